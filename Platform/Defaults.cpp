@@ -1,0 +1,180 @@
+#include "Platform/Defaults.h"
+
+#include "Platform/Log.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+
+namespace tavirel {
+
+namespace {
+
+template<typename T>
+std::optional<T> get(const std::optional<DefaultsValue>& v)
+{
+    if (v && std::holds_alternative<T>(*v))
+        return std::get<T>(*v);
+    return std::nullopt;
+}
+
+// Stored form: {"key": {"bool": true}} and the like, so that the kind survives a reload
+// (JSON alone cannot tell 1 from 1.0, nor text from data).
+QJsonObject encode(const DefaultsValue& value)
+{
+    struct Visitor {
+        QJsonObject operator()(bool v) const { return { { "bool", v } }; }
+        QJsonObject operator()(int64_t v) const { return { { "integer", QString::number(v) } }; }
+        QJsonObject operator()(double v) const { return { { "double", v } }; }
+        QJsonObject operator()(const QString& v) const { return { { "string", v } }; }
+        QJsonObject operator()(const QByteArray& v) const { return { { "data", QString::fromLatin1(v.toBase64()) } }; }
+    };
+    return std::visit(Visitor { }, value);
+}
+
+std::optional<DefaultsValue> decode(const QJsonValue& json)
+{
+    if (!json.isObject() || json.toObject().size() != 1)
+        return std::nullopt;
+    const QJsonObject o = json.toObject();
+    const QString kind = o.begin().key();
+    const QJsonValue v = o.begin().value();
+    if (kind == QLatin1String("bool") && v.isBool())
+        return DefaultsValue(v.toBool());
+    if (kind == QLatin1String("integer") && v.isString()) {
+        bool ok = false;
+        const qint64 n = v.toString().toLongLong(&ok);
+        if (ok)
+            return DefaultsValue(int64_t(n));
+    }
+    if (kind == QLatin1String("double") && v.isDouble())
+        return DefaultsValue(v.toDouble());
+    if (kind == QLatin1String("string") && v.isString())
+        return DefaultsValue(v.toString());
+    if (kind == QLatin1String("data") && v.isString()) {
+        auto decoded = QByteArray::fromBase64Encoding(v.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        if (decoded)
+            return DefaultsValue(*decoded);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<bool> Defaults::boolValue(const QString& key) const { return get<bool>(value(key)); }
+std::optional<double> Defaults::doubleValue(const QString& key) const
+{
+    const auto v = value(key);
+    if (auto i = get<int64_t>(v))
+        return double(*i);
+    return get<double>(v);
+}
+std::optional<int64_t> Defaults::integerValue(const QString& key) const { return get<int64_t>(value(key)); }
+std::optional<QString> Defaults::stringValue(const QString& key) const { return get<QString>(value(key)); }
+std::optional<QByteArray> Defaults::dataValue(const QString& key) const { return get<QByteArray>(value(key)); }
+
+Defaults& Defaults::standard()
+{
+    static FileDefaults suite(QString::fromLatin1(standardSuiteName));
+    return suite;
+}
+
+std::optional<DefaultsValue> MemoryDefaults::value(const QString& key) const
+{
+    auto it = values_.find(key);
+    if (it == values_.end())
+        return std::nullopt;
+    return it->second;
+}
+
+void MemoryDefaults::setValue(const QString& key, const DefaultsValue& value) { values_[key] = value; }
+void MemoryDefaults::remove(const QString& key) { values_.erase(key); }
+
+QString FileDefaults::configFolder()
+{
+    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (base.isEmpty() || !QDir::isAbsolutePath(base))
+        base = QDir::homePath() + QStringLiteral("/.config");
+    return base + QStringLiteral("/tavirel");
+}
+
+FileDefaults::FileDefaults(const QString& suiteName, const QString& folder)
+{
+    // A suite name is ours, not the user's, but keep it to one path component all the same.
+    QString safeName = suiteName;
+    safeName.replace(QLatin1Char('/'), QLatin1Char('_'));
+    path_ = (folder.isEmpty() ? configFolder() : folder) + QLatin1Char('/') + safeName + QStringLiteral(".json");
+    load();
+}
+
+void FileDefaults::load()
+{
+    QFile file(path_);
+    if (!file.exists())
+        return;
+    if (!file.open(QIODevice::ReadOnly)) {
+        Log::error("Defaults", QStringLiteral("Cannot read settings file %1: %2").arg(path_, file.errorString()));
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+    QJsonParseError error { };
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+        const QString aside = path_ + QStringLiteral(".corrupt-")
+            + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+        const bool moved = QFile::rename(path_, aside);
+        Log::error("Defaults", QStringLiteral("Settings file %1 is unreadable (%2); %3 %4")
+                                   .arg(path_, error.errorString(), moved ? QStringLiteral("kept it as") : QStringLiteral("could not move it to"), aside));
+        return;
+    }
+    const QJsonObject root = doc.object();
+    for (auto it = root.begin(); it != root.end(); ++it)
+        if (auto v = decode(it.value()))
+            values_[it.key()] = *v;
+}
+
+bool FileDefaults::save() const
+{
+    QJsonObject root;
+    for (const auto& [key, value] : values_)
+        root.insert(key, encode(value));
+    QDir().mkpath(QFileInfo(path_).absolutePath());
+    QSaveFile file(path_);
+    if (!file.open(QIODevice::WriteOnly)) {
+        Log::error("Defaults", QStringLiteral("Cannot write settings file %1: %2").arg(path_, file.errorString()));
+        return false;
+    }
+    file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
+    if (!file.commit()) {
+        Log::error("Defaults", QStringLiteral("Cannot write settings file %1: %2").arg(path_, file.errorString()));
+        return false;
+    }
+    return true;
+}
+
+std::optional<DefaultsValue> FileDefaults::value(const QString& key) const
+{
+    auto it = values_.find(key);
+    if (it == values_.end())
+        return std::nullopt;
+    return it->second;
+}
+
+void FileDefaults::setValue(const QString& key, const DefaultsValue& value)
+{
+    values_[key] = value;
+    save();
+}
+
+void FileDefaults::remove(const QString& key)
+{
+    if (values_.erase(key))
+        save();
+}
+
+} // namespace tavirel

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <variant>
+
+namespace tavirel {
+
+// One stored setting: exactly one of the five kinds the settings store knows.
+using DefaultsValue = std::variant<bool, int64_t, double, QString, QByteArray>;
+
+// A named suite of typed settings. Values read back with the type they were written with; reading a
+// value as another type gives nothing (an integer may be read as a double). Main thread only.
+class Defaults {
+public:
+    virtual ~Defaults() = default;
+
+    virtual std::optional<DefaultsValue> value(const QString& key) const = 0;
+    virtual void setValue(const QString& key, const DefaultsValue& value) = 0;
+    virtual void remove(const QString& key) = 0;
+
+    bool contains(const QString& key) const { return value(key).has_value(); }
+    std::optional<bool> boolValue(const QString& key) const;
+    std::optional<int64_t> integerValue(const QString& key) const;
+    std::optional<double> doubleValue(const QString& key) const;
+    std::optional<QString> stringValue(const QString& key) const;
+    std::optional<QByteArray> dataValue(const QString& key) const;
+
+    // Typed writes; each is stored the moment it is made.
+    void setBool(const QString& key, bool v) { setValue(key, DefaultsValue(v)); }
+    void setInteger(const QString& key, int64_t v) { setValue(key, DefaultsValue(v)); }
+    void setDouble(const QString& key, double v) { setValue(key, DefaultsValue(v)); }
+    void setString(const QString& key, const QString& v) { setValue(key, DefaultsValue(v)); }
+    void setData(const QString& key, const QByteArray& v) { setValue(key, DefaultsValue(v)); }
+
+    // The standard suite, "com.kestrune.tavirel", in the user's configuration folder.
+    static Defaults& standard();
+    static constexpr const char* standardSuiteName = "com.kestrune.tavirel";
+};
+
+// Settings kept in memory only; for tests and the UI lab.
+class MemoryDefaults final : public Defaults {
+public:
+    std::optional<DefaultsValue> value(const QString& key) const override;
+    void setValue(const QString& key, const DefaultsValue& value) override;
+    void remove(const QString& key) override;
+
+private:
+    std::map<QString, DefaultsValue> values_;
+};
+
+// Settings in one JSON file per suite: "$XDG_CONFIG_HOME/tavirel/<suite>.json" (~/.config when unset).
+// Every change rewrites the file atomically (write aside, then rename), so an interrupted write
+// leaves the last good file. A file that cannot be parsed is renamed aside with a timestamp and logged,
+// and the suite starts empty: it is never overwritten unseen.
+class FileDefaults final : public Defaults {
+public:
+    // `folder` overrides the configuration folder (tests).
+    explicit FileDefaults(const QString& suiteName, const QString& folder = { });
+
+    std::optional<DefaultsValue> value(const QString& key) const override;
+    void setValue(const QString& key, const DefaultsValue& value) override;
+    void remove(const QString& key) override;
+
+    QString filePath() const { return path_; }
+    static QString configFolder();
+
+private:
+    void load();
+    bool save() const;
+
+    QString path_;
+    std::map<QString, DefaultsValue> values_;
+};
+
+} // namespace tavirel

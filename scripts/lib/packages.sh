@@ -1,0 +1,27 @@
+# Debian packages, one list for building and one for the test services. Later work adds names here.
+TAVIREL_BUILD_PACKAGES=(
+  g++ cmake ninja-build pkg-config
+  qt6-base-dev qt6-svg-dev qt6-charts-dev libqt6opengl6-dev libxkbcommon-dev qt6-qpa-plugins
+  libevdev-dev libudev-dev libpulse-dev
+  libx11-dev libxtst-dev libxrandr-dev libxi-dev
+  libsodium-dev nlohmann-json3-dev adwaita-icon-theme
+)
+TAVIREL_TEST_PACKAGES=(
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth x11-utils xcompmgr trayer xdotool imagemagick
+  pulseaudio pulseaudio-utils dbus-daemon python3
+)
+
+# Installs only what is missing; works as root or through sudo, without a terminal.
+install_packages() {
+  local missing=()
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo -n"
+  echo "Installing: ${missing[*]}"
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}

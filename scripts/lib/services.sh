@@ -1,0 +1,74 @@
+# Starts and stops the services that test labels need. Everything lives in one temporary folder and
+# every process started here is stopped by stop_services.
+TAVIREL_SERVICE_DIR=""
+TAVIREL_SERVICE_PIDS=()
+
+_service_dir() {
+  [ -n "$TAVIREL_SERVICE_DIR" ] || TAVIREL_SERVICE_DIR=$(mktemp -d /tmp/tavirel-services.XXXXXX)
+}
+
+_wait_for() { # tries a command for up to ten seconds
+  local i
+  for i in $(seq 1 100); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
+  echo "service did not come up: $*" >&2
+  return 1
+}
+
+start_x11() {
+  _service_dir
+  local display=":${TAVIREL_XVFB_DISPLAY:-97}"
+  Xvfb "$display" -screen 0 1440x900x24 +extension RANDR +extension Composite -nolisten tcp \
+    >"$TAVIREL_SERVICE_DIR/xvfb.log" 2>&1 &
+  TAVIREL_SERVICE_PIDS+=($!)
+  export DISPLAY=$display
+  _wait_for xdpyinfo
+  xcompmgr >"$TAVIREL_SERVICE_DIR/xcompmgr.log" 2>&1 &
+  TAVIREL_SERVICE_PIDS+=($!)
+  trayer --edge top --align right --widthtype request --height 24 >"$TAVIREL_SERVICE_DIR/trayer.log" 2>&1 &
+  TAVIREL_SERVICE_PIDS+=($!)
+}
+
+start_dbus() {
+  _service_dir
+  dbus-daemon --session --nofork --nopidfile --address="unix:path=$TAVIREL_SERVICE_DIR/system_bus_socket" \
+    >"$TAVIREL_SERVICE_DIR/dbus.log" 2>&1 &
+  TAVIREL_SERVICE_PIDS+=($!)
+  # The tests' fake login1 and the code under test meet on this bus, standing in for the system bus.
+  export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$TAVIREL_SERVICE_DIR/system_bus_socket"
+  _wait_for test -S "$TAVIREL_SERVICE_DIR/system_bus_socket"
+}
+
+start_pulse() {
+  _service_dir
+  mkdir -p "$TAVIREL_SERVICE_DIR/home" "$TAVIREL_SERVICE_DIR/runtime"
+  chmod 700 "$TAVIREL_SERVICE_DIR/runtime"
+  export TAVIREL_PULSE_HOME="$TAVIREL_SERVICE_DIR/home"
+  export XDG_RUNTIME_DIR="$TAVIREL_SERVICE_DIR/runtime"
+  export PULSE_RUNTIME_PATH="$XDG_RUNTIME_DIR/pulse"
+  HOME="$TAVIREL_PULSE_HOME" pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit=false \
+    --load=module-null-sink --load=module-native-protocol-unix \
+    >"$TAVIREL_SERVICE_DIR/pulse.log" 2>&1 &
+  TAVIREL_SERVICE_PIDS+=($!)
+  _wait_for env HOME="$TAVIREL_PULSE_HOME" pactl info
+}
+
+# start_services_for LABEL... starts what those labels need.
+start_services_for() {
+  local label
+  for label in "$@"; do
+    case "$label" in
+      x11) start_x11 ;;
+      dbus) start_dbus ;;
+      pulse) start_pulse ;;
+    esac
+  done
+}
+
+stop_services() {
+  local pid
+  for pid in "${TAVIREL_SERVICE_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${TAVIREL_SERVICE_PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
+  TAVIREL_SERVICE_PIDS=()
+  [ -n "$TAVIREL_SERVICE_DIR" ] && rm -rf "$TAVIREL_SERVICE_DIR"
+  TAVIREL_SERVICE_DIR=""
+}
