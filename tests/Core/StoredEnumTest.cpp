@@ -2,6 +2,7 @@
 #include "Core/HUDAppearanceMode.h"
 #include "Core/KeyboardShortcutSpec.h"
 #include "Core/ModifierKey.h"
+#include "Core/OverlayPosition.h"
 #include "Core/ThreeFingerActivation.h"
 #include "Core/ThreeFingerGestureAction.h"
 #include "Core/ZeriAction.h"
@@ -43,6 +44,10 @@ struct Reader<HUDAppearanceMode> {
     static constexpr auto read = hudAppearanceModeFromStoredName;
 };
 template <>
+struct Reader<OverlayPosition> {
+    static constexpr auto read = overlayPositionFromStoredName;
+};
+template <>
 struct Reader<KeyboardShortcutModifier> {
     static constexpr auto read = keyboardShortcutModifierFromStoredName;
 };
@@ -51,7 +56,7 @@ template <typename E>
 class StoredEnumTest : public testing::Test { };
 
 using StoredEnums = testing::Types<ControlTarget, ZeriAction, ModifierKey, ThreeFingerActivation,
-    ThreeFingerAction, HUDAppearanceMode, KeyboardShortcutModifier>;
+    ThreeFingerAction, HUDAppearanceMode, OverlayPosition, KeyboardShortcutModifier>;
 TYPED_TEST_SUITE(StoredEnumTest, StoredEnums);
 
 TYPED_TEST(StoredEnumTest, EveryCaseReadsBackFromItsStoredNameAndNamesAreDistinct)
