@@ -5,6 +5,7 @@
 #include "Core/OverlayPosition.h"
 #include "Core/ThreeFingerActivation.h"
 #include "Core/ThreeFingerGestureAction.h"
+#include "Core/UpdateChannel.h"
 #include "Core/ZeriAction.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +49,10 @@ struct Reader<OverlayPosition> {
     static constexpr auto read = overlayPositionFromStoredName;
 };
 template <>
+struct Reader<UpdateChannel> {
+    static constexpr auto read = updateChannelFromStoredName;
+};
+template <>
 struct Reader<KeyboardShortcutModifier> {
     static constexpr auto read = keyboardShortcutModifierFromStoredName;
 };
@@ -56,7 +61,7 @@ template <typename E>
 class StoredEnumTest : public testing::Test { };
 
 using StoredEnums = testing::Types<ControlTarget, ZeriAction, ModifierKey, ThreeFingerActivation,
-    ThreeFingerAction, HUDAppearanceMode, OverlayPosition, KeyboardShortcutModifier>;
+    ThreeFingerAction, HUDAppearanceMode, OverlayPosition, UpdateChannel, KeyboardShortcutModifier>;
 TYPED_TEST_SUITE(StoredEnumTest, StoredEnums);
 
 TYPED_TEST(StoredEnumTest, EveryCaseReadsBackFromItsStoredNameAndNamesAreDistinct)
@@ -93,6 +98,7 @@ TEST(StoredEnumOrder, CasesComeInMenuOrder)
     EXPECT_EQ(allCases<HUDAppearanceMode>(),
         (std::array { HUDAppearanceMode::clearLiquidGlass, HUDAppearanceMode::frostedGlass, HUDAppearanceMode::solid }));
     EXPECT_EQ(allCases<ThreeFingerActivation>(), (std::array { ThreeFingerActivation::click, ThreeFingerActivation::tap }));
+    EXPECT_EQ(allCases<UpdateChannel>(), (std::array { UpdateChannel::stable, UpdateChannel::beta }));
 
     const auto actions = allCases<ZeriAction>();
     ASSERT_EQ(actions.size(), 15u);
