@@ -18,7 +18,7 @@ float RotationVolumeMapper::volumeDelta(double rotationDegrees, std::optional<do
 {
     const float base = volumeDelta(rotationDegrees, sensitivity);
     // Written so that a NaN elapsed time also gets no boost.
-    if (!elapsedTime || !(*elapsedTime > 0) || *elapsedTime > maximumTimedInterval)
+    if (std::isnan(rotationDegrees) || !elapsedTime || !(*elapsedTime > 0) || *elapsedTime > maximumTimedInterval)
         return base;
     const double speed = std::fabs(rotationDegrees) / *elapsedTime;
     double t = (speed - accelerationStartVelocity) / (fullAccelerationVelocity - accelerationStartVelocity);
