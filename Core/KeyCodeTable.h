@@ -8,8 +8,8 @@
 namespace tavirel {
 
 // One key name of the shortcut text and the virtual key code it stands for. The codes name key
-// positions of an ANSI layout, as the shortcut texts were first recorded; the key layer of the
-// platform turns them into the display server's own keys.
+// positions of an ANSI keyboard, independent of the layout; the platform's key layer turns them
+// into the display server's own keys.
 struct KeyCodeEntry {
     std::string_view name;
     uint16_t code;
