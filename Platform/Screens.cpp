@@ -1,0 +1,111 @@
+#include "Platform/Screens.h"
+
+#include "Platform/Log.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace tavirel {
+
+namespace {
+
+bool hasArea(const ScreenFrames& screen)
+{
+    return screen.frame.width() > 0 && screen.frame.height() > 0 && screen.visibleFrame.width() > 0
+        && screen.visibleFrame.height() > 0;
+}
+
+// Inclusive on every edge: a pointer on the last pixel column or row still counts.
+bool holds(const QRect& frame, const QPoint& point)
+{
+    return point.x() >= frame.x() && point.x() <= frame.x() + frame.width() && point.y() >= frame.y()
+        && point.y() <= frame.y() + frame.height();
+}
+
+void logEmptyScreenOnce()
+{
+    static bool logged = false;
+    if (logged)
+        return;
+    logged = true;
+    Log::warning("Overlay", QStringLiteral("Ignoring a screen without area when placing an overlay"));
+}
+
+ScreenFrames framesOf(const QScreen* screen)
+{
+    return ScreenFrames { screen->geometry(), screen->availableGeometry() };
+}
+
+} // namespace
+
+std::optional<ScreenFrames> Screens::screenUnderCursor() const
+{
+    const QPoint cursor = cursorPosition();
+    for (const ScreenFrames& screen : screens()) {
+        if (!hasArea(screen)) {
+            logEmptyScreenOnce();
+            continue;
+        }
+        if (holds(screen.frame, cursor))
+            return screen;
+    }
+    std::optional<ScreenFrames> main = mainScreen();
+    if (main && !hasArea(*main)) {
+        logEmptyScreenOnce();
+        return std::nullopt;
+    }
+    return main;
+}
+
+Screens& Screens::system()
+{
+    static SystemScreens screens;
+    return screens;
+}
+
+ScreenRect Screens::toPlacementSpace(const QRectF& qtRect)
+{
+    return ScreenRect { qtRect.x(), -(qtRect.y() + qtRect.height()), qtRect.width(), qtRect.height() };
+}
+
+QPointF Screens::topLeftFromPlacementOrigin(const ScreenPoint& lowerLeft, const QSizeF& size)
+{
+    return QPointF(lowerLeft.x, -(lowerLeft.y + size.height()));
+}
+
+SystemScreens::SystemScreens(std::function<QPoint()> cursor) : cursor_(std::move(cursor)) { }
+
+std::vector<ScreenFrames> SystemScreens::screens() const
+{
+    std::vector<ScreenFrames> list;
+    if (!qGuiApp)
+        return list;
+    for (const QScreen* screen : QGuiApplication::screens())
+        list.push_back(framesOf(screen));
+    return list;
+}
+
+std::optional<ScreenFrames> SystemScreens::mainScreen() const
+{
+    if (!qGuiApp)
+        return std::nullopt;
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    if (!primary)
+        return std::nullopt;
+    return framesOf(primary);
+}
+
+QPoint SystemScreens::cursorPosition() const
+{
+    return cursor_ ? cursor_() : QCursor::pos();
+}
+
+std::optional<ScreenFrames> MemoryScreens::mainScreen() const
+{
+    if (screens_.empty())
+        return std::nullopt;
+    return screens_.front();
+}
+
+} // namespace tavirel
