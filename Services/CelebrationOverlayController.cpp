@@ -1,0 +1,188 @@
+#include "Services/CelebrationOverlayController.h"
+
+#include "Platform/Log.h"
+#include "Platform/OverlayPanel.h"
+#include "Services/OverlayWindowController.h"
+#include "Views/Celebration/CelebrationBannerView.h"
+#include "Views/Celebration/CelebrationBurstView.h"
+#include "Views/Celebration/CelebrationConfetti.h"
+
+#include <QLocale>
+#include <QRegion>
+
+
+#include <set>
+
+namespace tavirel {
+
+namespace {
+
+QRect circleInPanel()
+{
+    const int padding = static_cast<int>(OverlayWindowController::hudPanelPadding);
+    const int side = static_cast<int>(CelebrationOverlayController::hudSize);
+    return QRect(padding, padding, side, side);
+}
+
+// Each number without a row of its own is noted once, not at every celebration.
+void noteGeneralMilestone(int64_t milestone)
+{
+    static std::set<int64_t> noted;
+    if (!noted.insert(milestone).second)
+        return;
+    Log::info("Celebration", QStringLiteral("Milestone %1 has no texts of its own; using the general ones").arg(milestone));
+}
+
+} // namespace
+
+const std::array<QColor, 5>& CelebrationOverlayController::festivePalette()
+{
+    static const std::array<QColor, 5> colours {
+        QColor::fromRgbF(0.98f, 0.36f, 0.42f), QColor::fromRgbF(1.0f, 0.78f, 0.28f), QColor::fromRgbF(0.36f, 0.78f, 0.98f),
+        QColor::fromRgbF(0.55f, 0.86f, 0.42f), QColor::fromRgbF(0.72f, 0.52f, 0.98f),
+    };
+    return colours;
+}
+
+CelebrationOverlayController::CelebrationOverlayController(Scheduler& scheduler, Screens& screens,
+                                                           std::function<bool()> reduceMotion,
+                                                           std::function<bool()> liquidGlassEnabled,
+                                                           std::function<bool()> compositing)
+    : scheduler_(scheduler)
+    , screens_(screens)
+    , reduceMotion_(std::move(reduceMotion))
+    , liquidGlassEnabled_(std::move(liquidGlassEnabled))
+    , compositing_(std::move(compositing))
+    , animation_(scheduler)
+{
+    if (!reduceMotion_)
+        reduceMotion_ = [] { return false; };
+    if (!liquidGlassEnabled_)
+        liquidGlassEnabled_ = [] { return true; };
+    if (!compositing_)
+        compositing_ = [] { return true; };
+}
+
+CelebrationOverlayController::~CelebrationOverlayController()
+{
+    dismissWork_.reset();
+    burstEnd_.reset();
+    animation_.stop();
+    delete panel_.data();
+}
+
+void CelebrationOverlayController::celebrate(int64_t milestone)
+{
+    present(celebration(milestone), true);
+}
+
+Celebration CelebrationOverlayController::celebration(int64_t milestone)
+{
+    const std::vector<QColor> palette(festivePalette().begin(), festivePalette().end());
+    switch (milestone) {
+    case 100:
+        return { QStringLiteral("\U0001F389"), QStringLiteral("100 zeri turns!"),
+                 QStringLiteral("You and Tavirel are officially a thing."), 1.0, palette };
+    case 1000:
+        return { QStringLiteral("\U0001F38A"), QStringLiteral("1,000 turns!"),
+                 QStringLiteral("A thousand tweaks in \u2014 you're a natural."), 1.6, palette };
+    case 5000:
+        return { QStringLiteral("\U0001F3C6"), QStringLiteral("5,000 turns!"),
+                 QStringLiteral("Five thousand. That's serious dial devotion."), 2.2, palette };
+    case 10000:
+        return { QStringLiteral("\U0001F451"), QStringLiteral("10,000 turns!"),
+                 QStringLiteral("Ten thousand turns. Bow to the zeri master."), 3.0, palette };
+    default:
+        noteGeneralMilestone(milestone);
+        return { QStringLiteral("\U0001F389"), QLocale().toString(static_cast<qlonglong>(milestone)) + QStringLiteral(" zeri turns!"),
+                 QStringLiteral("Another Tavirel milestone."), 1.5, palette };
+    }
+}
+
+void CelebrationOverlayController::present(const Celebration& celebration, bool showsConfetti)
+{
+    const bool reduceMotion = reduceMotion_();
+    // Without a screen nothing new can show. The check comes before anything is cancelled, so a
+    // banner already up keeps its own close and never stays on screen for good.
+    const std::optional<ScreenFrames> screen = screens_.screenUnderCursor();
+    if (!screen)
+        return;
+
+    const int token = ++generation_;
+    dismissWork_.reset();
+    burstEnd_.reset();
+    animation_.stop();
+
+    OverlayPanel* panel = ensurePanel();
+    const ScreenPoint origin
+        = OverlayWindowController::panelOrigin(position_, Screens::toPlacementSpace(screen->visibleFrame));
+    const double side = OverlayWindowController::hudPanelSize;
+    const QPointF topLeft = Screens::topLeftFromPlacementOrigin(origin, QSizeF(side, side));
+
+    // A fresh circle replaces whatever the previous celebration left in the panel.
+    auto* banner = new CelebrationBannerView(celebration.emoji, celebration.title, celebration.subtitle,
+                                             liquidGlassEnabled_());
+    std::unique_ptr<CelebrationConfetti> confetti;
+    if (showsConfetti && !reduceMotion && CelebrationConfetti::particleImage()) {
+        std::vector<ConfettiCell> cells;
+        for (const QColor& colour : celebration.palette)
+            cells.push_back(ConfettiCell::festive(colour, celebration.intensity));
+        confetti = std::make_unique<CelebrationConfetti>(std::move(cells), QRectF(0, 0, hudSize, hudSize));
+    }
+    const bool hasConfetti = static_cast<bool>(confetti);
+    auto* burst = new CelebrationBurstView(banner, std::move(confetti), reduceMotion);
+    panel->setContent(burst, circleInPanel());
+    burst_ = burst;
+
+    panel->present(topLeft.toPoint());
+
+    QPointer<CelebrationBurstView> weakBurst(burst);
+    animation_.start(displayDuration, [weakBurst](double elapsed) {
+        if (weakBurst)
+            weakBurst->setTime(elapsed);
+    });
+    if (hasConfetti) {
+        burstEnd_ = scheduler_.after(burstDuration, [weakBurst] {
+            if (weakBurst)
+                weakBurst->stopConfetti();
+        });
+    }
+    QPointer<CelebrationOverlayController> self(this);
+    dismissWork_ = scheduler_.after(displayDuration, [self, token] {
+        if (self && self->generation_ == token)
+            self->fadeOutAndClose(token);
+    });
+}
+
+bool CelebrationOverlayController::isShowing() const
+{
+    return panel_ && panel_->isPresented();
+}
+
+OverlayPanel* CelebrationOverlayController::ensurePanel()
+{
+    if (panel_)
+        return panel_;
+    const int side = static_cast<int>(OverlayWindowController::hudPanelSize);
+    auto* panel = new OverlayPanel(QSize(side, side), compositing_);
+    panel->setObjectName(QStringLiteral("CelebrationPanel"));
+    panel->setOpaqueShape(QRegion(circleInPanel(), QRegion::Ellipse));
+    panel_ = panel;
+    return panel;
+}
+
+void CelebrationOverlayController::fadeOutAndClose(int generation)
+{
+    if (generation != generation_)
+        return;
+    animation_.stop();
+    burstEnd_.reset();
+    if (panel_) {
+        panel_->dismiss();
+        panel_->clearContent();
+    }
+    burst_ = nullptr;
+    dismissWork_.reset();
+}
+
+} // namespace tavirel

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "Core/HUDAppearanceMode.h"
+#include "Core/OverlaySnapshot.h"
+
+#include <QColor>
+#include <QPointF>
+#include <QString>
+
+class QPalette;
+
+namespace tavirel {
+
+// A colour of the overlay by role, with an opacity on top; resolved against the desktop palette
+// (light or dark) only when drawn.
+struct HUDColor {
+    enum class Role { primary, secondary, white, black, windowBackground };
+    Role role = Role::primary;
+    double opacity = 1;
+
+    QColor resolve(const QPalette& palette) const;
+    bool operator==(const HUDColor&) const = default;
+};
+
+// The disc behind the overlay's content.
+enum class HUDSurface {
+    nativeClearGlass, // our own see-through glass
+    clearMaterial,    // the ultra-thin material: a thin translucent fill
+    frostedMaterial,  // the regular material: a denser translucent fill
+    solid,            // the opaque window background
+};
+
+struct HUDBackgroundLook {
+    HUDSurface surface = HUDSurface::clearMaterial;
+    HUDColor rim;             // a 1-point circle drawn over the surface
+    double shadowOpacity = 0; // black drop shadow
+    double shadowRadius = 0;
+    QPointF shadowOffset;     // y grows downwards
+
+    bool operator==(const HUDBackgroundLook&) const = default;
+};
+
+struct HUDDialColors {
+    HUDColor track;
+    HUDColor icon;
+    HUDColor text;
+    double centreShadowOpacity = 0; // black, radius 2, offset (0, 1); 0 draws none
+
+    bool operator==(const HUDDialColors&) const = default;
+};
+
+// Every decision of the overlay view, as plain functions of its three inputs (and, for the surface
+// only, whether our native glass can be drawn here at all).
+class HUDViewModel {
+public:
+    HUDViewModel() = delete;
+
+    static constexpr double contentSize = 220;
+    static constexpr double ringDiameter = 154;
+    static constexpr double ringLineWidth = 14;
+    static constexpr double pointerDiameter = 12;
+    static constexpr double pointerDistance = 77;
+    static constexpr double centreIconSize = 24;
+    static constexpr double centreTextSize = 34;
+    static constexpr double centreSpacing = 4;
+    static constexpr double glyphSymbolSize = 72;
+    static constexpr double glyphCaptionSize = 18;
+    static constexpr double glyphSpacing = 12;
+
+    // The clear look with the native flag: white dial colours and the centre shadow. The flag alone
+    // decides, not whether native glass can be drawn.
+    static bool usesNativeClearStyling(HUDAppearanceMode appearance, bool usesNativeClearLiquidGlass);
+
+    // The surface, rim and shadow of each look. Native clear glass needs the clear look, the flag and
+    // `nativeGlassAvailable`; the clear look falls back to the clear material otherwise.
+    static HUDBackgroundLook background(HUDAppearanceMode appearance, bool usesNativeClearLiquidGlass,
+                                        bool nativeGlassAvailable);
+
+    static HUDDialColors dialColors(bool nativeClearStyling);
+    // Arc and pointer: the secondary colour when muted, else the primary colour.
+    static HUDColor levelColor(bool muted);
+
+    // Degrees clockwise from the top: 180 + level × 360, so level 0 points at the bottom.
+    static double pointerAngle(float level);
+    // The pointer's centre relative to the view's centre (y down) at `level`.
+    static QPointF pointerCentreOffset(float level);
+
+    // The symbol in the dial's centre: "speaker.slash.fill" when muted, else the target's symbol.
+    static QString centreSymbol(const OverlaySnapshot& snapshot);
+    // The percentage followed by "%", for example "72%".
+    static QString percentText(const OverlaySnapshot& snapshot);
+    // The spoken description: the caption of a glyph; "Volume muted" for any muted dial; else the
+    // target's title, the percentage and " percent" ("Volume 72 percent").
+    static QString accessibilityLabel(const OverlaySnapshot& snapshot);
+};
+
+} // namespace tavirel

@@ -1,0 +1,307 @@
+#include "Views/HUD/ZeriOverlayView.h"
+
+#include "Core/UILabConfiguration.h"
+
+#include <QFontMetricsF>
+#include <QHash>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace tavirel {
+
+namespace {
+
+constexpr double discSide = HUDViewModel::contentSize;
+
+QFont hudFont(double pixelSize, QFont::Weight weight)
+{
+    QFont font;
+    font.setPixelSize(static_cast<int>(std::lround(pixelSize)));
+    font.setWeight(weight);
+    return font;
+}
+
+// Three box-blur passes each way approximate a Gaussian blur of the alpha channel.
+void boxBlur(QImage& image, int radius)
+{
+    if (radius < 1)
+        return;
+    const int width = image.width();
+    const int height = image.height();
+    std::vector<int> line(static_cast<size_t>(std::max(width, height)));
+    auto pass = [&](int count, int length, auto at) {
+        for (int i = 0; i < count; ++i) {
+            for (int j = 0; j < length; ++j)
+                line[static_cast<size_t>(j)] = at(i, j);
+            int sum = 0;
+            for (int j = -radius; j <= radius; ++j)
+                sum += line[static_cast<size_t>(std::clamp(j, 0, length - 1))];
+            for (int j = 0; j < length; ++j) {
+                at(i, j) = static_cast<uchar>(sum / (2 * radius + 1));
+                sum += line[static_cast<size_t>(std::min(j + radius + 1, length - 1))];
+                sum -= line[static_cast<size_t>(std::max(j - radius, 0))];
+            }
+        }
+    };
+    for (int round = 0; round < 3; ++round) {
+        pass(height, width, [&](int y, int x) -> uchar& { return image.scanLine(y)[x]; });
+        pass(width, height, [&](int x, int y) -> uchar& { return image.scanLine(y)[x]; });
+    }
+}
+
+struct ShadowImage {
+    QImage image;
+    double margin = 0;
+};
+
+// The disc's black shadow, blurred by `radius` and moved by `offset`, with the disc itself cut out so
+// that it never darkens a see-through surface. Made once per look and pixel ratio.
+const ShadowImage& discShadow(double radius, const QPointF& offset, qreal pixelRatio)
+{
+    static QHash<QString, ShadowImage> cache;
+    const QString key = QStringLiteral("%1/%2/%3/%4").arg(radius).arg(offset.x()).arg(offset.y()).arg(pixelRatio);
+    auto found = cache.constFind(key);
+    if (found != cache.constEnd())
+        return *found;
+
+    ShadowImage shadow;
+    shadow.margin = std::ceil(radius * 1.5 + std::max(std::abs(offset.x()), std::abs(offset.y())));
+    const double imageSide = discSide + 2 * shadow.margin;
+    const int pixels = static_cast<int>(std::ceil(imageSide * pixelRatio));
+    QImage alpha(pixels, pixels, QImage::Format_Alpha8);
+    alpha.fill(0);
+    {
+        QPainter painter(&alpha);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(pixelRatio, pixelRatio);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::black);
+        painter.drawEllipse(QRectF(shadow.margin + offset.x(), shadow.margin + offset.y(), discSide, discSide));
+    }
+    // A layer shadow's radius is about two standard deviations of its Gaussian.
+    const double sigma = radius / 2 * pixelRatio;
+    boxBlur(alpha, static_cast<int>(std::lround(std::sqrt(12 * sigma * sigma / 3 + 1) / 2)));
+    {
+        QPainter painter(&alpha);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(pixelRatio, pixelRatio);
+        painter.setCompositionMode(QPainter::CompositionMode_Clear);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::black);
+        painter.drawEllipse(QRectF(shadow.margin, shadow.margin, discSide, discSide));
+    }
+    shadow.image = alpha.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    shadow.image.setDevicePixelRatio(pixelRatio);
+    return *cache.insert(key, shadow);
+}
+
+QRectF disc()
+{
+    return QRectF(0, 0, discSide, discSide);
+}
+
+void paintSymbol(QPainter& painter, const QRectF& rect, const QString& symbol, const QColor& colour)
+{
+    Q_UNUSED(symbol);
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    const double side = std::min(rect.width(), rect.height()) * 0.8;
+    painter.drawEllipse(QRectF(rect.center().x() - side / 2, rect.center().y() - side / 2, side, side));
+    painter.restore();
+}
+
+} // namespace
+
+ZeriOverlayView::ZeriOverlayView(const OverlaySnapshot& snapshot, HUDAppearanceMode appearance,
+                                 std::optional<bool> usesNativeClearLiquidGlass, QWidget* parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFixedSize(static_cast<int>(discSide), static_cast<int>(discSide));
+    setContent(snapshot, appearance, usesNativeClearLiquidGlass);
+}
+
+void ZeriOverlayView::setContent(const OverlaySnapshot& snapshot, HUDAppearanceMode appearance,
+                                 std::optional<bool> usesNativeClearLiquidGlass)
+{
+    snapshot_ = snapshot;
+    appearance_ = appearance;
+    nativeGlassAvailable_ = nativeGlassAvailable();
+    usesNativeClearLiquidGlass_ = usesNativeClearLiquidGlass.value_or(nativeGlassAvailable_);
+    background_ = HUDViewModel::background(appearance_, usesNativeClearLiquidGlass_, nativeGlassAvailable_);
+    setAccessibleName(accessibilityLabel());
+    update();
+    if (parentWidget() && OverlayPanel::isPaintedByPanel(this))
+        parentWidget()->update();
+}
+
+bool ZeriOverlayView::nativeGlassAvailable()
+{
+    return !UILabConfiguration::isSnapshot();
+}
+
+void ZeriOverlayView::paintEvent(QPaintEvent*)
+{
+    if (OverlayPanel::isPaintedByPanel(this))
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintInPanel(painter);
+}
+
+void ZeriOverlayView::paintInPanel(QPainter& painter)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    paintShadow(painter);
+    paintSurface(painter);
+    if (const auto* glyph = snapshot_.glyph())
+        paintGlyph(painter, *glyph);
+    else
+        paintDial(painter);
+    // The rim lies over the content, on the disc's edge.
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(background_.rim.resolve(palette()), 1));
+    painter.drawEllipse(disc().adjusted(0.5, 0.5, -0.5, -0.5));
+    painter.restore();
+}
+
+void ZeriOverlayView::paintShadow(QPainter& painter) const
+{
+    if (background_.shadowOpacity <= 0)
+        return;
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const qreal scale = std::sqrt(std::abs(painter.transform().determinant()));
+    const ShadowImage& shadow = discShadow(background_.shadowRadius, background_.shadowOffset, ratio * std::max(scale, 1.0));
+    painter.save();
+    painter.setOpacity(painter.opacity() * background_.shadowOpacity);
+    painter.drawImage(QPointF(-shadow.margin, -shadow.margin), shadow.image);
+    painter.restore();
+}
+
+void ZeriOverlayView::paintSurface(QPainter& painter) const
+{
+    const QPalette& colours = palette();
+    const bool dark = colours.color(QPalette::Window).lightnessF() < 0.5;
+    QColor window = colours.color(QPalette::Window);
+    window.setAlpha(255);
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    switch (background_.surface) {
+    case HUDSurface::nativeClearGlass: {
+        // See-through glass: a faint smoky body under a light sheen from the top edge.
+        painter.setBrush(QColor(0, 0, 0, dark ? 92 : 64));
+        painter.drawEllipse(disc());
+        QLinearGradient sheen(0, 0, 0, discSide);
+        sheen.setColorAt(0, QColor(255, 255, 255, 70));
+        sheen.setColorAt(0.45, QColor(255, 255, 255, 14));
+        sheen.setColorAt(1, QColor(255, 255, 255, 30));
+        painter.setBrush(sheen);
+        painter.drawEllipse(disc());
+        break;
+    }
+    case HUDSurface::clearMaterial:
+        window.setAlphaF(0.62f);
+        painter.setBrush(window);
+        painter.drawEllipse(disc());
+        break;
+    case HUDSurface::frostedMaterial:
+        window.setAlphaF(0.86f);
+        painter.setBrush(window);
+        painter.drawEllipse(disc());
+        break;
+    case HUDSurface::solid:
+        painter.setBrush(window);
+        painter.drawEllipse(disc());
+        break;
+    }
+    painter.restore();
+}
+
+void ZeriOverlayView::paintDial(QPainter& painter) const
+{
+    const QPalette& colours = palette();
+    const bool nativeStyling = HUDViewModel::usesNativeClearStyling(appearance_, usesNativeClearLiquidGlass_);
+    const HUDDialColors dial = HUDViewModel::dialColors(nativeStyling);
+    const QPointF centre(discSide / 2, discSide / 2);
+    const double radius = HUDViewModel::ringDiameter / 2;
+    const QRectF ring(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
+
+    painter.save();
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(dial.track.resolve(colours), HUDViewModel::ringLineWidth));
+    painter.drawEllipse(ring);
+
+    const QColor levelColour = HUDViewModel::levelColor(snapshot_.isMuted).resolve(colours);
+    const double level = std::clamp(static_cast<double>(snapshot_.level), 0.0, 1.0);
+    if (level > 0) {
+        // From the bottom of the ring, clockwise on screen (Qt's angles run counter-clockwise).
+        QPainterPath arc;
+        arc.arcMoveTo(ring, 270);
+        arc.arcTo(ring, 270, -level * 360);
+        painter.setPen(QPen(levelColour, HUDViewModel::ringLineWidth, Qt::SolidLine, Qt::RoundCap));
+        painter.drawPath(arc);
+    }
+
+    const QPointF dot = centre + HUDViewModel::pointerCentreOffset(snapshot_.level);
+    const double dotRadius = HUDViewModel::pointerDiameter / 2;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(levelColour);
+    painter.drawEllipse(dot, dotRadius, dotRadius);
+
+    // The centre stack: the symbol over the percentage, 4 points apart, centred as a whole.
+    const QFont textFont = hudFont(HUDViewModel::centreTextSize, QFont::DemiBold);
+    const QFontMetricsF metrics(textFont);
+    const double iconBox = HUDViewModel::centreIconSize * 1.2;
+    const double textHeight = metrics.height();
+    const double top = centre.y() - (iconBox + HUDViewModel::centreSpacing + textHeight) / 2;
+    const QRectF iconRect(centre.x() - iconBox / 2, top, iconBox, iconBox);
+    const QRectF textRect(0, top + iconBox + HUDViewModel::centreSpacing, discSide, textHeight);
+    const QString text = HUDViewModel::percentText(snapshot_);
+    const QString symbol = HUDViewModel::centreSymbol(snapshot_);
+    painter.setFont(textFont);
+    if (dial.centreShadowOpacity > 0) {
+        // A soft shadow (radius 2, one point down) keeps white text legible on bright backdrops.
+        QColor shade(0, 0, 0);
+        for (const auto& [dy, share] : { std::pair { 1.0, 0.6 }, std::pair { 2.0, 0.25 } }) {
+            shade.setAlphaF(static_cast<float>(dial.centreShadowOpacity * share));
+            painter.setPen(shade);
+            painter.drawText(textRect.translated(0, dy), Qt::AlignHCenter | Qt::AlignTop, text);
+            paintSymbol(painter, iconRect.translated(0, dy), symbol, shade);
+        }
+    }
+    paintSymbol(painter, iconRect, symbol, dial.icon.resolve(colours));
+    painter.setPen(dial.text.resolve(colours));
+    painter.drawText(textRect, Qt::AlignHCenter | Qt::AlignTop, text);
+    painter.restore();
+}
+
+void ZeriOverlayView::paintGlyph(QPainter& painter, const OverlaySnapshot::Glyph& glyph) const
+{
+    const QPalette& colours = palette();
+    const QFont captionFont = hudFont(HUDViewModel::glyphCaptionSize, QFont::Medium);
+    const QString caption = QString::fromStdString(glyph.caption);
+    const double symbolBox = HUDViewModel::glyphSymbolSize * 1.15;
+    const QRectF captionBounds = QFontMetricsF(captionFont).boundingRect(
+        QRectF(0, 0, discSide, discSide), Qt::AlignHCenter | Qt::TextWordWrap, caption);
+    const double height = symbolBox + HUDViewModel::glyphSpacing + captionBounds.height();
+    const double top = (discSide - height) / 2;
+
+    painter.save();
+    paintSymbol(painter, QRectF((discSide - symbolBox) / 2, top, symbolBox, symbolBox),
+                QString::fromStdString(glyph.systemImage), HUDColor { HUDColor::Role::primary, 1 }.resolve(colours));
+    painter.setFont(captionFont);
+    painter.setPen(HUDColor { HUDColor::Role::secondary, 1 }.resolve(colours));
+    painter.drawText(QRectF(0, top + symbolBox + HUDViewModel::glyphSpacing, discSide, captionBounds.height()),
+                     Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, caption);
+    painter.restore();
+}
+
+} // namespace tavirel
