@@ -53,7 +53,11 @@ void OverlayPanelAnimation::tick()
 
 double OverlayPanelAnimation::easeOut(double fraction)
 {
-    const double x = std::clamp(fraction, 0.0, 1.0);
+    if (!(fraction > 0))
+        return 0;
+    if (fraction >= 1)
+        return 1;
+    const double x = fraction;
     // With control points (0, 0) and (0.58, 1), x(s) rises monotonically, so bisection finds the
     // curve parameter s for any x; y(s) is the progress.
     auto bezier = [](double p1, double p2, double s) {

@@ -17,11 +17,10 @@ namespace tavirel {
 
 namespace {
 
+// The banner circle sits exactly where the HUD's disc would.
 QRect circleInPanel()
 {
-    const int padding = static_cast<int>(OverlayWindowController::hudPanelPadding);
-    const int side = static_cast<int>(CelebrationOverlayController::hudSize);
-    return QRect(padding, padding, side, side);
+    return OverlayWindowController::hudSquareInPanel();
 }
 
 // Each number without a row of its own is noted once, not at every celebration.

@@ -8,17 +8,6 @@
 
 namespace tavirel {
 
-namespace {
-
-QRect hudSquareInPanel()
-{
-    const int padding = static_cast<int>(OverlayWindowController::hudPanelPadding);
-    const int side = static_cast<int>(OverlayWindowController::hudContentSize);
-    return QRect(padding, padding, side, side);
-}
-
-} // namespace
-
 OverlayWindowController::VisualKey::VisualKey(const OverlaySnapshot& snapshot)
     : target(snapshot.target), style(snapshot.style), isMuted(snapshot.isMuted), percentage(snapshot.percentage())
 {
@@ -112,6 +101,13 @@ void OverlayWindowController::hide()
 bool OverlayWindowController::isVisible() const
 {
     return panel_ && panel_->isPresented();
+}
+
+QRect OverlayWindowController::hudSquareInPanel()
+{
+    const int padding = static_cast<int>(hudPanelPadding);
+    const int side = static_cast<int>(hudContentSize);
+    return QRect(padding, padding, side, side);
 }
 
 ScreenPoint OverlayWindowController::visibleHUDOrigin(OverlayPosition position, const ScreenRect& visibleFrame)

@@ -86,6 +86,9 @@ public:
     // The padded panel's lower-left corner, so that the square inside it lands on the visible origin.
     static ScreenPoint panelOrigin(OverlayPosition position, const ScreenRect& visibleFrame);
 
+    // The 220-point HUD square inside the padded panel, in the panel's coordinates.
+    static QRect hudSquareInPanel();
+
     // For diagnostics and tests.
     OverlayPanel* panel() const { return panel_.data(); }
     ZeriOverlayView* hostingView() const { return hostingView_.data(); }
