@@ -71,10 +71,12 @@ void OverlayPanel::present(const QPoint& topLeft)
 {
     applyShape();
     move(topLeft);
+    // A panel outside the window manager's stacking maps on top; one already up raises itself over
+    // windows mapped since.
     if (!isVisible())
         show();
-    // A panel outside the window manager's stacking must raise itself over windows mapped since.
-    raise();
+    else
+        raise();
 }
 
 bool OverlayPanel::isComposited() const

@@ -4,7 +4,7 @@ TAVIREL_BUILD_PACKAGES=(
   qt6-base-dev qt6-svg-dev qt6-charts-dev libqt6opengl6-dev libxkbcommon-dev qt6-qpa-plugins
   libevdev-dev libudev-dev libpulse-dev
   libx11-dev libxtst-dev libxrandr-dev libxi-dev
-  libsodium-dev nlohmann-json3-dev adwaita-icon-theme
+  libsodium-dev nlohmann-json3-dev adwaita-icon-theme fonts-noto-color-emoji
 )
 TAVIREL_TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
