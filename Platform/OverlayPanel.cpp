@@ -100,11 +100,10 @@ bool OverlayPanel::isPaintedByPanel(const QWidget* widget)
 void OverlayPanel::paintEvent(QPaintEvent* event)
 {
     ++paintCount_;
+    Q_UNUSED(event);
+    // A translucent window's backing store is cleared to transparent before every paint, so the
+    // previous frame never shows through.
     QPainter painter(this);
-    // Start from full transparency: the previous frame's pixels must not show through.
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(event->rect(), Qt::transparent);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
 
     auto* painted = dynamic_cast<OverlayPanelContent*>(content_.data());
     if (!painted || !content_->isVisible())

@@ -9,6 +9,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <vector>
 
@@ -100,12 +101,40 @@ const ShadowImage& discShadow(double radius, const QPointF& offset, qreal pixelR
     return *cache.insert(key, shadow);
 }
 
-QRectF disc()
+// Qt's raster engine blends antialiased shapes of a see-through colour far more slowly than opaque
+// ones, and slowly enough to matter at sixty redraws a second. See-through parts are therefore drawn
+// opaque into a scratch layer that is then laid down at the colour's opacity in one image blend.
+void paintSeeThrough(QPainter& painter, const QColor& colour, const QRectF& bounds,
+                     const std::function<void(QPainter&, const QColor&)>& paint)
 {
-    return QRectF(0, 0, discSide, discSide);
+    if (colour.alpha() == 255) {
+        paint(painter, colour);
+        return;
+    }
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QRect area = bounds.toAlignedRect();
+    static QImage scratch;
+    const QSize pixels = (QSizeF(area.size()) * ratio).toSize();
+    if (scratch.width() < pixels.width() || scratch.height() < pixels.height())
+        scratch = QImage(pixels.expandedTo(scratch.size()), QImage::Format_ARGB32_Premultiplied);
+    scratch.setDevicePixelRatio(ratio);
+    scratch.fill(Qt::transparent);
+    QColor opaque = colour;
+    opaque.setAlpha(255);
+    {
+        QPainter layer(&scratch);
+        layer.setRenderHints(painter.renderHints());
+        layer.translate(-area.topLeft());
+        layer.setFont(painter.font());
+        paint(layer, opaque);
+    }
+    painter.save();
+    painter.setOpacity(painter.opacity() * colour.alphaF());
+    painter.drawImage(QRectF(area), scratch, QRectF(QPointF(0, 0), QSizeF(pixels)));
+    painter.restore();
 }
 
-void paintSymbol(QPainter& painter, const QRectF& rect, const QString& symbol, const QColor& colour)
+void paintSymbolShape(QPainter& painter, const QRectF& rect, const QString& symbol, const QColor& colour)
 {
     Q_UNUSED(symbol);
     painter.save();
@@ -115,6 +144,72 @@ void paintSymbol(QPainter& painter, const QRectF& rect, const QString& symbol, c
     painter.drawEllipse(QRectF(rect.center().x() - side / 2, rect.center().y() - side / 2, side, side));
     painter.restore();
 }
+
+void paintSymbol(QPainter& painter, const QRectF& rect, const QString& symbol, const QColor& colour)
+{
+    paintSeeThrough(painter, colour, rect, [&](QPainter& layer, const QColor& opaque) {
+        paintSymbolShape(layer, rect, symbol, opaque);
+    });
+}
+
+// Qt's raster engine hands an image blend of more than about 95 rows to its thread pool; for an
+// overlay this small, waking the pool costs more than the blend itself. Bands of 64 rows keep each
+// blend on the calling thread.
+void drawInBands(QPainter& painter, const QRectF& target, const QImage& image)
+{
+    constexpr int band = 64;
+    const double pointsPerRow = target.height() / image.height();
+    for (int row = 0; row < image.height(); row += band) {
+        const int rows = std::min(band, image.height() - row);
+        painter.drawImage(QRectF(target.x(), target.y() + row * pointsPerRow, target.width(), rows * pointsPerRow), image,
+                          QRectF(0, row, image.width(), rows));
+    }
+}
+
+// Qt draws glyphs taller than 64 device pixels as filled paths, which at a pixel ratio of 2 makes the
+// 34-point percentage the slowest part of an update. The percentage uses a handful of characters, so
+// each is drawn once per font, colour and pixel ratio and then laid down as an image.
+void drawCachedText(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font, const QColor& colour)
+{
+    static QHash<QString, QImage> glyphs;
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QFontMetricsF metrics(font);
+    double width = 0;
+    for (const QChar character : text)
+        width += metrics.horizontalAdvance(character);
+    double x = rect.center().x() - width / 2;
+    for (const QChar character : text) {
+        const double advance = metrics.horizontalAdvance(character);
+        const QString key = QStringLiteral("%1/%2/%3/%4").arg(character).arg(font.key()).arg(colour.rgba()).arg(ratio);
+        auto found = glyphs.constFind(key);
+        if (found == glyphs.constEnd()) {
+            // Room on either side for strokes that reach past the advance.
+            const QSizeF size(advance + metrics.height(), metrics.height());
+            QImage image((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            image.fill(Qt::transparent);
+            QPainter glyph(&image);
+            glyph.setRenderHint(QPainter::TextAntialiasing);
+            glyph.setFont(font);
+            glyph.setPen(colour);
+            glyph.drawText(QPointF(metrics.height() / 2, metrics.ascent()), QString(character));
+            glyph.end();
+            if (glyphs.size() > 256)
+                glyphs.clear();
+            found = glyphs.insert(key, image);
+        }
+        // Whole device pixels: an image laid at a fraction of a pixel is resampled, which is slow.
+        const QPointF at(std::round((x - metrics.height() / 2) * ratio) / ratio, std::round(rect.top() * ratio) / ratio);
+        painter.drawImage(at, *found);
+        x += advance;
+    }
+}
+
+QRectF disc()
+{
+    return QRectF(0, 0, discSide, discSide);
+}
+
 
 } // namespace
 
@@ -130,15 +225,32 @@ ZeriOverlayView::ZeriOverlayView(const OverlaySnapshot& snapshot, HUDAppearanceM
 void ZeriOverlayView::setContent(const OverlaySnapshot& snapshot, HUDAppearanceMode appearance,
                                  std::optional<bool> usesNativeClearLiquidGlass)
 {
+    const bool wasDial = snapshot_.isDial();
+    const HUDAppearanceMode previousAppearance = appearance_;
+    const bool previousFlag = usesNativeClearLiquidGlass_;
+    const HUDBackgroundLook previousBackground = background_;
     snapshot_ = snapshot;
     appearance_ = appearance;
     nativeGlassAvailable_ = nativeGlassAvailable();
     usesNativeClearLiquidGlass_ = usesNativeClearLiquidGlass.value_or(nativeGlassAvailable_);
     background_ = HUDViewModel::background(appearance_, usesNativeClearLiquidGlass_, nativeGlassAvailable_);
     setAccessibleName(accessibilityLabel());
-    update();
-    if (parentWidget() && OverlayPanel::isPaintedByPanel(this))
-        parentWidget()->update();
+
+    // From one dial to the next on the same look only the ring and the centre change.
+    const bool sameBase = wasDial && snapshot_.isDial() && previousAppearance == appearance_
+        && previousFlag == usesNativeClearLiquidGlass_ && previousBackground == background_;
+    const double reach = HUDViewModel::ringDiameter / 2 + HUDViewModel::ringLineWidth;
+    const QRect dialArea = QRectF(discSide / 2 - reach, discSide / 2 - reach, 2 * reach, 2 * reach).toAlignedRect();
+    if (parentWidget() && OverlayPanel::isPaintedByPanel(this)) {
+        // The panel paints this view, its shadow included, and may be scaling it.
+        auto* panel = qobject_cast<OverlayPanel*>(parentWidget());
+        if (sameBase && panel && panel->presentationScale() == 1)
+            panel->update(dialArea.translated(pos()));
+        else
+            parentWidget()->update();
+    } else {
+        update(sameBase ? dialArea : rect());
+    }
 }
 
 bool ZeriOverlayView::nativeGlassAvailable()
@@ -160,17 +272,69 @@ void ZeriOverlayView::paintInPanel(QPainter& painter)
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    paintShadow(painter);
-    paintSurface(painter);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const qreal scale = std::sqrt(std::abs(painter.transform().determinant()));
+    const QImage& base = baseLayer(ratio * std::max(scale, 1.0));
+    const double margin = baseLayerMargin();
+    drawInBands(painter, QRectF(-margin, -margin, discSide + 2 * margin, discSide + 2 * margin), base);
     if (const auto* glyph = snapshot_.glyph())
         paintGlyph(painter, *glyph);
     else
         paintDial(painter);
-    // The rim lies over the content, on the disc's edge.
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(background_.rim.resolve(palette()), 1));
-    painter.drawEllipse(disc().adjusted(0.5, 0.5, -0.5, -0.5));
     painter.restore();
+}
+
+double ZeriOverlayView::baseLayerMargin() const
+{
+    const double offset = std::max(std::abs(background_.shadowOffset.x()), std::abs(background_.shadowOffset.y()));
+    return std::ceil(background_.shadowRadius * 1.5 + offset);
+}
+
+// What stays the same from one update to the next — shadow, surface, the dial's track ring and the
+// rim — is drawn once per look, palette and pixel ratio and then laid down as one image.
+const QImage& ZeriOverlayView::baseLayer(qreal ratio) const
+{
+    static QHash<QString, QImage> cache;
+    const QPalette& colours = palette();
+    const bool dial = snapshot_.isDial();
+    const HUDDialColors dialColours
+        = HUDViewModel::dialColors(HUDViewModel::usesNativeClearStyling(appearance_, usesNativeClearLiquidGlass_));
+    const QString key = QStringLiteral("%1/%2/%3/%4/%5/%6")
+                            .arg(static_cast<int>(background_.surface))
+                            .arg(colours.color(QPalette::Window).rgba())
+                            .arg(colours.color(QPalette::WindowText).rgba())
+                            .arg(dial ? dialColours.track.resolve(colours).rgba() : 0u)
+                            .arg(dial)
+                            .arg(ratio);
+    auto found = cache.constFind(key);
+    if (found != cache.constEnd())
+        return *found;
+
+    const double margin = baseLayerMargin();
+    const double side = discSide + 2 * margin;
+    QImage image((QSizeF(side, side) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(margin, margin);
+    paintShadow(painter);
+    paintSurface(painter);
+    if (dial) {
+        const double radius = HUDViewModel::ringDiameter / 2;
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(dialColours.track.resolve(colours), HUDViewModel::ringLineWidth));
+        painter.drawEllipse(QPointF(discSide / 2, discSide / 2), radius, radius);
+    }
+    // The rim sits on the disc's edge, clear of the content.
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(background_.rim.resolve(colours), 1));
+    painter.drawEllipse(disc().adjusted(0.5, 0.5, -0.5, -0.5));
+    painter.end();
+    if (cache.size() > 32)
+        cache.clear();
+    return *cache.insert(key, image);
 }
 
 void ZeriOverlayView::paintShadow(QPainter& painter) const
@@ -235,26 +399,28 @@ void ZeriOverlayView::paintDial(QPainter& painter) const
     const QRectF ring(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
 
     painter.save();
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(dial.track.resolve(colours), HUDViewModel::ringLineWidth));
-    painter.drawEllipse(ring);
-
+    // The track ring is part of the base layer; the arc and the dot ride on it.
     const QColor levelColour = HUDViewModel::levelColor(snapshot_.isMuted).resolve(colours);
     const double level = std::clamp(static_cast<double>(snapshot_.level), 0.0, 1.0);
-    if (level > 0) {
-        // From the bottom of the ring, clockwise on screen (Qt's angles run counter-clockwise).
-        QPainterPath arc;
-        arc.arcMoveTo(ring, 270);
-        arc.arcTo(ring, 270, -level * 360);
-        painter.setPen(QPen(levelColour, HUDViewModel::ringLineWidth, Qt::SolidLine, Qt::RoundCap));
-        painter.drawPath(arc);
-    }
-
-    const QPointF dot = centre + HUDViewModel::pointerCentreOffset(snapshot_.level);
-    const double dotRadius = HUDViewModel::pointerDiameter / 2;
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(levelColour);
-    painter.drawEllipse(dot, dotRadius, dotRadius);
+    const double reach = radius + HUDViewModel::ringLineWidth;
+    paintSeeThrough(painter, levelColour, QRectF(centre.x() - reach, centre.y() - reach, 2 * reach, 2 * reach),
+                    [&](QPainter& layer, const QColor& colour) {
+                        if (level > 0) {
+                            // From the bottom of the ring, clockwise on screen (Qt's angles run
+                            // counter-clockwise).
+                            QPainterPath arc;
+                            arc.arcMoveTo(ring, 270);
+                            arc.arcTo(ring, 270, -level * 360);
+                            layer.setBrush(Qt::NoBrush);
+                            layer.setPen(QPen(colour, HUDViewModel::ringLineWidth, Qt::SolidLine, Qt::RoundCap));
+                            layer.drawPath(arc);
+                        }
+                        const QPointF dot = centre + HUDViewModel::pointerCentreOffset(snapshot_.level);
+                        const double dotRadius = HUDViewModel::pointerDiameter / 2;
+                        layer.setPen(Qt::NoPen);
+                        layer.setBrush(colour);
+                        layer.drawEllipse(dot, dotRadius, dotRadius);
+                    });
 
     // The centre stack: the symbol over the percentage, 4 points apart, centred as a whole.
     const QFont textFont = hudFont(HUDViewModel::centreTextSize, QFont::DemiBold);
@@ -272,14 +438,12 @@ void ZeriOverlayView::paintDial(QPainter& painter) const
         QColor shade(0, 0, 0);
         for (const auto& [dy, share] : { std::pair { 1.0, 0.6 }, std::pair { 2.0, 0.25 } }) {
             shade.setAlphaF(static_cast<float>(dial.centreShadowOpacity * share));
-            painter.setPen(shade);
-            painter.drawText(textRect.translated(0, dy), Qt::AlignHCenter | Qt::AlignTop, text);
+            drawCachedText(painter, textRect.translated(0, dy), text, textFont, shade);
             paintSymbol(painter, iconRect.translated(0, dy), symbol, shade);
         }
     }
     paintSymbol(painter, iconRect, symbol, dial.icon.resolve(colours));
-    painter.setPen(dial.text.resolve(colours));
-    painter.drawText(textRect, Qt::AlignHCenter | Qt::AlignTop, text);
+    drawCachedText(painter, textRect, text, textFont, dial.text.resolve(colours));
     painter.restore();
 }
 

@@ -49,6 +49,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    double baseLayerMargin() const;
+    const QImage& baseLayer(qreal ratio) const;
     void paintShadow(QPainter& painter) const;
     void paintSurface(QPainter& painter) const;
     void paintDial(QPainter& painter) const;
