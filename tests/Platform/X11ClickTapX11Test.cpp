@@ -1,5 +1,7 @@
 #include "Platform/X11ClickTap.h"
 
+#include "support/X11PointerLock.h"
+
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -98,10 +100,13 @@ struct RunningPort {
     std::thread thread;
     explicit RunningPort(std::shared_ptr<ClickTapPort> p) : port(std::move(p))
     {
-        thread = std::thread([port = port] { port->run(); });
+        if (port)
+            thread = std::thread([port = port] { port->run(); });
     }
     ~RunningPort()
     {
+        if (!port)
+            return;
         port->invalidate();
         thread.join();
     }
@@ -113,9 +118,11 @@ protected:
     {
         if (qEnvironmentVariableIsEmpty("DISPLAY"))
             GTEST_SKIP() << "needs the X server that scripts/test starts";
-        ASSERT_TRUE(target.isOpen());
+        target = std::make_unique<TargetWindow>();
+        ASSERT_TRUE(target->isOpen());
     }
-    TargetWindow target;
+    test::X11PointerLock pointerLock;
+    std::unique_ptr<TargetWindow> target;
 };
 
 constexpr auto press = ButtonPress;
@@ -135,12 +142,12 @@ TEST_F(X11ClickTapTest, PassReplaysTheClickAndDropKeepsItFromTheWindow)
         const unsigned number = QByteArray(button).toUInt();
         recorder.verdict = ClickTapVerdict::pass;
         ASSERT_TRUE(xdotool({ "click", button }));
-        EXPECT_EQ(target.events(2), (std::vector<std::pair<int, unsigned>> { { press, number }, { release, number } }));
+        EXPECT_EQ(target->events(2), (std::vector<std::pair<int, unsigned>> { { press, number }, { release, number } }));
 
         recorder.verdict = ClickTapVerdict::drop;
         const size_t before = recorder.seen().size();
         ASSERT_TRUE(xdotool({ "click", button }));
-        EXPECT_TRUE(target.events(1, 0.5).empty()) << "a dropped press and its release reach nobody";
+        EXPECT_TRUE(target->events(1, 0.5).empty()) << "a dropped press and its release reach nobody";
         const auto seen = recorder.seen();
         ASSERT_EQ(seen.size(), before + 2);
         EXPECT_EQ(seen[before].type, ClickTapEventType::leftMouseDown);
@@ -152,7 +159,7 @@ TEST_F(X11ClickTapTest, PassReplaysTheClickAndDropKeepsItFromTheWindow)
     recorder.verdict = ClickTapVerdict::drop;
     const size_t before = recorder.seen().size();
     ASSERT_TRUE(xdotool({ "click", "3" }));
-    EXPECT_EQ(target.events(2).size(), 2u);
+    EXPECT_EQ(target->events(2).size(), 2u);
     EXPECT_EQ(recorder.seen().size(), before);
 }
 
@@ -171,10 +178,9 @@ TEST_F(X11ClickTapTest, AStalledDecisionIsReplayedSoThePointerNeverStaysFrozen)
     ASSERT_TRUE(running.port);
 
     ASSERT_TRUE(xdotool({ "click", "1" }));
-    EXPECT_EQ(target.events(2).size(), 2u) << "the watchdog let the frozen press through";
+    EXPECT_EQ(target->events(2).size(), 2u) << "the watchdog let the frozen press through";
     unblock.set_value();
     // The late verdict is not applied; the tap learns that delivery lapsed.
-    ASSERT_TRUE(QDeadlineTimer(3000).remainingTime() > 0);
     for (int i = 0; i < 300 && recorder.seen().size() < 2; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const auto seen = recorder.seen();
@@ -185,7 +191,7 @@ TEST_F(X11ClickTapTest, AStalledDecisionIsReplayedSoThePointerNeverStaysFrozen)
     // The tap goes on deciding the next click normally.
     recorder.verdict = ClickTapVerdict::drop;
     ASSERT_TRUE(xdotool({ "click", "1" }));
-    EXPECT_TRUE(target.events(1, 0.5).empty());
+    EXPECT_TRUE(target->events(1, 0.5).empty());
 }
 
 TEST_F(X11ClickTapTest, ARefusedGrabMeansNoTap)
@@ -220,17 +226,17 @@ TEST_F(X11ClickTapTest, InvalidatedOrDisabledTapsLeaveClicksAlone)
     auto ran = std::async(std::launch::async, [early] { early->run(); });
     EXPECT_EQ(ran.wait_for(std::chrono::seconds(5)), std::future_status::ready);
     ASSERT_TRUE(xdotool({ "click", "1" }));
-    EXPECT_EQ(target.events(2).size(), 2u);
+    EXPECT_EQ(target->events(2).size(), 2u);
 
     // Disabled while running: clicks pass without a decision.
     RunningPort running(tap.create(recorder.callback()));
     ASSERT_TRUE(running.port);
     running.port->setEnabled(false);
     ASSERT_TRUE(xdotool({ "click", "1" }));
-    EXPECT_EQ(target.events(2).size(), 2u);
+    EXPECT_EQ(target->events(2).size(), 2u);
     running.port->setEnabled(true);
     ASSERT_TRUE(xdotool({ "click", "1" }));
-    EXPECT_TRUE(target.events(1, 0.5).empty());
+    EXPECT_TRUE(target->events(1, 0.5).empty());
     EXPECT_EQ(recorder.seen().size(), 2u) << "only the enabled click was decided";
 }
 
