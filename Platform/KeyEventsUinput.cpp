@@ -23,15 +23,6 @@ int openForWriting(const QString& path)
 
 } // namespace
 
-bool UinputKeyEvents::isWritable(const QString& path)
-{
-    const int fd = openForWriting(path);
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    return true;
-}
-
 std::unique_ptr<UinputKeyEvents> UinputKeyEvents::create(const QString& path)
 {
     const int fd = openForWriting(path);

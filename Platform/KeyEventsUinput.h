@@ -27,9 +27,6 @@ public:
     void post(const SystemDefinedEvent& event) override;
     bool canSynthesize() override { return true; }
 
-    // Whether the node could be opened for writing, without making a device.
-    static bool isWritable(const QString& path = QString::fromLatin1(defaultPath));
-
 private:
     explicit UinputKeyEvents(int fd);
     void emitKey(std::uint16_t code, bool down);
