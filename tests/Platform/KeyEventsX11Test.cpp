@@ -1,4 +1,6 @@
 #include "Platform/KeyEventsX11.h"
+#include "Services/KeyboardActionService.h"
+#include "Services/MediaControlService.h"
 
 // gtest before Xlib: Xlib's macros (None, Bool) clash with gtest's names.
 #include <gtest/gtest.h>
@@ -219,4 +221,24 @@ TEST_F(KeyEventsX11, KeysOutsideTheTableAndOtherMediaKeysCannotBeMade)
     EXPECT_FALSE(events->createKeyboardEvent(96, true));
     EXPECT_FALSE(events->createSystemDefinedEvent(0xA00, 8, (17 << 16) | (0x0A << 8), -1)); // next track
     EXPECT_FALSE(events->createSystemDefinedEvent(0xA00, 7, (16 << 16) | (0x0A << 8), -1));
+}
+
+TEST_F(KeyEventsX11, ServicesTypeThroughTheSessionKeyboard)
+{
+    std::shared_ptr<KeyEvents> shared = std::move(events);
+    KeyboardActionService actions(shared, std::make_shared<MemoryScreenLock>());
+    MediaControlService media(shared);
+    window.focus();
+    EXPECT_EQ(actions.perform(ZeriAction::customShortcut, "Cmd+Shift+K"), QString("Cmd+Shift+K"));
+    EXPECT_EQ(actions.perform(ZeriAction::arrowDown, { }), QString("Arrow Down"));
+    media.playPause();
+    const auto seen = window.keys(5); // k, Control, Shift, Down, play
+    std::vector<std::pair<KeySym, unsigned>> presses;
+    for (const auto& key : seen)
+        if (key.press && !IsModifierKey(key.keysym))
+            presses.push_back({ key.keysym, key.state & (ShiftMask | ControlMask | Mod1Mask | Mod4Mask) });
+    const std::vector<std::pair<KeySym, unsigned>> expected {
+        { XK_k, ControlMask | ShiftMask }, { XK_Down, 0 }, { XF86XK_AudioPlay, 0 } };
+    EXPECT_EQ(presses, expected);
+    EXPECT_TRUE(window.keysDown().empty());
 }
