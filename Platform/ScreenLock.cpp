@@ -56,7 +56,7 @@ std::optional<QString> LogindScreenLock::runFallbackTool()
         return process.errorString();
     if (!process.waitForFinished(timeoutMs_)) {
         process.kill();
-        process.waitForFinished(timeoutMs_);
+        process.waitForFinished(500);
         return QStringLiteral("%1 did not finish within %2 ms").arg(program).arg(timeoutMs_);
     }
     if (process.exitStatus() != QProcess::NormalExit)

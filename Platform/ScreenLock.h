@@ -36,7 +36,7 @@ public:
     bool isFallbackToolExecutable() override;
     std::optional<QString> runFallbackTool() override;
 
-    static constexpr int defaultTimeoutMs = 3000;
+    static constexpr int defaultTimeoutMs = 2000;
     static QStringList fallbackArguments() { return { QStringLiteral("lock-session") }; }
 
 private:

@@ -1,7 +1,9 @@
 #include "Platform/PrivacyAccess.h"
 #include "Platform/PrivacyAccessTouchpadNodes.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QMessageBox>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -99,4 +101,20 @@ TEST(TouchpadNodes, ReadabilityIsAnActualOpen)
     EXPECT_TRUE(isEventNodeReadable(node.fileName()));
     EXPECT_FALSE(isEventNodeReadable(temp.path() + "/event4"));
     EXPECT_NO_FATAL_FAILURE(touchpadEventNodes()); // no touchpad here: an empty list, no crash
+}
+
+TEST(LinuxPrivacyAccess, HelpPanelShowsThePlainCommandsWithoutBlocking)
+{
+    LinuxPrivacyAccess::showHelpPanel(PrivacyPane::inputMonitoring);
+    QMessageBox* panel = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
+            panel = box;
+    ASSERT_TRUE(panel);
+    EXPECT_FALSE(panel->isModal());
+    EXPECT_EQ(panel->windowTitle(), "Input Monitoring");
+    EXPECT_EQ(panel->textFormat(), Qt::PlainText);
+    EXPECT_EQ(panel->text(), PrivacyAccess::helpText(PrivacyPane::inputMonitoring));
+    panel->grab().save(TAVIREL_RENDERS_DIR "/privacy-help-input-monitoring.png");
+    panel->close();
 }
