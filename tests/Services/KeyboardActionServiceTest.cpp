@@ -41,10 +41,10 @@ TEST_F(KeyboardActionServiceTest, ActionsTypeTheirShortcutAndReturnTheirCaption)
         std::optional<QString> caption;
     };
     const Case cases[] = {
-        { ZeriAction::nextTab, "cmd+k", Posted { 30, 0x120000 }, "Next Tab" }, // built-in wins over the text
-        { ZeriAction::previousTab, "", Posted { 33, 0x120000 }, "Previous Tab" },
-        { ZeriAction::browserBack, "", Posted { 33, 0x100000 }, "Back" },
-        { ZeriAction::browserForward, "", Posted { 30, 0x100000 }, "Forward" },
+        { ZeriAction::nextTab, "cmd+k", Posted { 121, 0x100000 }, "Next Tab" }, // built-in wins over the text
+        { ZeriAction::previousTab, "", Posted { 116, 0x100000 }, "Previous Tab" },
+        { ZeriAction::browserBack, "", Posted { 123, 0x80000 }, "Back" },
+        { ZeriAction::browserForward, "", Posted { 124, 0x80000 }, "Forward" },
         { ZeriAction::arrowLeft, "", Posted { 123, 0 }, "Arrow Left" },
         { ZeriAction::pageDown, "", Posted { 121, 0 }, "Page Down" },
         { ZeriAction::volumeUp, "", Posted { 72, 0 }, "Volume Up" },
