@@ -1,6 +1,5 @@
 #include "Platform/X11ClickTap.h"
 
-#include "support/X11PointerLock.h"
 
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -121,7 +120,6 @@ protected:
         target = std::make_unique<TargetWindow>();
         ASSERT_TRUE(target->isOpen());
     }
-    test::X11PointerLock pointerLock;
     std::unique_ptr<TargetWindow> target;
 };
 

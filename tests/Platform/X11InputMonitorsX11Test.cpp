@@ -1,7 +1,6 @@
 #include "Platform/X11InputMonitors.h"
 
 #include "support/PollUntil.h"
-#include "support/X11PointerLock.h"
 
 #include <QMouseEvent>
 #include <QProcess>
@@ -28,7 +27,6 @@ protected:
         if (qEnvironmentVariableIsEmpty("DISPLAY"))
             GTEST_SKIP() << "needs the X server that scripts/test starts";
     }
-    test::X11PointerLock pointerLock;
     X11InputMonitors monitors;
 };
 
