@@ -1,38 +1,14 @@
 #include "Platform/LinuxDisplayServices.h"
 
 #include "Platform/Log.h"
+#include "support/SysfsBacklightFolder.h"
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace tavirel;
+using tavirel::test::SysfsBacklightFolder;
 
 namespace {
-
-// A stand-in for /sys/class/backlight: one folder per device with the files the kernel provides.
-class SysfsBacklights {
-public:
-    void add(const QString& name, const char* type, const char* brightness, const char* maximum)
-    {
-        QDir(dir.path()).mkpath(name);
-        write(name + "/type", type);
-        write(name + "/brightness", brightness);
-        write(name + "/max_brightness", maximum);
-    }
-    void write(const QString& file, const char* text)
-    {
-        if (!text)
-            return;
-        QFile f(dir.filePath(file));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(text);
-    }
-    QString root() const { return dir.path(); }
-
-    QTemporaryDir dir;
-};
 
 TEST(LinuxDisplayServices, PrefersFirmwareThenPlatformThenRaw)
 {
@@ -46,7 +22,7 @@ TEST(LinuxDisplayServices, PrefersFirmwareThenPlatformThenRaw)
         { { { "odd", "something" }, { "intel_backlight", "raw" } }, "intel_backlight" },
     };
     for (const auto& c : cases) {
-        SysfsBacklights sysfs;
+        SysfsBacklightFolder sysfs;
         for (const auto& [name, type] : c.devices)
             sysfs.add(name, type, "1", "2");
         LinuxDisplayServices services(sysfs.root());
@@ -57,7 +33,7 @@ TEST(LinuxDisplayServices, PrefersFirmwareThenPlatformThenRaw)
 
 TEST(LinuxDisplayServices, ReadsBrightnessOverMaximum)
 {
-    SysfsBacklights sysfs;
+    SysfsBacklightFolder sysfs;
     sysfs.add("intel_backlight", "raw", "19200\n", "96000\n");
     LinuxDisplayServices services(sysfs.root());
     float level = -1;
@@ -72,7 +48,7 @@ TEST(LinuxDisplayServices, BadSysfsGivesAStatusAndOneLogLine)
         const char* maximum;
     } cases[] = { { nullptr, "100" }, { "50", nullptr }, { "50", "0" }, { "half", "100" }, { "", "100" } };
     for (const auto& c : cases) {
-        SysfsBacklights sysfs;
+        SysfsBacklightFolder sysfs;
         sysfs.add("intel_backlight", "raw", c.brightness, c.maximum);
         LinuxDisplayServices services(sysfs.root());
         Log::Capture capture;
@@ -89,7 +65,7 @@ TEST(LinuxDisplayServices, BadSysfsGivesAStatusAndOneLogLine)
 
 TEST(LinuxDisplayServices, NoDeviceIsReportedOnce)
 {
-    SysfsBacklights sysfs;
+    SysfsBacklightFolder sysfs;
     for (const QString& root : { sysfs.root(), sysfs.root() + "/missing" }) {
         LinuxDisplayServices services(root);
         Log::Capture capture;
