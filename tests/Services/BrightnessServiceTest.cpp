@@ -1,6 +1,8 @@
 #include "Services/BrightnessService.h"
 
 #include "Platform/Defaults.h"
+#include "Platform/LinuxDisplayGamma.h"
+#include "Platform/Log.h"
 #include "Platform/MemoryDisplayGamma.h"
 #include "Platform/MemoryDisplayServices.h"
 #include "Platform/MemoryDisplays.h"
@@ -211,6 +213,19 @@ TEST_F(BrightnessServiceTest, GammaLevelFollowsTheTableTheDisplayShows)
     // A display whose table cannot be read cannot have been dimmed.
     gamma->tables.erase("HDMI-1");
     EXPECT_FLOAT_EQ(restarted.currentLevel(), 1.0f);
+}
+
+// With no X server, gamma can neither be set nor read: the service goes on with full brightness.
+TEST_F(BrightnessServiceTest, NoXDisplayGivesFullBrightnessAndOneLogLine)
+{
+    Log::Capture capture;
+    BrightnessService noX(defaults, { displays, backlight, std::make_shared<LinuxDisplayGamma>(":987") });
+    pointAtExternal();
+    noX.setLevel(0.3f);
+    EXPECT_FLOAT_EQ(noX.currentLevel(), 1.0f);
+    EXPECT_FLOAT_EQ(noX.apply(-0.5f), 0.775f);
+    EXPECT_EQ(capture.lines().filter("DisplayGamma: No X display for gamma (display \":987\")").size(), 1)
+        << capture.lines().join('|').toStdString();
 }
 
 } // namespace
