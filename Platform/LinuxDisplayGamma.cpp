@@ -1,7 +1,5 @@
 #include "Platform/LinuxDisplayGamma.h"
 
-#include "Platform/Log.h"
-
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -16,8 +14,6 @@
 namespace tavirel {
 
 namespace {
-
-constexpr const char* logCategory = "DisplayGamma";
 
 // Xlib has one process-wide error handler, whose default ends the process. This one turns errors
 // on the gamma connections into a flag and hands every other error to the handler it replaced, so
@@ -104,13 +100,13 @@ Display* LinuxDisplayGamma::connection()
     Display* display = XOpenDisplay(displayName_.isEmpty() ? nullptr : displayName_.constData());
     if (!display) {
         const QByteArray name = displayName_.isEmpty() ? qgetenv("DISPLAY") : displayName_;
-        report(QStringLiteral("No X display for gamma (display \"%1\")").arg(QString::fromLocal8Bit(name)));
+        problems_.warning(QStringLiteral("No X display for gamma (display \"%1\")").arg(QString::fromLocal8Bit(name)));
         return nullptr;
     }
     int eventBase = 0, errorBase = 0, major = 0, minor = 0;
     if (!XRRQueryExtension(display, &eventBase, &errorBase) || !XRRQueryVersion(display, &major, &minor)
         || major < 1 || (major == 1 && minor < 2)) {
-        report(QStringLiteral("The X display has no RandR 1.2: no gamma"));
+        problems_.warning(QStringLiteral("The X display has no RandR 1.2: no gamma"));
         XCloseDisplay(display);
         return nullptr;
     }
@@ -159,7 +155,7 @@ RRCrtc LinuxDisplayGamma::crtcFor(const DisplayID& id)
     if (ErrorTrap::take(display))
         crtc = 0;
     if (!crtc)
-        report(QStringLiteral("No active X output named \"%1\": no gamma").arg(id));
+        problems_.warning(QStringLiteral("No active X output named \"%1\": no gamma").arg(id));
     return crtc;
 }
 
@@ -175,7 +171,7 @@ int LinuxDisplayGamma::crtcGammaSize(unsigned long crtc, const DisplayID& id)
     if (ErrorTrap::take(display_))
         return 0;
     if (size <= 0)
-        report(QStringLiteral("X output \"%1\" exposes no gamma ramp").arg(id));
+        problems_.warning(QStringLiteral("X output \"%1\" exposes no gamma ramp").arg(id));
     return std::max(size, 0);
 }
 
@@ -200,10 +196,10 @@ int32_t LinuxDisplayGamma::setTransferByFormula(const DisplayID& id, GammaRamp::
     // The request has no reply: a round trip makes any error it caused arrive now.
     XSync(display_, False);
     if (ErrorTrap::take(display_)) {
-        report(QStringLiteral("The X server refused the gamma ramp of \"%1\"").arg(id));
+        problems_.warning(QStringLiteral("The X server refused the gamma ramp of \"%1\"").arg(id));
         return failed;
     }
-    lastProblem_.clear();
+    problems_.clear();
     return success;
 }
 
@@ -217,7 +213,7 @@ std::optional<GammaRamp> LinuxDisplayGamma::transferTable(const DisplayID& id)
     if (!gamma || failedRead || gamma->size <= 0) {
         if (gamma)
             XRRFreeGamma(gamma);
-        report(QStringLiteral("X output \"%1\" exposes no gamma ramp").arg(id));
+        problems_.warning(QStringLiteral("X output \"%1\" exposes no gamma ramp").arg(id));
         return std::nullopt;
     }
     GammaRamp ramp;
@@ -225,18 +221,8 @@ std::optional<GammaRamp> LinuxDisplayGamma::transferTable(const DisplayID& id)
     ramp.green.assign(gamma->green, gamma->green + gamma->size);
     ramp.blue.assign(gamma->blue, gamma->blue + gamma->size);
     XRRFreeGamma(gamma);
-    lastProblem_.clear();
+    problems_.clear();
     return ramp;
-}
-
-void LinuxDisplayGamma::report(const QString& problem)
-{
-    // Logged once until it changes or a call goes through: a display without gamma would otherwise
-    // log at every step of a gesture.
-    if (problem == lastProblem_)
-        return;
-    lastProblem_ = problem;
-    Log::warning(logCategory, problem);
 }
 
 } // namespace tavirel

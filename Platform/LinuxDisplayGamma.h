@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/DisplayGamma.h"
+#include "Platform/ProblemLog.h"
 
 #include <QByteArray>
 #include <QString>
@@ -33,13 +34,12 @@ private:
     _XDisplay* connection();
     unsigned long crtcFor(const DisplayID& display);
     int crtcGammaSize(unsigned long crtc, const DisplayID& display);
-    void report(const QString& problem);
 
     QByteArray displayName_;
     _XDisplay* display_ = nullptr;
     bool openAttempted_ = false;
     bool hasMonitors_ = false; // RandR 1.5: outputs may also be found through monitor names
-    QString lastProblem_;
+    ProblemLog problems_ { "DisplayGamma" };
 };
 
 } // namespace tavirel

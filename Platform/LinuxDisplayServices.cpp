@@ -1,7 +1,5 @@
 #include "Platform/LinuxDisplayServices.h"
 
-#include "Platform/Log.h"
-
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDir>
@@ -13,8 +11,6 @@
 namespace tavirel {
 
 namespace {
-
-constexpr const char* logCategory = "DisplayServices";
 
 std::optional<QByteArray> readSmallFile(const QString& path)
 {
@@ -55,13 +51,13 @@ std::optional<LinuxDisplayServices::Backlight> LinuxDisplayServices::chooseBackl
     return best;
 }
 
-LinuxDisplayServices::Reading LinuxDisplayServices::read(QString& lastProblem)
+LinuxDisplayServices::Reading LinuxDisplayServices::read(ProblemLog& problems)
 {
     Reading reading;
     const auto backlight = chooseBacklight();
     if (!backlight) {
         reading.status = noBacklight;
-        report(lastProblem, QStringLiteral("No backlight device under %1").arg(root_), false);
+        problems.info(QStringLiteral("No backlight device under %1").arg(root_));
         return reading;
     }
     reading.name = backlight->name;
@@ -74,25 +70,24 @@ LinuxDisplayServices::Reading LinuxDisplayServices::read(QString& lastProblem)
         reading.maximum = maximum->toLongLong(&maximumOk);
     if (!brightnessOk || !maximumOk || reading.maximum <= 0) {
         reading.status = unreadable;
-        report(lastProblem,
-            QStringLiteral("Backlight %1 has no readable brightness and max_brightness").arg(backlight->name), true);
+        problems.warning(QStringLiteral("Backlight %1 has no readable brightness and max_brightness").arg(backlight->name));
     }
     return reading;
 }
 
 int32_t LinuxDisplayServices::getBrightness(const DisplayID&, float* level)
 {
-    const Reading reading = read(lastReadProblem_);
+    const Reading reading = read(readProblems_);
     if (reading.status != success)
         return reading.status;
     *level = float(double(reading.brightness) / double(reading.maximum));
-    lastReadProblem_.clear();
+    readProblems_.clear();
     return success;
 }
 
 int32_t LinuxDisplayServices::setBrightness(const DisplayID&, float level)
 {
-    const Reading reading = read(lastWriteProblem_);
+    const Reading reading = read(writeProblems_);
     if (reading.status != success)
         return reading.status;
     const double clamped = std::clamp(double(level), 0.0, 1.0);
@@ -105,25 +100,12 @@ int32_t LinuxDisplayServices::setBrightness(const DisplayID&, float level)
     const QDBusMessage reply = QDBusConnection::systemBus().call(call, QDBus::Block, timeoutMs_);
     if (reply.type() != QDBusMessage::ReplyMessage) {
         // The value stays out of the line, so a gesture's steps that all fail log it once.
-        report(lastWriteProblem_,
-            QStringLiteral("SetBrightness of backlight %1 failed: %2: %3")
-                .arg(reading.name, reply.errorName(), reply.errorMessage()),
-            true);
+        writeProblems_.warning(QStringLiteral("SetBrightness of backlight %1 failed: %2: %3")
+                                   .arg(reading.name, reply.errorName(), reply.errorMessage()));
         return writeRefused;
     }
-    lastWriteProblem_.clear();
+    writeProblems_.clear();
     return success;
-}
-
-void LinuxDisplayServices::report(QString& lastProblem, const QString& problem, bool isFault)
-{
-    if (problem == lastProblem)
-        return;
-    lastProblem = problem;
-    if (isFault)
-        Log::warning(logCategory, problem);
-    else
-        Log::info(logCategory, problem);
 }
 
 } // namespace tavirel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/DisplayServices.h"
+#include "Platform/ProblemLog.h"
 
 #include <QString>
 
@@ -39,18 +40,16 @@ private:
         qint64 brightness = 0;
         qint64 maximum = 0;
     };
-    // Finds the device and reads it; a failure is reported into `lastProblem`. A missing device is
-    // logged as news (a desktop computer has none), an unreadable one as a fault.
-    Reading read(QString& lastProblem);
-    // Logs a problem once, and again only after it changed or a call of the same kind went through
-    // (reads and writes are tracked apart, so the reads between a gesture's steps do not make each
-    // of its failing writes log again).
-    static void report(QString& lastProblem, const QString& problem, bool isFault);
+    // Finds the device and reads it; a failure goes to `problems`. A missing device is logged as
+    // news (a desktop computer has none), an unreadable one as a fault.
+    Reading read(ProblemLog& problems);
 
     QString root_;
     int timeoutMs_;
-    QString lastReadProblem_;
-    QString lastWriteProblem_;
+    // Reads and writes apart, so the reads between a gesture's steps do not make each of its
+    // failing writes log again.
+    ProblemLog readProblems_ { "DisplayServices" };
+    ProblemLog writeProblems_ { "DisplayServices" };
 };
 
 } // namespace tavirel

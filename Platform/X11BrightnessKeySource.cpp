@@ -1,7 +1,5 @@
 #include "Platform/X11BrightnessKeySource.h"
 
-#include "Platform/Log.h"
-
 #include <QSocketNotifier>
 
 #include <X11/XF86keysym.h>
@@ -10,12 +8,6 @@
 #include <X11/extensions/XInput2.h>
 
 namespace tavirel {
-
-namespace {
-
-constexpr const char* logCategory = "BrightnessKeySource";
-
-} // namespace
 
 // Wraps the list's token so that removing the last monitor also closes the connection.
 class X11BrightnessKeySource::Token final : public BrightnessKeySource::Monitor {
@@ -64,14 +56,14 @@ bool X11BrightnessKeySource::open()
     Display* display = XOpenDisplay(displayName_.isEmpty() ? nullptr : displayName_.constData());
     if (!display) {
         const QByteArray name = displayName_.isEmpty() ? qgetenv("DISPLAY") : displayName_;
-        report(QStringLiteral("Brightness keys are not watched: no X display (display \"%1\")")
+        problems_.warning(QStringLiteral("Brightness keys are not watched: no X display (display \"%1\")")
                    .arg(QString::fromLocal8Bit(name)));
         return false;
     }
     int opcode = 0, event = 0, error = 0, major = 2, minor = 2;
     if (!XQueryExtension(display, "XInputExtension", &opcode, &event, &error)
         || XIQueryVersion(display, &major, &minor) != Success || major < 2) {
-        report(QStringLiteral("Brightness keys are not watched: the X server has no XInput 2"));
+        problems_.warning(QStringLiteral("Brightness keys are not watched: the X server has no XInput 2"));
         XCloseDisplay(display);
         return false;
     }
@@ -85,7 +77,7 @@ bool X11BrightnessKeySource::open()
     xiOpcode_ = opcode;
     notifier_ = new QSocketNotifier(ConnectionNumber(display), QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &X11BrightnessKeySource::drain);
-    lastProblem_.clear();
+    problems_.clear();
     return true;
 }
 
@@ -93,7 +85,9 @@ void X11BrightnessKeySource::closeWhenUnused()
 {
     if (!display_ || !global_.empty())
         return;
-    delete notifier_;
+    // The last monitor may go from inside a handler, while the notifier is delivering its signal.
+    notifier_->setEnabled(false);
+    notifier_->deleteLater();
     notifier_ = nullptr;
     XCloseDisplay(display_);
     display_ = nullptr;
@@ -122,14 +116,6 @@ void X11BrightnessKeySource::drain()
         if (key)
             global_.dispatch(*key); // may remove the last monitor and close the connection
     }
-}
-
-void X11BrightnessKeySource::report(const QString& problem)
-{
-    if (problem == lastProblem_)
-        return;
-    lastProblem_ = problem;
-    Log::warning(logCategory, problem);
 }
 
 } // namespace tavirel

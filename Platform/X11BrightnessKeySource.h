@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/BrightnessKeySource.h"
+#include "Platform/ProblemLog.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -36,7 +37,6 @@ public:
 private:
     bool open();
     void closeWhenUnused();
-    void report(const QString& problem);
 
     class Token;
     QByteArray displayName_;
@@ -44,7 +44,7 @@ private:
     QSocketNotifier* notifier_ = nullptr;
     int xiOpcode_ = 0;
     MonitorList global_;
-    QString lastProblem_;
+    ProblemLog problems_ { "BrightnessKeySource" };
 };
 
 } // namespace tavirel

@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QLockFile>
 #include <gtest/gtest.h>
 
 #include <X11/XF86keysym.h>
@@ -46,13 +48,24 @@ bool waitFor(const std::vector<Event>& events, size_t count)
     return events.size() >= count;
 }
 
-TEST(X11BrightnessKeySource, BrightnessKeyPressesArriveAsMediaKeyEvents)
-{
-    KeyPresser keys;
-    if (!keys.code(XF86XK_MonBrightnessUp) || !keys.code(XF86XK_MonBrightnessDown))
-        GTEST_SKIP() << "the X server's keymap has no brightness keys";
+// Raw key presses reach every client on the server, so the tests that press brightness keys take
+// turns (ctest runs test processes side by side) by holding a lock file.
+class X11BrightnessKeySourceX11Test : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(keyLock.tryLock(30000)) << "the brightness-key lock file stayed taken";
+        if (!keys.code(XF86XK_MonBrightnessUp) || !keys.code(XF86XK_MonBrightnessDown))
+            GTEST_SKIP() << "the X server's keymap has no brightness keys";
+    }
 
+    QLockFile keyLock { QDir::temp().filePath("tavirel-x11-brightness-keys-test.lock") };
+    KeyPresser keys;
     X11BrightnessKeySource source;
+};
+
+TEST_F(X11BrightnessKeySourceX11Test, BrightnessKeyPressesArriveAsMediaKeyEvents)
+{
     std::vector<Event> events;
     auto token = source.addGlobalMonitor(BrightnessKeySource::systemDefinedMask,
         [&events](const Event& e) { events.push_back(e); });
@@ -76,12 +89,8 @@ TEST(X11BrightnessKeySource, BrightnessKeyPressesArriveAsMediaKeyEvents)
     EXPECT_FALSE(source.isWatching()) << "the connection closes with the last monitor";
 }
 
-TEST(X11BrightnessKeySource, MouseOnlyMonitorHearsNoKeys)
+TEST_F(X11BrightnessKeySourceX11Test, MouseOnlyMonitorHearsNoKeys)
 {
-    KeyPresser keys;
-    if (!keys.code(XF86XK_MonBrightnessUp))
-        GTEST_SKIP() << "the X server's keymap has no brightness keys";
-    X11BrightnessKeySource source;
     std::vector<Event> keyEvents, mouseEvents;
     auto keyToken = source.addGlobalMonitor(BrightnessKeySource::systemDefinedMask,
         [&keyEvents](const Event& e) { keyEvents.push_back(e); });
@@ -90,6 +99,22 @@ TEST(X11BrightnessKeySource, MouseOnlyMonitorHearsNoKeys)
     keys.tap(XF86XK_MonBrightnessUp);
     ASSERT_TRUE(waitFor(keyEvents, 1));
     EXPECT_TRUE(mouseEvents.empty());
+}
+
+TEST_F(X11BrightnessKeySourceX11Test, HandlerMayRemoveTheLastMonitor)
+{
+    std::vector<Event> events;
+    BrightnessKeySource::MonitorToken token;
+    token = source.addGlobalMonitor(BrightnessKeySource::systemDefinedMask, [&](const Event& e) {
+        events.push_back(e);
+        token.reset();
+    });
+    keys.tap(XF86XK_MonBrightnessUp);
+    keys.tap(XF86XK_MonBrightnessUp);
+    ASSERT_TRUE(waitFor(events, 1));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(events.size(), 1u);
+    EXPECT_FALSE(source.isWatching());
 }
 
 TEST(X11BrightnessKeySource, NoXDisplayInstallsNoMonitorAndSaysSo)
