@@ -7,8 +7,14 @@ namespace tavirel {
 // Events sent by hand; for tests and the UI lab.
 class FakeBrightnessKeySource final : public BrightnessKeySource {
 public:
-    MonitorToken addGlobalMonitor(uint64_t mask, Handler handler) override { return global_.add(mask, std::move(handler)); }
-    MonitorToken addLocalMonitor(uint64_t mask, Handler handler) override { return local_.add(mask, std::move(handler)); }
+    MonitorToken addGlobalMonitor(uint64_t mask, Handler handler) override
+    {
+        return global_.add(mask, std::move(handler));
+    }
+    MonitorToken addLocalMonitor(uint64_t mask, Handler handler) override
+    {
+        return local_.add(mask, std::move(handler));
+    }
 
     // An event of another application, and one of this application's own windows.
     void sendGlobal(const Event& event) const { global_.dispatch(event); }

@@ -100,7 +100,8 @@ Display* LinuxDisplayGamma::connection()
     Display* display = XOpenDisplay(displayName_.isEmpty() ? nullptr : displayName_.constData());
     if (!display) {
         const QByteArray name = displayName_.isEmpty() ? qgetenv("DISPLAY") : displayName_;
-        problems_.warning(QStringLiteral("No X display for gamma (display \"%1\")").arg(QString::fromLocal8Bit(name)));
+        problems_.warning(
+            QStringLiteral("No X display for gamma (display \"%1\")").arg(QString::fromLocal8Bit(name)));
         return nullptr;
     }
     int eventBase = 0, errorBase = 0, major = 0, minor = 0;

@@ -70,7 +70,8 @@ LinuxDisplayServices::Reading LinuxDisplayServices::read(ProblemLog& problems)
         reading.maximum = maximum->toLongLong(&maximumOk);
     if (!brightnessOk || !maximumOk || reading.maximum <= 0) {
         reading.status = unreadable;
-        problems.warning(QStringLiteral("Backlight %1 has no readable brightness and max_brightness").arg(backlight->name));
+        problems.warning(
+            QStringLiteral("Backlight %1 has no readable brightness and max_brightness").arg(backlight->name));
     }
     return reading;
 }

@@ -33,7 +33,8 @@ protected:
     BrightnessService& service()
     {
         if (!made)
-            made = std::make_unique<BrightnessService>(defaults, BrightnessService::Layers { displays, backlight, gamma });
+            made = std::make_unique<BrightnessService>(
+                defaults, BrightnessService::Layers { displays, backlight, gamma });
         return *made;
     }
     void pointAtExternal() { displays->pointer = QPoint(2000, 500); }
@@ -104,7 +105,9 @@ TEST_F(BrightnessServiceTest, GammaLevelsAreClampedFlooredAndStoredBeforeTheFloo
         float level;
         float top;
         double stored;
-    } cases[] = { { 0.05f, 0.15f, double(0.05f) }, { 1.3f, 1.0f, 1.0 }, { -1.0f, 0.15f, 0.0 }, { 0.6f, 0.6f, double(0.6f) } };
+    } cases[] = {
+        { 0.05f, 0.15f, double(0.05f) }, { 1.3f, 1.0f, 1.0 }, { -1.0f, 0.15f, 0.0 }, { 0.6f, 0.6f, double(0.6f) },
+    };
     for (const auto& c : cases) {
         service().setLevel(c.level);
         EXPECT_NEAR(rampTop("HDMI-1"), c.top, 1e-4) << c.level;

@@ -25,7 +25,10 @@ protected:
 
     void tick() { scheduler.advance(0.15); }
     void pressBrightnessKey(int key = 2) { keys->sendGlobal(BrightnessKeySource::keyEvent(key, true)); }
-    static OverlaySnapshot volumeSnapshot(float level, bool muted) { return { ControlTarget::volume, level, muted, 0 }; }
+    static OverlaySnapshot volumeSnapshot(float level, bool muted)
+    {
+        return { ControlTarget::volume, level, muted, 0 };
+    }
     static OverlaySnapshot brightnessSnapshot(float level) { return { ControlTarget::brightness, level, false, 0 }; }
 
     VirtualScheduler scheduler;
