@@ -5,8 +5,6 @@
 #include "Platform/Log.h"
 #include "Services/BrightnessService.h"
 
-#include <QDir>
-#include <QLockFile>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,13 +14,11 @@ using namespace tavirel;
 namespace {
 
 // Gamma on the test X server (Xvfb with RandR: one output driving one CRTC). The table is one for
-// the whole server while ctest runs test processes side by side, so each test holds a lock file
-// while it uses it, and puts the identity table back for the tests that come after.
+// the whole server, so each test puts the identity table back for the tests that come after.
 class LinuxDisplayGammaX11Test : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(gammaLock.tryLock(30000)) << "the gamma lock file stayed taken";
         const auto screens = displays->screens();
         ASSERT_FALSE(screens.empty());
         ASSERT_TRUE(screens[0].id) << "the X server names no output";
@@ -40,7 +36,6 @@ protected:
     std::shared_ptr<LinuxDisplays> displays = std::make_shared<LinuxDisplays>();
     std::shared_ptr<LinuxDisplayGamma> gamma = std::make_shared<LinuxDisplayGamma>();
     DisplayID output;
-    QLockFile gammaLock { QDir::temp().filePath("tavirel-x11-gamma-test.lock") };
 };
 
 TEST_F(LinuxDisplayGammaX11Test, FormulaRampReadsBack)

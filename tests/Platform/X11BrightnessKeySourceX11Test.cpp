@@ -4,8 +4,6 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QDir>
-#include <QLockFile>
 #include <gtest/gtest.h>
 
 #include <X11/XF86keysym.h>
@@ -48,18 +46,16 @@ bool waitFor(const std::vector<Event>& events, size_t count)
     return events.size() >= count;
 }
 
-// Raw key presses reach every client on the server, so the tests that press brightness keys take
-// turns (ctest runs test processes side by side) by holding a lock file.
+// Raw key presses reach every client on the server: these tests rely on the test runner giving the
+// X display to one test at a time.
 class X11BrightnessKeySourceX11Test : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(keyLock.tryLock(30000)) << "the brightness-key lock file stayed taken";
         if (!keys.code(XF86XK_MonBrightnessUp) || !keys.code(XF86XK_MonBrightnessDown))
             GTEST_SKIP() << "the X server's keymap has no brightness keys";
     }
 
-    QLockFile keyLock { QDir::temp().filePath("tavirel-x11-brightness-keys-test.lock") };
     KeyPresser keys;
     X11BrightnessKeySource source;
 };

@@ -8,7 +8,6 @@
 #include "support/FakeLogin1.h"
 #include "support/SysfsBacklightFolder.h"
 
-#include <QProcess>
 #include <gtest/gtest.h>
 
 using namespace tavirel;
@@ -16,49 +15,13 @@ using tavirel::test::FakeLogin1;
 
 namespace {
 
-// Only one process at a time can own the login1 name on a bus, and ctest runs test processes side
-// by side: so this program starts a bus of its own (a private dbus-daemon standing in for the system
-// bus) before anything connects, and stops it when the tests are done.
-class OwnSystemBus : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        daemon_.start(QStringLiteral("dbus-daemon"),
-            { QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
-                QStringLiteral("--print-address=1") });
-        if (!daemon_.waitForStarted(5000))
-            return;
-        QByteArray address;
-        while (!address.contains('\n') && daemon_.waitForReadyRead(5000))
-            address += daemon_.readAllStandardOutput();
-        if (address.trimmed().isEmpty())
-            return;
-        qputenv("DBUS_SYSTEM_BUS_ADDRESS", address.trimmed());
-        started_ = true;
-    }
-    void TearDown() override
-    {
-        daemon_.terminate();
-        if (!daemon_.waitForFinished(2000))
-            daemon_.kill();
-        daemon_.waitForFinished(2000);
-    }
-    static bool started() { return started_; }
-
-private:
-    QProcess daemon_;
-    static inline bool started_ = false;
-};
-[[maybe_unused]] ::testing::Environment* const ownSystemBus = ::testing::AddGlobalTestEnvironment(new OwnSystemBus);
-
 // The real backlight layer over a temporary sysfs folder, writing through the fake logind on the
 // private system bus. The pointer rests on the laptop panel "eDP-1".
 class BrightnessServiceDbusTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(OwnSystemBus::started()) << "needs dbus-daemon";
-        ASSERT_TRUE(login1.isRunning());
+        ASSERT_TRUE(login1.isRunning()) << "needs the private bus that scripts/test starts";
         sysfs.add("acpi_video0", "firmware", "30", "100");
         sysfs.add("intel_backlight", "raw", "19200", "96000");
         displays->addScreen("eDP-1", QRect(0, 0, 1440, 900));
