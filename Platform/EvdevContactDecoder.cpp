@@ -1,5 +1,7 @@
 #include "Platform/EvdevContactDecoder.h"
 
+#include "Core/TrackpadContactClassification.h"
+
 #include <linux/input-event-codes.h>
 #include <linux/input.h>
 
@@ -21,9 +23,6 @@ constexpr double assumedPadWidthMillimetres = 100.0;
 
 // The contact touches; the only state this source reports.
 constexpr int32_t touchingState = 1;
-// A contact the device itself calls a palm is made palm-sized.
-constexpr float palmToolSize = 3.0f;
-constexpr float palmToolMajorAxis = 15.0f;
 
 double range(const EvdevTouchpadAxes::Axis& axis)
 {
@@ -155,8 +154,9 @@ TrackpadContact EvdevContactDecoder::convert(const Slot& slot) const
     TrackpadContact contact(slot.trackingId, touchingState, static_cast<float>(x), static_cast<float>(y),
                             static_cast<float>(size), static_cast<float>(majorAxis));
     if (slot.toolType == MT_TOOL_PALM) {
-        contact.size = std::max(contact.size, palmToolSize);
-        contact.majorAxis = std::max(contact.majorAxis, palmToolMajorAxis);
+        // The device itself calls it a palm: make it palm-sized.
+        contact.size = std::max(contact.size, TrackpadContactClassification::palmSizeThreshold);
+        contact.majorAxis = std::max(contact.majorAxis, TrackpadContactClassification::palmMajorAxisThreshold);
     }
     return contact;
 }

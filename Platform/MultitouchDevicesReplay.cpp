@@ -19,6 +19,7 @@ struct ReplayMultitouchDevices::Touchpad {
     EvdevContactDecoder decoder;
     size_t cursor = 0;
     double lastTime = 0;
+    bool fingersDown = false; // the last delivered frame had contacts
     bool plugged = true;
     std::vector<std::weak_ptr<ReplayDevice>> devices;
 };
@@ -80,8 +81,9 @@ void ReplayMultitouchDevices::unplug(size_t index)
     if (!touchpad.plugged)
         return;
     touchpad.plugged = false;
-    if (touchpad.decoder.endOfStream(touchpad.lastTime))
-        deliver(touchpad);
+    touchpad.decoder.endOfStream(touchpad.lastTime);
+    if (touchpad.fingersDown)
+        deliver(touchpad, { }, touchpad.lastTime);
     MainQueue::post(observerNotifier());
 }
 
@@ -102,7 +104,7 @@ bool ReplayMultitouchDevices::deliverNextFrame()
             const EvdevEvent& event = events[next->cursor++];
             next->lastTime = event.time;
             if (next->decoder.feed(event)) {
-                deliver(*next);
+                deliver(*next, next->decoder.frame(), next->decoder.frameTime());
                 return true;
             }
         }
@@ -121,15 +123,23 @@ int ReplayMultitouchDevices::deliverAll(const std::function<void()>& afterEachFr
     return frames;
 }
 
-void ReplayMultitouchDevices::deliver(Touchpad& touchpad)
+void ReplayMultitouchDevices::deliverFrame(size_t index, std::span<const TrackpadContact> contacts, double time)
 {
+    Touchpad& touchpad = *touchpads_.at(index);
+    touchpad.lastTime = time;
+    deliver(touchpad, contacts, time);
+}
+
+void ReplayMultitouchDevices::deliver(Touchpad& touchpad, std::span<const TrackpadContact> contacts, double time)
+{
+    touchpad.fingersDown = !contacts.empty();
     if (clock_)
-        clock_->set(std::max(clock_->now(), touchpad.decoder.frameTime() + timeOffset_));
+        clock_->set(std::max(clock_->now(), time + timeOffset_));
     // A callback may list or drop devices, so deliver to the ones present now.
     const auto devices = touchpad.devices;
     for (const auto& weak : devices) {
         if (auto device = weak.lock())
-            device->deliver(touchpad.decoder.frame(), touchpad.decoder.frameTime() + timeOffset_);
+            device->deliver(contacts, time + timeOffset_);
     }
 }
 

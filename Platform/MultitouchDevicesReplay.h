@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace tavirel {
@@ -31,6 +32,9 @@ public:
     // Decodes events, the earliest next event of any plugged touchpad first, until a frame is complete,
     // and hands it to that touchpad's started devices. False when no stream holds another frame.
     bool deliverNextFrame();
+    // Hands an already decoded frame at `time` (recording time) to the touchpad's started devices, as its
+    // reader would.
+    void deliverFrame(size_t touchpad, std::span<const TrackpadContact> contacts, double time);
     // Delivers every remaining frame, calling `afterEachFrame` after each; returns how many.
     int deliverAll(const std::function<void()>& afterEachFrame);
     // Devices listed so far that are started now.
@@ -42,7 +46,7 @@ public:
     struct Touchpad;
 
 private:
-    void deliver(Touchpad& touchpad);
+    void deliver(Touchpad& touchpad, std::span<const TrackpadContact> contacts, double time);
 
     ManualUptime* clock_;
     double timeOffset_;

@@ -1,5 +1,7 @@
 #include "Platform/TrackpadContact.h"
 
+#include "Core/TrackpadContactClassification.h"
+
 #include <cmath>
 
 namespace tavirel {
@@ -17,6 +19,11 @@ bool withinUsableRange(float value)
 bool TrackpadContact::isUsable() const
 {
     return withinUsableRange(x) && withinUsableRange(y);
+}
+
+bool TrackpadContact::isPalmLike() const
+{
+    return TrackpadContactClassification::isPalmLike(size, majorAxis);
 }
 
 } // namespace tavirel
