@@ -94,14 +94,29 @@ void EvdevContactDecoder::applyAbs(uint16_t code, int32_t value)
         return;
     Slot& slot = slots_[static_cast<size_t>(currentSlot_)];
     switch (code) {
-    case ABS_MT_TRACKING_ID: slot.trackingId = value; break;
-    case ABS_MT_POSITION_X: slot.x = value; break;
-    case ABS_MT_POSITION_Y: slot.y = value; break;
-    case ABS_MT_TOUCH_MAJOR: slot.touchMajor = value; break;
-    case ABS_MT_TOUCH_MINOR: slot.touchMinor = value; break;
-    case ABS_MT_PRESSURE: slot.pressure = value; break;
-    case ABS_MT_TOOL_TYPE: slot.toolType = value; break;
-    default: break;
+    case ABS_MT_TRACKING_ID:
+        slot.trackingId = value;
+        break;
+    case ABS_MT_POSITION_X:
+        slot.x = value;
+        break;
+    case ABS_MT_POSITION_Y:
+        slot.y = value;
+        break;
+    case ABS_MT_TOUCH_MAJOR:
+        slot.touchMajor = value;
+        break;
+    case ABS_MT_TOUCH_MINOR:
+        slot.touchMinor = value;
+        break;
+    case ABS_MT_PRESSURE:
+        slot.pressure = value;
+        break;
+    case ABS_MT_TOOL_TYPE:
+        slot.toolType = value;
+        break;
+    default:
+        break;
     }
 }
 
@@ -152,7 +167,7 @@ TrackpadContact EvdevContactDecoder::convert(const Slot& slot) const
     }
 
     TrackpadContact contact(slot.trackingId, touchingState, static_cast<float>(x), static_cast<float>(y),
-                            static_cast<float>(size), static_cast<float>(majorAxis));
+        static_cast<float>(size), static_cast<float>(majorAxis));
     if (slot.toolType == MT_TOOL_PALM) {
         // The device itself calls it a palm: make it palm-sized.
         contact.size = std::max(contact.size, TrackpadContactClassification::palmSizeThreshold);

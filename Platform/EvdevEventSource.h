@@ -11,10 +11,10 @@ namespace tavirel {
 class EvdevEventSource {
 public:
     enum class Read {
-        event,   // `event` holds the next event
+        event, // `event` holds the next event
         dropped, // events were lost (SYN_DROPPED, with its time in `event`); the state must be read again
-        again,   // nothing to read now; wait for the descriptor
-        gone,    // the device went away or failed; reading ends
+        again, // nothing to read now; wait for the descriptor
+        gone, // the device went away or failed; reading ends
     };
 
     virtual ~EvdevEventSource() = default;

@@ -12,7 +12,9 @@
 namespace tavirel {
 
 EvdevMultitouchDevice::EvdevMultitouchDevice(std::unique_ptr<EvdevEventSource> source, const Uptime& uptime)
-    : source_(std::move(source)), uptime_(uptime), decoder_(source_->axes())
+    : source_(std::move(source))
+    , uptime_(uptime)
+    , decoder_(source_->axes())
 {
 }
 

@@ -36,7 +36,7 @@ private:
 
     std::unique_ptr<EvdevEventSource> source_;
     const Uptime& uptime_;
-    EvdevContactDecoder decoder_;   // reader thread only
+    EvdevContactDecoder decoder_; // reader thread only
     std::vector<EvdevEvent> state_; // reader thread only; kept for its storage
 
     std::mutex callbackLock_; // guards callback_

@@ -56,11 +56,10 @@ bool parseEvent(std::string_view line, EvdevEvent& event)
 {
     size_t pos = 2;
     long long type = 0, code = 0, value = 0;
-    if (!parseTime(nextField(line, pos), event.time)
-        || !parseInteger(nextField(line, pos), 16, 0, 0xffff, type)
+    if (!parseTime(nextField(line, pos), event.time) || !parseInteger(nextField(line, pos), 16, 0, 0xffff, type)
         || !parseInteger(nextField(line, pos), 16, 0, 0xffff, code)
-        || !parseInteger(nextField(line, pos), 10, std::numeric_limits<int32_t>::min(),
-                         std::numeric_limits<int32_t>::max(), value))
+        || !parseInteger(
+            nextField(line, pos), 10, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), value))
         return false;
     event.type = static_cast<uint16_t>(type);
     event.code = static_cast<uint16_t>(code);
@@ -74,8 +73,10 @@ bool parseAxis(std::string_view line, EvdevTouchpadAxes& axes)
     constexpr long long lo = std::numeric_limits<int32_t>::min();
     constexpr long long hi = std::numeric_limits<int32_t>::max();
     long long code = 0, minimum = 0, maximum = 0, fuzz = 0, flat = 0, resolution = 0;
-    if (!parseInteger(nextField(line, pos), 16, 0, 0xff, code) || !parseInteger(nextField(line, pos), 10, lo, hi, minimum)
-        || !parseInteger(nextField(line, pos), 10, lo, hi, maximum) || !parseInteger(nextField(line, pos), 10, lo, hi, fuzz)
+    if (!parseInteger(nextField(line, pos), 16, 0, 0xff, code)
+        || !parseInteger(nextField(line, pos), 10, lo, hi, minimum)
+        || !parseInteger(nextField(line, pos), 10, lo, hi, maximum)
+        || !parseInteger(nextField(line, pos), 10, lo, hi, fuzz)
         || !parseInteger(nextField(line, pos), 10, lo, hi, flat))
         return false;
     // Older recordings end the line before the resolution.
@@ -83,7 +84,8 @@ bool parseAxis(std::string_view line, EvdevTouchpadAxes& axes)
     if (!resolutionField.empty() && !parseInteger(resolutionField, 10, lo, hi, resolution))
         return false;
     if (EvdevTouchpadAxes::Axis* axis = axes.axisFor(static_cast<uint16_t>(code)))
-        *axis = { true, static_cast<int32_t>(minimum), static_cast<int32_t>(maximum), static_cast<int32_t>(resolution) };
+        *axis
+            = { true, static_cast<int32_t>(minimum), static_cast<int32_t>(maximum), static_cast<int32_t>(resolution) };
     return true;
 }
 

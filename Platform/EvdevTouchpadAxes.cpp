@@ -7,14 +7,22 @@ namespace tavirel {
 EvdevTouchpadAxes::Axis* EvdevTouchpadAxes::axisFor(uint16_t code)
 {
     switch (code) {
-    case ABS_MT_SLOT: return &slot;
-    case ABS_MT_POSITION_X: return &positionX;
-    case ABS_MT_POSITION_Y: return &positionY;
-    case ABS_MT_TOUCH_MAJOR: return &touchMajor;
-    case ABS_MT_TOUCH_MINOR: return &touchMinor;
-    case ABS_MT_PRESSURE: return &pressure;
-    case ABS_MT_TOOL_TYPE: return &toolType;
-    default: return nullptr;
+    case ABS_MT_SLOT:
+        return &slot;
+    case ABS_MT_POSITION_X:
+        return &positionX;
+    case ABS_MT_POSITION_Y:
+        return &positionY;
+    case ABS_MT_TOUCH_MAJOR:
+        return &touchMajor;
+    case ABS_MT_TOUCH_MINOR:
+        return &touchMinor;
+    case ABS_MT_PRESSURE:
+        return &pressure;
+    case ABS_MT_TOOL_TYPE:
+        return &toolType;
+    default:
+        return nullptr;
     }
 }
 

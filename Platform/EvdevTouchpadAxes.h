@@ -14,13 +14,13 @@ struct EvdevTouchpadAxes {
         int32_t resolution = 0; // units per millimetre; 0 when the device does not say
     };
 
-    Axis slot;       // ABS_MT_SLOT
-    Axis positionX;  // ABS_MT_POSITION_X
-    Axis positionY;  // ABS_MT_POSITION_Y
+    Axis slot; // ABS_MT_SLOT
+    Axis positionX; // ABS_MT_POSITION_X
+    Axis positionY; // ABS_MT_POSITION_Y
     Axis touchMajor; // ABS_MT_TOUCH_MAJOR
     Axis touchMinor; // ABS_MT_TOUCH_MINOR
-    Axis pressure;   // ABS_MT_PRESSURE
-    Axis toolType;   // ABS_MT_TOOL_TYPE
+    Axis pressure; // ABS_MT_PRESSURE
+    Axis toolType; // ABS_MT_TOOL_TYPE
 
     // The field that describes the given ABS code, or null for a code decoding does not use.
     Axis* axisFor(uint16_t code);

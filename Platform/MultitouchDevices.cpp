@@ -14,7 +14,11 @@ namespace {
 // Removes its observer when dropped, also when the device source is already gone.
 class ObserverToken final : public MultitouchDevices::Observation {
 public:
-    ObserverToken(std::function<void(uint64_t)> remove, uint64_t id) : remove_(std::move(remove)), id_(id) { }
+    ObserverToken(std::function<void(uint64_t)> remove, uint64_t id)
+        : remove_(std::move(remove))
+        , id_(id)
+    {
+    }
     ~ObserverToken() override { remove_(id_); }
 
 private:
@@ -23,7 +27,10 @@ private:
 };
 } // namespace
 
-MultitouchDevices::MultitouchDevices() : observers_(std::make_shared<Observers>()) { }
+MultitouchDevices::MultitouchDevices()
+    : observers_(std::make_shared<Observers>())
+{
+}
 
 MultitouchDevices::~MultitouchDevices() = default;
 

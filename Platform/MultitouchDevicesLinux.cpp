@@ -20,15 +20,16 @@ namespace tavirel {
 namespace {
 
 constexpr uint16_t stateCodes[] = { ABS_MT_TRACKING_ID, ABS_MT_POSITION_X, ABS_MT_POSITION_Y, ABS_MT_TOUCH_MAJOR,
-                                    ABS_MT_TOUCH_MINOR, ABS_MT_PRESSURE,    ABS_MT_TOOL_TYPE };
-constexpr uint16_t axisCodes[] = { ABS_MT_SLOT,        ABS_MT_POSITION_X, ABS_MT_POSITION_Y, ABS_MT_TOUCH_MAJOR,
-                                   ABS_MT_TOUCH_MINOR, ABS_MT_PRESSURE,   ABS_MT_TOOL_TYPE };
+    ABS_MT_TOUCH_MINOR, ABS_MT_PRESSURE, ABS_MT_TOOL_TYPE };
+constexpr uint16_t axisCodes[] = { ABS_MT_SLOT, ABS_MT_POSITION_X, ABS_MT_POSITION_Y, ABS_MT_TOUCH_MAJOR,
+    ABS_MT_TOUCH_MINOR, ABS_MT_PRESSURE, ABS_MT_TOOL_TYPE };
 
 bool isTouchpadEventNode(udev_device* device)
 {
     const char* node = udev_device_get_devnode(device);
     const char* touchpad = udev_device_get_property_value(device, "ID_INPUT_TOUCHPAD");
-    return node && std::string_view(node).starts_with("/dev/input/event") && touchpad && std::string_view(touchpad) == "1";
+    return node && std::string_view(node).starts_with("/dev/input/event") && touchpad
+        && std::string_view(touchpad) == "1";
 }
 
 // An opened event node read through libevdev.
@@ -75,7 +76,8 @@ public:
             // libevdev reads the device's state back; its delta is not needed, the reader takes the
             // whole state afterwards.
             input_event ignored { };
-            while ((rc = libevdev_next_event(device_, LIBEVDEV_READ_FLAG_SYNC, &ignored)) == LIBEVDEV_READ_STATUS_SYNC) { }
+            while (
+                (rc = libevdev_next_event(device_, LIBEVDEV_READ_FLAG_SYNC, &ignored)) == LIBEVDEV_READ_STATUS_SYNC) { }
             return rc == -EAGAIN ? Read::dropped : Read::gone;
         }
         if (rc == -EAGAIN || rc == -EINTR)
@@ -90,7 +92,8 @@ public:
             events.push_back({ time, EV_ABS, ABS_MT_SLOT, slot });
             for (uint16_t code : stateCodes) {
                 if (libevdev_has_event_code(device_, EV_ABS, code))
-                    events.push_back({ time, EV_ABS, code, libevdev_get_slot_value(device_, static_cast<unsigned>(slot), code) });
+                    events.push_back(
+                        { time, EV_ABS, code, libevdev_get_slot_value(device_, static_cast<unsigned>(slot), code) });
             }
         }
         if (slotCount > 0)
@@ -98,10 +101,13 @@ public:
     }
 
 private:
-    LibevdevEventSource(int fd, libevdev* device) : fd_(fd), device_(device)
+    LibevdevEventSource(int fd, libevdev* device)
+        : fd_(fd)
+        , device_(device)
     {
         for (uint16_t code : axisCodes) {
-            const input_absinfo* info = libevdev_has_event_code(device, EV_ABS, code) ? libevdev_get_abs_info(device, code) : nullptr;
+            const input_absinfo* info
+                = libevdev_has_event_code(device, EV_ABS, code) ? libevdev_get_abs_info(device, code) : nullptr;
             if (info)
                 *axes_.axisFor(code) = { true, info->minimum, info->maximum, info->resolution };
         }
@@ -110,7 +116,7 @@ private:
     static EvdevEvent convert(const input_event& raw)
     {
         return { static_cast<double>(raw.input_event_sec) + static_cast<double>(raw.input_event_usec) * 1e-6, raw.type,
-                 raw.code, raw.value };
+            raw.code, raw.value };
     }
 
     int fd_;
@@ -124,8 +130,7 @@ struct UdevDeleter {
     void operator()(udev_device* device) const { udev_device_unref(device); }
     void operator()(udev_monitor* monitor) const { udev_monitor_unref(monitor); }
 };
-template <typename T>
-using UdevPtr = std::unique_ptr<T, UdevDeleter>;
+template <typename T> using UdevPtr = std::unique_ptr<T, UdevDeleter>;
 
 } // namespace
 
@@ -174,9 +179,11 @@ std::unique_ptr<MultitouchDevices::Observation> LinuxMultitouchDevices::observeD
         hotplug->context.reset(udev_new());
         if (hotplug->context)
             hotplug->monitor.reset(udev_monitor_new_from_netlink(hotplug->context.get(), "udev"));
-        if (hotplug->monitor && udev_monitor_filter_add_match_subsystem_devtype(hotplug->monitor.get(), "input", nullptr) >= 0
+        if (hotplug->monitor
+            && udev_monitor_filter_add_match_subsystem_devtype(hotplug->monitor.get(), "input", nullptr) >= 0
             && udev_monitor_enable_receiving(hotplug->monitor.get()) >= 0) {
-            hotplug->notifier = std::make_unique<QSocketNotifier>(udev_monitor_get_fd(hotplug->monitor.get()), QSocketNotifier::Read);
+            hotplug->notifier
+                = std::make_unique<QSocketNotifier>(udev_monitor_get_fd(hotplug->monitor.get()), QSocketNotifier::Read);
             hotplug->notify = observerNotifier();
             std::weak_ptr<Hotplug> weak = hotplug;
             QObject::connect(hotplug->notifier.get(), &QSocketNotifier::activated, hotplug->notifier.get(), [weak] {

@@ -13,7 +13,11 @@ class ReplayDevice;
 }
 
 struct ReplayMultitouchDevices::Touchpad {
-    explicit Touchpad(EvdevRecording played) : recording(std::move(played)), decoder(recording.axes) { }
+    explicit Touchpad(EvdevRecording played)
+        : recording(std::move(played))
+        , decoder(recording.axes)
+    {
+    }
 
     EvdevRecording recording;
     EvdevContactDecoder decoder;
@@ -28,7 +32,10 @@ namespace {
 
 class ReplayDevice final : public MultitouchDevice {
 public:
-    explicit ReplayDevice(std::shared_ptr<ReplayMultitouchDevices::Touchpad> touchpad) : touchpad_(std::move(touchpad)) { }
+    explicit ReplayDevice(std::shared_ptr<ReplayMultitouchDevices::Touchpad> touchpad)
+        : touchpad_(std::move(touchpad))
+    {
+    }
 
     void registerContactFrameCallback(FrameCallback callback) override { callback_ = std::move(callback); }
     void unregisterContactFrameCallback() override { callback_ = nullptr; }
@@ -61,7 +68,8 @@ private:
 } // namespace
 
 ReplayMultitouchDevices::ReplayMultitouchDevices(ManualUptime* clock, double timeOffset)
-    : clock_(clock), timeOffset_(timeOffset)
+    : clock_(clock)
+    , timeOffset_(timeOffset)
 {
 }
 

@@ -2,7 +2,10 @@
 
 namespace tavirel {
 
-ClickContactTracker::ClickContactTracker(double window) : history_(window) { }
+ClickContactTracker::ClickContactTracker(double window)
+    : history_(window)
+{
+}
 
 void ClickContactTracker::record(int fingerCount, double timestamp)
 {

@@ -4,7 +4,10 @@
 
 namespace tavirel {
 
-ContactFrameCoalescer::ContactFrameCoalescer(const Uptime& uptime) : uptime_(uptime) { }
+ContactFrameCoalescer::ContactFrameCoalescer(const Uptime& uptime)
+    : uptime_(uptime)
+{
+}
 
 void ContactFrameCoalescer::submit(Frame frame)
 {

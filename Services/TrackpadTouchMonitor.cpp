@@ -41,8 +41,13 @@ TrackpadTouchMonitor::TrackpadTouchMonitor(MultitouchDevices& devices, const Upt
     backend_ = MultitouchSupportBackend::create(devices_);
 }
 
-// Members go; the backend stops its devices as it is destroyed.
-TrackpadTouchMonitor::~TrackpadTouchMonitor() = default;
+TrackpadTouchMonitor::~TrackpadTouchMonitor()
+{
+    // The backend stops its devices when destroyed anyway; stopping it here, while this thread still holds
+    // it, makes sure a reader thread that is handing over a frame never ends up destroying it.
+    if (backend_)
+        backend_->stop();
+}
 
 bool TrackpadTouchMonitor::isAvailable() const
 {
@@ -142,10 +147,11 @@ void TrackpadTouchMonitor::armBackend()
     if (count > 0)
         Log::info(category, QStringLiteral("Trackpad contact monitor started on %1 device(s)").arg(count));
     else if (!backend_)
-        Log::error(category, QStringLiteral("Trackpad contact monitor is unavailable; using AppKit rotation event fallback"));
+        Log::error(
+            category, QStringLiteral("Trackpad contact monitor is unavailable; using AppKit rotation event fallback"));
     else
         Log::error(category,
-                   QStringLiteral("Trackpad contact monitor did not start any devices; using AppKit rotation event fallback"));
+            QStringLiteral("Trackpad contact monitor did not start any devices; using AppKit rotation event fallback"));
 }
 
 void TrackpadTouchMonitor::handle(const Frame& contacts)
@@ -158,7 +164,8 @@ void TrackpadTouchMonitor::handle(const Frame& contacts)
 
     if (!didLogFirstContactFrame_ && !usable_.empty()) {
         didLogFirstContactFrame_ = true;
-        Log::info(category, QStringLiteral("Received trackpad contact frames with %1 usable contact(s)").arg(usable_.size()));
+        Log::info(
+            category, QStringLiteral("Received trackpad contact frames with %1 usable contact(s)").arg(usable_.size()));
     }
 
     const bool hadUsable = hadUsableContacts_;
@@ -176,7 +183,8 @@ void TrackpadTouchMonitor::handle(const Frame& contacts)
         for (const auto& contact : usable_) {
             if (!contact.looksActive() || contains(framePalmIDs_, contact.id))
                 continue;
-            if (TrackpadContactClassification::isPalmLike(contact.size, contact.majorAxis, contains(palmContactIDs_, contact.id)))
+            if (TrackpadContactClassification::isPalmLike(
+                    contact.size, contact.majorAxis, contains(palmContactIDs_, contact.id)))
                 framePalmIDs_.push_back(contact.id);
         }
     }
@@ -189,12 +197,14 @@ void TrackpadTouchMonitor::handle(const Frame& contacts)
             return std::any_of(usable_.begin(), usable_.end(), [id](const TrackpadContact& c) { return c.id == id; });
         };
         const bool pairSurvives = activePairIDs_.count == 2
-            && std::none_of(activePairIDs_.ids.begin(), activePairIDs_.ids.end(), [&](int32_t id) { return contains(framePalmIDs_, id); })
+            && std::none_of(activePairIDs_.ids.begin(), activePairIDs_.ids.end(),
+                [&](int32_t id) { return contains(framePalmIDs_, id); })
             && std::all_of(activePairIDs_.ids.begin(), activePairIDs_.ids.end(), isUsableID);
         if (!pairSurvives) {
             if (!loggedPalmEpisode_) {
                 loggedPalmEpisode_ = true;
-                Log::debug(category, QStringLiteral("Rejected palm-like contact(s) — count=%1").arg(framePalmIDs_.size()));
+                Log::debug(
+                    category, QStringLiteral("Rejected palm-like contact(s) — count=%1").arg(framePalmIDs_.size()));
             }
             recognizer_.reset();
             tapRecognizer_.reset();
@@ -276,7 +286,7 @@ TrackpadTouchMonitor::PairIDs TrackpadTouchMonitor::PairIDs::of(int32_t a, int32
 
 void TrackpadTouchMonitor::deliverRotation(double degrees, double now)
 {
-    const double reference = lastRotationEmissionTime_ ? *lastRotationEmissionTime_ : pairStartTime_ ? *pairStartTime_ : now;
+    const double reference = lastRotationEmissionTime_.value_or(pairStartTime_.value_or(now));
     const double elapsed = now - reference;
     lastRotationEmissionTime_ = now;
     onRotation(degrees, now, elapsed);
@@ -296,7 +306,8 @@ std::pair<double, double> TrackpadTouchMonitor::averageCentroid(const Frame& con
     return { sumX / count, sumY / count };
 }
 
-std::pair<TrackpadContact, TrackpadContact> TrackpadTouchMonitor::orderedPair(const TrackpadContact& a, const TrackpadContact& b)
+std::pair<TrackpadContact, TrackpadContact> TrackpadTouchMonitor::orderedPair(
+    const TrackpadContact& a, const TrackpadContact& b)
 {
     if (b.id < a.id)
         return { b, a };

@@ -45,8 +45,8 @@ public:
     static constexpr double warmUpEarlyFlushDegrees = 6.0;
     static constexpr double pairResumeGap = 0.12;
 
-    explicit TrackpadTouchMonitor(MultitouchDevices& devices = MultitouchDevices::system(),
-                                  const Uptime& uptime = Uptime::system());
+    explicit TrackpadTouchMonitor(
+        MultitouchDevices& devices = MultitouchDevices::system(), const Uptime& uptime = Uptime::system());
     ~TrackpadTouchMonitor();
     TrackpadTouchMonitor(const TrackpadTouchMonitor&) = delete;
     TrackpadTouchMonitor& operator=(const TrackpadTouchMonitor&) = delete;
@@ -66,8 +66,8 @@ public:
     std::function<void(double degrees, double now, double elapsed)> onRotation = [](double, double, double) { };
     std::function<void()> onThreeFingerTap = [] { };
     std::function<void()> onAllContactsLifted = [] { };
-    std::function<void(const ThreeFingerClickContactHistory::Snapshot&, double now)> onContactFrame =
-        [](const ThreeFingerClickContactHistory::Snapshot&, double) { };
+    std::function<void(const ThreeFingerClickContactHistory::Snapshot&, double now)> onContactFrame
+        = [](const ThreeFingerClickContactHistory::Snapshot&, double) { };
 
     void start();
     void stop();
@@ -106,7 +106,7 @@ private:
     double lastPairFrameTime_ = 0;
     std::optional<double> lastRotationEmissionTime_;
     std::vector<int32_t> palmContactIDs_; // a set in frame order
-    std::vector<int32_t> framePalmIDs_;   // a set in frame order; keeps its storage between frames
+    std::vector<int32_t> framePalmIDs_; // a set in frame order; keeps its storage between frames
     bool loggedPalmEpisode_ = false;
     bool hadUsableContacts_ = false;
     bool isRunning_ = false;

@@ -59,9 +59,10 @@ std::vector<int32_t> ids(const std::vector<TrackpadContact>& frame)
 TEST(EvdevContactDecoder, NormalisesPositionsWithYPointingUp)
 {
     EvdevContactDecoder decoder(clickpad());
-    const auto frames = feed(decoder, { abs(ABS_MT_TRACKING_ID, 40), abs(ABS_MT_POSITION_X, 304), abs(ABS_MT_POSITION_Y, 170),
-                                        abs(ABS_MT_SLOT, 1), abs(ABS_MT_TRACKING_ID, 41), abs(ABS_MT_POSITION_X, 1216),
-                                        abs(ABS_MT_POSITION_Y, 680), syn(SYN_REPORT, 12.5) });
+    const auto frames = feed(decoder,
+        { abs(ABS_MT_TRACKING_ID, 40), abs(ABS_MT_POSITION_X, 304), abs(ABS_MT_POSITION_Y, 170), abs(ABS_MT_SLOT, 1),
+            abs(ABS_MT_TRACKING_ID, 41), abs(ABS_MT_POSITION_X, 1216), abs(ABS_MT_POSITION_Y, 680),
+            syn(SYN_REPORT, 12.5) });
     ASSERT_EQ(frames.size(), 1u);
     ASSERT_EQ(frames[0].size(), 2u);
     EXPECT_EQ(frames[0][0].id, 40);
@@ -103,9 +104,10 @@ TEST(EvdevContactDecoder, ScalesSizeSoPalmThresholdsKeepTheirMeaning)
         if (c.pressure)
             axes.pressure = axis(0, 255);
         EvdevContactDecoder decoder(axes);
-        const auto frames = feed(decoder, { abs(ABS_MT_TRACKING_ID, 1), abs(ABS_MT_POSITION_X, 600), abs(ABS_MT_POSITION_Y, 300),
-                                            abs(ABS_MT_TOUCH_MAJOR, c.majorValue), abs(ABS_MT_TOUCH_MINOR, c.minorValue),
-                                            abs(ABS_MT_PRESSURE, c.pressureValue), abs(ABS_MT_TOOL_TYPE, c.tool), syn() });
+        const auto frames = feed(decoder,
+            { abs(ABS_MT_TRACKING_ID, 1), abs(ABS_MT_POSITION_X, 600), abs(ABS_MT_POSITION_Y, 300),
+                abs(ABS_MT_TOUCH_MAJOR, c.majorValue), abs(ABS_MT_TOUCH_MINOR, c.minorValue),
+                abs(ABS_MT_PRESSURE, c.pressureValue), abs(ABS_MT_TOOL_TYPE, c.tool), syn() });
         ASSERT_EQ(frames.size(), 1u);
         EXPECT_NEAR(frames[0][0].size, c.size, 0.03f);
         EXPECT_NEAR(frames[0][0].majorAxis, c.majorAxis, 0.03f);
@@ -127,14 +129,14 @@ TEST(EvdevContactDecoder, TouchSizeWithoutResolutionsAssumesALaptopPadWidth)
 TEST(EvdevContactDecoder, KeepsSlotsAcrossFramesAndDropsLiftedContacts)
 {
     EvdevContactDecoder decoder(clickpad());
-    const auto frames = feed(decoder, {
-        abs(ABS_MT_SLOT, 2), abs(ABS_MT_TRACKING_ID, 7), abs(ABS_MT_POSITION_X, 100), syn(),
-        abs(ABS_MT_SLOT, 0), abs(ABS_MT_TRACKING_ID, 8), abs(ABS_MT_POSITION_X, 200), syn(),
-        // Only what changed is sent: slot 2 keeps its position.
-        abs(ABS_MT_POSITION_X, 210), syn(),
-        abs(ABS_MT_SLOT, 2), abs(ABS_MT_TRACKING_ID, -1), syn(),
-        syn(), // a frame with no change still reports the contacts
-    });
+    const auto frames = feed(decoder,
+        {
+            abs(ABS_MT_SLOT, 2), abs(ABS_MT_TRACKING_ID, 7), abs(ABS_MT_POSITION_X, 100), syn(), abs(ABS_MT_SLOT, 0),
+            abs(ABS_MT_TRACKING_ID, 8), abs(ABS_MT_POSITION_X, 200), syn(),
+            // Only what changed is sent: slot 2 keeps its position.
+            abs(ABS_MT_POSITION_X, 210), syn(), abs(ABS_MT_SLOT, 2), abs(ABS_MT_TRACKING_ID, -1), syn(),
+            syn(), // a frame with no change still reports the contacts
+        });
     ASSERT_EQ(frames.size(), 5u);
     EXPECT_EQ(ids(frames[0]), (std::vector<int32_t> { 7 }));
     EXPECT_EQ(ids(frames[1]), (std::vector<int32_t> { 8, 7 })); // slot order
@@ -149,11 +151,17 @@ TEST(EvdevContactDecoder, IgnoresSlotsOutsideTheDevicesRange)
     EvdevTouchpadAxes axes = clickpad();
     axes.slot = axis(0, 40); // more than the decoder keeps
     EvdevContactDecoder decoder(axes);
-    const auto frames = feed(decoder, {
-        abs(ABS_MT_SLOT, 40), abs(ABS_MT_TRACKING_ID, 5), abs(ABS_MT_POSITION_X, 1),
-        abs(ABS_MT_SLOT, -1), abs(ABS_MT_TRACKING_ID, 6),
-        abs(ABS_MT_SLOT, EvdevContactDecoder::maxSlots - 1), abs(ABS_MT_TRACKING_ID, 9), syn(),
-    });
+    const auto frames = feed(decoder,
+        {
+            abs(ABS_MT_SLOT, 40),
+            abs(ABS_MT_TRACKING_ID, 5),
+            abs(ABS_MT_POSITION_X, 1),
+            abs(ABS_MT_SLOT, -1),
+            abs(ABS_MT_TRACKING_ID, 6),
+            abs(ABS_MT_SLOT, EvdevContactDecoder::maxSlots - 1),
+            abs(ABS_MT_TRACKING_ID, 9),
+            syn(),
+        });
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(ids(frames[0]), (std::vector<int32_t> { 9 }));
 }
@@ -161,15 +169,25 @@ TEST(EvdevContactDecoder, IgnoresSlotsOutsideTheDevicesRange)
 TEST(EvdevContactDecoder, DropsThePartialFrameAfterSynDroppedAndRebuildsFromTheFullState)
 {
     EvdevContactDecoder decoder(clickpad());
-    feed(decoder, { abs(ABS_MT_TRACKING_ID, 1), abs(ABS_MT_POSITION_X, 100), abs(ABS_MT_SLOT, 1), abs(ABS_MT_TRACKING_ID, 2), syn() });
+    feed(decoder,
+        { abs(ABS_MT_TRACKING_ID, 1), abs(ABS_MT_POSITION_X, 100), abs(ABS_MT_SLOT, 1), abs(ABS_MT_TRACKING_ID, 2),
+            syn() });
 
-    const auto frames = feed(decoder, {
-        abs(ABS_MT_POSITION_X, 999), syn(SYN_DROPPED, 1.0),
-        abs(ABS_MT_TRACKING_ID, 3), syn(SYN_REPORT, 1.1), // the tail of a lost frame: no frame
-        // The full state: slot 0 lifted meanwhile, slot 1 moved.
-        abs(ABS_MT_SLOT, 0), abs(ABS_MT_TRACKING_ID, -1), abs(ABS_MT_SLOT, 1), abs(ABS_MT_TRACKING_ID, 2),
-        abs(ABS_MT_POSITION_X, 608), abs(ABS_MT_POSITION_Y, 340), syn(SYN_REPORT, 1.2),
-    });
+    const auto frames = feed(decoder,
+        {
+            abs(ABS_MT_POSITION_X, 999),
+            syn(SYN_DROPPED, 1.0),
+            abs(ABS_MT_TRACKING_ID, 3),
+            syn(SYN_REPORT, 1.1), // the tail of a lost frame: no frame
+            // The full state: slot 0 lifted meanwhile, slot 1 moved.
+            abs(ABS_MT_SLOT, 0),
+            abs(ABS_MT_TRACKING_ID, -1),
+            abs(ABS_MT_SLOT, 1),
+            abs(ABS_MT_TRACKING_ID, 2),
+            abs(ABS_MT_POSITION_X, 608),
+            abs(ABS_MT_POSITION_Y, 340),
+            syn(SYN_REPORT, 1.2),
+        });
     ASSERT_EQ(frames.size(), 1u);
     ASSERT_EQ(ids(frames[0]), (std::vector<int32_t> { 2 }));
     EXPECT_FLOAT_EQ(frames[0][0].x, 0.5f);

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -24,6 +25,20 @@ EvdevTouchpadAxes clickpad()
     return axes;
 }
 
+// An uptime the test moves while the reader thread reads it.
+class SharedUptime final : public Uptime {
+public:
+    explicit SharedUptime(double start)
+        : now_(start)
+    {
+    }
+    double now() const override { return now_.load(); }
+    void set(double seconds) { now_.store(seconds); }
+
+private:
+    std::atomic<double> now_;
+};
+
 struct SharedState {
     std::mutex lock;
     std::vector<EvdevEvent> deviceState; // what the "device" reports when asked for its state
@@ -32,7 +47,11 @@ struct SharedState {
 // Events written into a pipe as EvdevEvent records; a SYN_DROPPED record stands for lost events.
 class PipeSource final : public EvdevEventSource {
 public:
-    PipeSource(int readFd, std::shared_ptr<SharedState> state) : fd_(readFd), state_(std::move(state)) { }
+    PipeSource(int readFd, std::shared_ptr<SharedState> state)
+        : fd_(readFd)
+        , state_(std::move(state))
+    {
+    }
     ~PipeSource() override { close(fd_); }
 
     int fd() const override { return fd_; }
@@ -124,7 +143,7 @@ protected:
         return frames_.size();
     }
 
-    ManualUptime uptime_ { 500.0 };
+    SharedUptime uptime_ { 500.0 };
     int writeFd_ = -1;
     std::shared_ptr<SharedState> state_;
     std::unique_ptr<EvdevMultitouchDevice> device_;
@@ -148,7 +167,8 @@ EvdevEvent report(double time)
 TEST_F(EvdevMultitouchDeviceTest, ReadsOnItsOwnThreadFromTheFullStateAndLiftsWhenTheDeviceGoes)
 {
     // A finger already rests on the pad when reading starts.
-    setDeviceState({ abs(ABS_MT_SLOT, 0), abs(ABS_MT_TRACKING_ID, 5), abs(ABS_MT_POSITION_X, 608), abs(ABS_MT_POSITION_Y, 340) });
+    setDeviceState(
+        { abs(ABS_MT_SLOT, 0), abs(ABS_MT_TRACKING_ID, 5), abs(ABS_MT_POSITION_X, 608), abs(ABS_MT_POSITION_Y, 340) });
     ASSERT_EQ(device_->start(), 0);
     EXPECT_EQ(device_->start(), 0); // already reading
 
@@ -185,7 +205,7 @@ TEST_F(EvdevMultitouchDeviceTest, RebuildsTheStateAfterLostEvents)
 
     // Events were lost meanwhile: the finger lifted and another touched slot 3.
     setDeviceState({ abs(ABS_MT_SLOT, 0), abs(ABS_MT_TRACKING_ID, -1), abs(ABS_MT_SLOT, 3), abs(ABS_MT_TRACKING_ID, 9),
-                     abs(ABS_MT_POSITION_Y, 680) });
+        abs(ABS_MT_POSITION_Y, 680) });
     send({ abs(ABS_MT_POSITION_X, 1, 7.0), { 7.0, EV_SYN, SYN_DROPPED, 0 } });
     const auto frames = waitForFrames(2);
     ASSERT_EQ(frames.size(), 2u);

@@ -15,8 +15,8 @@ EvdevRecording touches(int id, std::initializer_list<std::pair<double, int>> fra
     std::string text = header;
     char line[128];
     for (const auto& [time, x] : frames) {
-        std::snprintf(line, sizeof line, "E: %.6f 0003 0039 %d\nE: %.6f 0003 0035 %d\nE: %.6f 0000 0000 0000\n", time, x < 0 ? -1 : id,
-                      time, x, time);
+        std::snprintf(line, sizeof line, "E: %.6f 0003 0039 %d\nE: %.6f 0003 0035 %d\nE: %.6f 0000 0000 0000\n", time,
+            x < 0 ? -1 : id, time, x, time);
         text += line;
     }
     return EvdevRecording::parseEvemu(text);
@@ -46,10 +46,11 @@ TEST(ReplayMultitouchDevices, ListsReadableUsableTouchpadsAndFeedsStartedDevices
 
     std::vector<Received> received;
     for (int i = 0; i < 2; ++i) {
-        list[static_cast<size_t>(i)]->registerContactFrameCallback([&, i](std::span<const TrackpadContact> contacts, double time) {
-            received.push_back({ i, { contacts.begin(), contacts.end() }, time });
-            EXPECT_DOUBLE_EQ(clock.now(), time); // the clock shows the frame's time while it is handled
-        });
+        list[static_cast<size_t>(i)]->registerContactFrameCallback(
+            [&, i](std::span<const TrackpadContact> contacts, double time) {
+                received.push_back({ i, { contacts.begin(), contacts.end() }, time });
+                EXPECT_DOUBLE_EQ(clock.now(), time); // the clock shows the frame's time while it is handled
+            });
     }
     list[0]->start();
     list[1]->start();
@@ -77,7 +78,8 @@ TEST(ReplayMultitouchDevices, UnpluggingLiftsTheFingersAndTellsObserversOnTheMai
     auto list = devices.createDeviceList();
     ASSERT_EQ(list.size(), 1u);
     std::vector<size_t> sizes;
-    list[0]->registerContactFrameCallback([&](std::span<const TrackpadContact> contacts, double) { sizes.push_back(contacts.size()); });
+    list[0]->registerContactFrameCallback(
+        [&](std::span<const TrackpadContact> contacts, double) { sizes.push_back(contacts.size()); });
     ASSERT_EQ(list[0]->start(), 0);
     ASSERT_TRUE(devices.deliverNextFrame());
 

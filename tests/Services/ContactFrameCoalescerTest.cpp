@@ -73,7 +73,7 @@ TEST(ContactFrameCoalescer, AnIdlePadCostsTheMainThreadNothingAfterTheFirstEmpty
     coalescer->submit({ contact(1) });
     runMainQueue();
     for (int i = 0; i < 5; ++i) {
-        coalescer->submit({});
+        coalescer->submit({ });
         runMainQueue();
     }
     ASSERT_EQ(recorder.delivered.size(), 2u);
@@ -83,7 +83,7 @@ TEST(ContactFrameCoalescer, AnIdlePadCostsTheMainThreadNothingAfterTheFirstEmpty
         EXPECT_EQ(recorder.counts[i].first, 0);
 
     coalescer->submit({ contact(2) });
-    coalescer->submit({});
+    coalescer->submit({ });
     runMainQueue();
     ASSERT_EQ(recorder.delivered.size(), 3u) << "an empty frame after contacts is stored even while a drain waits";
     EXPECT_TRUE(recorder.delivered[2].empty());
@@ -97,7 +97,7 @@ TEST(ContactFrameCoalescer, CountsUsableFingersButNoPalmsAndKeepsThemInTheFrame)
     recorder.attach(*coalescer);
 
     coalescer->submit({ contact(1), contact(2, 1.05f), contact(3, 0.5f, 3.0f), contact(4, 0.5f, 1.0f, 15.0f),
-                        contact(5, 1.0501f), contact(6, 0.5f, 2.9f, 14.9f) });
+        contact(5, 1.0501f), contact(6, 0.5f, 2.9f, 14.9f) });
     runMainQueue();
     ASSERT_EQ(recorder.counts.size(), 1u);
     EXPECT_EQ(recorder.counts[0], std::make_pair(int64_t { 3 }, 42.0));

@@ -16,7 +16,8 @@ using tavirel::test::TouchpadHarness;
 
 namespace {
 
-TrackpadContact finger(int32_t id, float x = 0.5f, float y = 0.5f, float size = 1.0f, float majorAxis = 10.0f, int32_t state = 1)
+TrackpadContact finger(
+    int32_t id, float x = 0.5f, float y = 0.5f, float size = 1.0f, float majorAxis = 10.0f, int32_t state = 1)
 {
     return { id, state, x, y, size, majorAxis };
 }
@@ -61,14 +62,15 @@ protected:
 
 TEST_F(TrackpadTouchMonitorTest, ReportsEveryHandledFrameAndTheFirstLiftAfterContacts)
 {
-    h.frame({}, 0.1);                                                         // nothing was down: no lift
+    h.frame({ }, 0.1); // nothing was down: no lift
     h.frame({ finger(1) }, 0.2);
-    h.frame({}, 0.3);                                                         // lift, then the frame
-    h.frame({}, 0.4);                                                         // an idle pad: never reaches the monitor
-    h.frame({ finger(1, 1.0501f) }, 0.5);                                     // unusable only: still lifted
+    h.frame({ }, 0.3); // lift, then the frame
+    h.frame({ }, 0.4); // an idle pad: never reaches the monitor
+    h.frame({ finger(1, 1.0501f) }, 0.5); // unusable only: still lifted
     h.frame({ finger(1) }, 0.6);
-    h.frame({ finger(1, std::numeric_limits<float>::quiet_NaN()) }, 0.7);     // a lift
-    EXPECT_EQ(h.outputs, (std::vector<std::string> { "frame", "frame", "lift", "frame", "frame", "frame", "lift", "frame" }));
+    h.frame({ finger(1, std::numeric_limits<float>::quiet_NaN()) }, 0.7); // a lift
+    EXPECT_EQ(
+        h.outputs, (std::vector<std::string> { "frame", "frame", "lift", "frame", "frame", "frame", "lift", "frame" }));
     EXPECT_EQ(h.frameTimes, (std::vector<double> { 0.1, 0.2, 0.3, 0.5, 0.6, 0.7 }));
 }
 
@@ -79,7 +81,11 @@ TEST_F(TrackpadTouchMonitorTest, CountsOnlyContactsWithinTheUsableRange)
         float x, y;
         int64_t fingers;
     } cases[] = {
-        { 1.05f, 0.5f, 2 }, { -0.05f, 1.05f, 2 }, { 1.0501f, 0.5f, 1 }, { 0.5f, -0.0501f, 1 }, { 0.5f, inf, 1 },
+        { 1.05f, 0.5f, 2 },
+        { -0.05f, 1.05f, 2 },
+        { 1.0501f, 0.5f, 1 },
+        { 0.5f, -0.0501f, 1 },
+        { 0.5f, inf, 1 },
         { std::numeric_limits<float>::quiet_NaN(), 0.5f, 1 },
     };
     double t = 1.0;
@@ -200,12 +206,15 @@ TEST_F(TrackpadTouchMonitorTest, APairStartingRightAfterTypingHoldsItsFirst50Mil
     };
     const double never = Uptime::never;
     const Case cases[] = {
-        { "held beyond 6 degrees: flushed at once", 0.9, { { 1.0, 0 }, { 1.01, 2.9 }, { 1.02, 5.8 }, { 1.03, 8.7 } }, { { 1.03, -8.7 } } },
-        { "held until the warm-up is over", 0.9, { { 1.0, 0 }, { 1.01, 2.9 }, { 1.02, 5.8 }, { 1.05, 5.8 } }, { { 1.05, -5.8 } } },
+        { "held beyond 6 degrees: flushed at once", 0.9, { { 1.0, 0 }, { 1.01, 2.9 }, { 1.02, 5.8 }, { 1.03, 8.7 } },
+            { { 1.03, -8.7 } } },
+        { "held until the warm-up is over", 0.9, { { 1.0, 0 }, { 1.01, 2.9 }, { 1.02, 5.8 }, { 1.05, 5.8 } },
+            { { 1.05, -5.8 } } },
         { "a pair lifted inside the warm-up delivers nothing", 0.9,
-          { { 1.0, 0 }, { 1.01, 2.9 }, { 1.02, 5.8 }, { 1.03, std::nullopt }, { 1.2, 0 } }, { } },
+            { { 1.0, 0 }, { 1.01, 2.9 }, { 1.02, 5.8 }, { 1.03, std::nullopt }, { 1.2, 0 } }, { } },
         { "after an early flush the rest of the warm-up holds back again", 0.9,
-          { { 1.0, 0 }, { 1.01, 2.9 }, { 1.02, 5.8 }, { 1.03, 8.7 }, { 1.04, 11.6 }, { 1.06, 11.6 } }, { { 1.03, -8.7 }, { 1.06, -2.9 } } },
+            { { 1.0, 0 }, { 1.01, 2.9 }, { 1.02, 5.8 }, { 1.03, 8.7 }, { 1.04, 11.6 }, { 1.06, 11.6 } },
+            { { 1.03, -8.7 }, { 1.06, -2.9 } } },
         { "a key-down 0.4 s before does not warm up", 0.6, { { 1.0, 0 }, { 1.01, 2.9 } }, { { 1.01, -2.9 } } },
         { "no key-down ever", never, { { 1.0, 0 }, { 1.01, 2.9 } }, { { 1.01, -2.9 } } },
         { "no configuration", std::nullopt, { { 1.0, 0 }, { 1.01, 2.9 } }, { { 1.01, -2.9 } } },
@@ -235,7 +244,7 @@ TEST_F(TrackpadTouchMonitorTest, ThreeFingersFeedTheTapRecogniserAndEndTheRotati
     for (int i = 0; i < 5; ++i)
         h.frame(three, 1.0 + 0.01 * i);
     EXPECT_EQ(h.monitor->currentFingerCount(), 3);
-    h.frame({}, 1.1);
+    h.frame({ }, 1.1);
     EXPECT_EQ(h.taps, 1);
 
     h.frame(pairAt(0), 2.00);
@@ -276,7 +285,9 @@ TEST_F(TrackpadTouchMonitorTest, RunsOnItsFallbackWithoutReadableTouchpadsAndPic
     EXPECT_FALSE(run.monitor->isAvailable());
     EXPECT_FALSE(run.monitor->isActive());
     EXPECT_EQ(run.monitor->stateDescription(), "System rotation events");
-    EXPECT_EQ(linesWith("com.kestrune.tavirel.Trackpad: Trackpad contact monitor is unavailable; using AppKit rotation event fallback"), 1);
+    EXPECT_EQ(linesWith("com.kestrune.tavirel.Trackpad: Trackpad contact monitor is unavailable; using AppKit rotation "
+                        "event fallback"),
+        1);
 
     // The permission is granted: the next re-arm finds the touchpad.
     run.devices.setReadable(true);
@@ -329,7 +340,7 @@ TEST_F(TrackpadTouchMonitorTest, ATouchpadThatComesOrGoesReArms)
 
 TEST_F(TrackpadTouchMonitorTest, LogsTheFirstContactFrameOnceInItsLife)
 {
-    h.frame({}, 0.5);
+    h.frame({ }, 0.5);
     h.frame({ finger(1), finger(2) }, 1.0);
     h.frame({ finger(1) }, 1.1);
     h.monitor->stop();
