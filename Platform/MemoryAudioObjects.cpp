@@ -65,6 +65,17 @@ MemoryAudioObjects::Property* MemoryAudioObjects::find(AudioObjectID object, con
     return &property->second;
 }
 
+MemoryAudioObjects::Property* MemoryAudioObjects::findForData(AudioObjectID object,
+    const AudioObjectPropertyAddress& address, uint32_t dataSize, const void* data, int32_t& status)
+{
+    Property* property = find(object, address, status);
+    if (property && (dataSize != propertySize || !data)) {
+        status = AudioObjectStatus::badPropertySize;
+        return nullptr;
+    }
+    return property;
+}
+
 bool MemoryAudioObjects::hasProperty(AudioObjectID object, const AudioObjectPropertyAddress& address)
 {
     std::lock_guard<std::mutex> guard(lock_);
@@ -95,11 +106,9 @@ int32_t MemoryAudioObjects::getPropertyData(AudioObjectID object, const AudioObj
     std::lock_guard<std::mutex> guard(lock_);
     record(Call::getPropertyData, object, address);
     int32_t status = 0;
-    Property* property = find(object, address, status);
+    Property* property = findForData(object, address, dataSize, data, status);
     if (!property)
         return status;
-    if (dataSize != propertySize || !data)
-        return AudioObjectStatus::badPropertySize;
     if (property->readStatus != AudioObjectStatus::ok)
         return property->readStatus;
     std::memcpy(data, &property->bits, propertySize);
@@ -112,11 +121,9 @@ int32_t MemoryAudioObjects::setPropertyData(AudioObjectID object, const AudioObj
     std::lock_guard<std::mutex> guard(lock_);
     record(Call::setPropertyData, object, address);
     int32_t status = 0;
-    Property* property = find(object, address, status);
+    Property* property = findForData(object, address, dataSize, data, status);
     if (!property)
         return status;
-    if (dataSize != propertySize || !data)
-        return AudioObjectStatus::badPropertySize;
     if (property->writeStatus != AudioObjectStatus::ok)
         return property->writeStatus;
     if (!property->settable)

@@ -83,6 +83,9 @@ private:
     void record(Call call, AudioObjectID object, const AudioObjectPropertyAddress& address);
     // Under lock_: the property, or the status that says why there is none.
     Property* find(AudioObjectID object, const AudioObjectPropertyAddress& address, int32_t& status);
+    // The same, also checking that the data is one property's size.
+    Property* findForData(AudioObjectID object, const AudioObjectPropertyAddress& address, uint32_t dataSize,
+        const void* data, int32_t& status);
     void setBits(AudioObjectID object, const AudioObjectPropertyAddress& address, uint32_t bits, bool settable);
     std::optional<uint32_t> bitsOf(AudioObjectID object, const AudioObjectPropertyAddress& address) const;
     template<typename Change>

@@ -448,36 +448,30 @@ int32_t PulseAudioObjects::getPropertyData(AudioObjectID object, const AudioObje
     if (status != AudioObjectStatus::ok)
         return status;
     SinkReply reply;
+    uint32_t bits = 0;
     if (target == Target::defaultDevice) {
         status = call.querySink(0, reply, "@DEFAULT_SINK@");
-        if (status == AudioObjectStatus::badObject) {
-            impl_->defaultSink.reset();
-            const AudioObjectID none = AudioObjectConstants::unknownObject;
-            std::memcpy(data, &none, propertySize);
-            return AudioObjectStatus::ok;
-        }
+        if (status != AudioObjectStatus::ok && status != AudioObjectStatus::badObject)
+            return status;
+        // No sink at all reads as device 0.
+        impl_->defaultSink = status == AudioObjectStatus::ok ? std::optional<uint32_t>(reply.index) : std::nullopt;
+        bits = status == AudioObjectStatus::ok ? deviceForSinkIndex(reply.index) : AudioObjectConstants::unknownObject;
+    } else {
+        status = call.querySink(sinkIndexOf(object), reply);
         if (status != AudioObjectStatus::ok)
             return status;
-        impl_->defaultSink = reply.index;
-        const AudioObjectID device = deviceForSinkIndex(reply.index);
-        std::memcpy(data, &device, propertySize);
-        return AudioObjectStatus::ok;
+        if (target == Target::sinkMute) {
+            bits = reply.muted ? 1 : 0;
+        } else {
+            if (address.element > reply.volume.channels)
+                return AudioObjectStatus::unknownProperty;
+            const float scalar = scalarOf(address.element == AudioObjectConstants::elementMain
+                    ? pa_cvolume_max(&reply.volume)
+                    : reply.volume.values[address.element - 1]);
+            std::memcpy(&bits, &scalar, propertySize);
+        }
     }
-    status = call.querySink(sinkIndexOf(object), reply);
-    if (status != AudioObjectStatus::ok)
-        return status;
-    if (target == Target::sinkMute) {
-        const uint32_t muted = reply.muted ? 1 : 0;
-        std::memcpy(data, &muted, propertySize);
-        return AudioObjectStatus::ok;
-    }
-    if (address.element > reply.volume.channels)
-        return AudioObjectStatus::unknownProperty;
-    const pa_volume_t volume = address.element == AudioObjectConstants::elementMain
-        ? pa_cvolume_max(&reply.volume)
-        : reply.volume.values[address.element - 1];
-    const float scalar = scalarOf(volume);
-    std::memcpy(data, &scalar, propertySize);
+    std::memcpy(data, &bits, propertySize);
     return AudioObjectStatus::ok;
 }
 
