@@ -404,10 +404,10 @@ bool PulseAudioObjects::hasProperty(AudioObjectID object, const AudioObjectPrope
     Call call(*impl_);
     int32_t status = AudioObjectStatus::ok;
     const std::optional<uint8_t> channels = call.channelsOf(sinkIndexOf(object), status);
-    // A server that cannot be asked leaves the answer open: the read or write that follows reports
-    // what went wrong.
+    // Only a sink that is there can be said to lack a property. For a sink that went away, or a server
+    // that cannot be asked, the read or write that follows reports what went wrong.
     if (!channels)
-        return status != AudioObjectStatus::badObject;
+        return true;
     return target == Target::sinkMute || address.element <= *channels;
 }
 

@@ -17,7 +17,9 @@ namespace tavirel {
 //   default-device property and a device only volume and mute properties.
 // - A device has the volume scalar in the output scope on element 0 (the whole sink: its loudest
 //   channel; writing it scales every channel, keeping the balance) and on elements 1…n (its channels in
-//   order), and mute on element 0. Volume and mute are settable; the default device is not.
+//   order), and mute on element 0. Volume and mute are settable; the default device is not. Only a
+//   sink that is there lacks a property: for a device id that names no sink (it went away) or when
+//   the server cannot be asked, hasProperty answers true and the read or write reports the status.
 // - The scalar is linear in PulseAudio's volume: 1.0 is 100 %, the full level the desktop's volume
 //   slider shows, and a volume above 100 % reads as 1.0. Writes are limited to 0…1 (not a number is
 //   refused with illegalValue).

@@ -97,10 +97,12 @@ TEST_F(PulseAudioObjectsTest, DefaultDeviceIsTheDefaultSinkWithItsStereoElements
     EXPECT_EQ(audio.isPropertySettable(C::systemObject, defaultDevice, settable), AudioObjectStatus::ok);
     EXPECT_FALSE(settable);
 
+    // A device that is not there says so through the status of the read, not as a missing property.
     const AudioObjectID missing = 5000;
-    EXPECT_FALSE(audio.hasProperty(missing, output(C::volumeScalar, 0)));
+    EXPECT_TRUE(audio.hasProperty(missing, output(C::volumeScalar, 0)));
     readVolume(missing, 0, &status);
     EXPECT_EQ(status, AudioObjectStatus::badObject);
+    EXPECT_EQ(audio.isPropertySettable(missing, output(C::volumeScalar, 0), settable), AudioObjectStatus::badObject);
 }
 
 TEST_F(PulseAudioObjectsTest, VolumeScalarIsLinearInPercentOfFullAndCappedAtOne)

@@ -62,6 +62,9 @@ PulseTestServer::PulseTestServer()
 
 PulseTestServer::~PulseTestServer()
 {
+    // A test that stopped the server and failed before starting it again leaves it running for the next.
+    if (available_ && !pactl({ QStringLiteral("info") }))
+        restart();
     if (available_)
         resetDefaultSink();
     if (lockFd_ >= 0)
