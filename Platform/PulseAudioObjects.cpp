@@ -107,6 +107,13 @@ void sinkInfoArrived(pa_context* context, const pa_sink_info* info, int eol, voi
     pa_threaded_mainloop_signal(reply->loop, 0);
 }
 
+void serverInfoArrived(pa_context*, const pa_server_info*, void* userdata)
+{
+    auto* reply = static_cast<Reply*>(userdata);
+    reply->done = true;
+    pa_threaded_mainloop_signal(reply->loop, 0);
+}
+
 void successArrived(pa_context* context, int success, void* userdata)
 {
     auto* reply = static_cast<Reply*>(userdata);
@@ -135,7 +142,17 @@ struct PulseAudioObjects::Impl {
     pa_context* context = nullptr;
     bool wasReady = false; // the current context reached the ready state
     double quietUntil = Uptime::never; // after a timeout, calls fail at once until then
-    std::map<uint32_t, uint8_t> channelsOfSink; // sinks seen on this connection, by index
+    // What this connection knows of each sink it has asked about, by index. The server's change events
+    // mark an entry stale, and only a stale entry is asked for again, so an unchanged sink costs one
+    // cheap round trip. The change events that this connection's own writes cause are expected, and
+    // leave the entry as written.
+    struct SinkState {
+        pa_cvolume volume { };
+        bool muted = false;
+        bool stale = false;
+        int ownEvents = 0; // change events still to come for writes made here
+    };
+    std::map<uint32_t, SinkState> sinks;
     std::optional<uint32_t> defaultSink; // the default sink last reported
 
     bool connect();
@@ -171,12 +188,18 @@ public:
 
     // A ready connection, made now if there is none: ok, serverUnavailable or timedOut.
     int32_t connect();
-    // The sink's volume, mute and index; asks the server (by index, or by name when `name` is given).
+    // The sink's volume, mute and index; asks the server (by index, or by name when `name` is given)
+    // and keeps the answer.
     int32_t querySink(uint32_t index, SinkReply& reply, const char* name = nullptr);
     // Waits for an operation whose reply sets `reply.done`.
     int32_t await(pa_operation* operation, const Reply& reply);
-    // The sink's channel count: known from earlier on this connection, else asked from the server.
-    std::optional<uint8_t> channelsOf(uint32_t index, int32_t& status);
+    enum class Need {
+        channels, // what never changes for a sink: any entry will do
+        current, // the server's state now
+    };
+    // The sink's state, asked from the server only when what is known does not meet `need`; null with
+    // a status when it cannot be had.
+    const Impl::SinkState* sink(uint32_t index, Need need, int32_t& status);
 
 private:
     void waitOnce();
@@ -277,23 +300,36 @@ int32_t PulseAudioObjects::Call::querySink(uint32_t index, SinkReply& reply, con
         return status;
     if (!reply.found)
         return AudioObjectStatus::badObject;
-    impl_.channelsOfSink[reply.index] = reply.volume.channels;
+    impl_.sinks[reply.index] = { reply.volume, reply.muted, false };
     return AudioObjectStatus::ok;
 }
 
-std::optional<uint8_t> PulseAudioObjects::Call::channelsOf(uint32_t index, int32_t& status)
+const PulseAudioObjects::Impl::SinkState* PulseAudioObjects::Call::sink(uint32_t index, Need need, int32_t& status)
 {
     status = AudioObjectStatus::ok;
-    auto found = impl_.channelsOfSink.find(index);
-    if (found != impl_.channelsOfSink.end())
-        return found->second;
-    SinkReply reply;
-    status = connect();
-    if (status == AudioObjectStatus::ok)
-        status = querySink(index, reply);
+    if (need != Need::channels || !impl_.sinks.count(index))
+        status = connect();
+    if (status == AudioObjectStatus::ok && need == Need::current) {
+        // The server answers in order and sends its change events ahead of later answers: once this
+        // answer is in, every change made before the call has marked its sink stale, and every event
+        // expected for an earlier write has come.
+        Reply barrier;
+        barrier.loop = impl_.loop;
+        status = await(pa_context_get_server_info(impl_.context, serverInfoArrived, &barrier), barrier);
+        auto found = impl_.sinks.find(index);
+        if (status == AudioObjectStatus::ok && found != impl_.sinks.end() && found->second.ownEvents > 0) {
+            found->second.ownEvents = 0; // an expected event did not come: trust nothing known
+            found->second.stale = true;
+        }
+    }
     if (status != AudioObjectStatus::ok)
-        return std::nullopt;
-    return reply.volume.channels;
+        return nullptr;
+    auto found = impl_.sinks.find(index);
+    if (found != impl_.sinks.end() && !(need == Need::current && found->second.stale))
+        return &found->second;
+    SinkReply reply;
+    status = querySink(index, reply);
+    return status == AudioObjectStatus::ok ? &impl_.sinks[index] : nullptr;
 }
 
 bool PulseAudioObjects::Impl::connect()
@@ -329,7 +365,7 @@ void PulseAudioObjects::Impl::connectionEnded()
 {
     // Sink indices belong to one server run; whatever the default device was, it is gone with it.
     wasReady = false;
-    channelsOfSink.clear();
+    sinks.clear();
     defaultSink.reset();
     notifyDefaultDeviceChanged();
 }
@@ -358,8 +394,16 @@ void PulseAudioObjects::Impl::eventArrived(pa_context*, pa_subscription_event_ty
     if (facility == PA_SUBSCRIPTION_EVENT_SERVER) {
         // The server's defaults changed, the default sink among them.
         impl->notifyDefaultDeviceChanged();
+    } else if (facility == PA_SUBSCRIPTION_EVENT_SINK && kind == PA_SUBSCRIPTION_EVENT_CHANGE) {
+        auto found = impl->sinks.find(index);
+        if (found != impl->sinks.end()) {
+            if (found->second.ownEvents > 0)
+                --found->second.ownEvents;
+            else
+                found->second.stale = true;
+        }
     } else if (facility == PA_SUBSCRIPTION_EVENT_SINK && kind == PA_SUBSCRIPTION_EVENT_REMOVE) {
-        impl->channelsOfSink.erase(index);
+        impl->sinks.erase(index);
         if (impl->defaultSink == index) {
             impl->defaultSink.reset();
             impl->notifyDefaultDeviceChanged();
@@ -403,12 +447,12 @@ bool PulseAudioObjects::hasProperty(AudioObjectID object, const AudioObjectPrope
         return target == Target::defaultDevice;
     Call call(*impl_);
     int32_t status = AudioObjectStatus::ok;
-    const std::optional<uint8_t> channels = call.channelsOf(sinkIndexOf(object), status);
+    const Impl::SinkState* sink = call.sink(sinkIndexOf(object), Call::Need::channels, status);
     // Only a sink that is there can be said to lack a property. For a sink that went away, or a server
     // that cannot be asked, the read or write that follows reports what went wrong.
-    if (!channels)
+    if (!sink)
         return true;
-    return target == Target::sinkMute || address.element <= *channels;
+    return target == Target::sinkMute || address.element <= sink->volume.channels;
 }
 
 int32_t PulseAudioObjects::isPropertySettable(AudioObjectID object, const AudioObjectPropertyAddress& address,
@@ -424,10 +468,10 @@ int32_t PulseAudioObjects::isPropertySettable(AudioObjectID object, const AudioO
         return AudioObjectStatus::serverUnavailable;
     Call call(*impl_);
     int32_t status = AudioObjectStatus::ok;
-    const std::optional<uint8_t> channels = call.channelsOf(sinkIndexOf(object), status);
-    if (!channels)
+    const Impl::SinkState* sink = call.sink(sinkIndexOf(object), Call::Need::channels, status);
+    if (!sink)
         return status;
-    if (target == Target::sinkVolume && address.element > *channels)
+    if (target == Target::sinkVolume && address.element > sink->volume.channels)
         return AudioObjectStatus::unknownProperty;
     settable = true;
     return AudioObjectStatus::ok;
@@ -444,30 +488,30 @@ int32_t PulseAudioObjects::getPropertyData(AudioObjectID object, const AudioObje
     if (!impl_->loop)
         return AudioObjectStatus::serverUnavailable;
     Call call(*impl_);
-    int32_t status = call.connect();
-    if (status != AudioObjectStatus::ok)
-        return status;
-    SinkReply reply;
+    int32_t status = AudioObjectStatus::ok;
     uint32_t bits = 0;
     if (target == Target::defaultDevice) {
-        status = call.querySink(0, reply, "@DEFAULT_SINK@");
+        SinkReply reply;
+        status = call.connect();
+        if (status == AudioObjectStatus::ok)
+            status = call.querySink(0, reply, "@DEFAULT_SINK@");
         if (status != AudioObjectStatus::ok && status != AudioObjectStatus::badObject)
             return status;
         // No sink at all reads as device 0.
         impl_->defaultSink = status == AudioObjectStatus::ok ? std::optional<uint32_t>(reply.index) : std::nullopt;
         bits = status == AudioObjectStatus::ok ? deviceForSinkIndex(reply.index) : AudioObjectConstants::unknownObject;
     } else {
-        status = call.querySink(sinkIndexOf(object), reply);
-        if (status != AudioObjectStatus::ok)
+        const Impl::SinkState* sink = call.sink(sinkIndexOf(object), Call::Need::current, status);
+        if (!sink)
             return status;
         if (target == Target::sinkMute) {
-            bits = reply.muted ? 1 : 0;
+            bits = sink->muted ? 1 : 0;
         } else {
-            if (address.element > reply.volume.channels)
+            if (address.element > sink->volume.channels)
                 return AudioObjectStatus::unknownProperty;
             const float scalar = scalarOf(address.element == AudioObjectConstants::elementMain
-                    ? pa_cvolume_max(&reply.volume)
-                    : reply.volume.values[address.element - 1]);
+                    ? pa_cvolume_max(&sink->volume)
+                    : sink->volume.values[address.element - 1]);
             std::memcpy(&bits, &scalar, propertySize);
         }
     }
@@ -496,32 +540,48 @@ int32_t PulseAudioObjects::setPropertyData(AudioObjectID object, const AudioObje
         return AudioObjectStatus::illegalValue;
 
     Call call(*impl_);
-    int32_t status = call.connect();
-    if (status != AudioObjectStatus::ok)
+    int32_t status = AudioObjectStatus::ok;
+    // A write starts from the sink's state now: the server keeps a volume per channel, and the other
+    // channels (or the balance) may have been changed by another program.
+    const Impl::SinkState* sink = call.sink(sinkIndex, Call::Need::current, status);
+    if (!sink)
         return status;
+    Impl::SinkState written = *sink;
+    if (target == Target::sinkMute) {
+        written.muted = muted != 0;
+    } else {
+        if (address.element > written.volume.channels)
+            return AudioObjectStatus::unknownProperty;
+        const pa_volume_t level = volumeOf(scalar);
+        if (address.element != AudioObjectConstants::elementMain)
+            written.volume.values[address.element - 1] = level;
+        else if (pa_cvolume_max(&written.volume) == PA_VOLUME_MUTED)
+            pa_cvolume_set(&written.volume, written.volume.channels, level); // no balance to keep
+        else
+            pa_cvolume_scale(&written.volume, level);
+    }
+    // The server reports a change only when something changed.
+    const bool changes = written.muted != sink->muted || !pa_cvolume_equal(&written.volume, &sink->volume);
+    if (changes)
+        ++impl_->sinks[sinkIndex].ownEvents;
+
     Reply done;
     done.loop = impl_->loop;
-    if (target == Target::sinkMute)
-        return call.await(pa_context_set_sink_mute_by_index(impl_->context, sinkIndex, muted != 0, successArrived, &done),
-            done);
-
-    // Volumes are per channel on the server, so a write starts from the sink's current ones.
-    SinkReply sink;
-    status = call.querySink(sinkIndex, sink);
-    if (status != AudioObjectStatus::ok)
-        return status;
-    if (address.element > sink.volume.channels)
-        return AudioObjectStatus::unknownProperty;
-    pa_cvolume volume = sink.volume;
-    const pa_volume_t level = volumeOf(scalar);
-    if (address.element != AudioObjectConstants::elementMain)
-        volume.values[address.element - 1] = level;
-    else if (pa_cvolume_max(&volume) == PA_VOLUME_MUTED)
-        pa_cvolume_set(&volume, volume.channels, level); // no balance to keep
-    else
-        pa_cvolume_scale(&volume, level);
-    return call.await(pa_context_set_sink_volume_by_index(impl_->context, sinkIndex, &volume, successArrived, &done),
-        done);
+    pa_operation* operation = target == Target::sinkMute
+        ? pa_context_set_sink_mute_by_index(impl_->context, sinkIndex, written.muted, successArrived, &done)
+        : pa_context_set_sink_volume_by_index(impl_->context, sinkIndex, &written.volume, successArrived, &done);
+    status = call.await(operation, done);
+    auto known = impl_->sinks.find(sinkIndex);
+    if (known != impl_->sinks.end()) {
+        if (status == AudioObjectStatus::ok) {
+            known->second.volume = written.volume;
+            known->second.muted = written.muted;
+        } else {
+            known->second.ownEvents = 0; // what the server made of a failed write is unknown
+            known->second.stale = true;
+        }
+    }
+    return status;
 }
 
 int32_t PulseAudioObjects::addPropertyListener(AudioObjectID object, const AudioObjectPropertyAddress& address,

@@ -26,6 +26,10 @@ namespace tavirel {
 // - The default-device listener fires on the server's change events (the default sink changed), when
 //   the default sink goes away, and when the connection to the server ends.
 //
+// The connection keeps what it last learnt of each sink and follows the server's change events, so a
+// read of an unchanged sink costs one small round trip (which also makes sure every change made before
+// the call has been reported) and a write one more; a sink that changed is asked for again.
+//
 // Every call is bounded by `callTimeout`, connecting included, so a server that hangs never blocks the
 // calling thread for longer; after such a timeout the connection is dropped and calls fail at once
 // with serverUnavailable for `retryDelay`. A connection that failed or ended (the server went away)

@@ -164,6 +164,32 @@ TEST_F(PulseAudioObjectsTest, WritesScaleTheWholeSinkOrSetOneChannel)
     EXPECT_EQ(server.defaultSinkVolumes(), (std::vector<int> { 32768, 32768 }));
 }
 
+// Reads are answered from what the connection knows unless the server reported a change; the changes
+// that its own writes cause must not hide the ones another program makes right after.
+TEST_F(PulseAudioObjectsTest, ReadsAfterItsOwnWritesStillSeeOtherPrograms)
+{
+    const AudioObjectID device = readDefaultDevice(audio);
+    struct Step {
+        float written; // by this connection
+        const char* outside; // then by pactl
+        float read;
+    };
+    const Step steps[] = {
+        { 0.3f, "39322", 0.6f },
+        { 0.45f, "13107", 0.2f }, // a write of another level than the server has
+        { 0.2f, "45875", 0.7f }, // a write of the level the server already has: no change event
+        { 0.5f, "0", 0.0f },
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.outside);
+        ASSERT_EQ(writeVolume(device, 0, step.written), AudioObjectStatus::ok);
+        EXPECT_NEAR(readVolume(device, 0), step.written, 1e-4);
+        setSinkVolumes(step.outside, step.outside);
+        EXPECT_NEAR(readVolume(device, 0), step.read, 1e-4);
+        EXPECT_NEAR(readVolume(device, 2), step.read, 1e-4);
+    }
+}
+
 TEST_F(PulseAudioObjectsTest, MuteOfTheWholeSinkReadsAndWrites)
 {
     const AudioObjectID device = readDefaultDevice(audio);
