@@ -148,10 +148,10 @@ void TrackpadTouchMonitor::armBackend()
         Log::info(category, QStringLiteral("Trackpad contact monitor started on %1 device(s)").arg(count));
     else if (!backend_)
         Log::error(
-            category, QStringLiteral("Trackpad contact monitor is unavailable; using AppKit rotation event fallback"));
+            category, QStringLiteral("Trackpad contact monitor is unavailable; using XInput rotation event fallback"));
     else
         Log::error(category,
-            QStringLiteral("Trackpad contact monitor did not start any devices; using AppKit rotation event fallback"));
+            QStringLiteral("Trackpad contact monitor did not start any devices; using XInput rotation event fallback"));
 }
 
 void TrackpadTouchMonitor::handle(const Frame& contacts)

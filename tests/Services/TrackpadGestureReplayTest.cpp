@@ -133,6 +133,6 @@ TEST(TrackpadGestureReplay, ADamagedStreamAndAVanishingDeviceLeaveNothingBehind)
     EXPECT_EQ(h.monitor->currentFingerCount(), 0);
     EXPECT_TRUE(h.monitor->isRunning());
     EXPECT_EQ(h.monitor->stateDescription(), "System rotation events");
-    EXPECT_TRUE(log.contains("Trackpad contact monitor is unavailable; using AppKit rotation event fallback"));
+    EXPECT_TRUE(log.contains("Trackpad contact monitor is unavailable; using XInput rotation event fallback"));
     EXPECT_TRUE(log.contains("Re-armed trackpad contact backend"));
 }

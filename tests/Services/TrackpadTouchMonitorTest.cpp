@@ -285,7 +285,7 @@ TEST_F(TrackpadTouchMonitorTest, RunsOnItsFallbackWithoutReadableTouchpadsAndPic
     EXPECT_FALSE(run.monitor->isAvailable());
     EXPECT_FALSE(run.monitor->isActive());
     EXPECT_EQ(run.monitor->stateDescription(), "System rotation events");
-    EXPECT_EQ(linesWith("com.kestrune.tavirel.Trackpad: Trackpad contact monitor is unavailable; using AppKit rotation "
+    EXPECT_EQ(linesWith("com.kestrune.tavirel.Trackpad: Trackpad contact monitor is unavailable; using XInput rotation "
                         "event fallback"),
         1);
 
