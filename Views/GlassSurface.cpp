@@ -12,51 +12,51 @@
 
 namespace tavirel {
 
-GlassSurfaceLook zeriGlassCardLook(bool enabled, bool native, double cornerRadius, const std::optional<ZeriColor>& tint)
+namespace {
+
+// What every surface shares: the form, and in the fallback the fill that the flag picks.
+GlassSurfaceLook baseLook(bool enabled, bool native, GlassShape shape, double cornerRadius)
 {
     GlassSurfaceLook look;
     look.native = native;
-    look.shape = GlassShape::roundedRect;
+    look.shape = shape;
     look.cornerRadius = cornerRadius;
-    if (native) {
+    if (native)
         look.fill = GlassFill::nativeGlass;
+    else
+        look.fill = enabled ? GlassFill::ultraThinMaterial : GlassFill::controlBackground;
+    return look;
+}
+
+} // namespace
+
+GlassSurfaceLook zeriGlassCardLook(bool enabled, bool native, double cornerRadius, const std::optional<ZeriColor>& tint)
+{
+    GlassSurfaceLook look = baseLook(enabled, native, GlassShape::roundedRect, cornerRadius);
+    if (native)
         look.tint = tint.value_or(ZeriColor::clear());
-        return look;
-    }
-    look.fill = enabled ? GlassFill::ultraThinMaterial : GlassFill::controlBackground;
-    look.outline = enabled ? ZeriColor::white().opacity(0.14) : ZeriColor::separator().opacity(0.55);
+    else
+        look.outline = enabled ? ZeriColor::white().opacity(0.14) : ZeriColor::separator().opacity(0.55);
     return look;
 }
 
 GlassSurfaceLook zeriGlassCircleLook(bool enabled, bool native, const std::optional<ZeriColor>& tint)
 {
-    GlassSurfaceLook look;
-    look.native = native;
-    look.shape = GlassShape::circle;
-    look.cornerRadius = 0;
-    if (native) {
-        look.fill = GlassFill::nativeGlass;
+    GlassSurfaceLook look = baseLook(enabled, native, GlassShape::circle, 0);
+    if (native)
         look.tint = tint.value_or(ZeriColor::clear());
-        return look;
-    }
-    look.fill = enabled ? GlassFill::ultraThinMaterial : GlassFill::controlBackground;
-    look.outline = ZeriColor::separator().opacity(0.5);
+    else
+        look.outline = ZeriColor::separator().opacity(0.5);
     return look;
 }
 
 GlassSurfaceLook zeriInteractiveGlassLook(bool enabled, bool native, double cornerRadius)
 {
-    GlassSurfaceLook look;
-    look.native = native;
-    look.shape = GlassShape::roundedRect;
-    look.cornerRadius = cornerRadius;
-    if (native) {
-        look.fill = GlassFill::nativeGlass;
+    GlassSurfaceLook look = baseLook(enabled, native, GlassShape::roundedRect, cornerRadius);
+    if (native)
         look.interactive = true;
-        return look;
-    }
-    look.fill = enabled ? GlassFill::ultraThinMaterial : GlassFill::controlBackground;
-    look.outline = ZeriColor::separator().opacity(0.5);
+    else
+        look.outline = ZeriColor::separator().opacity(0.5);
     return look;
 }
 
