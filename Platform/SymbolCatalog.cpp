@@ -2,6 +2,7 @@
 
 #include "Platform/Log.h"
 
+#include <QDir>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPainter>
@@ -19,7 +20,8 @@ using G = SymbolGlyph;
 using P = ScreenPositionMark;
 
 // One row per symbol name the program shows anywhere. An empty icon name means no freedesktop icon
-// says the same thing (where on the screen, a turning dial, play-and-pause in one), so we draw it.
+// says the same thing (where on the screen, a turning dial, play-and-pause in one, a half-filled
+// circle), so we draw it.
 constexpr SymbolEntry table[] = {
     { "speaker.wave.2.fill", "audio-volume-high-symbolic", G::generic },
     { "speaker.plus.fill", "audio-volume-high-symbolic", G::generic },
@@ -52,7 +54,7 @@ constexpr SymbolEntry table[] = {
     { "circle.dotted", "radio-symbolic", G::circle },
     { "circle.dashed", "radio-symbolic", G::circle },
     { "circle.fill", "media-record-symbolic", G::circle },
-    { "circle.lefthalf.filled", "preferences-desktop-appearance-symbolic", G::circle },
+    { "circle.lefthalf.filled", "", G::halfFilledCircle },
     { "dial.fill", "", G::dial },
     { "dial.medium", "", G::dial },
     { "dial.medium.fill", "", G::dial },
@@ -147,7 +149,27 @@ void drawArrow(QPainter& p, const QRectF& r, qreal angleDegrees, const QPen& pen
 
 void SymbolCatalog::installFallbackTheme()
 {
+    // Platforms without a desktop theme plugin (offscreen, minimal) search only Qt's resources:
+    // add the freedesktop icon folders, in the order the icon theme specification gives.
+    QStringList paths = QIcon::themeSearchPaths();
+    QStringList wanted;
+    const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME", QDir::homePath() + QStringLiteral("/.local/share"));
+    wanted << QDir::homePath() + QStringLiteral("/.icons") << dataHome + QStringLiteral("/icons");
+    QString dataDirs = qEnvironmentVariable("XDG_DATA_DIRS");
+    if (dataDirs.isEmpty())
+        dataDirs = QStringLiteral("/usr/local/share:/usr/share");
+    for (const QString& dir : dataDirs.split(QLatin1Char(':'), Qt::SkipEmptyParts))
+        wanted << dir + QStringLiteral("/icons");
+    wanted << QStringLiteral("/usr/share/pixmaps");
+    for (const QString& dir : wanted) {
+        if (!paths.contains(dir))
+            paths << dir;
+    }
+    QIcon::setThemeSearchPaths(paths);
     QIcon::setFallbackThemeName(QString::fromLatin1(fallbackThemeName));
+    // Without a desktop theme the fallback is never consulted; make it the theme itself.
+    if (QIcon::themeName().isEmpty())
+        QIcon::setThemeName(QString::fromLatin1(fallbackThemeName));
 }
 
 std::span<const SymbolEntry> SymbolCatalog::entries()
@@ -305,6 +327,20 @@ void SymbolCatalog::drawGlyph(QPainter& p, const QRectF& rect, SymbolGlyph glyph
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(r.adjusted(s * 0.12, s * 0.12, -s * 0.12, -s * 0.12));
         break;
+    case SymbolGlyph::halfFilledCircle: {
+        const QRectF disc = r.adjusted(s * 0.12, s * 0.12, -s * 0.12, -s * 0.12);
+        QPainterPath left;
+        left.moveTo(disc.center());
+        left.arcTo(disc, 90, 180);
+        left.closeSubpath();
+        p.setPen(Qt::NoPen);
+        p.setBrush(colour);
+        p.drawPath(left);
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(disc);
+        break;
+    }
     case SymbolGlyph::dial: {
         // A knob: a ring with a pointer from the centre towards the upper right.
         p.setPen(pen);

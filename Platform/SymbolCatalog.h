@@ -27,6 +27,7 @@ enum class SymbolGlyph {
     xmark,
     checkmark,
     circle,
+    halfFilledCircle,
     dial,
     barChart,
     playPause,
