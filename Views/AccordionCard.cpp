@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPointer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tavirel {
@@ -181,9 +182,10 @@ int AccordionCard::contentHeight(int width) const
 {
     if (!content_)
         return 0;
-    if (content_->hasHeightForWidth())
-        return content_->heightForWidth(width);
-    return content_->sizeHint().height();
+    int h = content_->hasHeightForWidth() ? content_->heightForWidth(width) : content_->sizeHint().height();
+    // Like a layout: the preferred height, within the widget's own minimum and maximum.
+    h = std::max(h, content_->minimumSizeHint().height());
+    return std::clamp(h, content_->minimumHeight(), content_->maximumHeight());
 }
 
 QSize AccordionCard::sizeHint() const

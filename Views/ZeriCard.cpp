@@ -39,7 +39,8 @@ ZeriCard::ZeriCard(const QString& title, const QString& systemImage, QWidget* co
     , label_(new ZeriLabel(systemImage, title, zeriFont(ZeriTextStyle::headline), this))
     , layout_(new QVBoxLayout(this))
 {
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // As wide as offered, as tall as its label and content.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     layout_->addWidget(label_, 0, Qt::AlignLeft);
     setSpacing(spacing);
     setPadding(padding);

@@ -10,7 +10,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEnterEvent>
+#include <QHoverEvent>
+#include <QMouseEvent>
+#include <QResizeEvent>
 #include <QImage>
+#include <QLayout>
 #include <QPalette>
 #include <QWidget>
 
@@ -58,12 +63,26 @@ protected:
         a11y.setSettings(s);
     }
 
+    // Lays out `widget` and everything inside it now, instead of on later turns of the event loop.
+    static void layOut(QWidget* widget)
+    {
+        widget->ensurePolished();
+        if (widget->testAttribute(Qt::WA_PendingResizeEvent)) {
+            // What showing the widget would deliver first.
+            QResizeEvent resized(widget->size(), QSize());
+            QCoreApplication::sendEvent(widget, &resized);
+            widget->setAttribute(Qt::WA_PendingResizeEvent, false);
+        }
+        if (widget->layout())
+            widget->layout()->activate();
+        for (QWidget* child : widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            layOut(child);
+    }
+
     // Renders `widget` onto a transparent image at its current size (laid out and polished first).
     static QImage render(QWidget* widget)
     {
-        widget->ensurePolished();
-        if (widget->layout())
-            widget->layout()->activate();
+        layOut(widget);
         QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
@@ -75,9 +94,7 @@ protected:
     {
         QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
         image.fill(backdrop);
-        widget->ensurePolished();
-        if (widget->layout())
-            widget->layout()->activate();
+        layOut(widget);
         widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
         return image;
     }
@@ -87,6 +104,35 @@ protected:
         const QString dir = QStringLiteral(TAVIREL_RENDERS_DIR);
         QDir().mkpath(dir);
         image.save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+
+    // Pointer events as the window system delivers them.
+    static void hover(QWidget* widget, bool enter)
+    {
+        const QPointF inside(widget->width() / 2.0, widget->height() / 2.0);
+        if (enter) {
+            QEnterEvent e(inside, inside, widget->mapToGlobal(inside));
+            QCoreApplication::sendEvent(widget, &e);
+            QHoverEvent h(QEvent::HoverEnter, inside, widget->mapToGlobal(inside), QPointF(-1, -1));
+            QCoreApplication::sendEvent(widget, &h);
+        } else {
+            QEvent e(QEvent::Leave);
+            QCoreApplication::sendEvent(widget, &e);
+            QHoverEvent h(QEvent::HoverLeave, QPointF(-1, -1), QPointF(-1, -1), inside);
+            QCoreApplication::sendEvent(widget, &h);
+        }
+    }
+    static void mouse(QWidget* widget, QEvent::Type type, const QPointF& pos)
+    {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent e(type, pos, widget->mapToGlobal(pos), button, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(widget, &e);
+    }
+    static void click(QWidget* widget, const QPointF& pos)
+    {
+        mouse(widget, QEvent::MouseButtonPress, pos);
+        mouse(widget, QEvent::MouseButtonRelease, pos);
     }
 
     VirtualScheduler scheduler;
