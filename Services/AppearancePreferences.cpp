@@ -1,5 +1,6 @@
 #include "Services/AppearancePreferences.h"
 
+#include "Core/HUDAppearanceMode.h"
 #include "Platform/Defaults.h"
 
 #include <variant>
@@ -42,7 +43,10 @@ bool AppearancePreferences::initialValue(const Defaults& defaults)
     if (const auto stored = defaults.value(QString::fromLatin1(key)))
         return booleanReading(*stored);
     const auto legacy = defaults.stringValue(QString::fromLatin1(legacyKey));
-    return !(legacy && *legacy == QLatin1String("solid"));
+    if (!legacy)
+        return true;
+    const QByteArray text = legacy->toUtf8();
+    return hudAppearanceModeFromStoredName(std::string_view(text.constData(), size_t(text.size()))) != HUDAppearanceMode::solid;
 }
 
 void AppearancePreferences::setLiquidGlassEnabled(bool enabled)

@@ -1,5 +1,6 @@
 #include "Views/ZeriGlassEnvironment.h"
 
+#include "Core/UILabConfiguration.h"
 #include "Platform/AccessibilityOptions.h"
 #include "Services/AppearancePreferences.h"
 
@@ -63,7 +64,7 @@ bool nativeGlassRule(bool enabled, bool compositorRunning, bool snapshot)
 
 bool isSnapshot()
 {
-    return qEnvironmentVariableIsSet("TAVIREL_UI_LAB_SNAPSHOT");
+    return UILabConfiguration::isSnapshot();
 }
 
 bool usesNativeGlass(const QWidget* widget)
