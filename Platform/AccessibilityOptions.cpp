@@ -3,10 +3,14 @@
 #include "Platform/Log.h"
 #include "Platform/Scheduler.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
+
+#include <csignal>
+#include <sys/prctl.h>
 
 #include <X11/Xlib.h>
 
@@ -77,12 +81,16 @@ AccessibilityOptions& AccessibilityOptions::shared()
 {
     if (sharedOverride)
         return *sharedOverride;
-    static AccessibilityOptions* options = [] () -> AccessibilityOptions* {
-        // Lives for the whole process, like the application's other shared objects.
+    // Owned by the application object, so that the monitor processes end with it; made again should
+    // anything ask after that.
+    static QPointer<AccessibilityOptions> options;
+    if (!options) {
+        QObject* owner = QCoreApplication::instance();
         if (qEnvironmentVariableIsSet(overrideVariable))
-            return new MemoryAccessibilityOptions(parseOverride(qEnvironmentVariable(overrideVariable)));
-        return new SystemAccessibilityOptions(QtScheduler::shared());
-    }();
+            options = new MemoryAccessibilityOptions(parseOverride(qEnvironmentVariable(overrideVariable)), owner);
+        else
+            options = new SystemAccessibilityOptions(QtScheduler::shared(), { }, owner);
+    }
     return *options;
 }
 
@@ -186,6 +194,8 @@ void SystemAccessibilityOptions::startMonitor(const QString& schema, const QStri
 {
     auto* process = new QProcess(this);
     process->setProcessChannelMode(QProcess::SeparateChannels);
+    // A monitor never ends by itself: make sure it goes when we do, however we go.
+    process->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
     connect(process, &QProcess::readyReadStandardOutput, this, [this, process] { onMonitorOutput(process); });
     process->start(program_, { QStringLiteral("monitor"), schema, key });
 }

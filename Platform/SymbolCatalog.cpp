@@ -104,6 +104,14 @@ bool firstReport(const QString& name)
     return reported.insert(name).second;
 }
 
+bool themeInstalled = false;
+
+void ensureTheme()
+{
+    if (!themeInstalled)
+        SymbolCatalog::installFallbackTheme();
+}
+
 QRectF squareIn(const QRectF& rect)
 {
     const qreal side = std::min(rect.width(), rect.height());
@@ -147,8 +155,14 @@ void drawArrow(QPainter& p, const QRectF& r, qreal angleDegrees, const QPen& pen
 
 } // namespace
 
+QIcon SymbolCatalog::applicationIcon()
+{
+    return QIcon(QStringLiteral(":/tavirel.svg"));
+}
+
 void SymbolCatalog::installFallbackTheme()
 {
+    themeInstalled = true;
     // Platforms without a desktop theme plugin (offscreen, minimal) search only Qt's resources:
     // add the freedesktop icon folders, in the order the icon theme specification gives.
     QStringList paths = QIcon::themeSearchPaths();
@@ -194,6 +208,7 @@ QString SymbolCatalog::iconName(const QString& symbol)
 
 bool SymbolCatalog::themeHasIcon(const QString& symbol)
 {
+    ensureTheme();
     const QString name = iconName(symbol);
     return !name.isEmpty() && QIcon::hasThemeIcon(name);
 }
@@ -225,6 +240,7 @@ void SymbolCatalog::paint(QPainter& painter, const QRectF& rect, const QString& 
         drawGlyph(painter, rect, e->glyph, colour, e->position);
         return;
     }
+    ensureTheme();
     const QIcon themed = QIcon::fromTheme(name);
     if (themed.isNull()) {
         if (firstReport(name))

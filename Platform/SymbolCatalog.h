@@ -51,8 +51,12 @@ class SymbolCatalog {
 public:
     static constexpr const char* fallbackThemeName = "Adwaita";
 
-    // Makes Adwaita the fallback icon theme; call once after the application object exists.
+    // Makes Adwaita the fallback icon theme and adds the freedesktop icon folders to the search
+    // path. Done by the first symbol drawn; call it earlier to have menus and tray icons follow.
     static void installFallbackTheme();
+
+    // The program's own icon (resources/tavirel.svg, compiled into the application).
+    static QIcon applicationIcon();
 
     static std::span<const SymbolEntry> entries();
     // The table's entry, or null for a name the table does not know.

@@ -53,6 +53,11 @@ void followPreference(QWidget* root, AppearancePreferences& preferences)
     });
 }
 
+void followPreference(QWidget* root)
+{
+    followPreference(root, AppearancePreferences::shared());
+}
+
 bool nativeGlassRule(bool enabled, bool compositorRunning, bool snapshot)
 {
     if (!enabled)

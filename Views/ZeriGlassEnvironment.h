@@ -24,6 +24,8 @@ void setEnabled(QWidget* root, bool enabled);
 // Makes `root`'s flag follow `preferences` (now and on every change) for as long as `root` lives.
 // The statistics and onboarding windows' roots use it; the popover sets the flag itself.
 void followPreference(QWidget* root, AppearancePreferences& preferences);
+// The same with the process-wide preference (AppearancePreferences::shared()).
+void followPreference(QWidget* root);
 
 // Sent to every widget under a root whose flag was set, and to kit widgets when the compositor
 // comes or goes, after which the native-glass test may answer differently.

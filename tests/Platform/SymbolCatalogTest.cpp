@@ -114,6 +114,15 @@ TEST_F(SymbolCatalogTest, AnIconTheThemeLacksIsDrawnInsteadAndLoggedOnce)
     QIcon::setFallbackThemeName(fallback);
 }
 
+TEST_F(SymbolCatalogTest, ApplicationIconIsOurOwnPicture)
+{
+    const QImage image = SymbolCatalog::applicationIcon().pixmap(64, 64).toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), QSize(64, 64));
+    EXPECT_EQ(image.pixelColor(32, 6).alpha(), 255); // the rounded square's body
+    EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0);    // outside its corner
+}
+
 TEST_F(SymbolCatalogTest, ScreenPositionGlyphsMarkDifferentPlaces)
 {
     // Each overlay position shows its block in its own place.
