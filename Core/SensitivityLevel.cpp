@@ -4,11 +4,7 @@ namespace tavirel {
 
 std::optional<SensitivityLevel> sensitivityLevelFromStoredName(std::string_view name)
 {
-    for (SensitivityLevel level : allSensitivityLevels()) {
-        if (storedName(level) == name)
-            return level;
-    }
-    return std::nullopt;
+    return caseFromStoredName<SensitivityLevel>(name);
 }
 
 } // namespace tavirel

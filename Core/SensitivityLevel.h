@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Core/StoredEnum.h"
+
 #include <array>
 #include <optional>
 #include <string_view>
@@ -10,48 +12,40 @@ namespace tavirel {
 // change; the title is what the user sees.
 enum class SensitivityLevel { low, medium, high };
 
-// Every case in menu order.
-constexpr std::array<SensitivityLevel, 3> allSensitivityLevels()
+template <>
+constexpr auto allCases<SensitivityLevel>()
 {
-    return { SensitivityLevel::low, SensitivityLevel::medium, SensitivityLevel::high };
+    return std::array { SensitivityLevel::low, SensitivityLevel::medium, SensitivityLevel::high };
 }
+
+namespace detail {
+struct SensitivityLevelRow {
+    std::string_view storedName;
+    std::string_view title;
+    // Scale of the level change per degree of rotation relative to medium.
+    double multiplier;
+};
+inline constexpr std::array<SensitivityLevelRow, 3> sensitivityLevelRows { {
+    { "low", "Low", 0.65 },
+    { "medium", "Medium", 1.0 },
+    { "high", "High", 1.45 },
+} };
+} // namespace detail
 
 constexpr std::string_view storedName(SensitivityLevel level)
 {
-    switch (level) {
-    case SensitivityLevel::low: return "low";
-    case SensitivityLevel::medium: return "medium";
-    case SensitivityLevel::high: return "high";
-    }
-    return "medium";
+    return detail::sensitivityLevelRows[static_cast<size_t>(level)].storedName;
 }
-
-// List identity for views: the stored name.
-constexpr std::string_view id(SensitivityLevel level) { return storedName(level); }
-
 constexpr std::string_view title(SensitivityLevel level)
 {
-    switch (level) {
-    case SensitivityLevel::low: return "Low";
-    case SensitivityLevel::medium: return "Medium";
-    case SensitivityLevel::high: return "High";
-    }
-    return "Medium";
+    return detail::sensitivityLevelRows[static_cast<size_t>(level)].title;
 }
-
-// Scale of the level change per degree of rotation relative to medium.
 constexpr double multiplier(SensitivityLevel level)
 {
-    switch (level) {
-    case SensitivityLevel::low: return 0.65;
-    case SensitivityLevel::medium: return 1.0;
-    case SensitivityLevel::high: return 1.45;
-    }
-    return 1.0;
+    return detail::sensitivityLevelRows[static_cast<size_t>(level)].multiplier;
 }
 
-// The case whose stored name is exactly `name` (letter case and spaces included); nothing otherwise, and
-// the caller falls back to its own default.
+// The case whose stored name is exactly `name`; nothing otherwise, and the caller uses its default.
 std::optional<SensitivityLevel> sensitivityLevelFromStoredName(std::string_view name);
 
 } // namespace tavirel

@@ -4,15 +4,10 @@ namespace tavirel {
 
 std::optional<KeyboardShortcutSpec> shortcut(ZeriAction action)
 {
-    const detail::ZeriActionRow& row = detail::zeriActionRows[static_cast<size_t>(action)];
-    if (row.shortcutKey.empty())
+    const std::string_view text = detail::zeriActionRows[static_cast<size_t>(action)].shortcutText;
+    if (text.empty())
         return std::nullopt;
-    KeyboardShortcutModifiers modifiers;
-    if (row.command)
-        modifiers.insert(KeyboardShortcutModifier::command);
-    if (row.shift)
-        modifiers.insert(KeyboardShortcutModifier::shift);
-    return KeyboardShortcutSpec(std::string(row.shortcutKey), std::move(modifiers));
+    return KeyboardShortcutSpec::parse(text);
 }
 
 std::optional<ZeriAction> zeriActionFromStoredName(std::string_view name)

@@ -42,28 +42,28 @@ struct ZeriActionRow {
     std::string_view storedName;
     std::string_view title;
     std::string_view systemImageName;
-    // Empty when the action has no built-in shortcut.
-    std::string_view shortcutKey;
-    bool command;
-    bool shift;
+    // The built-in shortcut as shortcut text; empty when the action has none. Tab switching and
+    // history use the chords Linux browsers and file managers share (Ctrl+PageUp/PageDown,
+    // Alt+Left/Right), written with this program's modifier names ("cmd" posts Control).
+    std::string_view shortcutText;
     bool requiresAccessibility;
 };
 inline constexpr std::array<ZeriActionRow, 15> zeriActionRows { {
-    { "none", "None", "minus.circle", "", false, false, false },
-    { "arrowLeft", "Arrow Left", "arrow.left", "left", false, false, true },
-    { "arrowRight", "Arrow Right", "arrow.right", "right", false, false, true },
-    { "arrowUp", "Arrow Up", "arrow.up", "up", false, false, true },
-    { "arrowDown", "Arrow Down", "arrow.down", "down", false, false, true },
-    { "pageUp", "Page Up", "arrow.up", "pageup", false, false, true },
-    { "pageDown", "Page Down", "arrow.down", "pagedown", false, false, true },
-    { "previousTab", "Previous Tab", "arrow.left", "[", true, true, true },
-    { "nextTab", "Next Tab", "arrow.right", "]", true, true, true },
-    { "browserBack", "Back", "arrow.left", "[", true, false, true },
-    { "browserForward", "Forward", "arrow.right", "]", true, false, true },
-    { "lockComputer", "Lock Computer", "lock.fill", "", false, false, false },
-    { "volumeDown", "Volume Down", "speaker.minus.fill", "volumedown", false, false, true },
-    { "volumeUp", "Volume Up", "speaker.plus.fill", "volumeup", false, false, true },
-    { "customShortcut", "Custom Shortcut", "keyboard", "", false, false, true },
+    { "none", "None", "minus.circle", "", false },
+    { "arrowLeft", "Arrow Left", "arrow.left", "left", true },
+    { "arrowRight", "Arrow Right", "arrow.right", "right", true },
+    { "arrowUp", "Arrow Up", "arrow.up", "up", true },
+    { "arrowDown", "Arrow Down", "arrow.down", "down", true },
+    { "pageUp", "Page Up", "arrow.up", "pageup", true },
+    { "pageDown", "Page Down", "arrow.down", "pagedown", true },
+    { "previousTab", "Previous Tab", "arrow.left", "cmd+pageup", true },
+    { "nextTab", "Next Tab", "arrow.right", "cmd+pagedown", true },
+    { "browserBack", "Back", "arrow.left", "option+left", true },
+    { "browserForward", "Forward", "arrow.right", "option+right", true },
+    { "lockComputer", "Lock Computer", "lock.fill", "", false },
+    { "volumeDown", "Volume Down", "speaker.minus.fill", "volumedown", true },
+    { "volumeUp", "Volume Up", "speaker.plus.fill", "volumeup", true },
+    { "customShortcut", "Custom Shortcut", "keyboard", "", true },
 } };
 } // namespace detail
 

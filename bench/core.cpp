@@ -1,7 +1,8 @@
 // One two-finger contact frame through the rotation recogniser, the level mapper and the detent tracker,
 // as the touch monitor and the gesture monitor run it on every frame of a rotation. Goals: a median of at
-// most 0.3 µs per frame and no heap allocation per frame. Global operator new is replaced below to count
+// most 0.3 µs per frame and no heap allocation per frame. Global operator new is replaced (AllocationCounting.h) to count
 // allocations made inside the measured loop.
+#include "AllocationCounting.h"
 #include "Core/HapticDetentTracker.h"
 #include "Core/RotationGestureRecognizer.h"
 #include "Core/RotationVolumeMapper.h"
@@ -17,42 +18,6 @@
 #include <new>
 #include <numbers>
 
-namespace {
-
-std::atomic<std::size_t> allocationCount { 0 };
-
-void* countedAllocation(std::size_t size)
-{
-    allocationCount.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* countedAlignedAllocation(std::size_t size, std::align_val_t alignment)
-{
-    allocationCount.fetch_add(1, std::memory_order_relaxed);
-    const auto align = static_cast<std::size_t>(alignment);
-    const std::size_t rounded = (std::max<std::size_t>(size, 1) + align - 1) / align * align;
-    if (void* p = std::aligned_alloc(align, rounded))
-        return p;
-    throw std::bad_alloc();
-}
-
-} // namespace
-
-void* operator new(std::size_t size) { return countedAllocation(size); }
-void* operator new[](std::size_t size) { return countedAllocation(size); }
-void* operator new(std::size_t size, std::align_val_t a) { return countedAlignedAllocation(size, a); }
-void* operator new[](std::size_t size, std::align_val_t a) { return countedAlignedAllocation(size, a); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
 namespace {
 

@@ -43,12 +43,33 @@ start_pulse() {
   mkdir -p "$TAVIREL_SERVICE_DIR/home" "$TAVIREL_SERVICE_DIR/runtime"
   chmod 700 "$TAVIREL_SERVICE_DIR/runtime"
   export TAVIREL_PULSE_HOME="$TAVIREL_SERVICE_DIR/home"
+  export TAVIREL_PULSE_LOG="$TAVIREL_SERVICE_DIR/pulse.log"
   export XDG_RUNTIME_DIR="$TAVIREL_SERVICE_DIR/runtime"
   export PULSE_RUNTIME_PATH="$XDG_RUNTIME_DIR/pulse"
+  _launch_pulse
+  TAVIREL_SERVICE_PIDS+=($!)
+  _wait_for env HOME="$TAVIREL_PULSE_HOME" pactl info
+}
+
+_launch_pulse() {
   HOME="$TAVIREL_PULSE_HOME" pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit=false \
     --load=module-null-sink --load=module-native-protocol-unix \
-    >"$TAVIREL_SERVICE_DIR/pulse.log" 2>&1 &
-  TAVIREL_SERVICE_PIDS+=($!)
+    >>"$TAVIREL_PULSE_LOG" 2>&1 </dev/null &
+}
+
+_pulse_stopped() { ! HOME="$TAVIREL_PULSE_HOME" pulseaudio --check; }
+
+# restart_pulse stops the PulseAudio server that start_pulse made (when it still runs) and starts it
+# again with the same command line and environment, as when the user's sound server restarts. Tests
+# call it from their own process (the variables start_pulse exported are all it needs); stop_services
+# stops the new server.
+restart_pulse() {
+  [ -n "${TAVIREL_PULSE_HOME:-}" ] || { echo "restart_pulse: no test PulseAudio server" >&2; return 1; }
+  if ! _pulse_stopped; then
+    HOME="$TAVIREL_PULSE_HOME" pulseaudio --kill || return 1
+    _wait_for _pulse_stopped || return 1
+  fi
+  _launch_pulse
   _wait_for env HOME="$TAVIREL_PULSE_HOME" pactl info
 }
 
@@ -66,6 +87,11 @@ start_services_for() {
 
 stop_services() {
   local pid
+  # The server may have been restarted by a test, so it is stopped by its pid file, not only by pid.
+  if [ -n "${TAVIREL_PULSE_HOME:-}" ]; then
+    HOME="$TAVIREL_PULSE_HOME" pulseaudio --kill 2>/dev/null && { _wait_for _pulse_stopped || true; }
+    unset TAVIREL_PULSE_HOME TAVIREL_PULSE_LOG
+  fi
   for pid in "${TAVIREL_SERVICE_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in "${TAVIREL_SERVICE_PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
   TAVIREL_SERVICE_PIDS=()

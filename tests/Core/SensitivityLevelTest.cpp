@@ -8,7 +8,7 @@ using namespace tavirel;
 
 TEST(SensitivityLevel, StoredNamesTitlesAndMultipliers)
 {
-    const auto all = allSensitivityLevels();
+    const auto all = allCases<SensitivityLevel>();
     ASSERT_EQ(all.size(), 3u);
     EXPECT_EQ(all[0], SensitivityLevel::low);
     EXPECT_EQ(all[2], SensitivityLevel::high);
@@ -19,7 +19,6 @@ TEST(SensitivityLevel, StoredNamesTitlesAndMultipliers)
     EXPECT_EQ(title(SensitivityLevel::low), "Low");
     EXPECT_EQ(title(SensitivityLevel::medium), "Medium");
     EXPECT_EQ(title(SensitivityLevel::high), "High");
-    EXPECT_EQ(id(SensitivityLevel::medium), "medium");
     EXPECT_EQ(multiplier(SensitivityLevel::low), 0.65);
     EXPECT_EQ(multiplier(SensitivityLevel::medium), 1.0);
     EXPECT_EQ(multiplier(SensitivityLevel::high), 1.45);

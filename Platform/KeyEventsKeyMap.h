@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace tavirel {
+
+// Where a virtual key code (a key position of an ANSI keyboard, as the shortcut table names them)
+// lands on this system: the X keysym typed by that key without modifiers, and the evdev key code of
+// the same position. The key named "delete" erases backwards (BackSpace here); the volume keys are
+// the multimedia keys.
+struct KeyEventsKeyMapping {
+    std::uint16_t virtualKey;
+    unsigned long keysym;
+    std::uint16_t evdevCode;
+};
+
+// Modifier flags to the modifier keys pressed for them, in the order they go down. The primary
+// shortcut modifier is Control on this desktop and the secondary one the Super key, the same pairing
+// Qt uses, so a recorded Ctrl shortcut plays back as Ctrl.
+struct KeyEventsModifierMapping {
+    std::uint64_t flag;
+    unsigned long keysym;
+    std::uint16_t evdevCode;
+};
+
+namespace KeyEventsKeyMap {
+
+std::span<const KeyEventsKeyMapping> keys();
+std::span<const KeyEventsModifierMapping> modifiers();
+std::optional<KeyEventsKeyMapping> key(std::uint16_t virtualKey);
+
+// The play/pause media key: its type in a system-defined event and where it lands here.
+constexpr int playPauseKeyType = 16;
+unsigned long playPauseKeysym();
+std::uint16_t playPauseEvdevCode();
+
+// Reads a system-defined event as the play/pause media key: absent for any other event, else
+// whether it is the key's press (state 0x0A) rather than its release (0x0B).
+std::optional<bool> playPauseKeyDown(int subtype, std::int64_t data1);
+
+} // namespace KeyEventsKeyMap
+
+} // namespace tavirel

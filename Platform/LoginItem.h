@@ -1,0 +1,64 @@
+#pragma once
+
+#include "Platform/LoginItemError.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+namespace tavirel {
+
+// The application as a login item. Both operations throw LoginItemError; neither reads the item's
+// current state first. Main thread.
+class LoginItem {
+public:
+    virtual ~LoginItem() = default;
+
+    virtual void registerItem() = 0;
+    virtual void unregisterItem() = 0;
+
+    // The running application's own item.
+    static std::shared_ptr<LoginItem> mainApp();
+};
+
+// An XDG autostart entry, "$XDG_CONFIG_HOME/autostart/com.kestrune.tavirel.desktop" (~/.config when
+// the variable is unset or not absolute), written atomically. Unregistering an absent entry succeeds.
+class AutostartLoginItem final : public LoginItem {
+public:
+    static constexpr const char* fileName = "com.kestrune.tavirel.desktop";
+
+    // An empty `configFolder` follows the environment at each call; an empty `command` is this
+    // executable with no arguments.
+    explicit AutostartLoginItem(QString configFolder = { }, QStringList command = { });
+
+    void registerItem() override;
+    void unregisterItem() override;
+
+    QString entryPath() const;
+    QString entryText() const;
+
+    // The Exec value of a desktop entry for an argument list: each argument quoted, with the
+    // characters the quoting and string rules reserve escaped, and literal percent signs doubled.
+    static QString execValue(const QStringList& command);
+
+private:
+    QString autostartFolder() const;
+
+    QString configFolder_;
+    QStringList command_;
+};
+
+// For tests and the UI lab: never touches the user's session.
+class MemoryLoginItem final : public LoginItem {
+public:
+    void registerItem() override;
+    void unregisterItem() override;
+
+    bool registered = false;
+    std::optional<LoginItemError> failure; // thrown by the next calls while set
+    int calls = 0;
+};
+
+} // namespace tavirel

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "Platform/DisplayGamma.h"
+#include "Platform/DisplayServices.h"
+#include "Platform/Displays.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace tavirel {
+
+class Defaults;
+
+// Reads and sets the brightness (0…1) of the display under the pointer: a built-in panel through
+// its backlight, any other display (or a panel whose backlight cannot be read) by dimming its gamma
+// table, remembering the level per display in the defaults. During one rotation gesture it keeps the
+// display, the path and the running level, so each step only adds to the level and writes it.
+// Main thread only; nothing is thrown or logged here (the platform layers log their own failures).
+class BrightnessService {
+public:
+    // The factor by which apply() scales a level change.
+    static constexpr float gain = 0.45f;
+    // The lowest top of a gamma ramp, so a display dimmed to 0 stays readable.
+    static constexpr float minGamma = 0.15f;
+
+    // The platform behind the service. A missing backlight layer sends every write to gamma.
+    struct Layers {
+        std::shared_ptr<Displays> displays;
+        std::shared_ptr<DisplayServices> displayServices;
+        std::shared_ptr<DisplayGamma> gamma;
+
+        // sysfs and logind for the backlight, XRandR for gamma, Qt's screens for the display list.
+        static Layers system();
+    };
+
+    explicit BrightnessService(Defaults& defaults);
+    BrightnessService(Defaults& defaults, Layers layers);
+
+    // The level of the display under the pointer.
+    float currentLevel();
+    // The backlight level of the first built-in panel, else currentLevel().
+    float currentSystemLevel();
+    // Writes a level (clamped to 0…1) to the display under the pointer.
+    void setLevel(float level);
+    // Adds delta × gain to the gesture's running level, writes it and returns it.
+    float apply(float delta);
+    // Forgets the gesture's display, path and level.
+    void endGesture();
+
+    // The display under the pointer, else the main display.
+    DisplayID activeDisplayID() const;
+
+    static QString gammaKey(const DisplayID& display);
+
+private:
+    struct GestureCache {
+        DisplayID display;
+        bool usesBacklight;
+        float current;
+    };
+
+    bool isBuiltin(const DisplayID& display) const;
+    std::optional<float> backlightLevel(const DisplayID& display);
+    float gammaLevel(const DisplayID& display);
+    void setGammaBrightness(float value, const DisplayID& display);
+    GestureCache& beginGestureCache();
+
+    Defaults& defaults_;
+    Layers layers_;
+    std::optional<GestureCache> gestureCache_;
+};
+
+} // namespace tavirel

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "Platform/KeyEvents.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace tavirel {
+
+// Posts the system's play/pause media key. Holds only constants: may run on the main thread and on
+// the click-tap thread at once. Reports nothing.
+class MediaControlService final {
+public:
+    explicit MediaControlService(std::shared_ptr<KeyEvents> keyEvents = KeyEvents::system());
+
+    // Key down, then key up.
+    void playPause() const;
+
+    const std::int32_t playPauseKey = 16;
+
+private:
+    void postKey(bool down) const;
+
+    const std::shared_ptr<KeyEvents> keyEvents_;
+};
+
+} // namespace tavirel

@@ -1,0 +1,197 @@
+#include "Services/SystemDisplayMonitor.h"
+
+#include "Platform/Uptime.h"
+#include "Platform/X11BrightnessKeySource.h"
+
+#include <QPointer>
+
+#include <array>
+#include <cmath>
+
+namespace tavirel {
+
+namespace {
+
+// The applications whose sliders set the display brightness.
+constexpr std::array<const char*, 3> brightnessControlOwners {
+    "com.apple.controlcenter",
+    "com.apple.systempreferences",
+    "com.apple.Displays-Settings.extension",
+};
+
+OverlaySnapshot levelSnapshot(ControlTarget target, float level, bool isMuted)
+{
+    return OverlaySnapshot(target, level, isMuted, 0);
+}
+
+} // namespace
+
+SystemDisplayMonitor::SystemDisplayMonitor(double interval, ReadVolume readVolume, ReadBrightness readBrightness,
+    Now now, OnChange onChange, Scheduler& scheduler, std::shared_ptr<BrightnessKeySource> keySource)
+    : readVolume_(std::move(readVolume))
+    , readBrightness_(std::move(readBrightness))
+    , onChange_(std::move(onChange))
+    , interval_(interval)
+    , now_(std::move(now))
+    , lastBrightnessKeyDown_(Uptime::never)
+    , scheduler_(scheduler)
+    , keySource_(keySource ? std::move(keySource) : std::make_shared<X11BrightnessKeySource>())
+{
+}
+
+SystemDisplayMonitor::~SystemDisplayMonitor() = default;
+
+double SystemDisplayMonitor::systemUptime()
+{
+    return Uptime::system().now();
+}
+
+void SystemDisplayMonitor::start()
+{
+    if (timer_)
+        return;
+    synchronize();
+    timer_ = scheduler_.every(interval_, 0, [weak = QPointer<SystemDisplayMonitor>(this)] {
+        if (weak)
+            weak->poll();
+    });
+    installManualBrightnessMonitors();
+}
+
+void SystemDisplayMonitor::stop()
+{
+    timer_.reset();
+    manualBrightnessMonitors_.clear();
+    lastVolume_.reset();
+    lastBrightness_.reset();
+    lastBrightnessKeyDown_ = Uptime::never;
+    pendingBrightness_.reset();
+}
+
+void SystemDisplayMonitor::synchronize()
+{
+    lastVolume_ = readVolume_();
+    lastBrightness_ = readBrightness_();
+}
+
+void SystemDisplayMonitor::record(const OverlaySnapshot& snapshot)
+{
+    switch (snapshot.target) {
+    case ControlTarget::volume:
+        lastVolume_ = VolumeState { snapshot.level, snapshot.isMuted };
+        break;
+    case ControlTarget::brightness:
+        lastBrightness_ = snapshot.level;
+        break;
+    case ControlTarget::actions:
+        break;
+    }
+}
+
+void SystemDisplayMonitor::poll()
+{
+    if (const auto volume = readVolume_()) {
+        if (lastVolume_ && (differs(volume->level, lastVolume_->level) || volume->isMuted != lastVolume_->isMuted))
+            onChange_(levelSnapshot(ControlTarget::volume, volume->level, volume->isMuted));
+        lastVolume_ = volume;
+        if (!timer_)
+            return; // the handler stopped the watcher
+    }
+
+    const float brightness = readBrightness_();
+    const double t = now_();
+    if (t - lastBrightnessKeyDown_ <= brightnessKeyWindow && lastBrightness_ && differs(brightness, *lastBrightness_)) {
+        reportBrightness(brightness);
+        return;
+    }
+    if (!pendingBrightness_) {
+        if (lastBrightness_ && differs(brightness, *lastBrightness_))
+            pendingBrightness_ = PendingBrightness { brightness, t };
+        else
+            lastBrightness_ = brightness; // also follows drifts smaller than one percent
+        return;
+    }
+    if (t - pendingBrightness_->observedAt > brightnessKeyWindow) {
+        // No key came with it: the change is taken in without a word.
+        lastBrightness_ = brightness;
+        pendingBrightness_.reset();
+    } else {
+        pendingBrightness_->level = brightness;
+    }
+}
+
+void SystemDisplayMonitor::reportBrightness(float level)
+{
+    onChange_(levelSnapshot(ControlTarget::brightness, level, false));
+    lastBrightness_ = level;
+    pendingBrightness_.reset();
+}
+
+void SystemDisplayMonitor::recordBrightnessKeyDown(std::optional<double> at)
+{
+    const double t = at ? *at : now_();
+    lastBrightnessKeyDown_ = t;
+    if (pendingBrightness_ && t - pendingBrightness_->observedAt <= brightnessKeyWindow)
+        reportBrightness(pendingBrightness_->level);
+}
+
+void SystemDisplayMonitor::installManualBrightnessMonitors()
+{
+    using Event = BrightnessKeySource::Event;
+    const uint64_t mask = BrightnessKeySource::systemDefinedMask | BrightnessKeySource::leftMouseDownMask
+        | BrightnessKeySource::leftMouseDraggedMask;
+    auto handler = [weak = QPointer<SystemDisplayMonitor>(this)](const Event& event) {
+        const bool key = event.type == Event::Type::systemDefined && isBrightnessKeyDown(event.subtype, event.data1);
+        const bool slider = (event.type == Event::Type::leftMouseDown || event.type == Event::Type::leftMouseDragged)
+            && isSystemBrightnessControl(event.location);
+        if ((key || slider) && weak)
+            weak->recordBrightnessKeyDown();
+    };
+    if (auto global = keySource_->addGlobalMonitor(mask, handler))
+        manualBrightnessMonitors_.push_back(std::move(global));
+    if (auto local = keySource_->addLocalMonitor(mask, handler))
+        manualBrightnessMonitors_.push_back(std::move(local));
+}
+
+bool SystemDisplayMonitor::differs(float a, float b)
+{
+    const float percentA = std::round(a * 100.0f);
+    const float percentB = std::round(b * 100.0f);
+    // Two unreadable levels are alike; an unreadable one differs from any number.
+    if (std::isnan(percentA) || std::isnan(percentB))
+        return std::isnan(percentA) != std::isnan(percentB);
+    return percentA != percentB;
+}
+
+bool SystemDisplayMonitor::isBrightnessKeyDown(int16_t subtype, int64_t data1)
+{
+    if (subtype != BrightnessKeySource::auxControlButtonsSubtype)
+        return false;
+    const int64_t state = (data1 >> 8) & 0xFF;
+    const int64_t key = (data1 >> 16) & 0xFFFF;
+    return state == keyDownState && (key == brightnessUpKey || key == brightnessDownKey);
+}
+
+bool SystemDisplayMonitor::isBrightnessControl(const std::optional<QString>& bundleIdentifier,
+    const std::optional<QString>& accessibilityRole, const std::optional<QString>& accessibilityIdentifier)
+{
+    if (!bundleIdentifier || !accessibilityRole || !accessibilityIdentifier)
+        return false;
+    bool ownedBySettings = false;
+    for (const char* owner : brightnessControlOwners)
+        ownedBySettings = ownedBySettings || *bundleIdentifier == QLatin1String(owner);
+    if (!ownedBySettings || *accessibilityRole != QLatin1String("AXSlider"))
+        return false;
+    const QString identifier = accessibilityIdentifier->toLower();
+    return identifier.contains(QLatin1String("brightness")) && !identifier.contains(QLatin1String("keyboard"));
+}
+
+// Which control lies under a screen point would take an accessibility hit test across every
+// application; the Linux desktop has none (AT-SPI answers only per application, and only for those
+// that export their widgets). So no mouse event counts as a brightness slider here.
+bool SystemDisplayMonitor::isSystemBrightnessControl(const std::optional<QPointF>&)
+{
+    return false;
+}
+
+} // namespace tavirel

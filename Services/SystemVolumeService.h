@@ -1,0 +1,77 @@
+#pragma once
+
+#include "Platform/AudioObjects.h"
+#include "Services/SystemVolumeServiceError.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace tavirel {
+
+// Volume and mute of the default output device. The device and the way to write its volume are looked
+// up once and reused until the default output device changes (or a call on the device fails with a
+// platform status, as a vanished device or a restarted sound server does). Keeps no level of its own
+// and logs nothing: every failure reaches the caller as a SystemVolumeServiceError, whose text callers
+// put into their console lines. Callable from any thread; no platform call runs under the lock.
+class SystemVolumeService final {
+public:
+    explicit SystemVolumeService(std::shared_ptr<AudioObjects> audioObjects = AudioObjects::system());
+    ~SystemVolumeService();
+    SystemVolumeService(const SystemVolumeService&) = delete;
+    SystemVolumeService& operator=(const SystemVolumeService&) = delete;
+
+    // The device's volume scalar as read (no clamping): the main element, else the mean of the channels
+    // that can be read.
+    float currentVolume();
+    // Clamps to 0…1 and writes through the device's write plan.
+    void setVolume(float level);
+    // False when the mute state cannot be read.
+    bool isMuted();
+    // Does nothing when the device has no settable mute.
+    void setMuted(bool muted);
+
+    static constexpr AudioObjectPropertyAddress defaultOutputDeviceAddress { AudioObjectConstants::defaultOutputDevice,
+        AudioObjectConstants::scopeGlobal, AudioObjectConstants::elementMain };
+    static AudioObjectPropertyAddress propertyAddress(uint32_t selector, uint32_t element);
+
+private:
+    struct VolumeWritePlan {
+        enum class Kind { channels, master, unavailable };
+        Kind kind = Kind::unavailable;
+        std::vector<uint32_t> elements; // for `channels`, written in this order
+    };
+    // Shared with the default-device listener, which holds it weakly.
+    struct Cache {
+        std::mutex cacheLock;
+        std::optional<AudioObjectID> cachedDeviceID;
+        std::optional<VolumeWritePlan> cachedWritePlan;
+        bool listenerInstalled = false;
+    };
+
+    AudioObjectID defaultOutputDevice();
+    AudioObjectID resolveAndCacheDevice();
+    void installDefaultDeviceListenerIfNeeded();
+    VolumeWritePlan writePlan(AudioObjectID device);
+    VolumeWritePlan resolveWritePlan(AudioObjectID device);
+    bool isSettable(uint32_t selector, AudioObjectID device, uint32_t element);
+    float getFloatProperty(uint32_t selector, AudioObjectID device, uint32_t element);
+    uint32_t getUInt32Property(uint32_t selector, AudioObjectID device, uint32_t element);
+    template<typename Value>
+    Value getProperty(uint32_t selector, AudioObjectID device, uint32_t element);
+    void setFloatProperty(float value, uint32_t selector, AudioObjectID device, uint32_t element);
+    bool setUInt32PropertyIfAvailable(uint32_t value, uint32_t selector, AudioObjectID device, uint32_t element);
+    // A platform status on the device may mean it is gone (or the sound server restarted): the next
+    // call resolves the device and its write plan again instead of failing until the program restarts.
+    void forgetDeviceAfter(const SystemVolumeServiceError& error);
+    static void emptyCaches(Cache& cache);
+
+    const std::vector<uint32_t> channels { 1, 2 };
+    std::shared_ptr<AudioObjects> audioObjects_;
+    std::shared_ptr<Cache> cache_;
+    AudioObjectPropertyListenerBlock defaultDeviceListener_;
+};
+
+} // namespace tavirel

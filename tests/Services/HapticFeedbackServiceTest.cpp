@@ -1,0 +1,28 @@
+#include "Services/HapticFeedbackService.h"
+
+#include <gtest/gtest.h>
+
+using namespace tavirel;
+
+TEST(SystemHapticFeedbackService, StrengthPicksThePatternAndEveryDetentPlaysNow)
+{
+    auto haptics = std::make_shared<MemoryHaptics>();
+    SystemHapticFeedbackService service(haptics);
+    service.perform(HapticDetent::Strength::strong);
+    service.perform(HapticDetent::Strength::subtle);
+    const std::vector<MemoryHaptics::Performance> expected {
+        { HapticPattern::levelChange, HapticPerformanceTime::now },
+        { HapticPattern::alignment, HapticPerformanceTime::now },
+    };
+    EXPECT_EQ(haptics->performed, expected);
+    EXPECT_EQ(int(HapticPattern::levelChange), 2);
+    EXPECT_EQ(int(HapticPattern::alignment), 1);
+    EXPECT_EQ(int(HapticPerformanceTime::now), 1);
+}
+
+TEST(SystemHapticFeedbackService, WithoutAHapticTouchpadItStaysQuiet)
+{
+    SystemHapticFeedbackService service(std::make_shared<EvdevHaptics>([] { return QStringList { "/nonexistent/event0" }; }));
+    service.perform(HapticDetent::Strength::strong);
+    service.perform(HapticDetent::Strength::subtle);
+}

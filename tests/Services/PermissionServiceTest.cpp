@@ -1,0 +1,42 @@
+#include "Services/PermissionService.h"
+
+#include <gtest/gtest.h>
+
+using namespace tavirel;
+
+namespace {
+
+class PermissionServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override { PermissionService::setPrivacyAccess(access); }
+    void TearDown() override { PermissionService::setPrivacyAccess(nullptr); }
+    std::shared_ptr<MemoryPrivacyAccess> access = std::make_shared<MemoryPrivacyAccess>();
+};
+
+} // namespace
+
+TEST_F(PermissionServiceTest, PanesOpenByTheirAddressesAndPrivacySettingsIsInputMonitoring)
+{
+    PermissionService::openPrivacySettings();
+    PermissionService::openInputMonitoringSettings();
+    PermissionService::openAccessibilitySettings();
+    const QUrl inputMonitoring("x-apple.systempreferences:com.apple.preference.security?Privacy_ListenEvent");
+    const QUrl accessibility("x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility");
+    ASSERT_TRUE(inputMonitoring.isValid());
+    EXPECT_EQ(access->openedAddresses, (std::vector<QUrl> { inputMonitoring, inputMonitoring, accessibility }));
+}
+
+TEST_F(PermissionServiceTest, AnswersComeFromTheLayerAndRequestsPromptWithoutAReport)
+{
+    access->accessibilityTrusted = true;
+    EXPECT_TRUE(PermissionService::isAccessibilityTrusted());
+    EXPECT_FALSE(PermissionService::isInputMonitoringTrusted());
+    access->inputMonitoringTrusted = true;
+    EXPECT_TRUE(PermissionService::isInputMonitoringTrusted());
+
+    PermissionService::requestAccessibilityPermission();
+    PermissionService::requestInputMonitoringPermission();
+    EXPECT_EQ(access->accessibilityRequests, std::vector<bool> { true });
+    EXPECT_EQ(access->inputMonitoringRequests, 1);
+    EXPECT_TRUE(access->openedAddresses.empty());
+}
