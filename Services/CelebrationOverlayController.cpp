@@ -1,7 +1,9 @@
 #include "Services/CelebrationOverlayController.h"
 
+#include "Platform/AccessibilityOptions.h"
 #include "Platform/Log.h"
 #include "Platform/OverlayPanel.h"
+#include "Services/AppearancePreferences.h"
 #include "Services/OverlayWindowController.h"
 #include "Views/Celebration/CelebrationBannerView.h"
 #include "Views/Celebration/CelebrationBurstView.h"
@@ -55,11 +57,11 @@ CelebrationOverlayController::CelebrationOverlayController(Scheduler& scheduler,
     , animation_(scheduler)
 {
     if (!reduceMotion_)
-        reduceMotion_ = [] { return false; };
+        reduceMotion_ = [] { return AccessibilityOptions::shared().reduceMotion(); };
     if (!liquidGlassEnabled_)
-        liquidGlassEnabled_ = [] { return true; };
+        liquidGlassEnabled_ = [] { return AppearancePreferences::shared().liquidGlassEnabled(); };
     if (!compositing_)
-        compositing_ = [] { return true; };
+        compositing_ = [] { return AccessibilityOptions::shared().compositorRunning(); };
 }
 
 CelebrationOverlayController::~CelebrationOverlayController()

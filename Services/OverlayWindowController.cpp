@@ -1,6 +1,7 @@
 #include "Services/OverlayWindowController.h"
 
 #include "Platform/OverlayPanel.h"
+#include "Services/AppearancePreferences.h"
 #include "Views/HUD/ZeriOverlayView.h"
 
 #include <QMetaMethod>
@@ -13,7 +14,8 @@ OverlayWindowController::VisualKey::VisualKey(const OverlaySnapshot& snapshot)
 {
 }
 
-OverlayWindowController::OverlayWindowController(Scheduler& scheduler, Screens& screens, QObject* notificationCenter,
+OverlayWindowController::OverlayWindowController(Scheduler& scheduler, Screens& screens,
+                                                 AccessibilityOptions* notificationCenter,
                                                  std::function<AccessibilityDisplayOptions()> accessibilityDisplayOptions,
                                                  std::function<bool()> liquidGlassEnabled,
                                                  std::function<bool()> compositing)
@@ -25,19 +27,19 @@ OverlayWindowController::OverlayWindowController(Scheduler& scheduler, Screens& 
     , compositing_(std::move(compositing))
     , appear_(scheduler)
 {
-    if (!accessibilityDisplayOptions_)
-        accessibilityDisplayOptions_ = [] { return AccessibilityDisplayOptions { }; };
+    if (!accessibilityDisplayOptions_) {
+        accessibilityDisplayOptions_ = [] {
+            const AccessibilitySettings settings = AccessibilityOptions::shared().settings();
+            return AccessibilityDisplayOptions { settings.reduceTransparency, settings.increaseContrast };
+        };
+    }
     if (!liquidGlassEnabled_)
-        liquidGlassEnabled_ = [] { return true; };
+        liquidGlassEnabled_ = [] { return AppearancePreferences::shared().liquidGlassEnabled(); };
     if (!compositing_)
-        compositing_ = [] { return true; };
+        compositing_ = [] { return AccessibilityOptions::shared().compositorRunning(); };
     if (notificationCenter_) {
-        const int index = notificationCenter_->metaObject()->indexOfSignal("changed()");
-        if (index >= 0) {
-            accessibilityDisplayOptionsObserver_ = QObject::connect(
-                notificationCenter_, notificationCenter_->metaObject()->method(index), this,
-                metaObject()->method(metaObject()->indexOfSlot("onDisplayOptionsChanged()")));
-        }
+        accessibilityDisplayOptionsObserver_ = connect(notificationCenter_, &AccessibilityOptions::changed, this,
+                                                       &OverlayWindowController::onDisplayOptionsChanged);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "Core/OverlayPosition.h"
 #include "Core/OverlaySnapshot.h"
 #include "Core/ScreenGeometry.h"
+#include "Platform/AccessibilityOptions.h"
 #include "Platform/OverlayPanel.h"
 #include "Platform/OverlayPanelAnimation.h"
 #include "Platform/Scheduler.h"
@@ -54,13 +55,13 @@ public:
         bool operator==(const VisualKey&) const = default;
     };
 
-    // `notificationCenter` emits changed() whenever the display options may have changed (default:
-    // the desktop's accessibility options); `accessibilityDisplayOptions` is asked afresh each time
-    // the look is worked out (default: the desktop's); `liquidGlassEnabled` is the persisted glass
-    // preference, read at every use (default: the shared appearance preferences); `compositing`
-    // says whether a compositor blends windows (default: from the desktop's options).
+    // `notificationCenter` tells of changes to the display options (default: the desktop's
+    // accessibility options; null: nothing is observed); `accessibilityDisplayOptions` is asked afresh
+    // each time the look is worked out (default: the desktop's); `liquidGlassEnabled` is the persisted
+    // glass preference, read at every use (default: the shared appearance preferences);
+    // `compositing` says whether a compositor blends windows (default: the desktop's options).
     explicit OverlayWindowController(Scheduler& scheduler = QtScheduler::shared(), Screens& screens = Screens::system(),
-                                     QObject* notificationCenter = nullptr,
+                                     AccessibilityOptions* notificationCenter = &AccessibilityOptions::shared(),
                                      std::function<AccessibilityDisplayOptions()> accessibilityDisplayOptions = { },
                                      std::function<bool()> liquidGlassEnabled = { },
                                      std::function<bool()> compositing = { });
@@ -100,11 +101,10 @@ public:
     int renderCount() const { return renderCount_; }
     int appearCount() const { return appearCount_; }
 
-private slots:
+private:
     // The display options changed: the look is worked out again on the next turn of the main loop.
     void onDisplayOptionsChanged();
 
-private:
     void ensurePanel(const OverlaySnapshot& snapshot);
     void positionPanel();
     void animateAppearance();
@@ -115,7 +115,7 @@ private:
 
     Scheduler& scheduler_;
     Screens& screens_;
-    QPointer<QObject> notificationCenter_;
+    QPointer<AccessibilityOptions> notificationCenter_;
     std::function<AccessibilityDisplayOptions()> accessibilityDisplayOptions_;
     std::function<bool()> liquidGlassEnabled_;
     std::function<bool()> compositing_;

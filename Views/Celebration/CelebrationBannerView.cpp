@@ -1,6 +1,7 @@
 #include "Views/Celebration/CelebrationBannerView.h"
 
-#include "Views/HUD/HUDViewModel.h"
+#include "Views/ZeriColor.h"
+#include "Views/ZeriTextStyle.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -11,25 +12,17 @@ namespace tavirel {
 
 namespace {
 
-QFont bannerFont(double pixelSize, QFont::Weight weight)
-{
-    QFont font;
-    font.setPixelSize(static_cast<int>(std::lround(pixelSize)));
-    font.setWeight(weight);
-    return font;
-}
-
 QFont emojiFont()
 {
-    return bannerFont(CelebrationBannerView::emojiSize, QFont::Normal);
+    return zeriSystemFont(CelebrationBannerView::emojiSize, QFont::Normal);
 }
 QFont titleFont()
 {
-    return bannerFont(CelebrationBannerView::titleSize, QFont::Bold);
+    return zeriSystemFont(CelebrationBannerView::titleSize, QFont::Bold);
 }
 QFont subtitleFont()
 {
-    return bannerFont(CelebrationBannerView::subtitleSize, QFont::Medium);
+    return zeriSystemFont(CelebrationBannerView::subtitleSize, QFont::Medium);
 }
 
 constexpr int wrapped = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
@@ -82,12 +75,12 @@ void CelebrationBannerView::paintBanner(QPainter& painter) const
     painter.drawEllipse(QRectF(0, 0, side, side));
 
     const Layout places = layout();
-    painter.setPen(HUDColor { HUDColor::Role::primary }.resolve(palette()));
+    painter.setPen(ZeriColor::primary().resolve(palette()));
     painter.setFont(emojiFont());
     painter.drawText(places.emoji, wrapped, emoji_);
     painter.setFont(titleFont());
     painter.drawText(places.title, wrapped, title_);
-    painter.setPen(HUDColor { HUDColor::Role::secondary }.resolve(palette()));
+    painter.setPen(ZeriColor::secondary().resolve(palette()));
     painter.setFont(subtitleFont());
     painter.drawText(places.subtitle, wrapped, subtitle_);
     painter.restore();

@@ -1,46 +1,8 @@
 #include "Views/HUD/HUDViewModel.h"
 
-#include <QPalette>
-
 #include <cmath>
 
 namespace tavirel {
-
-namespace {
-
-bool isDarkPalette(const QPalette& palette)
-{
-    return palette.color(QPalette::Window).lightnessF() < 0.5;
-}
-
-} // namespace
-
-QColor HUDColor::resolve(const QPalette& palette) const
-{
-    QColor colour;
-    switch (role) {
-    case Role::primary:
-        colour = palette.color(QPalette::WindowText);
-        break;
-    case Role::secondary:
-        // Secondary labels: the text colour, faded as the desktop's own secondary labels are.
-        colour = palette.color(QPalette::WindowText);
-        colour.setAlphaF(isDarkPalette(palette) ? 0.55f : 0.5f);
-        break;
-    case Role::white:
-        colour = Qt::white;
-        break;
-    case Role::black:
-        colour = Qt::black;
-        break;
-    case Role::windowBackground:
-        colour = palette.color(QPalette::Window);
-        colour.setAlpha(255);
-        break;
-    }
-    colour.setAlphaF(static_cast<float>(colour.alphaF() * opacity));
-    return colour;
-}
 
 bool HUDViewModel::usesNativeClearStyling(HUDAppearanceMode appearance, bool usesNativeClearLiquidGlass)
 {
@@ -50,31 +12,29 @@ bool HUDViewModel::usesNativeClearStyling(HUDAppearanceMode appearance, bool use
 HUDBackgroundLook HUDViewModel::background(HUDAppearanceMode appearance, bool usesNativeClearLiquidGlass,
                                            bool nativeGlassAvailable)
 {
-    using Role = HUDColor::Role;
     switch (appearance) {
     case HUDAppearanceMode::clearLiquidGlass:
         if (usesNativeClearLiquidGlass && nativeGlassAvailable)
-            return { HUDSurface::nativeClearGlass, { Role::white, 0.24 }, 0.18, 18, { 0, 10 } };
-        return { HUDSurface::clearMaterial, { Role::white, 0.20 }, 0.14, 16, { 0, 8 } };
+            return { HUDSurface::nativeClearGlass, ZeriColor::white().opacity(0.24), 0.18, 18, { 0, 10 } };
+        return { HUDSurface::clearMaterial, ZeriColor::white().opacity(0.20), 0.14, 16, { 0, 8 } };
     case HUDAppearanceMode::frostedGlass:
-        return { HUDSurface::frostedMaterial, { Role::white, 0.18 }, 0.22, 20, { 0, 10 } };
+        return { HUDSurface::frostedMaterial, ZeriColor::white().opacity(0.18), 0.22, 20, { 0, 10 } };
     case HUDAppearanceMode::solid:
-        return { HUDSurface::solid, { Role::primary, 0.10 }, 0.20, 18, { 0, 8 } };
+        break;
     }
-    return { HUDSurface::solid, { Role::primary, 0.10 }, 0.20, 18, { 0, 8 } };
+    return { HUDSurface::solid, ZeriColor::primary().opacity(0.10), 0.20, 18, { 0, 8 } };
 }
 
 HUDDialColors HUDViewModel::dialColors(bool nativeClearStyling)
 {
-    using Role = HUDColor::Role;
     if (nativeClearStyling)
-        return { { Role::white, 0.16 }, { Role::white, 0.82 }, { Role::white, 1 }, 0.34 };
-    return { { Role::primary, 0.12 }, { Role::secondary, 1 }, { Role::primary, 1 }, 0 };
+        return { ZeriColor::white().opacity(0.16), ZeriColor::white().opacity(0.82), ZeriColor::white(), 0.34 };
+    return { ZeriColor::primary().opacity(0.12), ZeriColor::secondary(), ZeriColor::primary(), 0 };
 }
 
-HUDColor HUDViewModel::levelColor(bool muted)
+ZeriColor HUDViewModel::levelColor(bool muted)
 {
-    return { muted ? HUDColor::Role::secondary : HUDColor::Role::primary, 1 };
+    return muted ? ZeriColor::secondary() : ZeriColor::primary();
 }
 
 double HUDViewModel::pointerAngle(float level)

@@ -2,25 +2,12 @@
 
 #include "Core/HUDAppearanceMode.h"
 #include "Core/OverlaySnapshot.h"
+#include "Views/ZeriColor.h"
 
-#include <QColor>
 #include <QPointF>
 #include <QString>
 
-class QPalette;
-
 namespace tavirel {
-
-// A colour of the overlay by role, with an opacity on top; resolved against the desktop palette
-// (light or dark) only when drawn.
-struct HUDColor {
-    enum class Role { primary, secondary, white, black, windowBackground };
-    Role role = Role::primary;
-    double opacity = 1;
-
-    QColor resolve(const QPalette& palette) const;
-    bool operator==(const HUDColor&) const = default;
-};
 
 // The disc behind the overlay's content.
 enum class HUDSurface {
@@ -32,7 +19,7 @@ enum class HUDSurface {
 
 struct HUDBackgroundLook {
     HUDSurface surface = HUDSurface::clearMaterial;
-    HUDColor rim;             // a 1-point circle drawn over the surface
+    ZeriColor rim;             // a 1-point circle drawn over the surface
     double shadowOpacity = 0; // black drop shadow
     double shadowRadius = 0;
     QPointF shadowOffset;     // y grows downwards
@@ -41,9 +28,9 @@ struct HUDBackgroundLook {
 };
 
 struct HUDDialColors {
-    HUDColor track;
-    HUDColor icon;
-    HUDColor text;
+    ZeriColor track;
+    ZeriColor icon;
+    ZeriColor text;
     double centreShadowOpacity = 0; // black, radius 2, offset (0, 1); 0 draws none
 
     bool operator==(const HUDDialColors&) const = default;
@@ -78,7 +65,7 @@ public:
 
     static HUDDialColors dialColors(bool nativeClearStyling);
     // Arc and pointer: the secondary colour when muted, else the primary colour.
-    static HUDColor levelColor(bool muted);
+    static ZeriColor levelColor(bool muted);
 
     // Degrees clockwise from the top: 180 + level × 360, so level 0 points at the bottom.
     static double pointerAngle(float level);

@@ -1,6 +1,11 @@
 #include "Views/HUD/ZeriOverlayView.h"
 
 #include "Core/UILabConfiguration.h"
+#include "Platform/AccessibilityOptions.h"
+#include "Platform/SymbolCatalog.h"
+#include "Views/GlassSurface.h"
+#include "Views/ZeriGlassEnvironment.h"
+#include "Views/ZeriTextStyle.h"
 
 #include <QFontMetricsF>
 #include <QHash>
@@ -18,14 +23,6 @@ namespace tavirel {
 namespace {
 
 constexpr double discSide = HUDViewModel::contentSize;
-
-QFont hudFont(double pixelSize, QFont::Weight weight)
-{
-    QFont font;
-    font.setPixelSize(static_cast<int>(std::lround(pixelSize)));
-    font.setWeight(weight);
-    return font;
-}
 
 // Three box-blur passes each way approximate a Gaussian blur of the alpha channel.
 void boxBlur(QImage& image, int radius)
@@ -134,21 +131,10 @@ void paintSeeThrough(QPainter& painter, const QColor& colour, const QRectF& boun
     painter.restore();
 }
 
-void paintSymbolShape(QPainter& painter, const QRectF& rect, const QString& symbol, const QColor& colour)
-{
-    Q_UNUSED(symbol);
-    painter.save();
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(colour);
-    const double side = std::min(rect.width(), rect.height()) * 0.8;
-    painter.drawEllipse(QRectF(rect.center().x() - side / 2, rect.center().y() - side / 2, side, side));
-    painter.restore();
-}
-
 void paintSymbol(QPainter& painter, const QRectF& rect, const QString& symbol, const QColor& colour)
 {
     paintSeeThrough(painter, colour, rect, [&](QPainter& layer, const QColor& opaque) {
-        paintSymbolShape(layer, rect, symbol, opaque);
+        SymbolCatalog::paint(layer, rect, symbol, opaque);
     });
 }
 
@@ -255,7 +241,8 @@ void ZeriOverlayView::setContent(const OverlaySnapshot& snapshot, HUDAppearanceM
 
 bool ZeriOverlayView::nativeGlassAvailable()
 {
-    return !UILabConfiguration::isSnapshot();
+    return ZeriGlass::nativeGlassRule(true, AccessibilityOptions::shared().compositorRunning(),
+                                      UILabConfiguration::isSnapshot());
 }
 
 void ZeriOverlayView::paintEvent(QPaintEvent*)
@@ -353,38 +340,39 @@ void ZeriOverlayView::paintShadow(QPainter& painter) const
 void ZeriOverlayView::paintSurface(QPainter& painter) const
 {
     const QPalette& colours = palette();
-    const bool dark = colours.color(QPalette::Window).lightnessF() < 0.5;
-    QColor window = colours.color(QPalette::Window);
-    window.setAlpha(255);
     painter.save();
     painter.setPen(Qt::NoPen);
     switch (background_.surface) {
     case HUDSurface::nativeClearGlass: {
-        // See-through glass: a faint smoky body under a light sheen from the top edge.
-        painter.setBrush(QColor(0, 0, 0, dark ? 92 : 64));
-        painter.drawEllipse(disc());
-        QLinearGradient sheen(0, 0, 0, discSide);
-        sheen.setColorAt(0, QColor(255, 255, 255, 70));
-        sheen.setColorAt(0.45, QColor(255, 255, 255, 14));
-        sheen.setColorAt(1, QColor(255, 255, 255, 30));
-        painter.setBrush(sheen);
+        // The dial on our glass is drawn in white, so the pane is the darker variant of the glass,
+        // whatever the palette, to keep the white readable.
+        QPainterPath circle;
+        circle.addEllipse(disc().adjusted(0.5, 0.5, -0.5, -0.5));
+        paintNativeGlass(painter, circle, ZeriColor::clear().resolve(colours), true);
+        break;
+    }
+    case HUDSurface::clearMaterial: {
+        GlassSurfaceLook material;
+        material.fill = GlassFill::ultraThinMaterial;
+        material.shape = GlassShape::circle;
+        paintGlassFill(painter, disc(), material, colours);
+        break;
+    }
+    case HUDSurface::frostedMaterial: {
+        // The regular material: denser than the ultra-thin one, still letting the desktop through.
+        QColor window = colours.color(QPalette::Window);
+        window.setAlphaF(ZeriColor::isDark(colours) ? 0.78f : 0.84f);
+        painter.setBrush(window);
         painter.drawEllipse(disc());
         break;
     }
-    case HUDSurface::clearMaterial:
-        window.setAlphaF(0.62f);
+    case HUDSurface::solid: {
+        QColor window = colours.color(QPalette::Window);
+        window.setAlpha(255);
         painter.setBrush(window);
         painter.drawEllipse(disc());
         break;
-    case HUDSurface::frostedMaterial:
-        window.setAlphaF(0.86f);
-        painter.setBrush(window);
-        painter.drawEllipse(disc());
-        break;
-    case HUDSurface::solid:
-        painter.setBrush(window);
-        painter.drawEllipse(disc());
-        break;
+    }
     }
     painter.restore();
 }
@@ -423,7 +411,7 @@ void ZeriOverlayView::paintDial(QPainter& painter) const
                     });
 
     // The centre stack: the symbol over the percentage, 4 points apart, centred as a whole.
-    const QFont textFont = hudFont(HUDViewModel::centreTextSize, QFont::DemiBold);
+    const QFont textFont = zeriSystemFont(HUDViewModel::centreTextSize, QFont::DemiBold);
     const QFontMetricsF metrics(textFont);
     const double iconBox = HUDViewModel::centreIconSize * 1.2;
     const double textHeight = metrics.height();
@@ -450,7 +438,7 @@ void ZeriOverlayView::paintDial(QPainter& painter) const
 void ZeriOverlayView::paintGlyph(QPainter& painter, const OverlaySnapshot::Glyph& glyph) const
 {
     const QPalette& colours = palette();
-    const QFont captionFont = hudFont(HUDViewModel::glyphCaptionSize, QFont::Medium);
+    const QFont captionFont = zeriSystemFont(HUDViewModel::glyphCaptionSize, QFont::Medium);
     const QString caption = QString::fromStdString(glyph.caption);
     const double symbolBox = HUDViewModel::glyphSymbolSize * 1.15;
     const QRectF captionBounds = QFontMetricsF(captionFont).boundingRect(
@@ -460,9 +448,9 @@ void ZeriOverlayView::paintGlyph(QPainter& painter, const OverlaySnapshot::Glyph
 
     painter.save();
     paintSymbol(painter, QRectF((discSide - symbolBox) / 2, top, symbolBox, symbolBox),
-                QString::fromStdString(glyph.systemImage), HUDColor { HUDColor::Role::primary, 1 }.resolve(colours));
+                QString::fromStdString(glyph.systemImage), ZeriColor::primary().resolve(colours));
     painter.setFont(captionFont);
-    painter.setPen(HUDColor { HUDColor::Role::secondary, 1 }.resolve(colours));
+    painter.setPen(ZeriColor::secondary().resolve(colours));
     painter.drawText(QRectF(0, top + symbolBox + HUDViewModel::glyphSpacing, discSide, captionBounds.height()),
                      Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, caption);
     painter.restore();

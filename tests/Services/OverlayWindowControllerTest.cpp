@@ -10,13 +10,6 @@ using namespace tavirel;
 
 namespace {
 
-// A display-options source that can announce a change, like the desktop's accessibility options.
-class OptionsNotifier : public QObject {
-    Q_OBJECT
-signals:
-    void changed();
-};
-
 // Two screens side by side; the panel bar takes 25 points off the top of the first.
 const ScreenFrames laptop { QRect(0, 0, 1440, 900), QRect(0, 25, 1440, 875) };
 const ScreenFrames external { QRect(1440, 0, 1920, 1080), QRect(1440, 0, 1920, 1080) };
@@ -24,7 +17,7 @@ const ScreenFrames external { QRect(1440, 0, 1920, 1080), QRect(1440, 0, 1920, 1
 struct Fixture {
     VirtualScheduler scheduler;
     MemoryScreens screens { { laptop, external }, QPoint(200, 200) };
-    OptionsNotifier notifier;
+    MemoryAccessibilityOptions notifier;
     AccessibilityDisplayOptions options;
     bool glass = true;
     OverlayWindowController controller {
@@ -238,7 +231,7 @@ TEST(OverlayWindowControllerTest, DisplayOptionChangeRedrawsAVisibleHUDSolidOnTh
     f.controller.show(f.volume(0.3f));
     EXPECT_EQ(f.controller.hostingView()->appearance(), HUDAppearanceMode::clearLiquidGlass);
     f.options.reduceTransparency = true;
-    emit f.notifier.changed();
+    f.notifier.setSettings(AccessibilitySettings { true, false, false, false });
     EXPECT_EQ(f.controller.hostingView()->appearance(), HUDAppearanceMode::clearLiquidGlass) << "deferred";
     f.scheduler.runNextTurns();
     EXPECT_EQ(f.controller.hostingView()->appearance(), HUDAppearanceMode::solid);
@@ -250,11 +243,11 @@ TEST(OverlayWindowControllerTest, PendingWorkOfAGoneControllerDoesNothing)
 {
     VirtualScheduler scheduler;
     MemoryScreens screens({ laptop }, QPoint(10, 10));
-    OptionsNotifier notifier;
+    MemoryAccessibilityOptions notifier;
     {
         OverlayWindowController controller(scheduler, screens, &notifier, { }, { }, { });
         controller.show(OverlaySnapshot(ControlTarget::volume, 0.5f, false, 0));
-        emit notifier.changed();
+        notifier.setSettings(AccessibilitySettings { false, true, false, true });
     }
     scheduler.advance(2);
     EXPECT_EQ(scheduler.pendingCount(), 0u);
@@ -273,4 +266,3 @@ TEST(OverlayWindowControllerTest, VisualKeyAndPlacementRule)
     EXPECT_EQ(OverlayWindowController::panelOrigin(OverlayPosition::topLeading, frame), (ScreenPoint { 8, 624 }));
 }
 
-#include "OverlayWindowControllerTest.moc"

@@ -5,7 +5,6 @@
 #include <cmath>
 
 using namespace tavirel;
-using Role = HUDColor::Role;
 
 TEST(HUDViewModelTest, EachLookHasItsSurfaceRimAndShadow)
 {
@@ -16,11 +15,11 @@ TEST(HUDViewModelTest, EachLookHasItsSurfaceRimAndShadow)
         HUDBackgroundLook expected;
     };
     const Case cases[] = {
-        { HUDAppearanceMode::clearLiquidGlass, true, true, { HUDSurface::nativeClearGlass, { Role::white, 0.24 }, 0.18, 18, { 0, 10 } } },
-        { HUDAppearanceMode::clearLiquidGlass, true, false, { HUDSurface::clearMaterial, { Role::white, 0.20 }, 0.14, 16, { 0, 8 } } },
-        { HUDAppearanceMode::clearLiquidGlass, false, true, { HUDSurface::clearMaterial, { Role::white, 0.20 }, 0.14, 16, { 0, 8 } } },
-        { HUDAppearanceMode::frostedGlass, true, true, { HUDSurface::frostedMaterial, { Role::white, 0.18 }, 0.22, 20, { 0, 10 } } },
-        { HUDAppearanceMode::solid, true, true, { HUDSurface::solid, { Role::primary, 0.10 }, 0.20, 18, { 0, 8 } } },
+        { HUDAppearanceMode::clearLiquidGlass, true, true, { HUDSurface::nativeClearGlass, ZeriColor::white().opacity(0.24), 0.18, 18, { 0, 10 } } },
+        { HUDAppearanceMode::clearLiquidGlass, true, false, { HUDSurface::clearMaterial, ZeriColor::white().opacity(0.20), 0.14, 16, { 0, 8 } } },
+        { HUDAppearanceMode::clearLiquidGlass, false, true, { HUDSurface::clearMaterial, ZeriColor::white().opacity(0.20), 0.14, 16, { 0, 8 } } },
+        { HUDAppearanceMode::frostedGlass, true, true, { HUDSurface::frostedMaterial, ZeriColor::white().opacity(0.18), 0.22, 20, { 0, 10 } } },
+        { HUDAppearanceMode::solid, true, true, { HUDSurface::solid, ZeriColor::primary().opacity(0.10), 0.20, 18, { 0, 8 } } },
     };
     for (const Case& c : cases)
         EXPECT_EQ(HUDViewModel::background(c.appearance, c.flag, c.available), c.expected)
@@ -29,8 +28,8 @@ TEST(HUDViewModelTest, EachLookHasItsSurfaceRimAndShadow)
 
 TEST(HUDViewModelTest, OnlyTheClearLookWithTheFlagUsesNativeColours)
 {
-    const HUDDialColors native { { Role::white, 0.16 }, { Role::white, 0.82 }, { Role::white, 1 }, 0.34 };
-    const HUDDialColors plain { { Role::primary, 0.12 }, { Role::secondary, 1 }, { Role::primary, 1 }, 0 };
+    const HUDDialColors native { ZeriColor::white().opacity(0.16), ZeriColor::white().opacity(0.82), ZeriColor::white(), 0.34 };
+    const HUDDialColors plain { ZeriColor::primary().opacity(0.12), ZeriColor::secondary(), ZeriColor::primary(), 0 };
     EXPECT_EQ(HUDViewModel::dialColors(true), native);
     EXPECT_EQ(HUDViewModel::dialColors(false), plain);
     // The flag alone decides the colours: where native glass cannot be drawn the surface falls back
@@ -83,6 +82,6 @@ TEST(HUDViewModelTest, TextsAndSymbolsFollowTheSnapshot)
         EXPECT_EQ(HUDViewModel::percentText(c.snapshot), QString::fromUtf8(c.percent));
         EXPECT_EQ(HUDViewModel::accessibilityLabel(c.snapshot), QString::fromUtf8(c.label));
     }
-    EXPECT_EQ(HUDViewModel::levelColor(true), (HUDColor { Role::secondary, 1 }));
-    EXPECT_EQ(HUDViewModel::levelColor(false), (HUDColor { Role::primary, 1 }));
+    EXPECT_EQ(HUDViewModel::levelColor(true), ZeriColor::secondary());
+    EXPECT_EQ(HUDViewModel::levelColor(false), ZeriColor::primary());
 }

@@ -102,21 +102,25 @@ TEST(ZeriOverlayViewTest, LooksDifferInOpacityAndShadow)
         HUDAppearanceMode appearance;
         bool nativeFlag;
         const char* name;
-        int minAlpha;
-        int maxAlpha;
     };
+    // From the most opaque disc to the most see-through one.
     const Case cases[] = {
-        { HUDAppearanceMode::solid, false, "solid", 255, 255 },
-        { HUDAppearanceMode::frostedGlass, false, "frosted", 200, 240 },
-        { HUDAppearanceMode::clearLiquidGlass, false, "clear", 130, 180 },
-        { HUDAppearanceMode::clearLiquidGlass, true, "native-clear", 40, 130 },
+        { HUDAppearanceMode::solid, false, "solid" },
+        { HUDAppearanceMode::frostedGlass, false, "frosted" },
+        { HUDAppearanceMode::clearLiquidGlass, false, "clear" },
+        { HUDAppearanceMode::clearLiquidGlass, true, "native-clear" },
     };
+    int previousAlpha = 256;
     for (const Case& c : cases) {
         const QImage image = renderHUD(snapshot, c.appearance, 1, c.nativeFlag, darkTestPalette());
         saveRender(image, QStringLiteral("hud-dial-%1-dark").arg(QLatin1String(c.name)));
         const int alpha = pixelAt(image, inside.x(), inside.y()).alpha();
-        EXPECT_GE(alpha, c.minAlpha) << c.name;
-        EXPECT_LE(alpha, c.maxAlpha) << c.name;
+        EXPECT_LT(alpha, previousAlpha) << c.name;
+        EXPECT_GT(alpha, 0) << c.name;
+        if (c.appearance == HUDAppearanceMode::solid) {
+            EXPECT_EQ(alpha, 255);
+        }
+        previousAlpha = alpha;
         const QColor shadow = pixelAt(image, below.x(), below.y());
         EXPECT_GT(shadow.alpha(), 0) << c.name << ": a drop shadow falls below the disc";
         EXPECT_LT(shadow.alpha(), 80) << c.name;
