@@ -106,7 +106,7 @@ void OverlayPanel::paintEvent(QPaintEvent* event)
     QPainter painter(this);
 
     auto* painted = dynamic_cast<OverlayPanelContent*>(content_.data());
-    if (!painted || !content_->isVisible())
+    if (!painted || content_->isHidden())
         return;
     const bool composited = isComposited();
     const double scale = composited ? scale_ : 1.0;
