@@ -23,13 +23,25 @@ bool holds(const QRect& frame, const QPoint& point)
         && point.y() <= frame.y() + frame.height();
 }
 
-void logEmptyScreenOnce()
+// Each kind of trouble is worth one line, not one per shown overlay.
+void logOnce(bool& logged, const QString& message)
 {
-    static bool logged = false;
     if (logged)
         return;
     logged = true;
-    Log::warning("Overlay", QStringLiteral("Ignoring a screen without area when placing an overlay"));
+    Log::warning("Overlay", message);
+}
+
+void logNoScreenOnce()
+{
+    static bool logged = false;
+    logOnce(logged, QStringLiteral("No screen to place an overlay on"));
+}
+
+void logEmptyScreenOnce()
+{
+    static bool logged = false;
+    logOnce(logged, QStringLiteral("Ignoring a screen without area when placing an overlay"));
 }
 
 ScreenFrames framesOf(const QScreen* screen)
@@ -53,8 +65,10 @@ std::optional<ScreenFrames> Screens::screenUnderCursor() const
     std::optional<ScreenFrames> main = mainScreen();
     if (main && !hasArea(*main)) {
         logEmptyScreenOnce();
-        return std::nullopt;
+        main.reset();
     }
+    if (!main)
+        logNoScreenOnce();
     return main;
 }
 

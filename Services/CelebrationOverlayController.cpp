@@ -121,8 +121,9 @@ void CelebrationOverlayController::present(const Celebration& celebration, bool 
     const QPointF topLeft = Screens::topLeftFromPlacementOrigin(origin, QSizeF(side, side));
 
     // A fresh circle replaces whatever the previous celebration left in the panel.
+    // The see-through material needs a compositor; without one the banner takes the solid disc.
     auto* banner = new CelebrationBannerView(celebration.emoji, celebration.title, celebration.subtitle,
-                                             liquidGlassEnabled_());
+                                             liquidGlassEnabled_() && compositing_());
     std::unique_ptr<CelebrationConfetti> confetti;
     if (showsConfetti && !reduceMotion && CelebrationConfetti::particleImage()) {
         std::vector<ConfettiCell> cells;

@@ -30,8 +30,15 @@ TEST(ScreensTest, PicksTheFirstScreenHoldingThePointerElseTheMainOne)
         MemoryScreens screens({ left, right }, c.cursor);
         EXPECT_EQ(screens.screenUnderCursor(), c.expected) << c.name;
     }
+}
+
+TEST(ScreensTest, NoScreenAtAllIsLoggedOnce)
+{
+    Log::Capture capture;
     MemoryScreens none({ }, QPoint());
     EXPECT_FALSE(none.screenUnderCursor());
+    EXPECT_FALSE(none.screenUnderCursor());
+    EXPECT_EQ(capture.lines().filter(QStringLiteral("No screen")).size(), 1);
 }
 
 TEST(ScreensTest, AScreenWithoutAreaIsPassedOverAndLoggedOnce)

@@ -137,3 +137,14 @@ TEST(ZeriOverlayViewTest, AccessibleNameFollowsTheContent)
     EXPECT_EQ(view.accessibleName(), QStringLiteral("Lock Computer"));
     EXPECT_EQ(view.size(), QSize(220, 220));
 }
+
+TEST(ZeriOverlayViewTest, UILabSnapshotsNeverDrawOurGlass)
+{
+    qputenv("TAVIREL_UI_LAB_SNAPSHOT", "");
+    EXPECT_FALSE(ZeriOverlayView::nativeGlassAvailable());
+    ZeriOverlayView view(OverlaySnapshot(ControlTarget::volume, 0.5f, false, 0), HUDAppearanceMode::clearLiquidGlass, true);
+    EXPECT_EQ(view.backgroundLook().surface, HUDSurface::clearMaterial);
+    qunsetenv("TAVIREL_UI_LAB_SNAPSHOT");
+    view.setContent(view.snapshot(), HUDAppearanceMode::clearLiquidGlass, true);
+    EXPECT_EQ(view.backgroundLook().surface, HUDSurface::nativeClearGlass) << "the offscreen platform composites";
+}
