@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPointF>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -7,11 +9,13 @@
 
 namespace tavirel {
 
-// The input events that the gesture input watches, with the event-mask bits the monitors are
-// installed with.
+// The input events that the gesture input and the system-change watcher watch, with the event-mask
+// bits the monitors are installed with (one bit per event type, at the type's number).
 enum class InputEventType {
     leftMouseDown,
+    leftMouseDragged,
     keyDown,
+    systemDefined,
     rotate,
     beginGesture,
     endGesture,
@@ -19,7 +23,9 @@ enum class InputEventType {
 
 namespace InputEventMask {
 constexpr uint64_t leftMouseDown = 1ull << 1;
+constexpr uint64_t leftMouseDragged = 1ull << 6;
 constexpr uint64_t keyDown = 1ull << 10;
+constexpr uint64_t systemDefined = 1ull << 14;
 constexpr uint64_t rotate = 1ull << 18;
 constexpr uint64_t beginGesture = 1ull << 19;
 constexpr uint64_t endGesture = 1ull << 20;
@@ -35,15 +41,34 @@ constexpr uint64_t option = 0x80000;
 constexpr uint64_t command = 0x100000;
 } // namespace ModifierFlag
 
+// Media keys arrive as system-defined events of subtype 8 (the auxiliary control buttons) whose first
+// data word holds the key type in bits 16…31, the key state in bits 8…15 (0x0A down, 0x0B up) and 1
+// in bit 0 for an auto-repeat.
+namespace MediaKey {
+constexpr int16_t subtype = 8;
+constexpr int brightnessUp = 2;
+constexpr int brightnessDown = 3;
+constexpr int downState = 0x0A;
+constexpr int upState = 0x0B;
+} // namespace MediaKey
+
 struct InputEvent {
     InputEventType type = InputEventType::leftMouseDown;
     // For rotate: degrees turned by this event, counter-clockwise positive.
     float rotation = 0;
     // For keyDown: the key is auto-repeating.
     bool isARepeat = false;
+    // For systemDefined: the event's subtype and first data word.
+    int16_t subtype = 0;
+    int64_t data1 = 0;
+    // For mouse events: the screen point, where the source tells it.
+    std::optional<QPointF> location = std::nullopt;
 
     bool operator==(const InputEvent&) const = default;
 };
+
+// The system-defined form of a media key's press or release.
+InputEvent mediaKeyEvent(int keyType, bool down, bool repeat = false);
 
 // Global and local event monitors. A global monitor sees events that go to other applications; a
 // local monitor sees the events of this application's own windows before they do, and may hold one

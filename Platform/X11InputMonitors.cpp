@@ -8,6 +8,8 @@
 #include <QSocketNotifier>
 #include <QWindow>
 
+#include <X11/XF86keysym.h>
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 // Xlib's event-type macros would shadow QEvent's names below.
@@ -19,24 +21,24 @@
 
 namespace tavirel {
 
-uint64_t inputEventMaskOf(InputEventType type)
+namespace {
+
+// A brightness key's press as the media-key event it stands for.
+std::optional<InputEvent> brightnessKeyEvent(KeySym sym, bool repeat)
 {
-    switch (type) {
-    case InputEventType::leftMouseDown:
-        return InputEventMask::leftMouseDown;
-    case InputEventType::keyDown:
-        return InputEventMask::keyDown;
-    case InputEventType::rotate:
-        return InputEventMask::rotate;
-    case InputEventType::beginGesture:
-        return InputEventMask::beginGesture;
-    case InputEventType::endGesture:
-        return InputEventMask::endGesture;
-    }
-    return 0;
+    if (sym == XF86XK_MonBrightnessUp)
+        return mediaKeyEvent(MediaKey::brightnessUp, true, repeat);
+    if (sym == XF86XK_MonBrightnessDown)
+        return mediaKeyEvent(MediaKey::brightnessDown, true, repeat);
+    return std::nullopt;
 }
 
-X11InputMonitors::X11InputMonitors() : registry_([this] { monitorsChanged(); }) { }
+} // namespace
+
+X11InputMonitors::X11InputMonitors(QByteArray displayName)
+    : displayName_(std::move(displayName)), registry_([this] { monitorsChanged(); })
+{
+}
 
 X11InputMonitors::~X11InputMonitors()
 {
@@ -83,17 +85,23 @@ bool X11InputMonitors::openDisplay()
         return false;
     displayTried_ = true;
     XInitThreads();
-    display_ = XOpenDisplay(nullptr);
-    if (!display_)
+    display_ = XOpenDisplay(displayName_.isEmpty() ? nullptr : displayName_.constData());
+    if (!display_) {
+        const QByteArray name = displayName_.isEmpty() ? qgetenv("DISPLAY") : displayName_;
+        problems_.warning(QStringLiteral("Input of other applications is not watched: no X display (display \"%1\")")
+                              .arg(QString::fromLocal8Bit(name)));
         return false;
+    }
     int event = 0, error = 0;
     int major = 2, minor = 4;
     if (!XQueryExtension(display_, "XInputExtension", &xiOpcode_, &event, &error)
         || XIQueryVersion(display_, &major, &minor) != Success || major < 2) {
+        problems_.warning(QStringLiteral("Input of other applications is not watched: the X server has no XInput 2"));
         XCloseDisplay(display_);
         display_ = nullptr;
         return false;
     }
+    problems_.clear();
     hasGestures_ = major > 2 || minor >= 4;
     notifier_ = new QSocketNotifier(ConnectionNumber(display_), QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &X11InputMonitors::drain);
@@ -105,7 +113,8 @@ void X11InputMonitors::updateSelection()
     const uint64_t mask = registry_.globalMask();
     selectedMask_ = mask;
     unsigned char bits[XIMaskLen(XI_LASTEVENT)] = { };
-    if (mask & InputEventMask::keyDown) {
+    // Releases tell a held key's repeats from new presses.
+    if (mask & (InputEventMask::keyDown | InputEventMask::systemDefined)) {
         XISetMask(bits, XI_RawKeyPress);
         XISetMask(bits, XI_RawKeyRelease);
     }
@@ -147,6 +156,7 @@ void X11InputMonitors::drain()
         if (event.type != GenericEvent || event.xcookie.extension != xiOpcode_ || !XGetEventData(display_, &event.xcookie))
             continue;
         std::optional<InputEvent> decoded;
+        std::optional<InputEvent> mediaKey;
         switch (event.xcookie.evtype) {
         case XI_RawKeyPress: {
             const auto* raw = static_cast<const XIRawEvent*>(event.xcookie.data);
@@ -154,6 +164,8 @@ void X11InputMonitors::drain()
             const bool repeat = keysDown_.test(key) || (raw->flags & XIKeyRepeat);
             keysDown_.set(key);
             decoded = InputEvent { InputEventType::keyDown, 0, repeat };
+            if (selectedMask_ & InputEventMask::systemDefined)
+                mediaKey = brightnessKeyEvent(XkbKeycodeToKeysym(display_, KeyCode(key), 0, 0), repeat);
             break;
         }
         case XI_RawKeyRelease:
@@ -174,8 +186,11 @@ void X11InputMonitors::drain()
             break;
         }
         XFreeEventData(display_, &event.xcookie);
+        // A handler may remove every monitor; the registry then delivers nothing more.
         if (decoded)
             registry_.sendGlobal(*decoded);
+        if (mediaKey)
+            registry_.sendGlobal(*mediaKey);
     }
 }
 
@@ -216,10 +231,20 @@ std::optional<InputEvent> X11InputMonitors::decodeQtEvent(const QEvent* event)
 {
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
-        const auto button = static_cast<const QMouseEvent*>(event)->button();
-        if (button == Qt::LeftButton || button == Qt::MiddleButton)
-            return InputEvent { InputEventType::leftMouseDown };
-        return std::nullopt;
+        const auto* mouse = static_cast<const QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton && mouse->button() != Qt::MiddleButton)
+            return std::nullopt;
+        InputEvent down { InputEventType::leftMouseDown };
+        down.location = mouse->globalPosition();
+        return down;
+    }
+    case QEvent::MouseMove: {
+        const auto* mouse = static_cast<const QMouseEvent*>(event);
+        if (!(mouse->buttons() & Qt::LeftButton))
+            return std::nullopt;
+        InputEvent drag { InputEventType::leftMouseDragged };
+        drag.location = mouse->globalPosition();
+        return drag;
     }
     case QEvent::KeyPress:
         return InputEvent { InputEventType::keyDown, 0, static_cast<const QKeyEvent*>(event)->isAutoRepeat() };

@@ -247,6 +247,8 @@ void GestureMonitor::handle(const InputEvent& event, const QString& source)
         lastContinuousApplyTime_.reset();
         break;
     case InputEventType::keyDown:
+    case InputEventType::leftMouseDragged:
+    case InputEventType::systemDefined:
         break;
     }
 }

@@ -1,7 +1,6 @@
 #include "Services/SystemDisplayMonitor.h"
 
 #include "Platform/Uptime.h"
-#include "Platform/X11BrightnessKeySource.h"
 
 #include <QPointer>
 
@@ -27,7 +26,7 @@ OverlaySnapshot levelSnapshot(ControlTarget target, float level, bool isMuted)
 } // namespace
 
 SystemDisplayMonitor::SystemDisplayMonitor(double interval, ReadVolume readVolume, ReadBrightness readBrightness,
-    Now now, OnChange onChange, Scheduler& scheduler, std::shared_ptr<BrightnessKeySource> keySource)
+    Now now, OnChange onChange, Scheduler& scheduler, InputMonitors& inputMonitors)
     : readVolume_(std::move(readVolume))
     , readBrightness_(std::move(readBrightness))
     , onChange_(std::move(onChange))
@@ -35,7 +34,7 @@ SystemDisplayMonitor::SystemDisplayMonitor(double interval, ReadVolume readVolum
     , now_(std::move(now))
     , lastBrightnessKeyDown_(Uptime::never)
     , scheduler_(scheduler)
-    , keySource_(keySource ? std::move(keySource) : std::make_shared<X11BrightnessKeySource>())
+    , inputMonitors_(inputMonitors)
 {
 }
 
@@ -137,19 +136,21 @@ void SystemDisplayMonitor::recordBrightnessKeyDown(std::optional<double> at)
 
 void SystemDisplayMonitor::installManualBrightnessMonitors()
 {
-    using Event = BrightnessKeySource::Event;
-    const uint64_t mask = BrightnessKeySource::systemDefinedMask | BrightnessKeySource::leftMouseDownMask
-        | BrightnessKeySource::leftMouseDraggedMask;
-    auto handler = [weak = QPointer<SystemDisplayMonitor>(this)](const Event& event) {
-        const bool key = event.type == Event::Type::systemDefined && isBrightnessKeyDown(event.subtype, event.data1);
-        const bool slider = (event.type == Event::Type::leftMouseDown || event.type == Event::Type::leftMouseDragged)
+    const uint64_t mask = InputEventMask::systemDefined | InputEventMask::leftMouseDown | InputEventMask::leftMouseDragged;
+    auto handler = [weak = QPointer<SystemDisplayMonitor>(this)](const InputEvent& event) {
+        const bool key = event.type == InputEventType::systemDefined && isBrightnessKeyDown(event.subtype, event.data1);
+        const bool slider = (event.type == InputEventType::leftMouseDown || event.type == InputEventType::leftMouseDragged)
             && isSystemBrightnessControl(event.location);
         if ((key || slider) && weak)
             weak->recordBrightnessKeyDown();
     };
-    if (auto global = keySource_->addGlobalMonitor(mask, handler))
+    if (auto global = inputMonitors_.addGlobalMonitor(mask, handler))
         manualBrightnessMonitors_.push_back(std::move(global));
-    if (auto local = keySource_->addLocalMonitor(mask, handler))
+    // Our own windows' events are passed on unchanged.
+    if (auto local = inputMonitors_.addLocalMonitor(mask, [handler](const InputEvent& event) {
+            handler(event);
+            return std::optional<InputEvent>(event);
+        }))
         manualBrightnessMonitors_.push_back(std::move(local));
 }
 
@@ -165,7 +166,7 @@ bool SystemDisplayMonitor::differs(float a, float b)
 
 bool SystemDisplayMonitor::isBrightnessKeyDown(int16_t subtype, int64_t data1)
 {
-    if (subtype != BrightnessKeySource::auxControlButtonsSubtype)
+    if (subtype != MediaKey::subtype)
         return false;
     const int64_t state = (data1 >> 8) & 0xFF;
     const int64_t key = (data1 >> 16) & 0xFFFF;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Core/OverlaySnapshot.h"
-#include "Platform/BrightnessKeySource.h"
+#include "Platform/InputMonitors.h"
 #include "Platform/Scheduler.h"
 
 #include <QObject>
@@ -9,7 +9,6 @@
 #include <QString>
 
 #include <functional>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -36,15 +35,16 @@ public:
 
     static constexpr double defaultInterval = 0.15;
     static constexpr double brightnessKeyWindow = 0.5;
-    static constexpr int brightnessUpKey = 2;
-    static constexpr int brightnessDownKey = 3;
-    static constexpr int keyDownState = 10;
+    static constexpr int brightnessUpKey = MediaKey::brightnessUp;
+    static constexpr int brightnessDownKey = MediaKey::brightnessDown;
+    static constexpr int keyDownState = MediaKey::downState;
 
     // `now` is the clock of the key window (systemUptime() where the caller has no other); the poll
-    // timer runs on `scheduler`; brightness keys come from `keySource` (the X11 one when null).
+    // timer runs on `scheduler`; brightness keys and slider clicks come from `inputMonitors`, which
+    // must outlive the watcher.
     SystemDisplayMonitor(double interval, ReadVolume readVolume, ReadBrightness readBrightness, Now now,
         OnChange onChange, Scheduler& scheduler = QtScheduler::shared(),
-        std::shared_ptr<BrightnessKeySource> keySource = nullptr);
+        InputMonitors& inputMonitors = InputMonitors::system());
     ~SystemDisplayMonitor() override;
 
     static double systemUptime();
@@ -86,14 +86,14 @@ private:
     double interval_;
     Now now_;
     ScheduledToken timer_;
-    std::vector<BrightnessKeySource::MonitorToken> manualBrightnessMonitors_;
+    std::vector<InputMonitors::MonitorToken> manualBrightnessMonitors_;
     std::optional<VolumeState> lastVolume_;
     std::optional<float> lastBrightness_;
     double lastBrightnessKeyDown_;
     std::optional<PendingBrightness> pendingBrightness_;
 
     Scheduler& scheduler_;
-    std::shared_ptr<BrightnessKeySource> keySource_;
+    InputMonitors& inputMonitors_;
 };
 
 } // namespace tavirel

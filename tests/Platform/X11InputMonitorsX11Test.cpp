@@ -8,6 +8,9 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <X11/XF86keysym.h>
+#include <X11/Xlib.h>
+
 #include <vector>
 
 using namespace tavirel;
@@ -20,6 +23,20 @@ bool xdotool(const QStringList& arguments)
     return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
 }
 
+// Whether the X server's keymap has both brightness keys (xdotool would otherwise map them for a
+// moment only, and the monitors could read the key symbol after the mapping was undone).
+bool keymapHasBrightnessKeys()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    const bool has = XKeysymToKeycode(display, XF86XK_MonBrightnessUp) && XKeysymToKeycode(display, XF86XK_MonBrightnessDown);
+    XCloseDisplay(display);
+    return has;
+}
+
+// Raw input reaches every client on the server: these tests rely on the test runner giving the X
+// display to one test at a time.
 class X11InputMonitorsX11Test : public ::testing::Test {
 protected:
     void SetUp() override
@@ -109,4 +126,48 @@ TEST_F(X11InputMonitorsX11Test, LocalMonitorsSeeOurWindowsEventsAndMayHoldThemBa
     click();
     EXPECT_EQ(seen.size(), 2u);
     EXPECT_EQ(widget.presses, 2);
+}
+
+TEST_F(X11InputMonitorsX11Test, BrightnessKeyPressesArriveAsMediaKeyEvents)
+{
+    if (!keymapHasBrightnessKeys())
+        GTEST_SKIP() << "the X server's keymap has no brightness keys";
+    std::vector<InputEvent> mediaKeys, keys, clicks;
+    auto mediaKeyMonitor = monitors.addGlobalMonitor(InputEventMask::systemDefined, [&](const InputEvent& e) { mediaKeys.push_back(e); });
+    auto keyMonitor = monitors.addGlobalMonitor(InputEventMask::keyDown, [&](const InputEvent& e) { keys.push_back(e); });
+    auto clickMonitor = monitors.addGlobalMonitor(InputEventMask::leftMouseDown, [&](const InputEvent& e) { clicks.push_back(e); });
+    ASSERT_TRUE(mediaKeyMonitor && keyMonitor && clickMonitor);
+
+    // Another key, and the releases, send no media-key event.
+    ASSERT_TRUE(xdotool({ "key", "a", "key", "XF86MonBrightnessUp", "key", "XF86MonBrightnessDown" }));
+    ASSERT_TRUE(pollUntil([&] { return mediaKeys.size() >= 2 && keys.size() >= 3; }));
+    pollUntil([] { return false; }, 0.2); // anything more that was on its way
+    EXPECT_EQ(mediaKeys, (std::vector<InputEvent> { mediaKeyEvent(MediaKey::brightnessUp, true), mediaKeyEvent(MediaKey::brightnessDown, true) }));
+    EXPECT_EQ(mediaKeys[0].subtype, 8);
+    EXPECT_EQ(mediaKeys[0].data1, (2 << 16) | (0x0A << 8));
+    EXPECT_EQ(keys.size(), 3u) << "the brightness keys are key-downs as well";
+    EXPECT_TRUE(clicks.empty());
+
+    mediaKeyMonitor.reset();
+    keyMonitor.reset();
+    clickMonitor.reset();
+    EXPECT_EQ(monitors.selectedMask(), 0u) << "the display stops sending with the last monitor";
+}
+
+TEST_F(X11InputMonitorsX11Test, HandlerMayRemoveTheLastMonitor)
+{
+    if (!keymapHasBrightnessKeys())
+        GTEST_SKIP() << "the X server's keymap has no brightness keys";
+    std::vector<InputEvent> events;
+    InputMonitors::MonitorToken token;
+    token = monitors.addGlobalMonitor(InputEventMask::systemDefined | InputEventMask::keyDown, [&](const InputEvent& e) {
+        events.push_back(e);
+        token.reset();
+    });
+    ASSERT_TRUE(xdotool({ "key", "XF86MonBrightnessUp", "key", "XF86MonBrightnessUp" }));
+    ASSERT_TRUE(pollUntil([&] { return !events.empty(); }));
+    pollUntil([] { return false; }, 0.2);
+    EXPECT_EQ(events, (std::vector<InputEvent> { { InputEventType::keyDown } }))
+        << "the key-down removed the monitor before its media-key event was handed out";
+    EXPECT_EQ(monitors.selectedMask(), 0u);
 }

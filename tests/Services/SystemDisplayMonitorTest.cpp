@@ -1,6 +1,6 @@
 #include "Services/SystemDisplayMonitor.h"
 
-#include "Platform/FakeBrightnessKeySource.h"
+#include "Platform/FakeInputMonitors.h"
 
 #include <gtest/gtest.h>
 
@@ -10,21 +10,21 @@ using namespace tavirel;
 
 namespace {
 
-using Event = BrightnessKeySource::Event;
+constexpr uint64_t watchedEvents = InputEventMask::systemDefined | InputEventMask::leftMouseDown | InputEventMask::leftMouseDragged;
 
 // The watcher on virtual time (polls every 0.15 s from t = 1000), readers returning what the test
-// sets, and a fake key source.
+// sets, and fake input monitors.
 class SystemDisplayMonitorTest : public ::testing::Test {
 protected:
     SystemDisplayMonitorTest()
         : monitor(
             0.15, [this] { return volume; }, [this] { return brightness; }, [this] { return scheduler.now(); },
-            [this](const OverlaySnapshot& s) { changes.push_back(s); }, scheduler, keys)
+            [this](const OverlaySnapshot& s) { changes.push_back(s); }, scheduler, inputs)
     {
     }
 
     void tick() { scheduler.advance(0.15); }
-    void pressBrightnessKey(int key = 2) { keys->sendGlobal(BrightnessKeySource::keyEvent(key, true)); }
+    void pressBrightnessKey(int key = 2) { inputs.sendGlobal(mediaKeyEvent(key, true)); }
     static OverlaySnapshot volumeSnapshot(float level, bool muted)
     {
         return { ControlTarget::volume, level, muted, 0 };
@@ -32,7 +32,16 @@ protected:
     static OverlaySnapshot brightnessSnapshot(float level) { return { ControlTarget::brightness, level, false, 0 }; }
 
     VirtualScheduler scheduler;
-    std::shared_ptr<FakeBrightnessKeySource> keys = std::make_shared<FakeBrightnessKeySource>();
+    bool monitorsInstalled() const
+    {
+        return inputs.globalMonitorCount(watchedEvents) == 1 && inputs.localMonitorCount(watchedEvents) == 1;
+    }
+    bool noMonitors() const
+    {
+        return inputs.globalMonitorCount(watchedEvents) == 0 && inputs.localMonitorCount(watchedEvents) == 0;
+    }
+
+    FakeInputMonitors inputs;
     std::optional<SystemDisplayMonitor::VolumeState> volume = SystemDisplayMonitor::VolumeState { 0.5f, false };
     float brightness = 0.7f;
     std::vector<OverlaySnapshot> changes;
@@ -179,15 +188,19 @@ TEST_F(SystemDisplayMonitorTest, OnlyBrightnessKeyDownsCount)
 
     monitor.start();
     brightness = 0.2f;
-    keys->sendGlobal(BrightnessKeySource::keyEvent(2, false)); // a release
-    Event click;
-    click.type = Event::Type::leftMouseDown;
+    inputs.sendGlobal(mediaKeyEvent(2, false)); // a release
+    InputEvent click { InputEventType::leftMouseDown };
     click.location = QPointF(10, 10); // no control under a point can be told on Linux
-    keys->sendGlobal(click);
-    keys->sendLocal(click);
+    InputEvent drag { InputEventType::leftMouseDragged };
+    drag.location = QPointF(12, 10);
+    for (const InputEvent& mouse : { click, drag }) {
+        inputs.sendGlobal(mouse);
+        EXPECT_EQ(inputs.sendLocal(mouse), mouse) << "our own windows get their events unchanged";
+    }
     tick();
     EXPECT_TRUE(changes.empty());
-    keys->sendLocal(BrightnessKeySource::keyEvent(3, true)); // this application's own key press
+    const InputEvent ownKey = mediaKeyEvent(3, true); // this application's own key press
+    EXPECT_EQ(inputs.sendLocal(ownKey), ownKey);
     ASSERT_EQ(changes.size(), 1u);
     EXPECT_EQ(changes[0], brightnessSnapshot(0.2f));
 }
@@ -220,13 +233,13 @@ TEST_F(SystemDisplayMonitorTest, StopForgetsAndStartTakesANewBaseline)
     monitor.start();
     monitor.start();
     EXPECT_EQ(scheduler.pendingCount(), 1u) << "a second start adds no timer";
-    EXPECT_TRUE(keys->hasMonitors());
+    EXPECT_TRUE(monitorsInstalled()) << "one global and one local monitor of key, click and drag events";
     pressBrightnessKey();
     brightness = 0.1f;
     monitor.stop();
     EXPECT_FALSE(monitor.isRunning());
     EXPECT_EQ(scheduler.pendingCount(), 0u);
-    EXPECT_FALSE(keys->hasMonitors());
+    EXPECT_TRUE(noMonitors());
 
     volume = { 0.9f, true };
     tick();
@@ -237,13 +250,27 @@ TEST_F(SystemDisplayMonitorTest, StopForgetsAndStartTakesANewBaseline)
     EXPECT_TRUE(changes.empty()) << "levels changed while stopped are the new baseline";
 }
 
+TEST_F(SystemDisplayMonitorTest, WithoutGlobalMonitorsOwnWindowsKeysStillCount)
+{
+    inputs.setGlobalMonitorsAvailable(false); // no X display
+    monitor.start();
+    EXPECT_EQ(inputs.localMonitorCount(watchedEvents), 1);
+    brightness = 0.25f;
+    inputs.sendLocal(mediaKeyEvent(2, true));
+    tick();
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0], brightnessSnapshot(0.25f));
+    monitor.stop();
+    EXPECT_TRUE(noMonitors());
+}
+
 TEST_F(SystemDisplayMonitorTest, StoppingFromTheHandlerEndsTheTick)
 {
     int brightnessReads = 0;
     SystemDisplayMonitor* self = nullptr;
     SystemDisplayMonitor stopping(
         0.15, [this] { return volume; }, [&] { ++brightnessReads; return brightness; },
-        [this] { return scheduler.now(); }, [&](const OverlaySnapshot&) { self->stop(); }, scheduler, keys);
+        [this] { return scheduler.now(); }, [&](const OverlaySnapshot&) { self->stop(); }, scheduler, inputs);
     self = &stopping;
     stopping.start();
     volume = { 0.1f, false };
@@ -257,12 +284,12 @@ TEST_F(SystemDisplayMonitorTest, DestroyedWatcherLeavesNoTimer)
     {
         SystemDisplayMonitor shortLived(
             0.15, [] { return std::nullopt; }, [] { return 0.5f; }, [] { return 0.0; }, [](const OverlaySnapshot&) { },
-            scheduler, keys);
+            scheduler, inputs);
         shortLived.start();
         EXPECT_EQ(scheduler.pendingCount(), 1u);
     }
     EXPECT_EQ(scheduler.pendingCount(), 0u);
-    EXPECT_FALSE(keys->hasMonitors());
+    EXPECT_TRUE(noMonitors());
 }
 
 } // namespace
