@@ -27,7 +27,7 @@ InputEvent mediaKeyEvent(int keyType, bool down, bool repeat)
 {
     InputEvent event { InputEventType::systemDefined };
     event.subtype = MediaKey::subtype;
-    event.data1 = (int64_t(keyType) << 16) | (int64_t(down ? MediaKey::downState : MediaKey::upState) << 8) | (repeat ? 1 : 0);
+    event.data1 = MediaKey::data1(keyType, down, repeat);
     return event;
 }
 

@@ -2,6 +2,8 @@
 
 #include <QPointF>
 
+#include "Platform/MediaKey.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -40,17 +42,6 @@ constexpr uint64_t control = 0x40000;
 constexpr uint64_t option = 0x80000;
 constexpr uint64_t command = 0x100000;
 } // namespace ModifierFlag
-
-// Media keys arrive as system-defined events of subtype 8 (the auxiliary control buttons) whose first
-// data word holds the key type in bits 16…31, the key state in bits 8…15 (0x0A down, 0x0B up) and 1
-// in bit 0 for an auto-repeat.
-namespace MediaKey {
-constexpr int16_t subtype = 8;
-constexpr int brightnessUp = 2;
-constexpr int brightnessDown = 3;
-constexpr int downState = 0x0A;
-constexpr int upState = 0x0B;
-} // namespace MediaKey
 
 struct InputEvent {
     InputEventType type = InputEventType::leftMouseDown;

@@ -1,5 +1,7 @@
 #include "Platform/KeyEventsKeyMap.h"
 
+#include "Platform/MediaKey.h"
+
 #include <X11/XF86keysym.h>
 #include <X11/keysym.h>
 #include <linux/input-event-codes.h>
@@ -104,17 +106,7 @@ std::uint16_t playPauseEvdevCode() { return KEY_PLAYPAUSE; }
 
 std::optional<bool> playPauseKeyDown(int subtype, std::int64_t data1)
 {
-    constexpr int auxiliaryControlButtons = 8;
-    if (subtype != auxiliaryControlButtons || ((data1 >> 16) & 0xFFFF) != playPauseKeyType || (data1 & 0xFF) != 0)
-        return std::nullopt;
-    switch ((data1 >> 8) & 0xFF) {
-    case 0x0A:
-        return true;
-    case 0x0B:
-        return false;
-    default:
-        return std::nullopt;
-    }
+    return MediaKey::isKeyDown(subtype, data1, MediaKey::playPause);
 }
 
 } // namespace tavirel::KeyEventsKeyMap

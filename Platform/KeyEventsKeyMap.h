@@ -31,8 +31,7 @@ std::span<const KeyEventsKeyMapping> keys();
 std::span<const KeyEventsModifierMapping> modifiers();
 std::optional<KeyEventsKeyMapping> key(std::uint16_t virtualKey);
 
-// The play/pause media key: its type in a system-defined event and where it lands here.
-constexpr int playPauseKeyType = 16;
+// Where the play/pause media key lands here.
 unsigned long playPauseKeysym();
 std::uint16_t playPauseEvdevCode();
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/MediaKey.h"
+
 #include "Platform/KeyEvents.h"
 
 #include <cstdint>
@@ -16,7 +18,7 @@ public:
     // Key down, then key up.
     void playPause() const;
 
-    const std::int32_t playPauseKey = 16;
+    const std::int32_t playPauseKey = MediaKey::playPause;
 
 private:
     void postKey(bool down) const;
