@@ -64,6 +64,12 @@ void BM_GestureFrameCpu(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         GestureMonitorHarness h({ fixture("rotate-clockwise-slow.evemu") });
+        // The harness writes a text line for every output, which the program's own handlers do not;
+        // plain counters keep that test bookkeeping out of the figure.
+        size_t levelWrites = 0;
+        h.monitor->onInputActivity = [](const QString&) { };
+        h.monitor->onAdjustment = [](ControlTarget, double, bool) { };
+        h.monitor->onVolumeChanged = [&levelWrites](const OverlaySnapshot&) { ++levelWrites; };
         h.monitor->start();
         state.ResumeTiming();
         for (bool more = true; more;) {
@@ -75,7 +81,7 @@ void BM_GestureFrameCpu(benchmark::State& state)
                 perFrame.push_back((threadCpuSeconds() - start) / batch);
             h.memoryAudio->clearCalls();
         }
-        writes += h.snapshots.size();
+        writes += levelWrites;
     }
     const double median = percentile(perFrame, 0.5) * 1e6;
     state.counters["median_us"] = median;
