@@ -28,11 +28,9 @@ public:
     // Opens the settings pane an address names; false when it names none.
     virtual bool openSettingsAddress(const QUrl& address) = 0;
 
-    // The pane addresses, kept as the permission code knows them.
-    static constexpr const char* inputMonitoringAddress =
-        "x-apple.systempreferences:com.apple.preference.security?Privacy_ListenEvent";
-    static constexpr const char* accessibilityAddress =
-        "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility";
+    // The addresses of the two panes; opening one shows its help panel.
+    static constexpr const char* inputMonitoringAddress = "tavirel-settings:privacy/input-monitoring";
+    static constexpr const char* accessibilityAddress = "tavirel-settings:privacy/accessibility";
     static std::optional<PrivacyPane> paneForAddress(const QUrl& address);
 
     // The rule that lets the user at the seat read touchpads; resources/60-tavirel-touchpad.rules.

@@ -118,7 +118,7 @@ public:
     // Re-arms the touchpad backend and retries the Accessibility-backed sources.
     void refreshPermissionBackedMonitors();
 
-    // The AppKit-style modifier-flag bit of a key.
+    // The modifier-flag bit of a key, as InputMonitors::modifierFlags() reports it.
     static uint64_t eventFlag(ModifierKey key);
 
     // For tests: the touch monitor and the click interceptor the monitor owns.

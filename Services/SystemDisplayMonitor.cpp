@@ -4,19 +4,11 @@
 
 #include <QPointer>
 
-#include <array>
 #include <cmath>
 
 namespace tavirel {
 
 namespace {
-
-// The applications whose sliders set the display brightness.
-constexpr std::array<const char*, 3> brightnessControlOwners {
-    "com.apple.controlcenter",
-    "com.apple.systempreferences",
-    "com.apple.Displays-Settings.extension",
-};
 
 OverlaySnapshot levelSnapshot(ControlTarget target, float level, bool isMuted)
 {
@@ -168,28 +160,14 @@ bool SystemDisplayMonitor::isBrightnessKeyDown(int16_t subtype, int64_t data1)
 {
     if (subtype != MediaKey::subtype)
         return false;
-    const int64_t state = (data1 >> 8) & 0xFF;
-    const int64_t key = (data1 >> 16) & 0xFFFF;
-    return state == keyDownState && (key == brightnessUpKey || key == brightnessDownKey);
+    const int key = MediaKey::keyType(data1);
+    return MediaKey::keyState(data1) == keyDownState && (key == brightnessUpKey || key == brightnessDownKey);
 }
 
-bool SystemDisplayMonitor::isBrightnessControl(const std::optional<QString>& bundleIdentifier,
-    const std::optional<QString>& accessibilityRole, const std::optional<QString>& accessibilityIdentifier)
-{
-    if (!bundleIdentifier || !accessibilityRole || !accessibilityIdentifier)
-        return false;
-    bool ownedBySettings = false;
-    for (const char* owner : brightnessControlOwners)
-        ownedBySettings = ownedBySettings || *bundleIdentifier == QLatin1String(owner);
-    if (!ownedBySettings || *accessibilityRole != QLatin1String("AXSlider"))
-        return false;
-    const QString identifier = accessibilityIdentifier->toLower();
-    return identifier.contains(QLatin1String("brightness")) && !identifier.contains(QLatin1String("keyboard"));
-}
-
-// Which control lies under a screen point would take an accessibility hit test across every
-// application; the Linux desktop has none (AT-SPI answers only per application, and only for those
-// that export their widgets). So no mouse event counts as a brightness slider here.
+// Whether a press lands on a brightness slider of the desktop's own settings would take an
+// accessibility hit test across every application; the Linux desktop has none (AT-SPI answers only per
+// application, and only for those that export their widgets). So no mouse event counts as a brightness
+// slider here, and outside brightness changes are noticed by polling and the brightness keys.
 bool SystemDisplayMonitor::isSystemBrightnessControl(const std::optional<QPointF>&)
 {
     return false;

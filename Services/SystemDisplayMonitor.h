@@ -62,10 +62,6 @@ public:
 
     // A system-defined event of subtype 8 whose first data word says brightness up or down, key down.
     static bool isBrightnessKeyDown(int16_t subtype, int64_t data1);
-    // A slider of one of the system's settings applications whose identifier names the brightness
-    // (and not the keyboard's).
-    static bool isBrightnessControl(const std::optional<QString>& bundleIdentifier,
-        const std::optional<QString>& accessibilityRole, const std::optional<QString>& accessibilityIdentifier);
 
 private:
     struct PendingBrightness {

@@ -73,7 +73,7 @@ TEST(LinuxPrivacyAccess, PaneAddressesOpenTheirHelpAndOthersNothing)
     auto access = probe.access();
     EXPECT_TRUE(access.openSettingsAddress(QUrl(PrivacyAccess::inputMonitoringAddress)));
     EXPECT_TRUE(access.openSettingsAddress(QUrl(PrivacyAccess::accessibilityAddress)));
-    EXPECT_FALSE(access.openSettingsAddress(QUrl("x-apple.systempreferences:com.apple.preference.security")));
+    EXPECT_FALSE(access.openSettingsAddress(QUrl("tavirel-settings:privacy")));
     EXPECT_FALSE(access.openSettingsAddress(QUrl("https://example.org")));
     EXPECT_EQ(probe.shown, (std::vector<PrivacyPane> { PrivacyPane::inputMonitoring, PrivacyPane::accessibility }));
 }

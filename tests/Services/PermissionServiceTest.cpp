@@ -20,8 +20,8 @@ TEST_F(PermissionServiceTest, PanesOpenByTheirAddressesAndPrivacySettingsIsInput
     PermissionService::openPrivacySettings();
     PermissionService::openInputMonitoringSettings();
     PermissionService::openAccessibilitySettings();
-    const QUrl inputMonitoring("x-apple.systempreferences:com.apple.preference.security?Privacy_ListenEvent");
-    const QUrl accessibility("x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility");
+    const QUrl inputMonitoring(PrivacyAccess::inputMonitoringAddress);
+    const QUrl accessibility(PrivacyAccess::accessibilityAddress);
     ASSERT_TRUE(inputMonitoring.isValid());
     EXPECT_EQ(access->openedAddresses, (std::vector<QUrl> { inputMonitoring, inputMonitoring, accessibility }));
 }

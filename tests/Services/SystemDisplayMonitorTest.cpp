@@ -205,29 +205,6 @@ TEST_F(SystemDisplayMonitorTest, OnlyBrightnessKeyDownsCount)
     EXPECT_EQ(changes[0], brightnessSnapshot(0.2f));
 }
 
-TEST(SystemDisplayMonitorControl, BrightnessSliderOfTheSettingsOnly)
-{
-    const std::optional<QString> none;
-    const struct {
-        std::optional<QString> bundle, role, identifier;
-        bool counts;
-    } cases[] = {
-        { "com.apple.controlcenter", "AXSlider", "display-BRIGHTNESS-slider", true },
-        { "com.apple.systempreferences", "AXSlider", "brightness", true },
-        { "com.apple.Displays-Settings.extension", "AXSlider", "Brightness", true },
-        { "com.apple.controlcenter", "AXSlider", "keyboard-brightness", false },
-        { "com.example.player", "AXSlider", "brightness", false },
-        { "com.apple.ControlCenter", "AXSlider", "brightness", false },
-        { "com.apple.controlcenter", "AXButton", "brightness", false },
-        { "com.apple.controlcenter", "AXSlider", "volume", false },
-        { "com.apple.controlcenter", "AXSlider", none, false },
-        { none, "AXSlider", "brightness", false },
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(SystemDisplayMonitor::isBrightnessControl(c.bundle, c.role, c.identifier), c.counts)
-            << c.bundle.value_or("-").toStdString() << " " << c.identifier.value_or("-").toStdString();
-}
-
 TEST_F(SystemDisplayMonitorTest, StopForgetsAndStartTakesANewBaseline)
 {
     monitor.start();
