@@ -147,6 +147,11 @@ void GestureMonitor::start()
         if (auto self = weak.lock())
             (*self)->handleContactFrame(snapshot, now);
     };
+    // A touchpad plugged in or pulled out changes what the owner shows about the input.
+    touchMonitor_->onDevicesRearmed = [weak] {
+        if (auto self = weak.lock())
+            (*self)->onBackendChanged();
+    };
     touchMonitor_->start();
     Log::info(logCategory, QStringLiteral("Gesture monitor started with backend: %1").arg(inputBackendDescription()));
     onBackendChanged();

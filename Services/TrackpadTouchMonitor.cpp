@@ -92,8 +92,10 @@ void TrackpadTouchMonitor::start()
     // A touchpad that comes or goes is picked up by making the backend anew.
     std::weak_ptr<TrackpadTouchMonitor*> weak = self_;
     devicesObservation_ = devices_.observeDevices([weak] {
-        if (auto self = weak.lock())
+        if (auto self = weak.lock()) {
             (*self)->rearm();
+            (*self)->onDevicesRearmed();
+        }
     });
 }
 

@@ -68,6 +68,8 @@ public:
     std::function<void()> onAllContactsLifted = [] { };
     std::function<void(const ThreeFingerClickContactHistory::Snapshot&, double now)> onContactFrame
         = [](const ThreeFingerClickContactHistory::Snapshot&, double) { };
+    // After a touchpad that came or went made the backend anew, so the owner can read the state again.
+    std::function<void()> onDevicesRearmed = [] { };
 
     void start();
     void stop();

@@ -6,6 +6,7 @@
 #include "Services/ThreeFingerClickInterceptionPolicy.h"
 #include "Services/TrackpadTouchMonitor.h"
 #include "support/GestureMonitorHarness.h"
+#include "support/TouchpadHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -142,6 +143,23 @@ TEST_F(GestureMonitorTest, RearmingRetriesTrustedSourcesOnceAndForgetsOwnActions
     h.workspace.post(WorkspaceEvent::screenParametersDidChange);
     h.scheduler.runNextTurns();
     EXPECT_EQ(h.backendChanges, changes);
+}
+
+TEST_F(GestureMonitorTest, ATouchpadPluggedInOrPulledOutIsReportedAsABackendChange)
+{
+    monitor().start();
+    const int changes = h.backendChanges;
+    EXPECT_EQ(monitor().inputBackendDescription(), QString("System rotation events"));
+
+    const size_t pad = h.touchpads.plugIn(TouchpadHarness::blankTouchpad(), true);
+    GestureMonitorHarness::processMainQueue();
+    EXPECT_EQ(h.backendChanges, changes + 1);
+    EXPECT_EQ(monitor().inputBackendDescription(), QString("Trackpad contacts + fallback"));
+
+    h.touchpads.unplug(pad);
+    GestureMonitorHarness::processMainQueue();
+    EXPECT_EQ(h.backendChanges, changes + 2);
+    EXPECT_EQ(monitor().inputBackendDescription(), QString("System rotation events"));
 }
 
 TEST_F(GestureMonitorTest, ContactFramesPushTheInterceptionStateOnChangeOrWithThreeFingers)
