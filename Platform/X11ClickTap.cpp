@@ -213,11 +213,12 @@ private:
         XFlush(display_);
     }
 
-    // Ends the interception and thaws anything still frozen by it.
+    // Ends the interception and thaws anything still frozen by it: a press still awaiting its decision
+    // goes on to the window under the pointer rather than being lost.
     void release()
     {
         ungrab();
-        XAllowEvents(display_, AsyncPointer, CurrentTime);
+        XAllowEvents(display_, ReplayPointer, CurrentTime);
         XUngrabPointer(display_, CurrentTime);
         XFlush(display_);
     }

@@ -192,6 +192,30 @@ TEST_F(X11ClickTapTest, AStalledDecisionIsReplayedSoThePointerNeverStaysFrozen)
     EXPECT_TRUE(target->events(1, 0.5).empty());
 }
 
+TEST_F(X11ClickTapTest, StoppingWhileAPressAwaitsItsDecisionHandsTheClickToTheWindow)
+{
+    X11ClickTap tap(Uptime::system(), 30.0); // the watchdog stays out of it
+    std::promise<void> unblock;
+    std::shared_future<void> gate = unblock.get_future().share();
+    std::promise<void> entered;
+    std::atomic<int> calls { 0 };
+    RunningPort running(tap.create([&](const ClickTapEvent&) {
+        if (calls++ == 0) {
+            entered.set_value();
+            gate.wait();
+        }
+        return ClickTapVerdict::drop;
+    }));
+    ASSERT_TRUE(running.port);
+
+    ASSERT_TRUE(xdotool({ "click", "1" }));
+    ASSERT_EQ(entered.get_future().wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    running.port->invalidate();
+    EXPECT_EQ(target->events(2), (std::vector<std::pair<int, unsigned>> { { press, 1 }, { release, 1 } }))
+        << "the frozen press is let through, not swallowed";
+    unblock.set_value();
+}
+
 TEST_F(X11ClickTapTest, ARefusedGrabMeansNoTap)
 {
     Display* other = XOpenDisplay(nullptr);
