@@ -144,9 +144,13 @@ void CelebrationOverlayController::present(const Celebration& celebration, bool 
             weakBurst->setTime(elapsed);
     });
     if (hasConfetti) {
-        burstEnd_ = scheduler_.after(burstDuration, [weakBurst] {
+        // The burst ends by the clock, not by the last frame drawn: a late first frame must not cut
+        // the emission short.
+        Scheduler* scheduler = &scheduler_;
+        const double shownAt = scheduler_.uptime().now();
+        burstEnd_ = scheduler_.after(burstDuration, [weakBurst, scheduler, shownAt] {
             if (weakBurst)
-                weakBurst->stopConfetti();
+                weakBurst->stopConfetti(scheduler->uptime().now() - shownAt);
         });
     }
     QPointer<CelebrationOverlayController> self(this);

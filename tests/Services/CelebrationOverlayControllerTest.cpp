@@ -113,6 +113,18 @@ TEST(CelebrationConfettiTest, CellsScaleWithIntensityAndBirthsStopWithTheBurst)
     EXPECT_TRUE(confetti.sprites().empty()) << "every particle has lived out its lifetime";
 }
 
+TEST(CelebrationConfettiTest, TheBurstEndsByTheClockEvenWhenFramesLag)
+{
+    // No frame drawn since the start (a busy main loop): the burst still emits for its 0.45 s.
+    std::vector<ConfettiCell> cells(5, ConfettiCell::festive(Qt::red, 1.0));
+    CelebrationBurstView burst(nullptr, std::make_unique<CelebrationConfetti>(cells, QRectF(0, 0, 220, 220)), false);
+    burst.stopConfetti(CelebrationOverlayController::burstDuration);
+    EXPECT_FALSE(burst.confetti()->isEmitting());
+    EXPECT_EQ(burst.confetti()->particles().size(), 5u * 6u);
+    burst.setTime(1.0);
+    EXPECT_EQ(burst.confetti()->particles().size(), 5u * 6u);
+}
+
 TEST(CelebrationBannerMotionTest, SpringsInOrFadesInThenFadesOutToTheClose)
 {
     EXPECT_DOUBLE_EQ(CelebrationBannerMotion::scale(0, false), 0.6);
