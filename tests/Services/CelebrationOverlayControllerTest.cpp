@@ -78,6 +78,9 @@ TEST_F(CelebrationTexts, AGeneralMilestoneIsNotedOnceAndFollowsTheLocale)
     EXPECT_EQ(capture.lines().filter(QStringLiteral("123456")).size(), 1);
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     EXPECT_EQ(CelebrationOverlayController::celebration(2500).title, QStringLiteral("2.500 zeri turns!"));
+    QLocale::setDefault(QLocale::c());
+    EXPECT_EQ(CelebrationOverlayController::celebration(2500).title, QStringLiteral("2,500 zeri turns!"))
+        << "the bare \"C\" locale still groups";
 }
 
 TEST(CelebrationConfettiTest, CellsScaleWithIntensityAndBirthsStopWithTheBurst)
