@@ -63,6 +63,14 @@ std::optional<DefaultsValue> decode(const QJsonValue& json)
     return std::nullopt;
 }
 
+std::optional<DefaultsValue> lookUp(const std::map<QString, DefaultsValue>& values, const QString& key)
+{
+    const auto it = values.find(key);
+    if (it == values.end())
+        return std::nullopt;
+    return it->second;
+}
+
 } // namespace
 
 std::optional<bool> Defaults::boolValue(const QString& key) const { return get<bool>(value(key)); }
@@ -85,10 +93,7 @@ Defaults& Defaults::standard()
 
 std::optional<DefaultsValue> MemoryDefaults::value(const QString& key) const
 {
-    auto it = values_.find(key);
-    if (it == values_.end())
-        return std::nullopt;
-    return it->second;
+    return lookUp(values_, key);
 }
 
 void MemoryDefaults::setValue(const QString& key, const DefaultsValue& value) { values_[key] = value; }
@@ -116,20 +121,31 @@ void FileDefaults::load()
     QFile file(path_);
     if (!file.exists())
         return;
-    if (!file.open(QIODevice::ReadOnly)) {
-        Log::error("Defaults", QStringLiteral("Cannot read settings file %1: %2").arg(path_, file.errorString()));
-        return;
-    }
-    const QByteArray bytes = file.readAll();
-    file.close();
-    QJsonParseError error { };
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+    // The suite then starts empty and its next write makes a new file: whatever could not be read
+    // is moved out of the way first, so that write cannot replace it unseen.
+    const auto keepAside = [this](const QString& reason) {
         const QString aside = path_ + QStringLiteral(".corrupt-")
             + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
         const bool moved = QFile::rename(path_, aside);
         Log::error("Defaults", QStringLiteral("Settings file %1 is unreadable (%2); %3 %4")
-                                   .arg(path_, error.errorString(), moved ? QStringLiteral("kept it as") : QStringLiteral("could not move it to"), aside));
+                                   .arg(path_, reason, moved ? QStringLiteral("kept it as") : QStringLiteral("could not move it to"), aside));
+    };
+    if (!file.open(QIODevice::ReadOnly)) {
+        keepAside(file.errorString());
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    const bool readFailed = file.error() != QFileDevice::NoError;
+    const QString readError = file.errorString();
+    file.close();
+    if (readFailed) {
+        keepAside(readError);
+        return;
+    }
+    QJsonParseError error { };
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+        keepAside(error.error != QJsonParseError::NoError ? error.errorString() : QStringLiteral("not a JSON object"));
         return;
     }
     const QJsonObject root = doc.object();
@@ -159,10 +175,7 @@ bool FileDefaults::save() const
 
 std::optional<DefaultsValue> FileDefaults::value(const QString& key) const
 {
-    auto it = values_.find(key);
-    if (it == values_.end())
-        return std::nullopt;
-    return it->second;
+    return lookUp(values_, key);
 }
 
 void FileDefaults::setValue(const QString& key, const DefaultsValue& value)
