@@ -2,13 +2,17 @@
 
 #include "Platform/Log.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace tavirel {
 
@@ -160,16 +164,25 @@ bool FileDefaults::save() const
     for (const auto& [key, value] : values_)
         root.insert(key, encode(value));
     QDir().mkpath(QFileInfo(path_).absolutePath());
-    QSaveFile file(path_);
-    if (!file.open(QIODevice::WriteOnly)) {
-        Log::error("Defaults", QStringLiteral("Cannot write settings file %1: %2").arg(path_, file.errorString()));
+    // Written beside the real file and renamed over it, so a reader or a crash sees either the old
+    // file or the new one, never half of one. No fsync: a setting may change on every step of a
+    // gesture (the gamma level), and a disk flush on the main thread each time would stall the
+    // gesture; the rename still replaces the file whole.
+    const QString temporary = path_ + QStringLiteral(".tmp-%1").arg(QCoreApplication::applicationPid());
+    QFile file(temporary);
+    const auto fail = [&](const QString& why) {
+        Log::error("Defaults", QStringLiteral("Cannot write settings file %1: %2").arg(path_, why));
+        QFile::remove(temporary);
         return false;
-    }
-    file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
-    if (!file.commit()) {
-        Log::error("Defaults", QStringLiteral("Cannot write settings file %1: %2").arg(path_, file.errorString()));
-        return false;
-    }
+    };
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return fail(file.errorString());
+    const QByteArray bytes = QJsonDocument(root).toJson(QJsonDocument::Indented);
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        return fail(file.errorString());
+    file.close();
+    if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path_).constData()) != 0)
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
     return true;
 }
 
