@@ -2,13 +2,17 @@
 
 #include "Platform/Log.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace tavirel {
 
@@ -63,6 +67,14 @@ std::optional<DefaultsValue> decode(const QJsonValue& json)
     return std::nullopt;
 }
 
+std::optional<DefaultsValue> lookUp(const std::map<QString, DefaultsValue>& values, const QString& key)
+{
+    const auto it = values.find(key);
+    if (it == values.end())
+        return std::nullopt;
+    return it->second;
+}
+
 } // namespace
 
 std::optional<bool> Defaults::boolValue(const QString& key) const { return get<bool>(value(key)); }
@@ -85,10 +97,7 @@ Defaults& Defaults::standard()
 
 std::optional<DefaultsValue> MemoryDefaults::value(const QString& key) const
 {
-    auto it = values_.find(key);
-    if (it == values_.end())
-        return std::nullopt;
-    return it->second;
+    return lookUp(values_, key);
 }
 
 void MemoryDefaults::setValue(const QString& key, const DefaultsValue& value) { values_[key] = value; }
@@ -116,20 +125,31 @@ void FileDefaults::load()
     QFile file(path_);
     if (!file.exists())
         return;
-    if (!file.open(QIODevice::ReadOnly)) {
-        Log::error("Defaults", QStringLiteral("Cannot read settings file %1: %2").arg(path_, file.errorString()));
-        return;
-    }
-    const QByteArray bytes = file.readAll();
-    file.close();
-    QJsonParseError error { };
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+    // The suite then starts empty and its next write makes a new file: whatever could not be read
+    // is moved out of the way first, so that write cannot replace it unseen.
+    const auto keepAside = [this](const QString& reason) {
         const QString aside = path_ + QStringLiteral(".corrupt-")
             + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
         const bool moved = QFile::rename(path_, aside);
         Log::error("Defaults", QStringLiteral("Settings file %1 is unreadable (%2); %3 %4")
-                                   .arg(path_, error.errorString(), moved ? QStringLiteral("kept it as") : QStringLiteral("could not move it to"), aside));
+                                   .arg(path_, reason, moved ? QStringLiteral("kept it as") : QStringLiteral("could not move it to"), aside));
+    };
+    if (!file.open(QIODevice::ReadOnly)) {
+        keepAside(file.errorString());
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    const bool readFailed = file.error() != QFileDevice::NoError;
+    const QString readError = file.errorString();
+    file.close();
+    if (readFailed) {
+        keepAside(readError);
+        return;
+    }
+    QJsonParseError error { };
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+        keepAside(error.error != QJsonParseError::NoError ? error.errorString() : QStringLiteral("not a JSON object"));
         return;
     }
     const QJsonObject root = doc.object();
@@ -144,25 +164,31 @@ bool FileDefaults::save() const
     for (const auto& [key, value] : values_)
         root.insert(key, encode(value));
     QDir().mkpath(QFileInfo(path_).absolutePath());
-    QSaveFile file(path_);
-    if (!file.open(QIODevice::WriteOnly)) {
-        Log::error("Defaults", QStringLiteral("Cannot write settings file %1: %2").arg(path_, file.errorString()));
+    // Written beside the real file and renamed over it, so a reader or a crash sees either the old
+    // file or the new one, never half of one. No fsync: a setting may change on every step of a
+    // gesture (the gamma level), and a disk flush on the main thread each time would stall the
+    // gesture; the rename still replaces the file whole.
+    const QString temporary = path_ + QStringLiteral(".tmp-%1").arg(QCoreApplication::applicationPid());
+    QFile file(temporary);
+    const auto fail = [&](const QString& why) {
+        Log::error("Defaults", QStringLiteral("Cannot write settings file %1: %2").arg(path_, why));
+        QFile::remove(temporary);
         return false;
-    }
-    file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
-    if (!file.commit()) {
-        Log::error("Defaults", QStringLiteral("Cannot write settings file %1: %2").arg(path_, file.errorString()));
-        return false;
-    }
+    };
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return fail(file.errorString());
+    const QByteArray bytes = QJsonDocument(root).toJson(QJsonDocument::Indented);
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        return fail(file.errorString());
+    file.close();
+    if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path_).constData()) != 0)
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
     return true;
 }
 
 std::optional<DefaultsValue> FileDefaults::value(const QString& key) const
 {
-    auto it = values_.find(key);
-    if (it == values_.end())
-        return std::nullopt;
-    return it->second;
+    return lookUp(values_, key);
 }
 
 void FileDefaults::setValue(const QString& key, const DefaultsValue& value)

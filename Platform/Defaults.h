@@ -56,7 +56,7 @@ private:
 
 // Settings in one JSON file per suite: "$XDG_CONFIG_HOME/tavirel/<suite>.json" (~/.config when unset).
 // Every change rewrites the file atomically (write aside, then rename), so an interrupted write
-// leaves the last good file. A file that cannot be parsed is renamed aside with a timestamp and logged,
+// leaves the last good file. A file that cannot be read or parsed is renamed aside with a timestamp and logged,
 // and the suite starts empty: it is never overwritten unseen.
 class FileDefaults final : public Defaults {
 public:

@@ -34,13 +34,19 @@ NotificationCenter::ObserverToken NotificationCenter::addObserver(const QString&
 
 void NotificationCenter::post(const QString& name, const QVariantMap& userInfo)
 {
-    // Observers may add or remove observers while they run; work on a copy of the matching handlers.
-    std::vector<std::shared_ptr<Handler>> handlers;
+    // Observers may add or remove observers while they run: work on a copy of the matching entries,
+    // and skip one whose token went away meanwhile, since its owner (and what the handler captured)
+    // may be gone with it. Observers added meanwhile hear only the next post.
+    std::vector<std::pair<uint64_t, std::shared_ptr<Handler>>> handlers;
     for (const auto& entry : entries_)
         if (entry.name == name)
-            handlers.push_back(entry.handler);
-    for (const auto& handler : handlers)
-        (*handler)(userInfo);
+            handlers.emplace_back(entry.id, entry.handler);
+    for (const auto& [id, handler] : handlers) {
+        const bool stillObserving
+            = std::any_of(entries_.begin(), entries_.end(), [id = id](const Entry& e) { return e.id == id; });
+        if (stillObserving)
+            (*handler)(userInfo);
+    }
 }
 
 NotificationCenter& NotificationCenter::defaultCenter()

@@ -11,7 +11,8 @@
 namespace tavirel {
 
 // In-process notifications by name with a user-info map. Posting is synchronous: every observer of
-// the name runs before post() returns, in the order they were added. Main thread only.
+// the name runs before post() returns, in the order they were added; one removed by an earlier
+// observer of the same post is not called. Main thread only.
 class NotificationCenter {
 public:
     using Handler = std::function<void(const QVariantMap& userInfo)>;

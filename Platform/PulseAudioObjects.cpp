@@ -253,6 +253,8 @@ int32_t PulseAudioObjects::Call::connect()
             return AudioObjectStatus::serverUnavailable;
     }
     for (;;) {
+        if (!impl_.context)
+            return AudioObjectStatus::serverUnavailable; // another call gave up on it while this one waited
         const pa_context_state_t state = pa_context_get_state(impl_.context);
         if (state == PA_CONTEXT_READY)
             return AudioObjectStatus::ok;
@@ -285,7 +287,9 @@ int32_t PulseAudioObjects::Call::await(pa_operation* operation, const Reply& rep
     if (!reply.done)
         pa_operation_cancel(operation); // the connection ended under it; no reply will come
     pa_operation_unref(operation);
-    if (!reply.done)
+    // Another call may have dropped the connection while this one waited (the reply can have come in
+    // just before): nothing after this may use a context that is gone.
+    if (!reply.done || !impl_.context)
         return AudioObjectStatus::serverUnavailable;
     return reply.error ? statusOfError(reply.error) : AudioObjectStatus::ok;
 }

@@ -34,6 +34,15 @@ void noteGeneralMilestone(int64_t milestone)
     Log::info("Celebration", QStringLiteral("Milestone %1 has no texts of its own; using the general ones").arg(milestone));
 }
 
+// The current locale's integer format, always with its group separators: the "C" locale a bare
+// session runs in would otherwise print 2500 rather than 2,500.
+QString groupedNumber(int64_t number)
+{
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
+    return locale.toString(static_cast<qlonglong>(number));
+}
+
 } // namespace
 
 const std::array<QColor, 5>& CelebrationOverlayController::festivePalette()
@@ -95,7 +104,7 @@ Celebration CelebrationOverlayController::celebration(int64_t milestone)
                  QStringLiteral("Ten thousand turns. Bow to the zeri master."), 3.0, palette };
     default:
         noteGeneralMilestone(milestone);
-        return { QStringLiteral("\U0001F389"), QLocale().toString(static_cast<qlonglong>(milestone)) + QStringLiteral(" zeri turns!"),
+        return { QStringLiteral("\U0001F389"), groupedNumber(milestone) + QStringLiteral(" zeri turns!"),
                  QStringLiteral("Another Tavirel milestone."), 1.5, palette };
     }
 }
@@ -115,10 +124,7 @@ void CelebrationOverlayController::present(const Celebration& celebration, bool 
     animation_.stop();
 
     OverlayPanel* panel = ensurePanel();
-    const ScreenPoint origin
-        = OverlayWindowController::panelOrigin(position_, Screens::toPlacementSpace(screen->visibleFrame));
-    const double side = OverlayWindowController::hudPanelSize;
-    const QPointF topLeft = Screens::topLeftFromPlacementOrigin(origin, QSizeF(side, side));
+    const QPoint topLeft = OverlayWindowController::panelTopLeft(position_, screen->visibleFrame);
 
     // A fresh circle replaces whatever the previous celebration left in the panel.
     // The see-through material needs a compositor; without one the banner takes the solid disc.
@@ -136,7 +142,7 @@ void CelebrationOverlayController::present(const Celebration& celebration, bool 
     panel->setContent(burst, circleInPanel());
     burst_ = burst;
 
-    panel->present(topLeft.toPoint());
+    panel->present(topLeft);
 
     QPointer<CelebrationBurstView> weakBurst(burst);
     animation_.start(displayDuration, [weakBurst](double elapsed) {
@@ -144,9 +150,13 @@ void CelebrationOverlayController::present(const Celebration& celebration, bool 
             weakBurst->setTime(elapsed);
     });
     if (hasConfetti) {
-        burstEnd_ = scheduler_.after(burstDuration, [weakBurst] {
+        // The burst ends by the clock, not by the last frame drawn: a late first frame must not cut
+        // the emission short.
+        Scheduler* scheduler = &scheduler_;
+        const double shownAt = scheduler_.uptime().now();
+        burstEnd_ = scheduler_.after(burstDuration, [weakBurst, scheduler, shownAt] {
             if (weakBurst)
-                weakBurst->stopConfetti();
+                weakBurst->stopConfetti(scheduler->uptime().now() - shownAt);
         });
     }
     QPointer<CelebrationOverlayController> self(this);

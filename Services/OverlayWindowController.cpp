@@ -123,6 +123,12 @@ ScreenPoint OverlayWindowController::panelOrigin(OverlayPosition position, const
     return { visible.x - hudPanelPadding, visible.y - hudPanelPadding };
 }
 
+QPoint OverlayWindowController::panelTopLeft(OverlayPosition position, const QRect& visibleFrame)
+{
+    const ScreenPoint origin = panelOrigin(position, Screens::toPlacementSpace(visibleFrame));
+    return Screens::topLeftFromPlacementOrigin(origin, QSizeF(hudPanelSize, hudPanelSize)).toPoint();
+}
+
 void OverlayWindowController::ensurePanel(const OverlaySnapshot& snapshot)
 {
     if (panel_)
@@ -145,9 +151,7 @@ void OverlayWindowController::positionPanel()
     const std::optional<ScreenFrames> screen = screens_.screenUnderCursor();
     if (!screen)
         return; // no screen at all: the panel keeps its current origin
-    const ScreenPoint origin = panelOrigin(position_, Screens::toPlacementSpace(screen->visibleFrame));
-    const QPointF topLeft = Screens::topLeftFromPlacementOrigin(origin, QSizeF(hudPanelSize, hudPanelSize));
-    panel_->move(topLeft.toPoint());
+    panel_->move(panelTopLeft(position_, screen->visibleFrame));
 }
 
 void OverlayWindowController::animateAppearance()

@@ -87,6 +87,10 @@ public:
     // The padded panel's lower-left corner, so that the square inside it lands on the visible origin.
     static ScreenPoint panelOrigin(OverlayPosition position, const ScreenRect& visibleFrame);
 
+    // Where the padded panel's top-left corner goes, in the desktop's y-down coordinates, for a
+    // screen's visible frame in the same coordinates: the one road from a screen to a placed overlay.
+    static QPoint panelTopLeft(OverlayPosition position, const QRect& visibleFrame);
+
     // The 220-point HUD square inside the padded panel, in the panel's coordinates.
     static QRect hudSquareInPanel();
 

@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace tavirel {
 
 CelebrationBurstView::CelebrationBurstView(CelebrationBannerView* banner,
@@ -37,10 +39,10 @@ void CelebrationBurstView::setTime(double seconds)
     update();
 }
 
-void CelebrationBurstView::stopConfetti()
+void CelebrationBurstView::stopConfetti(double seconds)
 {
     if (confetti_)
-        confetti_->stopEmitting(time_);
+        confetti_->stopEmitting(std::max(seconds, time_));
 }
 
 double CelebrationBurstView::bannerScale() const

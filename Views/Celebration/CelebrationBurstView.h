@@ -25,8 +25,9 @@ public:
 
     void setTime(double seconds);
     double time() const { return time_; }
-    // Births of confetti stop (the end of the burst); particles already born fall on.
-    void stopConfetti();
+    // Births of confetti stop `seconds` after the celebration was shown (the end of the burst), even
+    // when no frame has been drawn that late yet; particles already born fall on.
+    void stopConfetti(double seconds);
 
     CelebrationBannerView* banner() const { return banner_.data(); }
     CelebrationConfetti* confetti() const { return confetti_.get(); }

@@ -63,6 +63,24 @@ TEST(FileDefaults, AnUnreadableFileIsKeptAsideAndLogged)
     EXPECT_EQ(FileDefaults("suite", dir.path()).boolValue("flag"), false);
 }
 
+// A settings file that cannot even be opened (here a folder in its place; in real life a file the
+// user cannot read) is moved aside like an unparsable one, so writes go to a fresh file.
+TEST(FileDefaults, AFileThatCannotBeOpenedIsKeptAsideToo)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir("suite.json"));
+    ASSERT_TRUE(QFile(dir.path() + "/suite.json/inside").open(QIODevice::WriteOnly));
+    Log::Capture capture;
+    FileDefaults suite("suite", dir.path());
+    EXPECT_TRUE(capture.contains("is unreadable"));
+
+    suite.setInteger("level", 7);
+    EXPECT_EQ(FileDefaults("suite", dir.path()).integerValue("level"), 7);
+    const QStringList aside = QDir(dir.path()).entryList({ "suite.json.corrupt-*" }, QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_TRUE(QFile::exists(dir.path() + "/" + aside[0] + "/inside"));
+}
+
 TEST(FileDefaults, ALeftoverTemporaryFileLeavesTheLastGoodFileReadable)
 {
     QTemporaryDir dir;

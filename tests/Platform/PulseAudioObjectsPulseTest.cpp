@@ -4,9 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <thread>
 
 using namespace tavirel;
 namespace C = AudioObjectConstants;
@@ -286,6 +294,39 @@ TEST_F(PulseAudioObjectsTest, HungServerTimesOutAndIsRetriedLater)
     uptime.advance(0.2);
     EXPECT_EQ(bounded.getPropertyData(device, output(C::volumeScalar, 0), size, &value), AudioObjectStatus::ok);
     EXPECT_FLOAT_EQ(value, 1.0f);
+}
+
+// Two threads waiting on one server that never answers: the first to time out drops the connection
+// under the other, which must answer with a status instead of touching the connection that is gone.
+// The socket listens but never accepts, so the server side stays silent; no sound server is needed.
+TEST(PulseAudioObjectsConcurrency, CallsWaitingTogetherOnAHungServerBothFailCleanly)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::string path = (folder.path() + "/native").toStdString();
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address { };
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof(address.sun_path));
+    std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(::listen(listener, 8), 0);
+
+    PulseAudioObjects silent({ "unix:" + path, 0.2, 2.0 });
+    int32_t statuses[2] = { 0, 0 };
+    auto read = [&silent](int32_t& status) {
+        AudioObjectID device = 0;
+        uint32_t size = 4;
+        status = silent.getPropertyData(C::systemObject, defaultDevice, size, &device);
+    };
+    std::thread first(read, std::ref(statuses[0]));
+    std::thread second(read, std::ref(statuses[1]));
+    first.join();
+    second.join();
+    ::close(listener);
+    for (int32_t status : statuses)
+        EXPECT_TRUE(status == AudioObjectStatus::timedOut || status == AudioObjectStatus::serverUnavailable) << status;
 }
 
 } // namespace

@@ -78,6 +78,9 @@ TEST_F(CelebrationTexts, AGeneralMilestoneIsNotedOnceAndFollowsTheLocale)
     EXPECT_EQ(capture.lines().filter(QStringLiteral("123456")).size(), 1);
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     EXPECT_EQ(CelebrationOverlayController::celebration(2500).title, QStringLiteral("2.500 zeri turns!"));
+    QLocale::setDefault(QLocale::c());
+    EXPECT_EQ(CelebrationOverlayController::celebration(2500).title, QStringLiteral("2,500 zeri turns!"))
+        << "the bare \"C\" locale still groups";
 }
 
 TEST(CelebrationConfettiTest, CellsScaleWithIntensityAndBirthsStopWithTheBurst)
@@ -111,6 +114,18 @@ TEST(CelebrationConfettiTest, CellsScaleWithIntensityAndBirthsStopWithTheBurst)
     }
     confetti.advance(0.45 + 2.7);
     EXPECT_TRUE(confetti.sprites().empty()) << "every particle has lived out its lifetime";
+}
+
+TEST(CelebrationConfettiTest, TheBurstEndsByTheClockEvenWhenFramesLag)
+{
+    // No frame drawn since the start (a busy main loop): the burst still emits for its 0.45 s.
+    std::vector<ConfettiCell> cells(5, ConfettiCell::festive(Qt::red, 1.0));
+    CelebrationBurstView burst(nullptr, std::make_unique<CelebrationConfetti>(cells, QRectF(0, 0, 220, 220)), false);
+    burst.stopConfetti(CelebrationOverlayController::burstDuration);
+    EXPECT_FALSE(burst.confetti()->isEmitting());
+    EXPECT_EQ(burst.confetti()->particles().size(), 5u * 6u);
+    burst.setTime(1.0);
+    EXPECT_EQ(burst.confetti()->particles().size(), 5u * 6u);
 }
 
 TEST(CelebrationBannerMotionTest, SpringsInOrFadesInThenFadesOutToTheClose)
