@@ -85,10 +85,6 @@ bool MouseClickInterceptor::start()
         QThread::currentThread()->setObjectName(QString::fromLatin1(threadName));
         // The kernel keeps 15 characters of a thread name; the tail is the telling part.
         pthread_setname_np(pthread_self(), "tavirel-clktap");
-        {
-            std::lock_guard guard(self->lock_);
-            self->tapThreadRunning_ = true;
-        }
         port->setEnabled(true);
         port->run();
     });
@@ -103,7 +99,6 @@ void MouseClickInterceptor::stop()
         std::lock_guard guard(lock_);
         port = std::move(eventTap_);
         eventTap_.reset();
-        tapThreadRunning_ = false;
         active_ = false;
         swallowNextUp_ = false;
     }

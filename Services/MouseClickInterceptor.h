@@ -64,7 +64,6 @@ private:
     ClickSnapshotConsumer clickSnapshotConsumer_;
     bool swallowNextUp_ = false;
     std::shared_ptr<ClickTapPort> eventTap_;
-    bool tapThreadRunning_ = false;
     bool active_ = false;
     // The owner's thread only.
     std::thread tapThread_;
