@@ -164,7 +164,7 @@ void SymbolCatalog::installFallbackTheme()
 {
     themeInstalled = true;
     // Platforms without a desktop theme plugin (offscreen, minimal) search only Qt's resources:
-    // add the freedesktop icon folders, in the order the icon theme specification gives.
+    // add the freedesktop icon folders, in the order the freedesktop icon theme rules give.
     QStringList paths = QIcon::themeSearchPaths();
     QStringList wanted;
     const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME", QDir::homePath() + QStringLiteral("/.local/share"));
