@@ -19,6 +19,9 @@ QMutex& mutex()
 }
 
 struct CaptureState {
+    // Captures alive at once; the handler is installed by the first and removed by the last, so a
+    // nested capture never installs the capture handler as its own predecessor.
+    int depth = 0;
     bool active = false;
     QStringList lines;
     QtMessageHandler previous = nullptr;
@@ -62,33 +65,28 @@ const QLoggingCategory& category(const char* name)
     return *categories.emplace(name, std::move(made)).first->second;
 }
 
-void debug(const char* categoryName, const QString& message)
+namespace {
+
+void write(const char* categoryName, QtMsgType type, const QString& message)
 {
     const auto& cat = category(categoryName);
-    if (cat.isDebugEnabled())
-        QMessageLogger(nullptr, 0, nullptr, cat.categoryName()).debug().noquote() << message;
+    if (!cat.isEnabled(type))
+        return;
+    QMessageLogger logger(nullptr, 0, nullptr, cat.categoryName());
+    switch (type) {
+    case QtDebugMsg: logger.debug().noquote() << message; break;
+    case QtInfoMsg: logger.info().noquote() << message; break;
+    case QtWarningMsg: logger.warning().noquote() << message; break;
+    default: logger.critical().noquote() << message; break;
+    }
 }
 
-void info(const char* categoryName, const QString& message)
-{
-    const auto& cat = category(categoryName);
-    if (cat.isInfoEnabled())
-        QMessageLogger(nullptr, 0, nullptr, cat.categoryName()).info().noquote() << message;
-}
+} // namespace
 
-void warning(const char* categoryName, const QString& message)
-{
-    const auto& cat = category(categoryName);
-    if (cat.isWarningEnabled())
-        QMessageLogger(nullptr, 0, nullptr, cat.categoryName()).warning().noquote() << message;
-}
-
-void error(const char* categoryName, const QString& message)
-{
-    const auto& cat = category(categoryName);
-    if (cat.isCriticalEnabled())
-        QMessageLogger(nullptr, 0, nullptr, cat.categoryName()).critical().noquote() << message;
-}
+void debug(const char* categoryName, const QString& message) { write(categoryName, QtDebugMsg, message); }
+void info(const char* categoryName, const QString& message) { write(categoryName, QtInfoMsg, message); }
+void warning(const char* categoryName, const QString& message) { write(categoryName, QtWarningMsg, message); }
+void error(const char* categoryName, const QString& message) { write(categoryName, QtCriticalMsg, message); }
 
 void console(const QString& line)
 {
@@ -108,6 +106,8 @@ Capture::Capture()
     auto& state = captureState();
     state.active = true;
     state.lines.clear();
+    if (state.depth++ > 0)
+        return;
     lock.unlock();
     QtMessageHandler previous = qInstallMessageHandler(captureHandler);
     lock.relock();
@@ -116,10 +116,15 @@ Capture::Capture()
 
 Capture::~Capture()
 {
-    qInstallMessageHandler(captureState().previous);
     QMutexLocker lock(&mutex());
-    captureState().active = false;
-    captureState().previous = nullptr;
+    auto& state = captureState();
+    if (--state.depth > 0)
+        return;
+    state.active = false;
+    const QtMessageHandler previous = state.previous;
+    state.previous = nullptr;
+    lock.unlock();
+    qInstallMessageHandler(previous);
 }
 
 QStringList Capture::lines() const
