@@ -4,7 +4,7 @@ TAVIREL_BUILD_PACKAGES=(
   qt6-base-dev qt6-svg-dev qt6-charts-dev libqt6opengl6-dev libxkbcommon-dev qt6-qpa-plugins
   libevdev-dev libudev-dev libpulse-dev
   libx11-dev libxtst-dev libxrandr-dev libxi-dev
-  libsodium-dev nlohmann-json3-dev adwaita-icon-theme fonts-noto-color-emoji
+  libsodium-dev nlohmann-json3-dev adwaita-icon-theme fonts-dejavu-core fonts-noto-color-emoji
 )
 TAVIREL_TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -23,5 +23,5 @@ install_packages() {
   [ "$(id -u)" -ne 0 ] && sudo="sudo -n"
   echo "Installing: ${missing[*]}"
   $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
 }
