@@ -3,9 +3,7 @@
 #include "Platform/Defaults.h"
 #include "Platform/LinuxDisplayGamma.h"
 #include "Platform/Log.h"
-#include "Platform/MemoryDisplayGamma.h"
-#include "Platform/MemoryDisplayServices.h"
-#include "Platform/MemoryDisplays.h"
+#include "support/LaptopDisplays.h"
 
 #include <gtest/gtest.h>
 
@@ -16,34 +14,18 @@ using namespace tavirel;
 
 namespace {
 
-// A laptop panel "eDP-1" with a backlight at 0.5, and an external "HDMI-1" to its right. The pointer
-// starts on the panel.
-class BrightnessServiceTest : public ::testing::Test {
+class BrightnessServiceTest : public ::testing::Test, protected test::LaptopDisplays {
 protected:
-    BrightnessServiceTest()
-    {
-        displays->addScreen("eDP-1", QRect(0, 0, 1440, 900));
-        displays->addScreen("HDMI-1", QRect(1440, 0, 1920, 1080));
-        displays->pointer = QPoint(100, 100);
-        backlight->levels["eDP-1"] = 0.5f;
-        gamma->addDisplay("eDP-1");
-        gamma->addDisplay("HDMI-1");
-    }
-
     BrightnessService& service()
     {
         if (!made)
-            made = std::make_unique<BrightnessService>(
-                defaults, BrightnessService::Layers { displays, backlight, gamma });
+            made = std::make_unique<BrightnessService>(defaults, layers());
         return *made;
     }
     void pointAtExternal() { displays->pointer = QPoint(2000, 500); }
     float rampTop(const DisplayID& display) { return gamma->transferTable(display)->maximum(); }
 
     MemoryDefaults defaults;
-    std::shared_ptr<MemoryDisplays> displays = std::make_shared<MemoryDisplays>();
-    std::shared_ptr<MemoryDisplayServices> backlight = std::make_shared<MemoryDisplayServices>();
-    std::shared_ptr<MemoryDisplayGamma> gamma = std::make_shared<MemoryDisplayGamma>();
     std::unique_ptr<BrightnessService> made;
 };
 

@@ -6,9 +6,7 @@
 #include "Platform/FakeInputMonitors.h"
 #include "Platform/KeyEvents.h"
 #include "Platform/MemoryAudioObjects.h"
-#include "Platform/MemoryDisplayGamma.h"
-#include "Platform/MemoryDisplayServices.h"
-#include "Platform/MemoryDisplays.h"
+#include "support/LaptopDisplays.h"
 #include "Platform/MultitouchDevicesReplay.h"
 #include "Platform/Defaults.h"
 #include "Platform/ScreenLock.h"
@@ -64,7 +62,8 @@ private:
 
 // A gesture monitor over in-memory platform layers and services, with every output written down as
 // one line in `outputs`, in order.
-struct GestureMonitorHarness {
+// The laptop's displays come from LaptopDisplays (panel with a backlight, external screen to its right).
+struct GestureMonitorHarness : LaptopDisplays {
     // `touchpadRecordings` are touchpads present from the start; `audioObjects` replaces the in-memory
     // sound server.
     explicit GestureMonitorHarness(std::vector<EvdevRecording> touchpadRecordings = { },
@@ -82,13 +81,7 @@ struct GestureMonitorHarness {
             audio = memory;
         }
         volume = std::make_shared<SystemVolumeService>(audio);
-        displays->addScreen("eDP-1", QRect(0, 0, 1440, 900));
-        displays->addScreen("HDMI-1", QRect(1440, 0, 1920, 1080));
-        displays->pointer = QPoint(100, 100);
-        backlight->levels["eDP-1"] = 0.5f;
-        gamma->addDisplay("eDP-1");
-        gamma->addDisplay("HDMI-1");
-        brightness = std::make_shared<BrightnessService>(defaults, BrightnessService::Layers { displays, backlight, gamma });
+        brightness = std::make_shared<BrightnessService>(defaults, layers());
         GestureMonitor::Platform platform { &inputs, &workspace, &tap, &touchpads, &scheduler, keys, screenLock };
         monitor = std::make_unique<GestureMonitor>(volume, brightness, std::make_unique<RecordingHaptics>(&detents),
             [this] { return trusted; }, platform);
@@ -157,9 +150,6 @@ struct GestureMonitorHarness {
     AudioObjectID speaker = 0;
     std::shared_ptr<SystemVolumeService> volume;
     MemoryDefaults defaults;
-    std::shared_ptr<MemoryDisplays> displays = std::make_shared<MemoryDisplays>();
-    std::shared_ptr<MemoryDisplayServices> backlight = std::make_shared<MemoryDisplayServices>();
-    std::shared_ptr<MemoryDisplayGamma> gamma = std::make_shared<MemoryDisplayGamma>();
     std::shared_ptr<BrightnessService> brightness;
     std::vector<HapticDetent::Strength> detents;
     bool trusted = true;
