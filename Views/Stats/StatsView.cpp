@@ -1,5 +1,6 @@
 #include "Views/Stats/StatsView.h"
 
+#include "Services/UsageStatsStore.h"
 #include "Views/GlassSurface.h"
 #include "Views/Stats/StatsDayChart.h"
 #include "Views/Stats/StatsViewModel.h"
@@ -68,6 +69,13 @@ StatsView::StatsView(const Clock& calendar, bool showsHeader, QWidget* parent)
     ZeriGlass::zeriGlassContainer(this, StatsViewModel::stackSpacing);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     setStats(UsageStats {});
+}
+
+StatsView::StatsView(const UsageStatsStore& store, const Clock& calendar, bool showsHeader, QWidget* parent)
+    : StatsView(calendar, showsHeader, parent)
+{
+    setStats(store.stats());
+    connect(&store, &UsageStatsStore::statsChanged, this, [this, &store] { setStats(store.stats()); });
 }
 
 void StatsView::setStats(const UsageStats& stats)

@@ -11,6 +11,7 @@
 namespace tavirel {
 
 class StatsDayChart;
+class UsageStatsStore;
 class ZeriCard;
 class ZeriText;
 
@@ -18,11 +19,15 @@ class ZeriText;
 // stacked bars of the last 14 days and the all-time breakdown with its footnote. As the statistics
 // window's content it shows the header and a 20-point margin; as a page of the popover neither.
 // Every decision comes from StatsViewModel; the 14 days end with the day `calendar` says is today
-// at each rebuild.
+// at each rebuild. The view never writes to the store.
 class StatsView final : public QWidget {
     Q_OBJECT
 
 public:
+    // Shows the store's published record and rebuilds at each publication (not from the live record,
+    // which changes on every gesture step). `store` and `calendar` must outlive the view.
+    StatsView(const UsageStatsStore& store, const Clock& calendar, bool showsHeader = true, QWidget* parent = nullptr);
+    // Shows the record given to setStats (previews, the UI lab).
     explicit StatsView(const Clock& calendar, bool showsHeader = true, QWidget* parent = nullptr);
 
     // Rebuilds every text, bar and row from the record.

@@ -3,6 +3,8 @@
 
 #include "Views/Stats/StatsView.h"
 
+#include "Platform/Defaults.h"
+#include "Services/UsageStatsStore.h"
 #include "Views/KitTestSupport.h"
 #include "Views/Stats/StatsDayChart.h"
 #include "Views/Stats/StatsViewModel.h"
@@ -120,6 +122,27 @@ TEST_F(StatsViewTest, EachRecordRebuildsTilesBarsAndRows)
     EXPECT_EQ(view.tiles()[0].value->text(), QStringLiteral("~0"));
     EXPECT_EQ(sets[0]->at(13), 0);
     EXPECT_EQ(view.chart()->dayAxis()->categoriesLabels().size(), 7);
+}
+
+TEST_F(StatsViewTest, FollowsTheStoresPublishedRecordNotItsLiveOne)
+{
+    MemoryDefaults defaults;
+    UsageStatsStore store(defaults, scheduler, calendar);
+    StatsView view(store, calendar, false);
+
+    store.recordPlayPause();
+    store.recordAdjustment(ControlTarget::volume, 12.5, false);
+    EXPECT_EQ(view.tiles()[2].value->text(), QStringLiteral("0")) << "a count reaches the view with the publish";
+    scheduler.advance(0.5);
+    EXPECT_EQ(view.tiles()[0].value->text(), QStringLiteral("~3"));
+    EXPECT_EQ(view.tiles()[1].value->text(), QStringLiteral("1"));
+    EXPECT_EQ(view.tiles()[2].value->text(), QStringLiteral("1"));
+    EXPECT_TRUE(view.emptyStateText()->isHidden());
+    EXPECT_EQ(view.chart()->series()->barSets()[2]->at(13), 1);
+
+    store.reset();
+    EXPECT_EQ(view.tiles()[2].value->text(), QStringLiteral("0"));
+    EXPECT_FALSE(view.emptyStateText()->isHidden());
 }
 
 TEST_F(StatsViewTest, RendersTheWindowAndThePage)
