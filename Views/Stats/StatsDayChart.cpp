@@ -1,6 +1,6 @@
 #include "Views/Stats/StatsDayChart.h"
 
-#include "Views/ZeriTextStyle.h"
+#include "Views/Kit/ZeriTextStyle.h"
 
 #include <QBarSet>
 #include <QCategoryAxis>

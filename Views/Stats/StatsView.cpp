@@ -1,18 +1,19 @@
 #include "Views/Stats/StatsView.h"
 
 #include "Services/UsageStatsStore.h"
-#include "Views/GlassSurface.h"
+#include "Views/Kit/GlassSurfaceLook.h"
 #include "Views/Stats/StatsDayChart.h"
 #include "Views/Stats/StatsViewModel.h"
-#include "Views/ZeriCard.h"
-#include "Views/ZeriGlassEnvironment.h"
-#include "Views/ZeriLabel.h"
-#include "Views/ZeriText.h"
-#include "Views/ZeriTextStyle.h"
+#include "Views/Kit/ZeriCard.h"
+#include "Views/Kit/ZeriGlassEnvironment.h"
+#include "Views/Kit/ZeriLabel.h"
+#include "Views/Kit/ZeriText.h"
+#include "Views/Kit/ZeriTextStyle.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
+#include "Views/Kit/ZeriGlassSurface.h"
 
 namespace tavirel {
 

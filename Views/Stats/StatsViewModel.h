@@ -3,7 +3,7 @@
 #include "Core/Clock.h"
 #include "Core/UsageDay.h"
 #include "Core/UsageStats.h"
-#include "Views/ZeriColor.h"
+#include "Views/Kit/ZeriColor.h"
 
 #include <QLocale>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "Views/Stats/UsageStatsShareCard.h"
 
-#include "Platform/SymbolCatalog.h"
-#include "Views/ZeriTextStyle.h"
+#include "Platform/Appearance/SymbolCatalog.h"
+#include "Views/Kit/ZeriTextStyle.h"
 
 #include <QFontMetricsF>
 #include <QLinearGradient>

@@ -3,14 +3,14 @@
 
 #include "Views/Stats/StatsView.h"
 
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 #include "Services/UsageStatsStore.h"
-#include "Views/KitTestSupport.h"
+#include "Views/Kit/KitTestSupport.h"
 #include "Views/Stats/StatsDayChart.h"
 #include "Views/Stats/StatsViewModel.h"
-#include "Views/ZeriCard.h"
-#include "Views/ZeriGlassEnvironment.h"
-#include "Views/ZeriText.h"
+#include "Views/Kit/ZeriCard.h"
+#include "Views/Kit/ZeriGlassEnvironment.h"
+#include "Views/Kit/ZeriText.h"
 #include "support/LocalTime.h"
 
 #include <QBarSet>
@@ -18,6 +18,7 @@
 #include <QLayout>
 #include <QStackedBarSeries>
 #include <QValueAxis>
+#include "Platform/Settings/MemoryDefaults.h"
 
 using namespace tavirel;
 using tavirel::test::KitTest;

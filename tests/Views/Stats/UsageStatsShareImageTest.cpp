@@ -4,7 +4,7 @@
 #include "Views/Stats/UsageStatsShareImage.h"
 
 #include "Platform/Clipboard/MemoryClipboard.h"
-#include "Views/KitTestSupport.h"
+#include "Views/Kit/KitTestSupport.h"
 #include "Views/Stats/UsageStatsShareCard.h"
 
 #include <QGuiApplication>
