@@ -18,6 +18,9 @@ public:
 
     virtual void registerItem() = 0;
     virtual void unregisterItem() = 0;
+    // Whether the item is in place and would start the program at login; nothing when that cannot
+    // be told.
+    virtual std::optional<bool> isRegistered() const { return std::nullopt; }
 
     // The running application's own item.
     static std::shared_ptr<LoginItem> mainApp();
@@ -35,6 +38,9 @@ public:
 
     void registerItem() override;
     void unregisterItem() override;
+    // The entry exists and is not switched off by the desktop (Hidden=true, or
+    // X-GNOME-Autostart-enabled=false, as session settings write when the user turns it off there).
+    std::optional<bool> isRegistered() const override;
 
     QString entryPath() const;
     QString entryText() const;
@@ -55,6 +61,7 @@ class MemoryLoginItem final : public LoginItem {
 public:
     void registerItem() override;
     void unregisterItem() override;
+    std::optional<bool> isRegistered() const override { return registered; }
 
     bool registered = false;
     std::optional<LoginItemError> failure; // thrown by the next calls while set
