@@ -4,7 +4,7 @@
 #include "Core/ControlTarget.h"
 #include "Core/UsageRecorder.h"
 #include "Core/UsageStats.h"
-#include "Platform/Scheduler.h"
+#include "Platform/Time/Scheduler.h"
 
 #include <QByteArray>
 #include <QObject>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Core/StoredEnum.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QByteArray>
 #include <QString>

@@ -10,7 +10,7 @@
 #include "Core/ThreeFingerActivation.h"
 #include "Core/ThreeFingerGestureAction.h"
 #include "Core/ZeriAction.h"
-#include "Platform/Scheduler.h"
+#include "Platform/Time/Scheduler.h"
 #include "Services/GestureMonitor.h"
 #include "Stores/PersistedSetting.h"
 #include "Stores/PublishedValue.h"

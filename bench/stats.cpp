@@ -5,8 +5,9 @@
 // Each prints its figure and its goal on a line of its own.
 
 #include "Core/LocalCalendar.h"
-#include "Platform/Defaults.h"
-#include "Platform/SystemClock.h"
+#include "Platform/Settings/FileDefaults.h"
+#include "Platform/Time/QtScheduler.h"
+#include "Platform/Time/SystemClock.h"
 #include "Services/UsageStatsStore.h"
 
 #include <QCoreApplication>
@@ -38,7 +39,7 @@ double median(std::vector<double> values)
 // The settings file, with every write counted on the way in.
 class CountingDefaults final : public Defaults {
 public:
-    explicit CountingDefaults(const QString& folder) : file_(QStringLiteral("bench"), folder) { }
+    explicit CountingDefaults(const QString& folder) : file_(QStringLiteral("bench"), SystemClock::shared(), folder) { }
     std::optional<DefaultsValue> value(const QString& key) const override { return file_.value(key); }
     void setValue(const QString& key, const DefaultsValue& value) override
     {

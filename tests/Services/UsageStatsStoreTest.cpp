@@ -1,6 +1,6 @@
 #include "Services/UsageStatsStore.h"
 
-#include "Platform/Log.h"
+#include "Platform/Log/Log.h"
 #include "support/LocalTime.h"
 #include "support/RecordingDefaults.h"
 
@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <vector>
+#include "Platform/Time/VirtualScheduler.h"
 
 using namespace tavirel;
 using tavirel::test::localInstant;

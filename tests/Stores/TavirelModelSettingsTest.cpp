@@ -1,6 +1,6 @@
 #include "Stores/TavirelModel.h"
 
-#include "Platform/Log.h"
+#include "Platform/Log/Log.h"
 #include "Services/SystemDisplayMonitor.h"
 #include "support/ModelRig.h"
 
@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <vector>
+#include "Platform/Time/VirtualScheduler.h"
 
 using namespace tavirel;
 using namespace tavirel::test;

@@ -1,16 +1,16 @@
 #pragma once
 
-#include "Platform/FakeClickTap.h"
-#include "Platform/FakeInputMonitors.h"
-#include "Platform/KeyEvents.h"
-#include "Platform/LoginItem.h"
+#include "Platform/Input/FakeClickTap.h"
+#include "Platform/Input/FakeInputMonitors.h"
+#include "Platform/Keys/KeyEvents.h"
+#include "Platform/Session/LoginItem.h"
 #include "Platform/Media/MemoryMediaPlayback.h"
-#include "Platform/MemoryAudioObjects.h"
-#include "Platform/MultitouchDevicesReplay.h"
-#include "Platform/NotificationCenter.h"
-#include "Platform/PrivacyAccess.h"
-#include "Platform/ScreenLock.h"
-#include "Platform/Workspace.h"
+#include "Platform/Audio/MemoryAudioObjects.h"
+#include "Platform/Touchpad/ReplayMultitouchDevices.h"
+#include "Platform/Notifications/NotificationCenter.h"
+#include "Platform/Session/PrivacyAccess.h"
+#include "Platform/Session/ScreenLock.h"
+#include "Platform/Session/Workspace.h"
 #include "Services/BrightnessService.h"
 #include "Services/HapticFeedbackService.h"
 #include "Services/MemoryCelebrationPresenter.h"
@@ -26,6 +26,13 @@
 #include <QStringList>
 
 #include <memory>
+#include "Platform/Keys/MemoryKeyEvents.h"
+#include "Platform/Session/FakeWorkspace.h"
+#include "Platform/Session/MemoryLoginItem.h"
+#include "Platform/Session/MemoryPrivacyAccess.h"
+#include "Platform/Session/MemoryScreenLock.h"
+#include "Platform/Time/VirtualScheduler.h"
+#include "Platform/Touchpad/MemoryHaptics.h"
 
 namespace tavirel::test {
 

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QString>
 #include <QStringList>
+#include "Platform/Settings/MemoryDefaults.h"
 
 namespace tavirel::test {
 
