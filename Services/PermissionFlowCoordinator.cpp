@@ -1,6 +1,6 @@
 #include "Services/PermissionFlowCoordinator.h"
 
-#include "Platform/Log.h"
+#include "Platform/Log/Log.h"
 #include "Platform/Session/PrivacyGuide.h"
 #include "Services/PermissionFlowRelaunchPolicy.h"
 

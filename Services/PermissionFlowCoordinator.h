@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/Scheduler.h"
+#include "Platform/Time/Scheduler.h"
 #include "Services/PermissionFlowCoordinating.h"
 #include "Services/PermissionFlowRelaunchReason.h"
 

@@ -1,6 +1,6 @@
 #include "Platform/Session/LinuxPrivacyGuide.h"
 
-#include "Platform/Log.h"
+#include "Platform/Log/Log.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

@@ -1,6 +1,6 @@
 #include "Platform/Shell/TerminationSignals.h"
 
-#include "Platform/Log.h"
+#include "Platform/Log/Log.h"
 
 #include <QSocketNotifier>
 

@@ -1,12 +1,13 @@
 #include "Services/PermissionFlowCoordinator.h"
 
-#include "Platform/Log.h"
+#include "Platform/Log/Log.h"
 #include "Platform/Session/MemoryPrivacyGuide.h"
 #include "Services/PermissionFlowRelaunchPolicy.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
+#include "Platform/Time/VirtualScheduler.h"
 
 using namespace tavirel;
 
