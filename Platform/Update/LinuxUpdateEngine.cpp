@@ -267,7 +267,8 @@ void LinuxUpdateEngine::beginDownload()
         return;
     }
     archive_ = std::make_unique<QFile>(install_->stagingFolder() + QStringLiteral("/download"));
-    if (!archive_->open(QIODevice::ReadWrite | QIODevice::NewOnly)) {
+    // Unbuffered, so a full disk is reported by the write that meets it, with the system's reason.
+    if (!archive_->open(QIODevice::ReadWrite | QIODevice::NewOnly | QIODevice::Unbuffered)) {
         fail(UpdateError(UpdateError::Code::disk,
             QStringLiteral("The update could not be saved: %1").arg(archive_->errorString()).toStdString()));
         return;

@@ -5,6 +5,9 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include <cerrno>
+#include <cstring>
+
 namespace tavirel {
 
 namespace {
@@ -114,9 +117,15 @@ void UpdateDownload::readAvailable()
                                                    : QStringLiteral("The update feed is larger than a feed may be.")));
             return;
         }
-        if (sink_.write(chunk) != chunk.size()) {
+        errno = 0;
+        const qint64 written = sink_.write(chunk);
+        if (written != chunk.size()) {
+            // A short write (a full disk) leaves no error on the device, only the system's reason.
+            const int reason = errno;
             finish(UpdateError(UpdateError::Code::disk,
-                QStringLiteral("The update could not be saved: %1").arg(sink_.errorString()).toStdString()));
+                QStringLiteral("The update could not be saved: %1")
+                    .arg(written >= 0 && reason != 0 ? QString::fromLocal8Bit(std::strerror(reason)) : sink_.errorString())
+                    .toStdString()));
             return;
         }
         receivedBytes_ += uint64_t(chunk.size());

@@ -117,7 +117,13 @@ void VersionedInstall::install(const QString& preparedFolder, const std::string&
     if (::rename(QFile::encodeName(preparedFolder).constData(), QFile::encodeName(destination).constData()) != 0)
         diskFailure(destination, errno);
 
-    switchLink(currentLink(), QStringLiteral("versions/") + name);
+    try {
+        switchLink(currentLink(), QStringLiteral("versions/") + name);
+    } catch (const UpdateError&) {
+        // `current` still names the old release; leave nothing of the new one behind.
+        removeTree(destination);
+        throw;
+    }
     if (replaced) {
         try {
             switchLink(previousLink(), *replaced);
