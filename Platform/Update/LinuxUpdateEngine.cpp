@@ -131,6 +131,8 @@ void LinuxUpdateEngine::beginCheck(bool userInitiated)
         break;
     }
 
+    // Every attempt counts, so a check that cannot reach a feed waits a whole interval like any other.
+    defaults_.setDouble(lastCheckTimeKey, clock_.now());
     ++session_;
     phase_ = Phase::checking;
     foundState_ = UpdateFoundState { UpdateFoundState::Stage::notDownloaded, userInitiated };
@@ -162,7 +164,6 @@ void LinuxUpdateEngine::feedArrived(std::optional<UpdateError> error, const QUrl
 {
     download_.reset();
     feedBuffer_.close();
-    defaults_.setDouble(lastCheckTimeKey, clock_.now());
     scheduleNextCheck();
     if (error) {
         fail(*error);

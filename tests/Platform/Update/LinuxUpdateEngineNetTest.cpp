@@ -54,6 +54,16 @@ std::string readLink(const QString& path)
     return length < 0 ? std::string() : std::string(buffer, size_t(length));
 }
 
+// A good release with an extra file of random bytes, which no compression shrinks.
+Publication withNoise(size_t bytes)
+{
+    Publication publication;
+    std::string noise(bytes, '\0');
+    randombytes_buf(noise.data(), noise.size());
+    publication.entries.push_back({ T::file, "share/tavirel/noise", noise, 0644 });
+    return publication;
+}
+
 class UpdateEngineNet : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { server = new UpdateTestServer; }
@@ -113,14 +123,17 @@ protected:
     }
 
     std::unique_ptr<UpdaterService> makeService(const std::string& feed, std::string currentVersion = "10",
-        std::optional<UpdatePresentationState> initialState = std::nullopt, bool trustTestAuthority = true)
+        std::optional<UpdatePresentationState> initialState = std::nullopt, bool trustTestAuthority = true, bool installed = true,
+        bool withKey = true)
     {
         UpdaterService::Environment environment;
         environment.makeEngine = [=, this](UpdateEngineDelegate& delegate) {
             LinuxUpdateEngine::Configuration configuration;
             configuration.currentVersion = currentVersion;
-            configuration.installPrefix = prefix;
-            configuration.publicKey = server->publicKey();
+            if (installed)
+                configuration.installPrefix = prefix;
+            if (withKey)
+                configuration.publicKey = server->publicKey();
             if (trustTestAuthority)
                 configuration.tls = server->tls();
             configuration.relaunch = [this] { ++relaunches; };
@@ -178,12 +191,9 @@ UpdateTestServer* UpdateEngineNet::server = nullptr;
 
 TEST_F(UpdateEngineNet, GoodUpdateInstallsSwapsRelaunchesAndCanRollBack)
 {
-    Publication publication;
     // A large part that does not compress, so the download and unpacking take several steps.
-    std::string noise(3 * 1024 * 1024, '\0');
-    randombytes_buf(noise.data(), noise.size());
-    publication.entries.push_back({ T::file, "share/tavirel/noise", noise, 0644 });
-    auto service = makeService(publish(publication));
+    const size_t noiseSize = 3 * 1024 * 1024;
+    auto service = makeService(publish(withNoise(noiseSize)));
 
     std::vector<std::string> captions;
     QObject::connect(service.get(), &UpdaterService::presentationStateChanged, [&] {
@@ -212,7 +222,7 @@ TEST_F(UpdateEngineNet, GoodUpdateInstallsSwapsRelaunchesAndCanRollBack)
     QFile program(prefix + "/current/bin/tavirel");
     ASSERT_TRUE(program.open(QIODevice::ReadOnly));
     EXPECT_EQ(program.readAll(), "#!/bin/sh\necho 20\n");
-    EXPECT_EQ(QFileInfo(prefix + "/current/share/tavirel/noise").size(), qint64(noise.size()));
+    EXPECT_EQ(QFileInfo(prefix + "/current/share/tavirel/noise").size(), qint64(noiseSize));
     EXPECT_TRUE(QDir(prefix + "/.staging").isEmpty());
 
     // The new version's first start reports the install, once.
@@ -234,6 +244,8 @@ struct RefusalCase {
     // A fragment of the failure message; empty: the check finds nothing to install.
     const char* message;
     bool trustTestAuthority = true;
+    bool installed = true; // the program runs from the versioned install
+    bool withKey = true; // the build has a key
 };
 
 void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
@@ -250,7 +262,7 @@ class UpdateEngineNetRefusal : public UpdateEngineNet, public ::testing::WithPar
 TEST_P(UpdateEngineNetRefusal, LeavesTheInstalledVersionUntouched)
 {
     const auto& c = GetParam();
-    auto service = makeService(publish(c.publication), "10", std::nullopt, c.trustTestAuthority);
+    auto service = makeService(publish(c.publication), "10", std::nullopt, c.trustTestAuthority, c.installed, c.withKey);
     checkAndInstall(*service);
 
     const auto& state = service->presentationState();
@@ -288,15 +300,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, UpdateEngineNetRefusal,
         RefusalCase { "redirectToHttp",
             with([](Publication& p) { p.sidecar = ".redirect"; p.sidecarText = "http://127.0.0.1:9/release.tar.xz"; }), "not HTTPS" },
         RefusalCase { "stalledServer", with([](Publication& p) { p.sidecar = ".stall"; p.sidecarText = "1"; }), "stopped answering" },
-        RefusalCase { "untrustedCertificate", Publication {}, "could not be downloaded", false }));
+        RefusalCase { "untrustedCertificate", Publication {}, "could not be downloaded", false },
+        RefusalCase { "notInstalledInAPrefix", Publication {}, "cannot update itself", true, false },
+        RefusalCase { "buildWithoutKey", Publication {}, "no key to check updates with", true, true, false }));
 
 TEST_F(UpdateEngineNet, DiskThatFillsDuringTheDownloadLeavesNothingBehind)
 {
-    Publication publication;
-    std::string noise(2 * 1024 * 1024, '\0');
-    randombytes_buf(noise.data(), noise.size());
-    publication.entries.push_back({ T::file, "noise", noise, 0644 });
-    auto service = makeService(publish(publication));
+    auto service = makeService(publish(withNoise(2 * 1024 * 1024)));
 
     // Files of this process may grow to 512 KiB only: the download's writes fail as on a full disk.
     struct rlimit saved {};
