@@ -1,7 +1,7 @@
 #include "Views/Popover/ShortcutEditorView.h"
 
 #include "Views/Popover/ShortcutRecorderButton.h"
-#include "Views/ZeriTextStyle.h"
+#include "Views/Kit/ZeriTextStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Views/ZeriGlassButton.h"
+#include "Views/Kit/ZeriGlassButton.h"
 
 #include <memory>
 

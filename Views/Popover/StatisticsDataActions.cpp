@@ -3,7 +3,6 @@
 #include <QFileDialog>
 #include <QSaveFile>
 
-#include <exception>
 
 namespace tavirel {
 
@@ -60,12 +59,9 @@ void StatisticsDataActions::exportStatistics(QWidget* dialogParent)
     const std::optional<QString> path = operations_.chooseExportPath(dialogParent);
     if (!path)
         return;
-    std::optional<QString> error;
-    try {
-        error = writeExport(*path, operations_.exportData());
-    } catch (const std::exception& encoding) {
-        error = QString::fromUtf8(encoding.what());
-    }
+    QString encodingError;
+    const std::optional<QByteArray> bytes = operations_.exportData(&encodingError);
+    const std::optional<QString> error = bytes ? writeExport(*path, *bytes) : std::optional<QString>(encodingError);
     setDataStatus(error ? QStringLiteral("Export failed: ") + *error : QStringLiteral("Statistics exported."));
 }
 

@@ -24,13 +24,13 @@ class StatisticsDataActions final : public QObject {
     Q_OBJECT
 
 public:
-    // What the actions call. `exportData` gives the statistics record's JSON bytes and throws a
-    // std::exception when it cannot encode them; `copyShareImage` renders the current record's share
+    // What the actions call. `exportData` gives the statistics record's JSON bytes, or nothing and
+    // the reason when it cannot encode them; `copyShareImage` renders the current record's share
     // image onto the clipboard and answers whether the clipboard took it; `chooseExportPath` asks
     // the user where to save and answers nothing when the user cancels.
     struct Operations {
         std::function<std::optional<QString>(QWidget* dialogParent)> chooseExportPath;
-        std::function<QByteArray()> exportData;
+        std::function<std::optional<QByteArray>(QString* error)> exportData;
         std::function<bool()> copyShareImage;
         std::function<void()> resetStatistics;
     };

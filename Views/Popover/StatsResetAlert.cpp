@@ -1,7 +1,7 @@
 #include "Views/Popover/StatsResetAlert.h"
 
-#include "Views/ZeriColor.h"
-#include "Views/ZeriTextStyle.h"
+#include "Views/Kit/ZeriColor.h"
+#include "Views/Kit/ZeriTextStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "Views/Popover/ShortcutEditorView.h"
 #include "Views/Popover/ShortcutRecorderButton.h"
 
-#include "../KitTestSupport.h"
+#include "../Kit/KitTestSupport.h"
 
 #include <QKeyEvent>
 #include <QLabel>

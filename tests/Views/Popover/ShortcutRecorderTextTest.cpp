@@ -1,6 +1,6 @@
 #include "Core/KeyCodeTable.h"
 #include "Core/KeyboardShortcutSpec.h"
-#include "Platform/KeyEventsKeyMap.h"
+#include "Platform/Keys/KeyEventsKeyMap.h"
 #include "Views/Popover/ShortcutRecorderText.h"
 
 #include <gtest/gtest.h>

@@ -16,7 +16,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <stdexcept>
 
 using namespace tavirel;
 
@@ -51,10 +50,11 @@ struct Fixture {
                 ++dialogs;
                 return chosenPath;
             },
-            [this] {
-                if (encodingFails)
-                    throw std::runtime_error("The data couldn't be written because it isn't in the correct format.");
-                return record;
+            [this](QString* error) -> std::optional<QByteArray> {
+                if (!encodingFails)
+                    return record;
+                *error = "The data couldn't be written because it isn't in the correct format.";
+                return std::nullopt;
             },
             [this] { return clipboardTakesImage; },
             [this] { ++resets; },
