@@ -253,7 +253,7 @@ void OnboardingView::placePages()
         slot->proxy->setPos(horizontalPadding + placement->offset, headerHeight);
         slot->proxy->setOpacity(placement->opacity);
     }
-    if (!transition_.isAnimating())
+    if (!transition_.isAnimating() && transition_.value() >= 1)
         finishTransition();
 }
 
