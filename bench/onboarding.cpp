@@ -9,10 +9,10 @@
 #include "Views/Kit/ZeriAnimation.h"
 #include "Views/Onboarding/OnboardingPresentationState.h"
 #include "Views/Onboarding/OnboardingView.h"
+#include "ScaleTwoRun.h"
 #include "support/ModelRig.h"
 
 #include <QApplication>
-#include <QProcess>
 
 #include <algorithm>
 #include <chrono>
@@ -40,15 +40,13 @@ double milliseconds(std::chrono::steady_clock::time_point since)
 
 } // namespace
 
-// The figures at scale 2 come from a second run of this program with QT_SCALE_FACTOR=2, since the
-// scale of the screens is fixed when the application starts.
 constexpr const char* childVariable = "TAVIREL_BENCH_ONBOARDING_SCALE_RUN";
 
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    const bool child = qEnvironmentVariableIsSet(childVariable);
+    const bool child = bench::isScaleTwoRun(childVariable);
     QApplication app(argc, argv);
     SymbolCatalog::installFallbackTheme();
 
@@ -97,13 +95,6 @@ int main(int argc, char** argv)
     setZeriAnimationScheduler(nullptr);
     if (child)
         return 0;
-    QProcess scaled;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
-    environment.insert(QString::fromLatin1(childVariable), QStringLiteral("1"));
-    scaled.setProcessEnvironment(environment);
-    scaled.setProcessChannelMode(QProcess::ForwardedOutputChannel);
-    scaled.start(QCoreApplication::applicationFilePath(), { });
-    scaled.waitForFinished(300000);
+    bench::runAtScaleTwo(childVariable);
     return 0;
 }
