@@ -1,9 +1,9 @@
 #include "Services/BrightnessService.h"
 
-#include "Platform/Defaults.h"
-#include "Platform/LinuxDisplayGamma.h"
-#include "Platform/LinuxDisplayServices.h"
-#include "Platform/LinuxDisplays.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Display/LinuxDisplayGamma.h"
+#include "Platform/Display/LinuxDisplayServices.h"
+#include "Platform/Display/LinuxDisplays.h"
 
 #include <algorithm>
 #include <cmath>

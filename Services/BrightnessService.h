@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Platform/DisplayGamma.h"
-#include "Platform/DisplayServices.h"
-#include "Platform/Displays.h"
+#include "Platform/Display/DisplayGamma.h"
+#include "Platform/Display/DisplayServices.h"
+#include "Platform/Display/Displays.h"
 
 #include <QString>
 

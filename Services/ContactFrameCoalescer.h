@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Platform/TrackpadContact.h"
-#include "Platform/Uptime.h"
+#include "Platform/Touchpad/TrackpadContact.h"
+#include "Platform/Time/Uptime.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,7 +1,8 @@
 #include "Services/GestureMonitor.h"
+#include "Platform/Time/QtScheduler.h"
 
-#include "Platform/Log.h"
-#include "Platform/MainQueue.h"
+#include "Platform/Log/Log.h"
+#include "Platform/Time/MainQueue.h"
 #include "Services/AccessibilityBackedMonitorPolicy.h"
 #include "Services/BrightnessService.h"
 #include "Services/HapticFeedbackService.h"

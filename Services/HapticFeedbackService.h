@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Core/HapticDetentTracker.h"
-#include "Platform/Haptics.h"
+#include "Platform/Touchpad/Haptics.h"
 
 #include <memory>
 

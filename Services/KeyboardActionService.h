@@ -2,8 +2,8 @@
 
 #include "Core/KeyboardShortcutSpec.h"
 #include "Core/ZeriAction.h"
-#include "Platform/KeyEvents.h"
-#include "Platform/ScreenLock.h"
+#include "Platform/Keys/KeyEvents.h"
+#include "Platform/Session/ScreenLock.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Platform/MediaKey.h"
+#include "Platform/Keys/MediaKey.h"
 
-#include "Platform/KeyEvents.h"
+#include "Platform/Keys/KeyEvents.h"
 
 #include <cstdint>
 #include <memory>

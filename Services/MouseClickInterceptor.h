@@ -2,8 +2,8 @@
 
 #include "Core/AccidentalInputGuard.h"
 #include "Core/ThreeFingerClickContactHistory.h"
-#include "Platform/ClickTap.h"
-#include "Platform/Uptime.h"
+#include "Platform/Input/ClickTap.h"
+#include "Platform/Time/Uptime.h"
 #include "Services/KeyDownTimestampHolder.h"
 
 #include <functional>

@@ -1,6 +1,6 @@
 #include "Services/SystemDisplayMonitor.h"
 
-#include "Platform/Uptime.h"
+#include "Platform/Time/Uptime.h"
 
 #include <QPointer>
 

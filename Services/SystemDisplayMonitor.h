@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Core/OverlaySnapshot.h"
-#include "Platform/InputMonitors.h"
-#include "Platform/Scheduler.h"
+#include "Platform/Input/InputMonitors.h"
+#include "Platform/Time/Scheduler.h"
 
 #include <QObject>
 #include <QPointF>
@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <vector>
+#include "Platform/Time/QtScheduler.h"
 
 namespace tavirel {
 

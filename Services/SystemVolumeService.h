@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/AudioObjects.h"
+#include "Platform/Audio/AudioObjects.h"
 #include "Services/SystemVolumeServiceError.h"
 
 #include <cstdint>

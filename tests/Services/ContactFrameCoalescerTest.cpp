@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include "Platform/Time/ManualUptime.h"
 
 using namespace tavirel;
 

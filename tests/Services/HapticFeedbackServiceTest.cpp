@@ -1,6 +1,8 @@
 #include "Services/HapticFeedbackService.h"
 
 #include <gtest/gtest.h>
+#include "Platform/Touchpad/EvdevHaptics.h"
+#include "Platform/Touchpad/MemoryHaptics.h"
 
 using namespace tavirel;
 
