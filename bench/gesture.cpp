@@ -8,6 +8,7 @@
 #include "Platform/Touchpad/EvdevRecording.h"
 #include "Platform/Audio/PulseAudioObjects.h"
 #include "support/GestureMonitorHarness.h"
+#include "BenchTiming.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
@@ -21,6 +22,8 @@
 
 using namespace tavirel;
 using namespace tavirel::test;
+using tavirel::bench::percentile;
+using tavirel::bench::threadCpuSeconds;
 
 namespace {
 
@@ -36,22 +39,6 @@ std::string fixtureText(const char* name)
 EvdevRecording fixture(const char* name)
 {
     return EvdevRecording::parseEvemu(fixtureText(name));
-}
-
-double threadCpuSeconds()
-{
-    timespec ts { };
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
-
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t index = std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5));
-    return values[index];
 }
 
 // (a) Frames are timed in batches of 16 (the CPU clock costs about as much as a frame to read); the
