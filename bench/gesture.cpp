@@ -9,6 +9,7 @@
 #include "Platform/Audio/PulseAudioObjects.h"
 #include "support/GestureMonitorHarness.h"
 #include "BenchTiming.h"
+#include "FrameTiming.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
@@ -23,7 +24,6 @@
 using namespace tavirel;
 using namespace tavirel::test;
 using tavirel::bench::percentile;
-using tavirel::bench::threadCpuSeconds;
 
 namespace {
 
@@ -45,7 +45,6 @@ EvdevRecording fixture(const char* name)
 // figure is the median over batches of the CPU per frame.
 void BM_GestureFrameCpu(benchmark::State& state)
 {
-    constexpr int batch = 16;
     std::vector<double> perFrame;
     size_t writes = 0;
     for (auto _ : state) {
@@ -59,15 +58,7 @@ void BM_GestureFrameCpu(benchmark::State& state)
         h.monitor->onVolumeChanged = [&levelWrites](const OverlaySnapshot&) { ++levelWrites; };
         h.monitor->start();
         state.ResumeTiming();
-        for (bool more = true; more;) {
-            const double start = threadCpuSeconds();
-            int frames = 0;
-            for (; frames < batch && (more = h.touchpads.deliverNextFrame()); ++frames)
-                GestureMonitorHarness::processMainQueue();
-            if (frames == batch)
-                perFrame.push_back((threadCpuSeconds() - start) / batch);
-            h.memoryAudio->clearCalls();
-        }
+        tavirel::bench::timeFramesInBatches(h.touchpads, perFrame, [&h] { h.memoryAudio->clearCalls(); });
         writes += levelWrites;
     }
     const double median = percentile(perFrame, 0.5) * 1e6;

@@ -16,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchTiming.h"
+#include "FrameTiming.h"
 
 #include <algorithm>
 #include <chrono>
@@ -28,7 +29,6 @@ using namespace tavirel;
 using namespace tavirel::test;
 using tavirel::bench::median;
 using tavirel::bench::steadySeconds;
-using tavirel::bench::threadCpuSeconds;
 
 namespace {
 
@@ -76,33 +76,27 @@ double stepMedianMicroseconds(bool tourShows, long* decisions)
     return median(perStep) * 1e6;
 }
 
+// (a) with the argument 0, (b) with 1.
 void BM_ModelStep(benchmark::State& state)
 {
+    const bool tourShows = state.range(0) != 0;
     double figure = 0;
     long decisions = 0;
     for (auto _ : state)
-        figure = stepMedianMicroseconds(false, &decisions);
+        figure = stepMedianMicroseconds(tourShows, &decisions);
     state.counters["median_us"] = figure;
-    std::printf("model (a) one rotation step through the model's handlers: median %.3f µs (goal <= 2 µs; %ld HUD decisions)\n",
-        figure, decisions);
+    if (tourShows)
+        std::printf("model (b) the same step while the tour shows (two notifications posted): median %.3f µs\n", figure);
+    else
+        std::printf("model (a) one rotation step through the model's handlers: median %.3f µs (goal <= 2 µs; %ld HUD "
+                    "decisions)\n",
+            figure, decisions);
 }
-BENCHMARK(BM_ModelStep)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ModelStep)->Arg(0)->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond);
 
-void BM_ModelStepDuringTour(benchmark::State& state)
-{
-    double figure = 0;
-    long decisions = 0;
-    for (auto _ : state)
-        figure = stepMedianMicroseconds(true, &decisions);
-    state.counters["median_us"] = figure;
-    std::printf("model (b) the same step while the tour shows (two notifications posted): median %.3f µs\n", figure);
-}
-BENCHMARK(BM_ModelStepDuringTour)->Iterations(5)->Unit(benchmark::kMillisecond);
-
-// (c) Frames are timed in batches of 16 on the thread's CPU clock, as bench_gesture (a) does.
+// (c) Timed as bench_gesture (a) times its frames.
 void BM_FrameThroughGestureAndModel(benchmark::State& state)
 {
-    constexpr int batch = 16;
     const auto path = std::filesystem::path(__FILE__).parent_path() / "../tests/fixtures/rotate-clockwise-slow.evemu";
     std::vector<double> perFrame;
     for (auto _ : state) {
@@ -121,15 +115,7 @@ void BM_FrameThroughGestureAndModel(benchmark::State& state)
         TavirelModel& model = rig.make();
         model.start();
         state.ResumeTiming();
-        for (bool more = true; more;) {
-            const double start = threadCpuSeconds();
-            int frames = 0;
-            for (; frames < batch && (more = rig.touchpads.deliverNextFrame()); ++frames)
-                GestureMonitorHarness::processMainQueue();
-            if (frames == batch)
-                perFrame.push_back((threadCpuSeconds() - start) / batch);
-            rig.audio->clearCalls();
-        }
+        tavirel::bench::timeFramesInBatches(rig.touchpads, perFrame, [&rig] { rig.audio->clearCalls(); });
         model.gestureMonitor()->stop();
     }
     const double figure = median(perFrame) * 1e6;
