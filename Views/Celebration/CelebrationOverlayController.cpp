@@ -1,6 +1,7 @@
 #include "Views/Celebration/CelebrationOverlayController.h"
 
 #include "Platform/Appearance/AccessibilityOptions.h"
+#include "Platform/Locale/GroupedInteger.h"
 #include "Platform/Log/Log.h"
 #include "Platform/Overlay/OverlayPanel.h"
 #include "Services/AppearancePreferences.h"
@@ -9,9 +10,7 @@
 #include "Views/Celebration/CelebrationBurstView.h"
 #include "Views/Celebration/CelebrationConfetti.h"
 
-#include <QLocale>
 #include <QRegion>
-
 
 #include <set>
 
@@ -32,15 +31,6 @@ void noteGeneralMilestone(int64_t milestone)
     if (!noted.insert(milestone).second)
         return;
     Log::info("Celebration", QStringLiteral("Milestone %1 has no texts of its own; using the general ones").arg(milestone));
-}
-
-// The current locale's integer format, always with its group separators: the "C" locale a bare
-// session runs in would otherwise print 2500 rather than 2,500.
-QString groupedNumber(int64_t number)
-{
-    QLocale locale;
-    locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
-    return locale.toString(static_cast<qlonglong>(number));
 }
 
 } // namespace
@@ -104,7 +94,7 @@ Celebration CelebrationOverlayController::celebration(int64_t milestone)
                  QStringLiteral("Ten thousand turns. Bow to the zeri master."), 3.0, palette };
     default:
         noteGeneralMilestone(milestone);
-        return { QStringLiteral("\U0001F389"), groupedNumber(milestone) + QStringLiteral(" zeri turns!"),
+        return { QStringLiteral("\U0001F389"), groupedInteger(milestone) + QStringLiteral(" zeri turns!"),
                  QStringLiteral("Another Tavirel milestone."), 1.5, palette };
     }
 }
