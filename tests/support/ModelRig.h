@@ -1,16 +1,24 @@
 #pragma once
 
+#include "Platform/Audio/MemoryAudioObjects.h"
 #include "Platform/Input/FakeClickTap.h"
 #include "Platform/Input/FakeInputMonitors.h"
 #include "Platform/Keys/KeyEvents.h"
-#include "Platform/Session/LoginItem.h"
+#include "Platform/Keys/MemoryKeyEvents.h"
 #include "Platform/Media/MemoryMediaPlayback.h"
-#include "Platform/Audio/MemoryAudioObjects.h"
-#include "Platform/Touchpad/ReplayMultitouchDevices.h"
 #include "Platform/Notifications/NotificationCenter.h"
+#include "Platform/Session/FakeWorkspace.h"
+#include "Platform/Session/LoginItem.h"
+#include "Platform/Session/MemoryLoginItem.h"
+#include "Platform/Session/MemoryPrivacyAccess.h"
+#include "Platform/Session/MemoryScreenLock.h"
 #include "Platform/Session/PrivacyAccess.h"
 #include "Platform/Session/ScreenLock.h"
 #include "Platform/Session/Workspace.h"
+#include "Platform/Time/ManualUptime.h"
+#include "Platform/Time/VirtualScheduler.h"
+#include "Platform/Touchpad/MemoryHaptics.h"
+#include "Platform/Touchpad/ReplayMultitouchDevices.h"
 #include "Services/BrightnessService.h"
 #include "Services/HapticFeedbackService.h"
 #include "Services/MemoryCelebrationPresenter.h"
@@ -26,14 +34,6 @@
 #include <QStringList>
 
 #include <memory>
-#include "Platform/Keys/MemoryKeyEvents.h"
-#include "Platform/Session/FakeWorkspace.h"
-#include "Platform/Session/MemoryLoginItem.h"
-#include "Platform/Session/MemoryPrivacyAccess.h"
-#include "Platform/Session/MemoryScreenLock.h"
-#include "Platform/Time/ManualUptime.h"
-#include "Platform/Time/VirtualScheduler.h"
-#include "Platform/Touchpad/MemoryHaptics.h"
 
 namespace tavirel::test {
 
