@@ -1,7 +1,7 @@
 #include "Services/AppearancePreferences.h"
 
 #include "Core/HUDAppearanceMode.h"
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <variant>
 

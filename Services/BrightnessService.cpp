@@ -1,9 +1,9 @@
 #include "Services/BrightnessService.h"
 
-#include "Platform/Defaults.h"
-#include "Platform/LinuxDisplayGamma.h"
-#include "Platform/LinuxDisplayServices.h"
-#include "Platform/LinuxDisplays.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Display/LinuxDisplayGamma.h"
+#include "Platform/Display/LinuxDisplayServices.h"
+#include "Platform/Display/LinuxDisplays.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,7 +29,6 @@ BrightnessService::Layers BrightnessService::Layers::system()
         std::make_shared<LinuxDisplayGamma>() };
 }
 
-BrightnessService::BrightnessService(Defaults& defaults) : BrightnessService(defaults, Layers::system()) { }
 
 BrightnessService::BrightnessService(Defaults& defaults, Layers layers)
     : defaults_(defaults), layers_(std::move(layers))

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Platform/DisplayGamma.h"
-#include "Platform/DisplayServices.h"
-#include "Platform/Displays.h"
+#include "Platform/Display/DisplayGamma.h"
+#include "Platform/Display/DisplayServices.h"
+#include "Platform/Display/Displays.h"
 
 #include <QString>
 
@@ -35,7 +35,6 @@ public:
         static Layers system();
     };
 
-    explicit BrightnessService(Defaults& defaults);
     BrightnessService(Defaults& defaults, Layers layers);
 
     // The level of the display under the pointer.

@@ -1,6 +1,6 @@
 #include "Services/ContactFrameCoalescer.h"
 
-#include "Platform/MainQueue.h"
+#include "Platform/Time/MainQueue.h"
 
 namespace tavirel {
 

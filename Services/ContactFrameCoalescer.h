@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Platform/TrackpadContact.h"
-#include "Platform/Uptime.h"
+#include "Platform/Touchpad/TrackpadContact.h"
+#include "Platform/Time/Uptime.h"
 
 #include <cstdint>
 #include <functional>
@@ -20,7 +20,7 @@ class ContactFrameCoalescer final : public std::enable_shared_from_this<ContactF
 public:
     using Frame = std::vector<TrackpadContact>;
 
-    explicit ContactFrameCoalescer(const Uptime& uptime = Uptime::system());
+    explicit ContactFrameCoalescer(const Uptime& uptime);
 
     // On the reader thread, with every frame.
     void submit(Frame frame);

@@ -11,13 +11,13 @@
 #include "Core/ThreeFingerClickContactHistory.h"
 #include "Core/ThreeFingerGestureAction.h"
 #include "Core/ZeriAction.h"
-#include "Platform/ClickTap.h"
-#include "Platform/InputMonitors.h"
-#include "Platform/KeyEvents.h"
-#include "Platform/MultitouchDevices.h"
-#include "Platform/Scheduler.h"
-#include "Platform/ScreenLock.h"
-#include "Platform/Workspace.h"
+#include "Platform/Input/ClickTap.h"
+#include "Platform/Input/InputMonitors.h"
+#include "Platform/Keys/KeyEvents.h"
+#include "Platform/Touchpad/MultitouchDevices.h"
+#include "Platform/Time/Scheduler.h"
+#include "Platform/Session/ScreenLock.h"
+#include "Platform/Session/Workspace.h"
 #include "Services/KeyDownTimestampHolder.h"
 
 #include <QString>
@@ -70,9 +70,10 @@ public:
     // Steps smaller than this many degrees are ignored.
     static constexpr double minimumStepDegrees = 0.05;
 
+    // Without `hapticFeedback` no detent is played.
     GestureMonitor(std::shared_ptr<SystemVolumeService> volumeService, std::shared_ptr<BrightnessService> brightnessService,
-        std::unique_ptr<HapticFeedbackPerforming> hapticFeedback = nullptr,
-        std::function<bool()> isAccessibilityTrusted = nullptr, Platform platform = Platform::system());
+        std::unique_ptr<HapticFeedbackPerforming> hapticFeedback, std::function<bool()> isAccessibilityTrusted,
+        Platform platform);
     ~GestureMonitor();
     GestureMonitor(const GestureMonitor&) = delete;
     GestureMonitor& operator=(const GestureMonitor&) = delete;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/Uptime.h"
+#include "Platform/Time/Uptime.h"
 
 #include <mutex>
 

@@ -1,7 +1,7 @@
 #include "Services/KeyboardActionService.h"
 
 #include "Core/KeyCodeTable.h"
-#include "Platform/Log.h"
+#include "Platform/Log/Log.h"
 
 namespace tavirel {
 

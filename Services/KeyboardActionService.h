@@ -2,8 +2,8 @@
 
 #include "Core/KeyboardShortcutSpec.h"
 #include "Core/ZeriAction.h"
-#include "Platform/KeyEvents.h"
-#include "Platform/ScreenLock.h"
+#include "Platform/Keys/KeyEvents.h"
+#include "Platform/Session/ScreenLock.h"
 
 #include <QString>
 
@@ -20,8 +20,8 @@ namespace tavirel {
 // returns the caption the overlay shows. Main thread.
 class KeyboardActionService final {
 public:
-    explicit KeyboardActionService(std::shared_ptr<KeyEvents> keyEvents = KeyEvents::system(),
-        std::shared_ptr<ScreenLock> screenLock = ScreenLock::system());
+    explicit KeyboardActionService(std::shared_ptr<KeyEvents> keyEvents,
+        std::shared_ptr<ScreenLock> screenLock);
 
     // The caption of what was done: the action's title, or for `customShortcut` the custom text
     // exactly as given; nothing when nothing was done. The custom text is read only for

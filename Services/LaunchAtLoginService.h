@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/LoginItem.h"
+#include "Platform/Session/LoginItem.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #include "Services/MediaControlService.h"
 
-#include "Platform/MediaKey.h"
+#include "Platform/Keys/MediaKey.h"
 
 namespace tavirel {
 

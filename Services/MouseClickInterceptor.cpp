@@ -1,6 +1,6 @@
 #include "Services/MouseClickInterceptor.h"
 
-#include "Platform/Log.h"
+#include "Platform/Log/Log.h"
 
 #include <QThread>
 

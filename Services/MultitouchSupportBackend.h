@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Platform/MultitouchDevices.h"
-#include "Platform/TrackpadContact.h"
+#include "Platform/Touchpad/MultitouchDevices.h"
+#include "Platform/Touchpad/TrackpadContact.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/PrivacyAccess.h"
+#include "Platform/Session/PrivacyAccess.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "Services/SystemDisplayMonitor.h"
 
-#include "Platform/Uptime.h"
+#include "Platform/Time/Uptime.h"
 
 #include <QPointer>
 
@@ -31,11 +31,6 @@ SystemDisplayMonitor::SystemDisplayMonitor(double interval, ReadVolume readVolum
 }
 
 SystemDisplayMonitor::~SystemDisplayMonitor() = default;
-
-double SystemDisplayMonitor::systemUptime()
-{
-    return Uptime::system().now();
-}
 
 void SystemDisplayMonitor::start()
 {

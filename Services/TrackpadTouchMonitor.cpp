@@ -1,7 +1,7 @@
 #include "Services/TrackpadTouchMonitor.h"
 
 #include "Core/TrackpadContactClassification.h"
-#include "Platform/Log.h"
+#include "Platform/Log/Log.h"
 #include "Services/ClickContactTracker.h"
 #include "Services/ContactFrameCoalescer.h"
 #include "Services/MultitouchSupportBackend.h"

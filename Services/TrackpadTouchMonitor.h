@@ -3,9 +3,9 @@
 #include "Core/MultiFingerTapRecognizer.h"
 #include "Core/RotationGestureRecognizer.h"
 #include "Core/ThreeFingerClickContactHistory.h"
-#include "Platform/MultitouchDevices.h"
-#include "Platform/TrackpadContact.h"
-#include "Platform/Uptime.h"
+#include "Platform/Touchpad/MultitouchDevices.h"
+#include "Platform/Touchpad/TrackpadContact.h"
+#include "Platform/Time/Uptime.h"
 
 #include <QString>
 
@@ -46,7 +46,7 @@ public:
     static constexpr double pairResumeGap = 0.12;
 
     explicit TrackpadTouchMonitor(
-        MultitouchDevices& devices = MultitouchDevices::system(), const Uptime& uptime = Uptime::system());
+        MultitouchDevices& devices, const Uptime& uptime);
     ~TrackpadTouchMonitor();
     TrackpadTouchMonitor(const TrackpadTouchMonitor&) = delete;
     TrackpadTouchMonitor& operator=(const TrackpadTouchMonitor&) = delete;

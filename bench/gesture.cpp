@@ -5,8 +5,8 @@
 //   (c) main-thread wake-ups caused by touchpad input while no finger is down.
 // Each prints its figure on a line of its own.
 
-#include "Platform/EvdevRecording.h"
-#include "Platform/PulseAudioObjects.h"
+#include "Platform/Touchpad/EvdevRecording.h"
+#include "Platform/Audio/PulseAudioObjects.h"
 #include "support/GestureMonitorHarness.h"
 
 #include <QCoreApplication>

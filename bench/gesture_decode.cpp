@@ -3,8 +3,8 @@
 // two-finger rotation. Prints the median CPU time per frame (goal for the whole road of a rotation:
 // <= 2 µs) and the heap allocations per frame.
 #include "AllocationCounting.h"
-#include "Platform/EvdevContactDecoder.h"
-#include "Platform/MultitouchDevices.h"
+#include "Platform/Touchpad/EvdevContactDecoder.h"
+#include "Platform/Touchpad/MultitouchDevices.h"
 #include "Services/TrackpadTouchMonitor.h"
 
 #include <QCoreApplication>
@@ -17,6 +17,7 @@
 #include <map>
 #include <numbers>
 #include <string>
+#include "Platform/Time/ManualUptime.h"
 
 
 namespace {

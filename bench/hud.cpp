@@ -2,9 +2,9 @@
 // new percentage (so the view is rebuilt) followed by a synchronous paint of the panel. Goals: a median
 // of at most 2 ms at scale 1 and at scale 2, and sixty updates a second for two seconds keeping the main
 // thread below 25 % busy (CPU time of the thread over wall time, not time asleep).
-#include "Platform/Scheduler.h"
-#include "Platform/Screens.h"
-#include "Services/OverlayWindowController.h"
+#include "Platform/Time/Scheduler.h"
+#include "Platform/Display/Screens.h"
+#include "Views/HUD/OverlayWindowController.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -19,6 +19,9 @@
 #include <cstdio>
 #include <ctime>
 #include <vector>
+#include "Platform/Display/MemoryScreens.h"
+#include "Platform/Time/QtScheduler.h"
+#include "Platform/Time/VirtualScheduler.h"
 
 using namespace tavirel;
 

@@ -5,7 +5,7 @@
 // Needs a reachable PulseAudio server: scripts/bench-volume starts a private one with a null sink.
 // Run against the session's own server it changes the default sink's volume while it runs and puts
 // the level back at the end.
-#include "Platform/PulseAudioObjects.h"
+#include "Platform/Audio/PulseAudioObjects.h"
 #include "Services/SystemVolumeService.h"
 
 #include <benchmark/benchmark.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/OverlayPanelAnimation.h"
+#include "Platform/Overlay/OverlayPanelAnimation.h"
 
 namespace tavirel {
 

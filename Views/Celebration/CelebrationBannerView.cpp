@@ -1,7 +1,7 @@
 #include "Views/Celebration/CelebrationBannerView.h"
 
-#include "Views/ZeriColor.h"
-#include "Views/ZeriTextStyle.h"
+#include "Views/Kit/ZeriColor.h"
+#include "Views/Kit/ZeriTextStyle.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -2,7 +2,7 @@
 
 #include "Core/HUDAppearanceMode.h"
 #include "Core/OverlaySnapshot.h"
-#include "Views/ZeriColor.h"
+#include "Views/Kit/ZeriColor.h"
 
 #include <QPointF>
 #include <QString>

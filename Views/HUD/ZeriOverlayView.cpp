@@ -1,11 +1,11 @@
 #include "Views/HUD/ZeriOverlayView.h"
 
 #include "Core/UILabConfiguration.h"
-#include "Platform/AccessibilityOptions.h"
-#include "Platform/SymbolCatalog.h"
-#include "Views/GlassSurface.h"
-#include "Views/ZeriGlassEnvironment.h"
-#include "Views/ZeriTextStyle.h"
+#include "Platform/Appearance/AccessibilityOptions.h"
+#include "Platform/Appearance/SymbolCatalog.h"
+#include "Views/Kit/GlassSurfaceLook.h"
+#include "Views/Kit/ZeriGlassEnvironment.h"
+#include "Views/Kit/ZeriTextStyle.h"
 
 #include <QFontMetricsF>
 #include <QHash>

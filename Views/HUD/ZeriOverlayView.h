@@ -2,7 +2,7 @@
 
 #include "Core/HUDAppearanceMode.h"
 #include "Core/OverlaySnapshot.h"
-#include "Platform/OverlayPanel.h"
+#include "Platform/Overlay/OverlayPanel.h"
 #include "Views/HUD/HUDViewModel.h"
 
 #include <QWidget>

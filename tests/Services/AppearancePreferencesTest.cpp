@@ -1,14 +1,22 @@
+#include "Core/Clock.h"
 #include "Services/AppearancePreferences.h"
 
-#include "Platform/Defaults.h"
+#include "Platform/Settings/Defaults.h"
 
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <optional>
+#include "Platform/Settings/FileDefaults.h"
+#include "Platform/Settings/MemoryDefaults.h"
 
 using namespace tavirel;
+
+namespace {
+// Settings files name their set-aside copies by this time.
+const tavirel::FixedClock testClock(1700000000);
+} // namespace
 
 namespace {
 
@@ -94,13 +102,13 @@ TEST(AppearancePreferences, LegacyTextCountsAtEachLaunchUntilTheFirstAssignment)
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     {
-        FileDefaults defaults("suite", folder.path());
+        FileDefaults defaults("suite", testClock, folder.path());
         defaults.setString("hudAppearance", "solid");
         EXPECT_FALSE(AppearancePreferences(defaults).liquidGlassEnabled());
     }
     {
         // The model changed the legacy text between two launches: the next launch follows it.
-        FileDefaults defaults("suite", folder.path());
+        FileDefaults defaults("suite", testClock, folder.path());
         defaults.setString("hudAppearance", "frostedGlass");
         AppearancePreferences preferences(defaults);
         EXPECT_TRUE(preferences.liquidGlassEnabled());
@@ -108,7 +116,7 @@ TEST(AppearancePreferences, LegacyTextCountsAtEachLaunchUntilTheFirstAssignment)
     }
     {
         // Once assigned, the legacy text no longer matters.
-        FileDefaults defaults("suite", folder.path());
+        FileDefaults defaults("suite", testClock, folder.path());
         defaults.setString("hudAppearance", "solid");
         EXPECT_TRUE(AppearancePreferences(defaults).liquidGlassEnabled());
     }

@@ -1,14 +1,15 @@
 #include "Services/BrightnessService.h"
 
-#include "Platform/Defaults.h"
-#include "Platform/LinuxDisplayServices.h"
-#include "Platform/Log.h"
-#include "Platform/MemoryDisplayGamma.h"
-#include "Platform/MemoryDisplays.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Display/LinuxDisplayServices.h"
+#include "Platform/Log/Log.h"
+#include "Platform/Display/MemoryDisplayGamma.h"
+#include "Platform/Display/MemoryDisplays.h"
 #include "support/FakeLogin1.h"
 #include "support/SysfsBacklightFolder.h"
 
 #include <gtest/gtest.h>
+#include "Platform/Settings/MemoryDefaults.h"
 
 using namespace tavirel;
 using tavirel::test::FakeLogin1;

@@ -1,14 +1,15 @@
 #include "Services/BrightnessService.h"
 
-#include "Platform/Defaults.h"
-#include "Platform/LinuxDisplayGamma.h"
-#include "Platform/Log.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Display/LinuxDisplayGamma.h"
+#include "Platform/Log/Log.h"
 #include "support/LaptopDisplays.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include "Platform/Settings/MemoryDefaults.h"
 
 using namespace tavirel;
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include "Platform/Time/ManualUptime.h"
 
 using namespace tavirel;
 
@@ -107,7 +108,7 @@ TEST(ContactFrameCoalescer, CountsUsableFingersButNoPalmsAndKeepsThemInTheFrame)
 
 TEST(ContactFrameCoalescer, HandsFramesFromTheReaderThreadToTheMainThreadAndOutlivesItsOwner)
 {
-    auto coalescer = std::make_shared<ContactFrameCoalescer>();
+    auto coalescer = std::make_shared<ContactFrameCoalescer>(Uptime::system());
     Recorder recorder;
     recorder.attach(*coalescer);
     std::thread reader([coalescer] {

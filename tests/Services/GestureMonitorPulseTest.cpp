@@ -1,7 +1,7 @@
 #include "Services/GestureMonitor.h"
 
-#include "Platform/EvdevRecording.h"
-#include "Platform/PulseAudioObjects.h"
+#include "Platform/Touchpad/EvdevRecording.h"
+#include "Platform/Audio/PulseAudioObjects.h"
 #include "support/GestureMonitorHarness.h"
 #include "support/PulseTestServer.h"
 

@@ -1,6 +1,6 @@
 #include "Services/GestureMonitor.h"
 
-#include "Platform/EvdevRecording.h"
+#include "Platform/Touchpad/EvdevRecording.h"
 #include "Services/MouseClickInterceptor.h"
 #include "support/GestureMonitorHarness.h"
 #include "support/TouchpadHarness.h"

@@ -1,6 +1,6 @@
 #include "Services/GestureMonitor.h"
 
-#include "Platform/Log.h"
+#include "Platform/Log/Log.h"
 #include "Services/AccessibilityBackedMonitorPolicy.h"
 #include "Services/MouseClickInterceptor.h"
 #include "Services/ThreeFingerClickInterceptionPolicy.h"

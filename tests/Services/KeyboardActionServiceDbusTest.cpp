@@ -1,12 +1,14 @@
 #include "Services/KeyboardActionService.h"
 
-#include "Platform/Log.h"
+#include "Platform/Log/Log.h"
 #include "support/FakeLogin1.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include "Platform/Keys/MemoryKeyEvents.h"
+#include "Platform/Session/LogindScreenLock.h"
 
 using namespace tavirel;
 using tavirel::test::FakeLogin1;

@@ -1,8 +1,10 @@
 #include "Services/KeyboardActionService.h"
 
-#include "Platform/Log.h"
+#include "Platform/Log/Log.h"
 
 #include <gtest/gtest.h>
+#include "Platform/Keys/MemoryKeyEvents.h"
+#include "Platform/Session/MemoryScreenLock.h"
 
 using namespace tavirel;
 

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include "Platform/Session/MemoryLoginItem.h"
 
 using namespace tavirel;
 

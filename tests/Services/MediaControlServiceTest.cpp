@@ -1,6 +1,7 @@
 #include "Services/MediaControlService.h"
 
 #include <gtest/gtest.h>
+#include "Platform/Keys/MemoryKeyEvents.h"
 
 using namespace tavirel;
 

@@ -1,12 +1,13 @@
 #include "Services/MouseClickInterceptor.h"
 
-#include "Platform/FakeClickTap.h"
-#include "Platform/Log.h"
+#include "Platform/Input/FakeClickTap.h"
+#include "Platform/Log/Log.h"
 
 #include <gtest/gtest.h>
 
 #include <mutex>
 #include <vector>
+#include "Platform/Time/ManualUptime.h"
 
 using namespace tavirel;
 using Snapshot = ThreeFingerClickContactHistory::Snapshot;

@@ -1,6 +1,7 @@
 #include "Services/PermissionService.h"
 
 #include <gtest/gtest.h>
+#include "Platform/Session/MemoryPrivacyAccess.h"
 
 using namespace tavirel;
 

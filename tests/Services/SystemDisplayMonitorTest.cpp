@@ -1,10 +1,11 @@
 #include "Services/SystemDisplayMonitor.h"
 
-#include "Platform/FakeInputMonitors.h"
+#include "Platform/Input/FakeInputMonitors.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include "Platform/Time/VirtualScheduler.h"
 
 using namespace tavirel;
 

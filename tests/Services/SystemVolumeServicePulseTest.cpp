@@ -1,6 +1,6 @@
 #include "Services/SystemVolumeService.h"
 
-#include "Platform/PulseAudioObjects.h"
+#include "Platform/Audio/PulseAudioObjects.h"
 #include "support/PulseTestServer.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "Services/SystemVolumeService.h"
 
-#include "Platform/MemoryAudioObjects.h"
+#include "Platform/Audio/MemoryAudioObjects.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>

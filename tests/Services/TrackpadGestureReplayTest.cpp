@@ -1,7 +1,7 @@
 // Recorded touchpad streams (tests/fixtures/*.evemu, written by make_fixtures.py) played through the
 // evdev contact decoder, the contact source and the trackpad touch monitor.
 
-#include "Platform/Log.h"
+#include "Platform/Log/Log.h"
 #include "support/TouchpadHarness.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "Services/TrackpadTouchMonitor.h"
 
-#include "Platform/Log.h"
+#include "Platform/Log/Log.h"
 #include "support/TouchpadHarness.h"
 
 #include <QLoggingCategory>

@@ -1,16 +1,16 @@
 #pragma once
 
-#include "Platform/DisplayGamma.h"
-#include "Platform/EvdevRecording.h"
-#include "Platform/FakeClickTap.h"
-#include "Platform/FakeInputMonitors.h"
-#include "Platform/KeyEvents.h"
-#include "Platform/MemoryAudioObjects.h"
+#include "Platform/Display/DisplayGamma.h"
+#include "Platform/Touchpad/EvdevRecording.h"
+#include "Platform/Input/FakeClickTap.h"
+#include "Platform/Input/FakeInputMonitors.h"
+#include "Platform/Keys/KeyEvents.h"
+#include "Platform/Audio/MemoryAudioObjects.h"
 #include "support/LaptopDisplays.h"
-#include "Platform/MultitouchDevicesReplay.h"
-#include "Platform/Defaults.h"
-#include "Platform/ScreenLock.h"
-#include "Platform/Workspace.h"
+#include "Platform/Touchpad/ReplayMultitouchDevices.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Session/ScreenLock.h"
+#include "Platform/Session/Workspace.h"
 #include "Services/BrightnessService.h"
 #include "Services/GestureMonitor.h"
 #include "Services/HapticFeedbackService.h"
@@ -22,6 +22,11 @@
 #include <deque>
 #include <string>
 #include <vector>
+#include "Platform/Keys/MemoryKeyEvents.h"
+#include "Platform/Session/FakeWorkspace.h"
+#include "Platform/Session/MemoryScreenLock.h"
+#include "Platform/Settings/MemoryDefaults.h"
+#include "Platform/Time/ManualUptime.h"
 
 namespace tavirel::test {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Platform/MemoryDisplayGamma.h"
-#include "Platform/MemoryDisplayServices.h"
-#include "Platform/MemoryDisplays.h"
+#include "Platform/Display/MemoryDisplayGamma.h"
+#include "Platform/Display/MemoryDisplayServices.h"
+#include "Platform/Display/MemoryDisplays.h"
 #include "Services/BrightnessService.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/MultitouchDevicesReplay.h"
+#include "Platform/Touchpad/ReplayMultitouchDevices.h"
 #include "Services/TrackpadTouchMonitor.h"
 
 #include <QCoreApplication>
@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "Platform/Time/ManualUptime.h"
 
 namespace tavirel::test {
 

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Platform/Session/LoginItem.h"
+
+namespace tavirel {
+
+// An XDG autostart entry, "$XDG_CONFIG_HOME/autostart/com.kestrune.tavirel.desktop" (~/.config when
+// the variable is unset or not absolute), written atomically. Unregistering an absent entry succeeds.
+class AutostartLoginItem final : public LoginItem {
+public:
+    static constexpr const char* fileName = "com.kestrune.tavirel.desktop";
+
+    // An empty `configFolder` follows the environment at each call; an empty `command` is this
+    // executable with no arguments.
+    explicit AutostartLoginItem(QString configFolder = { }, QStringList command = { });
+
+    void registerItem() override;
+    void unregisterItem() override;
+
+    QString entryPath() const;
+    QString entryText() const;
+
+    // The Exec value of a desktop entry for an argument list: each argument quoted, with the
+    // characters the quoting and string rules reserve escaped, and literal percent signs doubled.
+    static QString execValue(const QStringList& command);
+
+private:
+    QString autostartFolder() const;
+
+    QString configFolder_;
+    QStringList command_;
+};
+
+} // namespace tavirel

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "Platform/Session/LoginItem.h"
+
+namespace tavirel {
+
+// For tests and the UI lab: never touches the user's session.
+class MemoryLoginItem final : public LoginItem {
+public:
+    void registerItem() override;
+    void unregisterItem() override;
+
+    bool registered = false;
+    std::optional<LoginItemError> failure; // thrown by the next calls while set
+    int calls = 0;
+};
+
+} // namespace tavirel

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tavirel {
+
+// The two permissions the program needs and the places where the user grants them.
+enum class PrivacyPane { inputMonitoring, accessibility };
+
+// Permission checks, requests and their settings panes. No request ever raises the program's own
+// privileges: granting is left to the user, guided by a help panel. Main thread.
+class PrivacyAccess {
+public:
+    virtual ~PrivacyAccess() = default;
+
+    virtual bool isAccessibilityTrusted() = 0;
+    virtual bool isInputMonitoringTrusted() = 0;
+    // Both answer whether the permission is held; `prompt` lets the system guide the user when not.
+    virtual bool requestAccessibility(bool prompt) = 0;
+    virtual bool requestInputMonitoring() = 0;
+    // Opens the settings pane an address names; false when it names none.
+    virtual bool openSettingsAddress(const QUrl& address) = 0;
+
+    // The addresses of the two panes; opening one shows its help panel.
+    static constexpr const char* inputMonitoringAddress = "tavirel-settings:privacy/input-monitoring";
+    static constexpr const char* accessibilityAddress = "tavirel-settings:privacy/accessibility";
+    static std::optional<PrivacyPane> paneForAddress(const QUrl& address);
+
+    // The rule that lets the user at the seat read touchpads; resources/60-tavirel-touchpad.rules.
+    static QString touchpadRule();
+    static QString title(PrivacyPane pane);
+    // What the help panel says: why, and the exact commands that grant the permission.
+    static QString helpText(PrivacyPane pane);
+
+    static std::shared_ptr<PrivacyAccess> system();
+};
+
+} // namespace tavirel

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <variant>
+
+namespace tavirel {
+
+// One stored setting: exactly one of the five kinds the settings store knows.
+using DefaultsValue = std::variant<bool, int64_t, double, QString, QByteArray>;
+
+// A named suite of typed settings. Values read back with the type they were written with; reading a
+// value as another type gives nothing (an integer may be read as a double). Main thread only.
+class Defaults {
+public:
+    virtual ~Defaults() = default;
+
+    virtual std::optional<DefaultsValue> value(const QString& key) const = 0;
+    virtual void setValue(const QString& key, const DefaultsValue& value) = 0;
+    virtual void remove(const QString& key) = 0;
+
+    bool contains(const QString& key) const { return value(key).has_value(); }
+    std::optional<bool> boolValue(const QString& key) const;
+    std::optional<int64_t> integerValue(const QString& key) const;
+    std::optional<double> doubleValue(const QString& key) const;
+    std::optional<QString> stringValue(const QString& key) const;
+    std::optional<QByteArray> dataValue(const QString& key) const;
+
+    // Typed writes; each is stored the moment it is made.
+    void setBool(const QString& key, bool v) { setValue(key, DefaultsValue(v)); }
+    void setInteger(const QString& key, int64_t v) { setValue(key, DefaultsValue(v)); }
+    void setDouble(const QString& key, double v) { setValue(key, DefaultsValue(v)); }
+    void setString(const QString& key, const QString& v) { setValue(key, DefaultsValue(v)); }
+    void setData(const QString& key, const QByteArray& v) { setValue(key, DefaultsValue(v)); }
+
+    // The standard suite, "com.kestrune.tavirel", in the user's configuration folder.
+    static Defaults& standard();
+    static constexpr const char* standardSuiteName = "com.kestrune.tavirel";
+};
+
+} // namespace tavirel

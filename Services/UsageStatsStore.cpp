@@ -1,0 +1,177 @@
+#include "Services/UsageStatsStore.h"
+
+#include "Core/UsageMilestone.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Log/Log.h"
+#include "Platform/Time/SystemClock.h"
+
+#include <QDateTime>
+#include <QPointer>
+
+#include <string>
+#include "Platform/Time/QtScheduler.h"
+
+namespace tavirel {
+
+namespace {
+
+// Moves a stored value that cannot be read as a record out of the record's key, under the corrupt
+// prefix and the clock's UTC time, so that no later save replaces it unseen. Returns the new key.
+QString keepAside(Defaults& defaults, const DefaultsValue& value, const Clock& clock)
+{
+    const QString stamp = QDateTime::fromMSecsSinceEpoch(qint64(clock.now() * 1000.0), Qt::UTC)
+                              .toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    const QString base = QString::fromLatin1(UsageStatsStore::corruptKeyPrefix) + stamp;
+    QString key = base;
+    for (int n = 2; defaults.contains(key); ++n)
+        key = base + QStringLiteral("-%1").arg(n);
+    defaults.setValue(key, value);
+    defaults.remove(QString::fromLatin1(UsageStatsStore::defaultsKey));
+    return key;
+}
+
+} // namespace
+
+UsageStatsStore::UsageStatsStore(Defaults& defaults, Scheduler& scheduler, const Clock& clock, QObject* parent)
+    : QObject(parent)
+    , defaults_(defaults)
+    , scheduler_(scheduler)
+    , clock_(clock)
+    , stats_(load(defaults, clock))
+    , recorder_(stats_, clock)
+{
+}
+
+UsageStatsStore::~UsageStatsStore() = default;
+
+UsageStatsStore& UsageStatsStore::shared()
+{
+    static UsageStatsStore* instance = new UsageStatsStore(Defaults::standard(), QtScheduler::shared(), SystemClock::shared());
+    return *instance;
+}
+
+UsageStats UsageStatsStore::load(Defaults& defaults, const Clock& clock)
+{
+    UsageStats stats;
+    const QString key = QString::fromLatin1(defaultsKey);
+    const auto stored = defaults.value(key);
+    if (stored && std::holds_alternative<QByteArray>(*stored)) {
+        const QByteArray& bytes = std::get<QByteArray>(*stored);
+        std::string error;
+        if (auto decoded = UsageStats::decode(std::string_view(bytes.constData(), size_t(bytes.size())), &error)) {
+            stats = std::move(*decoded);
+        } else {
+            Log::error(logCategory, QStringLiteral("Failed to decode usage stats, resetting: ") + QString::fromStdString(error));
+            // Starting empty means the next save would replace up to 90 days of history: the bytes go
+            // aside first, where the user (or a later version) can still read them.
+            const QString aside = keepAside(defaults, *stored, clock);
+            Log::error(logCategory, QStringLiteral("Kept the undecodable usage stats as %1").arg(aside));
+        }
+    } else if (stored) {
+        // Not written by this program (it always stores data); kept all the same rather than replaced.
+        const QString aside = keepAside(defaults, *stored, clock);
+        Log::warning(logCategory, QStringLiteral("Stored usage stats are not a data value; kept them as %1").arg(aside));
+    }
+    stats.prune(clock);
+    return stats;
+}
+
+void UsageStatsStore::recordAdjustment(ControlTarget target, double deltaPercent, bool viaSecondary)
+{
+    const int64_t previous = recorder_.totalInteractions();
+    recorder_.recordAdjustment(target, deltaPercent, viaSecondary, clock_.now());
+    emitMilestones(previous);
+    didMutate();
+}
+
+void UsageStatsStore::recordPlayPause()
+{
+    const int64_t previous = recorder_.totalInteractions();
+    recorder_.recordPlayPause(clock_.now());
+    emitMilestones(previous);
+    didMutate();
+}
+
+void UsageStatsStore::recordAction()
+{
+    const int64_t previous = recorder_.totalInteractions();
+    recorder_.recordAction(clock_.now());
+    emitMilestones(previous);
+    didMutate();
+}
+
+void UsageStatsStore::emitMilestones(int64_t previous)
+{
+    const int64_t now = recorder_.totalInteractions();
+    // The usual step crosses nothing: skip building the list.
+    if (!onMilestone || now <= previous)
+        return;
+    for (int64_t milestone : UsageMilestone::crossed(previous, now))
+        onMilestone(milestone);
+}
+
+void UsageStatsStore::didMutate()
+{
+    if (pendingFlush_)
+        return;
+    QPointer<UsageStatsStore> self(this);
+    pendingFlush_ = scheduler_.after(publishDelay, [self] {
+        if (self)
+            self->flush();
+    });
+}
+
+void UsageStatsStore::flush()
+{
+    pendingFlush_.reset();
+    publish();
+    pendingSave_.reset();
+    QPointer<UsageStatsStore> self(this);
+    pendingSave_ = scheduler_.after(saveDelay, [self] {
+        if (self)
+            self->saveNow();
+    });
+}
+
+void UsageStatsStore::publish()
+{
+    stats_ = recorder_.stats();
+    emit statsChanged();
+}
+
+void UsageStatsStore::saveNow()
+{
+    pendingFlush_.reset();
+    pendingSave_.reset();
+    publish();
+    std::string error;
+    const auto json = stats_.encode(UsageStats::Layout::compact, &error);
+    if (!json) {
+        Log::error(logCategory, QStringLiteral("Failed to encode usage stats: ") + QString::fromStdString(error));
+        return;
+    }
+    defaults_.setData(QString::fromLatin1(defaultsKey), QByteArray::fromStdString(*json));
+}
+
+void UsageStatsStore::reset()
+{
+    recorder_.reset();
+    pendingFlush_.reset();
+    pendingSave_.reset();
+    publish();
+    defaults_.remove(QString::fromLatin1(defaultsKey));
+}
+
+std::optional<QByteArray> UsageStatsStore::exportData(QString* error) const
+{
+    std::string why;
+    const auto json = recorder_.stats().encode(UsageStats::Layout::pretty, &why);
+    if (!json) {
+        if (error)
+            *error = QString::fromStdString(why);
+        return std::nullopt;
+    }
+    return QByteArray::fromStdString(*json);
+}
+
+} // namespace tavirel

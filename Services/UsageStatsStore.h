@@ -1,0 +1,92 @@
+#pragma once
+
+#include "Core/Clock.h"
+#include "Core/ControlTarget.h"
+#include "Core/UsageRecorder.h"
+#include "Core/UsageStats.h"
+#include "Platform/Time/Scheduler.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace tavirel {
+
+class Defaults;
+
+// The usage statistics of the running process. Loads the record from the settings store when made
+// (dropping days older than 90), counts every adjustment, play/pause and action, reports each milestone
+// a count crosses, publishes a copy of the record to the views at most every half second and writes it
+// back a few seconds after use stops, at once on saveNow(), or removes it on reset(). A record call only
+// touches memory: the gesture makes one on every step. Main thread only.
+class UsageStatsStore final : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr const char* defaultsKey = "usageStats.v1";
+    // A stored record that cannot be read is copied under this prefix plus its UTC time before anything
+    // can replace it.
+    static constexpr const char* corruptKeyPrefix = "usageStats.v1.corrupt-";
+    static constexpr double publishDelay = 0.5;
+    static constexpr double saveDelay = 3.0;
+    static constexpr const char* logCategory = "UsageStats";
+
+    // `defaults` holds the record; `scheduler` runs the publish and the save; `clock` gives the time
+    // of each count and the calendar whose days key the record. All three must outlive the store.
+    UsageStatsStore(Defaults& defaults, Scheduler& scheduler, const Clock& clock, QObject* parent = nullptr);
+    ~UsageStatsStore() override;
+
+    // The process-wide store on the standard settings, the main loop's timers and the system clock;
+    // made on first use and kept for the whole run.
+    static UsageStatsStore& shared();
+
+    // Called once per crossed threshold (100, 1000, 5000, 10000), inside the record call that crossed it.
+    std::function<void(int64_t milestone)> onMilestone;
+
+    // Count one event at the clock's current time.
+    void recordAdjustment(ControlTarget target, double deltaPercent, bool viaSecondary);
+    void recordPlayPause();
+    void recordAction();
+
+    // The copy the views show; trails the live record by up to `publishDelay`.
+    const UsageStats& stats() const { return stats_; }
+    // The live record, with counts not yet published.
+    const UsageStats& currentStats() const { return recorder_.stats(); }
+    // The live record as JSON, pretty-printed with member names sorted at every level; nothing when it
+    // cannot be written (`error` then says why). Schedules and cancels nothing.
+    std::optional<QByteArray> exportData(QString* error = nullptr) const;
+
+    // Publishes and writes at once, cancelling whatever was scheduled.
+    void saveNow();
+    // Deletes every count: empty record published at once, pending work cancelled, stored key removed.
+    void reset();
+
+    // For tests and diagnostics.
+    bool hasPendingPublish() const { return static_cast<bool>(pendingFlush_); }
+    bool hasPendingSave() const { return static_cast<bool>(pendingSave_); }
+
+signals:
+    // After every assignment of the published copy (publish, saveNow, reset), once it is in place.
+    void statsChanged();
+
+private:
+    static UsageStats load(Defaults& defaults, const Clock& clock);
+    void emitMilestones(int64_t previous);
+    void didMutate();
+    void flush();
+    void publish();
+
+    Defaults& defaults_;
+    Scheduler& scheduler_;
+    const Clock& clock_;
+    UsageStats stats_;
+    UsageRecorder recorder_;
+    ScheduledToken pendingFlush_;
+    ScheduledToken pendingSave_;
+};
+
+} // namespace tavirel

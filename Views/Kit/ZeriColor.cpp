@@ -1,0 +1,107 @@
+#include "Views/Kit/ZeriColor.h"
+
+#include <QApplication>
+#include <QPalette>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace tavirel {
+
+namespace {
+
+QColor pick(const QPalette& palette, QColor light, QColor dark)
+{
+    return ZeriColor::isDark(palette) ? dark : light;
+}
+
+} // namespace
+
+ZeriColor ZeriColor::opacity(qreal factor) const
+{
+    ZeriColor out = *this;
+    out.opacity_ = opacity_ * factor;
+    return out;
+}
+
+bool ZeriColor::isDark(const QPalette& palette)
+{
+    return palette.color(QPalette::Window).lightnessF() < 0.5;
+}
+
+QColor ZeriColor::resolve(const QPalette& palette) const
+{
+    QColor base;
+    switch (kind_) {
+    case Kind::literal:
+        base = literal_;
+        break;
+    case Kind::primary:
+        base = palette.color(QPalette::WindowText);
+        break;
+    case Kind::secondary:
+        // Secondary labels are the label colour at about half strength.
+        base = palette.color(QPalette::WindowText);
+        base.setAlphaF(base.alphaF() * (isDark(palette) ? 0.55 : 0.5));
+        break;
+    case Kind::accent:
+        base = palette.color(QPalette::Highlight);
+        break;
+    case Kind::controlBackground:
+        base = palette.color(QPalette::Base);
+        base.setAlphaF(1.0);
+        break;
+    case Kind::separator:
+        base = pick(palette, QColor(0, 0, 0, 26), QColor(255, 255, 255, 26));
+        break;
+    case Kind::white:
+        base = QColor(255, 255, 255);
+        break;
+    case Kind::black:
+        base = QColor(0, 0, 0);
+        break;
+    case Kind::clear:
+        base = QColor(0, 0, 0, 0);
+        break;
+    case Kind::red:
+        base = pick(palette, QColor(255, 59, 48), QColor(255, 69, 58));
+        break;
+    case Kind::orange:
+        base = pick(palette, QColor(255, 149, 0), QColor(255, 159, 10));
+        break;
+    case Kind::yellow:
+        base = pick(palette, QColor(255, 204, 0), QColor(255, 214, 10));
+        break;
+    case Kind::green:
+        base = pick(palette, QColor(40, 205, 65), QColor(50, 215, 75));
+        break;
+    case Kind::blue:
+        base = pick(palette, QColor(0, 122, 255), QColor(10, 132, 255));
+        break;
+    case Kind::indigo:
+        base = pick(palette, QColor(88, 86, 214), QColor(94, 92, 230));
+        break;
+    case Kind::purple:
+        base = pick(palette, QColor(175, 82, 222), QColor(191, 90, 242));
+        break;
+    case Kind::pink:
+        base = pick(palette, QColor(255, 45, 85), QColor(255, 55, 95));
+        break;
+    }
+    base.setAlphaF(std::clamp(base.alphaF() * opacity_, 0.0, 1.0));
+    return base;
+}
+
+QColor ZeriColor::resolve(const QWidget* widget) const
+{
+    return resolve(widget ? widget->palette() : QApplication::palette());
+}
+
+bool ZeriColor::operator==(const ZeriColor& other) const
+{
+    if (kind_ != other.kind_ || opacity_ != other.opacity_)
+        return false;
+    return kind_ != Kind::literal || literal_.rgba() == other.literal_.rgba();
+}
+
+} // namespace tavirel

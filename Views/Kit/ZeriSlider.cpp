@@ -1,0 +1,267 @@
+#include "Views/Kit/ZeriSlider.h"
+
+#include "Views/Kit/GlassSurfaceLook.h"
+#include "Views/Kit/ZeriColor.h"
+
+#include <QAccessible>
+#include <QAccessibleValueInterface>
+#include <QAccessibleWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRadialGradient>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tavirel {
+
+namespace ZeriSliderModel {
+
+double thumbDiameter(bool hovering)
+{
+    return hovering ? hoverThumbDiameter : restingThumbDiameter;
+}
+
+ZeriSliderGeometry geometry(double width, double d, double value, double lower, double upper)
+{
+    ZeriSliderGeometry g;
+    g.thumbDiameter = d;
+    g.usableWidth = std::max(1.0, width - d);
+    g.position = (value - lower) / (upper - lower);
+    g.fillWidth = d / 2 + g.usableWidth * g.position;
+    g.thumbOffset = g.usableWidth * g.position;
+    return g;
+}
+
+double valueForPointer(double x, double width, bool hovering, double lower, double upper, double step)
+{
+    const double d = thumbDiameter(hovering);
+    const double u = std::max(1.0, width - d);
+    const double raw = (x - d / 2) / u;
+    const double clamped = std::min(std::max(raw, 0.0), 1.0);
+    const double proposed = lower + clamped * (upper - lower);
+    const double q = std::round(proposed / step); // halves away from zero
+    const double snapped = q * step;
+    return std::min(std::max(snapped, lower), upper);
+}
+
+QString accessibilityLabel()
+{
+    return QStringLiteral("Level");
+}
+
+QString accessibilityValue(double value)
+{
+    return QString::number(std::llround(value)) + QStringLiteral(" percent");
+}
+
+double increment(double value, double step, double upper)
+{
+    return std::min(value + step, upper);
+}
+
+double decrement(double value, double step, double lower)
+{
+    return std::max(value - step, lower);
+}
+
+} // namespace ZeriSliderModel
+
+namespace {
+
+// Assistive technology sees one adjustable element, "Level", read as "<n> percent"; only the
+// increase and decrease actions change it.
+class ZeriSliderAccessible final : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit ZeriSliderAccessible(ZeriSlider* slider) : QAccessibleWidget(slider, QAccessible::Slider) { }
+
+    ZeriSlider* slider() const { return static_cast<ZeriSlider*>(widget()); }
+
+    QString text(QAccessible::Text t) const override
+    {
+        switch (t) {
+        case QAccessible::Name:
+            return ZeriSliderModel::accessibilityLabel();
+        case QAccessible::Value:
+            return ZeriSliderModel::accessibilityValue(slider()->value());
+        default:
+            return QAccessibleWidget::text(t);
+        }
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QVariant currentValue() const override { return slider()->value(); }
+    void setCurrentValue(const QVariant&) override { } // only the increase and decrease actions adjust it
+    QVariant maximumValue() const override { return slider()->upper(); }
+    QVariant minimumValue() const override { return slider()->lower(); }
+    QVariant minimumStepSize() const override { return slider()->step(); }
+
+    QStringList actionNames() const override
+    {
+        return { QAccessibleActionInterface::increaseAction(), QAccessibleActionInterface::decreaseAction() };
+    }
+
+    void doAction(const QString& name) override
+    {
+        if (name == QAccessibleActionInterface::increaseAction())
+            slider()->accessibilityIncrement();
+        else if (name == QAccessibleActionInterface::decreaseAction())
+            slider()->accessibilityDecrement();
+    }
+};
+
+QAccessibleInterface* accessibleFactory(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("tavirel::ZeriSlider") && object && object->isWidgetType())
+        return new ZeriSliderAccessible(static_cast<ZeriSlider*>(object));
+    return nullptr;
+}
+
+} // namespace
+
+ZeriSlider::ZeriSlider(double lower, double upper, double step, QWidget* parent)
+    : QWidget(parent)
+    , lower_(lower)
+    , upper_(upper)
+    , step_(step)
+    , value_(lower)
+    , thumb_(ZeriSliderModel::restingThumbDiameter, zeriUpdateOnFrame(this))
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(accessibleFactory);
+        return true;
+    }();
+    (void)installed;
+    setAttribute(Qt::WA_Hover);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void ZeriSlider::setValue(double value)
+{
+    if (value == value_)
+        return;
+    value_ = value;
+    update();
+    QAccessibleValueChangeEvent event(this, value_);
+    QAccessible::updateAccessibility(&event);
+}
+
+void ZeriSlider::write(double value)
+{
+    const bool changed = value != value_;
+    value_ = value;
+    if (changed) {
+        update();
+        QAccessibleValueChangeEvent event(this, value_);
+        QAccessible::updateAccessibility(&event);
+    }
+    emit valueEdited(value);
+}
+
+ZeriSliderGeometry ZeriSlider::shownGeometry() const
+{
+    return ZeriSliderModel::geometry(width(), thumb_.value(), value_, lower_, upper_);
+}
+
+void ZeriSlider::accessibilityIncrement()
+{
+    write(ZeriSliderModel::increment(value_, step_, upper_));
+}
+
+void ZeriSlider::accessibilityDecrement()
+{
+    write(ZeriSliderModel::decrement(value_, step_, lower_));
+}
+
+QSize ZeriSlider::sizeHint() const
+{
+    return QSize(200, 22);
+}
+
+bool ZeriSlider::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::HoverEnter:
+    case QEvent::HoverLeave: {
+        const bool hovering = event->type() == QEvent::HoverEnter;
+        if (hovering != hovering_) {
+            hovering_ = hovering;
+            thumb_.animateTo(ZeriSliderModel::thumbDiameter(hovering_), ZeriSliderModel::hoverTransition);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+void ZeriSlider::dragTo(double x)
+{
+    // The drag uses the diameter of the current state (19 while hovering), not the animated one.
+    write(ZeriSliderModel::valueForPointer(x, width(), hovering_, lower_, upper_, step_));
+}
+
+void ZeriSlider::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    dragging_ = true;
+    dragTo(event->position().x());
+}
+
+void ZeriSlider::mouseMoveEvent(QMouseEvent* event)
+{
+    if (dragging_ && (event->buttons() & Qt::LeftButton))
+        dragTo(event->position().x());
+    else
+        QWidget::mouseMoveEvent(event);
+}
+
+void ZeriSlider::mouseReleaseEvent(QMouseEvent* event)
+{
+    // The drag has no end handler: releasing writes nothing.
+    if (event->button() == Qt::LeftButton)
+        dragging_ = false;
+    QWidget::mouseReleaseEvent(event);
+}
+
+void ZeriSlider::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const ZeriSliderGeometry g = shownGeometry();
+    const double centreY = height() / 2.0;
+    const double h = ZeriSliderModel::trackHeight;
+
+    p.fillPath(zeriCapsule(QRectF(0, centreY - h / 2, width(), h)),
+               ZeriColor::secondary().opacity(ZeriSliderModel::trackOpacity).resolve(this));
+    if (g.fillWidth > 0)
+        p.fillPath(zeriCapsule(QRectF(0, centreY - h / 2, g.fillWidth, h)), ZeriColor::accent().resolve(this));
+
+    const double d = g.thumbDiameter;
+    const QPointF centre(g.thumbOffset + d / 2, centreY);
+    // Shadow: black at 0.28, blurred by 2 points, one point down.
+    const QPointF shadowCentre = centre + QPointF(0, ZeriSliderModel::shadowOffsetY);
+    const double outer = d / 2 + ZeriSliderModel::shadowRadius;
+    QRadialGradient shadow(shadowCentre, outer);
+    const double edge = (d / 2 - ZeriSliderModel::shadowRadius) / outer;
+    shadow.setColorAt(0, QColor(0, 0, 0, int(std::round(255 * ZeriSliderModel::shadowOpacity))));
+    shadow.setColorAt(std::max(0.0, edge), QColor(0, 0, 0, int(std::round(255 * ZeriSliderModel::shadowOpacity))));
+    shadow.setColorAt(1, QColor(0, 0, 0, 0));
+    p.setPen(Qt::NoPen);
+    p.setBrush(shadow);
+    p.drawEllipse(shadowCentre, outer, outer);
+    p.setBrush(ZeriColor::white().opacity(ZeriSliderModel::thumbOpacity).resolve(this));
+    p.drawEllipse(centre, d / 2, d / 2);
+}
+
+} // namespace tavirel

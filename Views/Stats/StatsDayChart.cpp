@@ -1,0 +1,122 @@
+#include "Views/Stats/StatsDayChart.h"
+
+#include "Views/Kit/ZeriTextStyle.h"
+
+#include <QBarSet>
+#include <QCategoryAxis>
+#include <QChart>
+#include <QEvent>
+#include <QGraphicsLayout>
+#include <QLegend>
+#include <QStackedBarSeries>
+#include <QValueAxis>
+
+#include <map>
+
+namespace tavirel {
+
+StatsDayChart::StatsDayChart(QWidget* parent)
+    : QChartView(new QChart, parent)
+    , series_(new QStackedBarSeries)
+    , dayAxis_(new QCategoryAxis)
+    , countAxis_(new QValueAxis)
+{
+    QChart* c = chart();
+    c->setBackgroundVisible(false);
+    c->setPlotAreaBackgroundVisible(false);
+    c->setMargins(QMargins(0, 0, 0, 0));
+    c->layout()->setContentsMargins(0, 0, 0, 0);
+    c->setAnimationOptions(QChart::NoAnimation);
+    c->legend()->setFont(zeriFont(ZeriTextStyle::caption));
+
+    for (const StatsChartFeature& feature : StatsViewModel::chartFeatures()) {
+        auto* set = new QBarSet(feature.name);
+        set->setPen(Qt::NoPen);
+        sets_.push_back(set);
+        series_->append(set);
+    }
+    c->addSeries(series_);
+
+    // The marks sit on the days they label: each draws its grid line and its label there.
+    dayAxis_->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    dayAxis_->setLabelsFont(zeriFont(ZeriTextStyle::caption));
+    dayAxis_->setLineVisible(false);
+    c->addAxis(dayAxis_, Qt::AlignBottom);
+    series_->attachAxis(dayAxis_);
+
+    countAxis_->setLabelFormat(QStringLiteral("%d"));
+    countAxis_->setLabelsFont(zeriFont(ZeriTextStyle::caption));
+    countAxis_->setTickType(QValueAxis::TicksDynamic);
+    countAxis_->setTickAnchor(0);
+    countAxis_->setLineVisible(false);
+    c->addAxis(countAxis_, Qt::AlignLeft);
+    series_->attachAxis(countAxis_);
+
+    setRenderHint(QPainter::Antialiasing);
+    setFrameShape(QFrame::NoFrame);
+    setBackgroundBrush(Qt::NoBrush);
+    // The card shows through.
+    setAutoFillBackground(false);
+    viewport()->setAutoFillBackground(false);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFixedHeight(int(StatsViewModel::chartHeight));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    applyPalette();
+}
+
+void StatsDayChart::setPoints(const std::vector<StatsChartPoint>& points, const std::vector<StatsChartMark>& marks)
+{
+    const auto& features = StatsViewModel::chartFeatures();
+    std::vector<QList<qreal>> values(features.size());
+    std::map<double, int> dayIndex;
+    for (const StatsChartPoint& point : points) {
+        const int day = dayIndex.emplace(point.date, int(dayIndex.size())).first->second;
+        for (size_t f = 0; f < features.size(); ++f) {
+            if (features[f].name != point.feature)
+                continue;
+            values[f].resize(day + 1, 0.0);
+            values[f][day] = qreal(point.count);
+        }
+    }
+    const int dayCount = int(dayIndex.size());
+    for (size_t f = 0; f < sets_.size(); ++f) {
+        values[f].resize(dayCount, 0.0);
+        sets_[f]->remove(0, sets_[f]->count());
+        sets_[f]->append(values[f]);
+    }
+
+    for (const QString& label : dayAxis_->categoriesLabels())
+        dayAxis_->remove(label);
+    for (const StatsChartMark& mark : marks)
+        dayAxis_->append(mark.label, mark.index);
+    dayAxis_->setRange(-0.5, dayCount - 0.5);
+
+    const StatsChartScale scale = StatsViewModel::chartScale(points);
+    countAxis_->setRange(0, qreal(scale.maximum));
+    countAxis_->setTickInterval(qreal(scale.step));
+}
+
+void StatsDayChart::changeEvent(QEvent* event)
+{
+    QChartView::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        applyPalette();
+}
+
+void StatsDayChart::applyPalette()
+{
+    const QPalette& p = palette();
+    const auto& features = StatsViewModel::chartFeatures();
+    for (size_t f = 0; f < sets_.size(); ++f)
+        sets_[f]->setBrush(features[f].colour.resolve(p));
+    const QColor secondary = StatsViewModel::secondaryText().resolve(p);
+    const QColor grid = ZeriColor::separator().resolve(p);
+    for (QAbstractAxis* axis : { static_cast<QAbstractAxis*>(dayAxis_), static_cast<QAbstractAxis*>(countAxis_) }) {
+        axis->setLabelsColor(secondary);
+        axis->setGridLineColor(grid);
+    }
+    chart()->legend()->setLabelColor(ZeriColor::primary().resolve(p));
+}
+
+} // namespace tavirel

@@ -1,0 +1,181 @@
+#include "Views/Stats/StatsViewModel.h"
+
+#include "Core/LocalCalendar.h"
+#include "Core/UsageEstimator.h"
+#include "Platform/Locale/GroupedInteger.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+
+namespace tavirel {
+
+namespace {
+
+// 1 January 2001, 00:00 UTC, in Unix seconds: the epoch of the chart points' ids.
+constexpr double idEpoch = 978307200;
+
+QString presses(int64_t count, const QLocale& locale)
+{
+    return QStringLiteral("\u2248 ") + groupedInteger(count, locale) + QStringLiteral(" presses saved");
+}
+
+QString sessionsDetail(int64_t sessions, double percent, const QLocale& locale)
+{
+    return groupedInteger(sessions, locale) + QStringLiteral(" adjustments \u00b7 ")
+        + StatsViewModel::wholePercent(percent, locale) + QStringLiteral("% moved");
+}
+
+} // namespace
+
+const QString StatsViewModel::headerSymbol = QStringLiteral("chart.bar.fill");
+const QString StatsViewModel::headerTitle = QStringLiteral("Usage");
+const QString StatsViewModel::headerSubtitle
+    = QStringLiteral("Counted on this computer, stored on this computer \u2014 nothing leaves it.");
+const QString StatsViewModel::chartTitle = QStringLiteral("Last 14 days");
+const QString StatsViewModel::chartSymbol = QStringLiteral("calendar");
+const QString StatsViewModel::emptyText
+    = QStringLiteral("No zeri activity recorded yet. Rotate two fingers on the trackpad and check back.");
+const QString StatsViewModel::breakdownTitle = QStringLiteral("All time");
+const QString StatsViewModel::breakdownSymbol = QStringLiteral("sum");
+const QString StatsViewModel::footnote = QStringLiteral(
+    "Estimate: a volume or brightness key press moves the level by 1/16 (6.25%), so the percentage you rotated is "
+    "converted into the presses it replaced. Play/Pause and custom actions count one press each.");
+
+QString StatsChartPoint::id() const
+{
+    QString seconds = QString::number(date - idEpoch, 'g', QLocale::FloatingPointShortest);
+    if (!seconds.contains(QLatin1Char('.')) && !seconds.contains(QLatin1Char('e')))
+        seconds += QStringLiteral(".0");
+    return feature + QLatin1Char('-') + seconds;
+}
+
+ZeriColor StatsViewModel::secondaryText()
+{
+    return ZeriColor::secondary();
+}
+
+ZeriColor StatsViewModel::tertiaryText()
+{
+    return ZeriColor::secondary().opacity(0.6);
+}
+
+std::array<StatsTile, 3> StatsViewModel::headlineTiles(const UsageDay& totals, const QLocale& locale)
+{
+    return { {
+        { QStringLiteral("~") + groupedInteger(UsageEstimator::keyPressesSaved(totals), locale),
+          QStringLiteral("key presses saved"), QStringLiteral("keyboard.badge.ellipsis") },
+        { groupedInteger(totals.adjustmentSessions(), locale), QStringLiteral("zeri adjustments"),
+          QStringLiteral("dial.medium.fill") },
+        { groupedInteger(totals.playPauseCount, locale), QStringLiteral("play / pause"),
+          QStringLiteral("playpause.fill") },
+    } };
+}
+
+std::optional<QString> StatsViewModel::emptyState(const UsageDay& totals)
+{
+    if (!totals.isEmpty())
+        return std::nullopt;
+    return emptyText;
+}
+
+const std::array<StatsChartFeature, 4>& StatsViewModel::chartFeatures()
+{
+    static const std::array<StatsChartFeature, 4> features { {
+        { QStringLiteral("Volume"), ZeriColor::accent() },
+        { QStringLiteral("Brightness"), ZeriColor::orange() },
+        { QStringLiteral("Play/Pause"), ZeriColor::green() },
+        { QStringLiteral("Actions"), ZeriColor::indigo() },
+    } };
+    return features;
+}
+
+std::vector<StatsChartPoint> StatsViewModel::chartPoints(const UsageStats& stats, double now, const Clock& calendar)
+{
+    const auto& features = chartFeatures();
+    std::vector<StatsChartPoint> points;
+    for (const UsageDayEntry& entry : stats.lastDays(chartDayCount, now, calendar)) {
+        const UsageDay& day = entry.day;
+        const std::array<int64_t, 4> counts { day.volumeSessions, day.brightnessSessions, day.playPauseCount,
+                                              day.actionCount };
+        for (size_t i = 0; i < features.size(); ++i)
+            points.push_back({ entry.date, features[i].name, counts[i] });
+    }
+    return points;
+}
+
+std::vector<StatsChartMark> StatsViewModel::chartMarks(const std::vector<StatsChartPoint>& points,
+                                                       const Clock& calendar)
+{
+    std::vector<StatsChartMark> marks;
+    int index = -1;
+    double previous = std::numeric_limits<double>::quiet_NaN();
+    for (const StatsChartPoint& point : points) {
+        if (point.date == previous)
+            continue;
+        previous = point.date;
+        ++index;
+        if (index % chartMarkStride != 0)
+            continue;
+        const auto day = LocalCalendar::dayNumber(point.date, calendar);
+        marks.push_back({ index, day ? QString::number(LocalCalendar::date(*day).day) : QString() });
+    }
+    return marks;
+}
+
+StatsChartScale StatsViewModel::chartScale(const std::vector<StatsChartPoint>& points)
+{
+    std::map<double, int64_t> stacks;
+    for (const StatsChartPoint& point : points)
+        stacks[point.date] += std::max<int64_t>(0, point.count);
+    int64_t tallest = 0;
+    for (const auto& [date, total] : stacks)
+        tallest = std::max(tallest, total);
+
+    // About four ticks of 1, 2 or 5 times a power of ten, never finer than one use.
+    const int64_t quarter = tallest / 4 + (tallest % 4 != 0 ? 1 : 0);
+    int64_t step = 1;
+    for (int64_t magnitude = 1; step < quarter; magnitude *= 10) {
+        for (const int64_t factor : { 1, 2, 5 }) {
+            step = magnitude * factor;
+            if (step >= quarter)
+                break;
+        }
+        if (magnitude > std::numeric_limits<int64_t>::max() / 100)
+            break;
+    }
+    const int64_t steps = std::max<int64_t>(1, tallest / step + (tallest % step != 0 ? 1 : 0));
+    return { steps * step, step };
+}
+
+std::vector<StatsBreakdownRow> StatsViewModel::breakdownRows(const UsageDay& totals, const QLocale& locale)
+{
+    return {
+        { QStringLiteral("speaker.wave.2.fill"), QStringLiteral("Volume"),
+          sessionsDetail(totals.volumeSessions, totals.volumeDeltaPercent, locale),
+          presses(UsageEstimator::keyPresses(totals.volumeDeltaPercent), locale) },
+        { QStringLiteral("sun.max.fill"), QStringLiteral("Brightness"),
+          sessionsDetail(totals.brightnessSessions, totals.brightnessDeltaPercent, locale),
+          presses(UsageEstimator::keyPresses(totals.brightnessDeltaPercent), locale) },
+        { QStringLiteral("playpause.fill"), QStringLiteral("Play / Pause"),
+          groupedInteger(totals.playPauseCount, locale) + QStringLiteral(" three-finger gestures"),
+          presses(totals.playPauseCount, locale) },
+        { QStringLiteral("keyboard.fill"), QStringLiteral("Custom actions"),
+          groupedInteger(totals.actionCount, locale) + QStringLiteral(" triggered"),
+          presses(totals.actionCount, locale) },
+        { QStringLiteral("option"), QStringLiteral("Secondary control"),
+          groupedInteger(totals.secondarySessions, locale) + QStringLiteral(" adjustments with the modifier held"),
+          std::nullopt },
+    };
+}
+
+QString StatsViewModel::wholePercent(double percent, const QLocale& locale)
+{
+    // Sums far beyond any real use still print as the largest count rather than overflowing.
+    constexpr double limit = 9.2e18;
+    const double whole = std::trunc(std::clamp(std::isnan(percent) ? 0.0 : percent, -limit, limit));
+    return groupedInteger(static_cast<int64_t>(whole), locale);
+}
+
+} // namespace tavirel

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "Core/Clock.h"
+#include "Core/UsageDay.h"
+#include "Core/UsageStats.h"
+#include "Views/Kit/ZeriColor.h"
+
+#include <QLocale>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace tavirel {
+
+// One headline number: the formatted value, what it counts and its symbol.
+struct StatsTile {
+    QString value;
+    QString label;
+    QString systemImage;
+    bool operator==(const StatsTile&) const = default;
+};
+
+// One bar segment of the day chart.
+struct StatsChartPoint {
+    double date = 0; // the first instant of one local day, Unix seconds
+    QString feature; // "Volume", "Brightness", "Play/Pause" or "Actions"
+    int64_t count = 0;
+
+    // The feature, "-" and the day's seconds since 1 January 2001 UTC as a decimal with a fraction:
+    // unique per day and feature.
+    QString id() const;
+    bool operator==(const StatsChartPoint&) const = default;
+};
+
+// A stacked series of the chart: its feature name and colour.
+struct StatsChartFeature {
+    QString name;
+    ZeriColor colour;
+};
+
+// A labelled mark on the day axis: the position of the day in the chart (0 = oldest) and its label.
+struct StatsChartMark {
+    int index = 0;
+    QString label;
+    bool operator==(const StatsChartMark&) const = default;
+};
+
+// The value axis: from 0 to `maximum`, a tick every `step`.
+struct StatsChartScale {
+    int64_t maximum = 1;
+    int64_t step = 1;
+    bool operator==(const StatsChartScale&) const = default;
+};
+
+// One line of the "All time" card.
+struct StatsBreakdownRow {
+    QString systemImage;
+    QString title;
+    QString detail;
+    std::optional<QString> equivalent; // "≈ N presses saved", or none
+    bool operator==(const StatsBreakdownRow&) const = default;
+};
+
+// Every decision of the statistics view as plain functions of the record, the time and the locale,
+// so they are tested without drawing. Counts are formatted with the locale's group separators.
+class StatsViewModel {
+public:
+    StatsViewModel() = delete;
+
+    static constexpr int chartDayCount = 14;
+    static constexpr int chartMarkStride = 2;
+    static constexpr double chartHeight = 160;
+    static constexpr double stackSpacing = 14;
+    static constexpr double windowPadding = 20;
+    static constexpr double tileSpacing = 10;
+
+    static const QString headerSymbol;
+    static const QString headerTitle;
+    static const QString headerSubtitle;
+    static const QString chartTitle;
+    static const QString chartSymbol;
+    static const QString emptyText;
+    static const QString breakdownTitle;
+    static const QString breakdownSymbol;
+    static const QString footnote;
+
+    // Secondary text colour and the fainter one under it (equivalents, the footnote).
+    static ZeriColor secondaryText();
+    static ZeriColor tertiaryText();
+
+    // Key presses saved ("~" first), zeri adjustments, play / pause.
+    static std::array<StatsTile, 3> headlineTiles(const UsageDay& totals, const QLocale& locale = QLocale());
+
+    // The empty-state text shows only while the record holds no activity at all, however old.
+    static std::optional<QString> emptyState(const UsageDay& totals);
+
+    static const std::array<StatsChartFeature, 4>& chartFeatures();
+    // Four points per day for the 14 local days ending with the day of `now`, oldest day first.
+    static std::vector<StatsChartPoint> chartPoints(const UsageStats& stats, double now, const Clock& calendar);
+    // The day of the month under every second day, starting with the oldest.
+    static std::vector<StatsChartMark> chartMarks(const std::vector<StatsChartPoint>& points, const Clock& calendar);
+    // A whole-number scale that holds the tallest day's stack.
+    static StatsChartScale chartScale(const std::vector<StatsChartPoint>& points);
+
+    // Volume, Brightness, Play / Pause, Custom actions, Secondary control.
+    static std::vector<StatsBreakdownRow> breakdownRows(const UsageDay& totals, const QLocale& locale = QLocale());
+
+    // A percent sum with its fraction dropped (toward zero), formatted: 9.99 gives "9".
+    static QString wholePercent(double percent, const QLocale& locale = QLocale());
+};
+
+} // namespace tavirel

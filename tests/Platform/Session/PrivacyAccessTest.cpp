@@ -1,0 +1,121 @@
+#include "Platform/Session/PrivacyAccess.h"
+#include "Platform/Session/PrivacyAccessTouchpadNodes.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QMessageBox>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include "Platform/Session/LinuxPrivacyAccess.h"
+
+using namespace tavirel;
+
+namespace {
+
+struct Probe {
+    QStringList nodes;
+    QStringList readable;
+    bool canSynthesize = false;
+    std::vector<PrivacyPane> shown;
+
+    LinuxPrivacyAccess access()
+    {
+        return LinuxPrivacyAccess({ [this] { return nodes; }, [this](const QString& n) { return readable.contains(n); },
+            [this] { return canSynthesize; }, [this](PrivacyPane pane) { shown.push_back(pane); } });
+    }
+};
+
+} // namespace
+
+TEST(LinuxPrivacyAccess, InputMonitoringIsHeldWhenAnyTouchpadNodeCanBeRead)
+{
+    struct Case {
+        QStringList nodes;
+        QStringList readable;
+        bool granted;
+    };
+    const Case cases[] = {
+        { { }, { }, false },
+        { { "/dev/input/event4" }, { }, false },
+        { { "/dev/input/event4", "/dev/input/event9" }, { "/dev/input/event9" }, true },
+    };
+    for (const Case& c : cases) {
+        Probe probe;
+        probe.nodes = c.nodes;
+        probe.readable = c.readable;
+        auto access = probe.access();
+        EXPECT_EQ(access.isInputMonitoringTrusted(), c.granted) << c.nodes.join(',').toStdString();
+        EXPECT_EQ(access.requestInputMonitoring(), c.granted);
+        EXPECT_TRUE(probe.shown.empty()); // the request raises nothing; the pane opened next guides
+    }
+}
+
+TEST(LinuxPrivacyAccess, AccessibilityFollowsSynthesisAndItsPromptShowsHelpOnlyWhenMissing)
+{
+    Probe probe;
+    auto access = probe.access();
+    EXPECT_FALSE(access.isAccessibilityTrusted());
+    EXPECT_FALSE(access.requestAccessibility(false));
+    EXPECT_TRUE(probe.shown.empty());
+    EXPECT_FALSE(access.requestAccessibility(true));
+    EXPECT_EQ(probe.shown, std::vector<PrivacyPane> { PrivacyPane::accessibility });
+
+    probe.canSynthesize = true;
+    probe.shown.clear();
+    EXPECT_TRUE(access.isAccessibilityTrusted());
+    EXPECT_TRUE(access.requestAccessibility(true));
+    EXPECT_TRUE(probe.shown.empty());
+}
+
+TEST(LinuxPrivacyAccess, PaneAddressesOpenTheirHelpAndOthersNothing)
+{
+    Probe probe;
+    auto access = probe.access();
+    EXPECT_TRUE(access.openSettingsAddress(QUrl(PrivacyAccess::inputMonitoringAddress)));
+    EXPECT_TRUE(access.openSettingsAddress(QUrl(PrivacyAccess::accessibilityAddress)));
+    EXPECT_FALSE(access.openSettingsAddress(QUrl("tavirel-settings:privacy")));
+    EXPECT_FALSE(access.openSettingsAddress(QUrl("https://example.org")));
+    EXPECT_EQ(probe.shown, (std::vector<PrivacyPane> { PrivacyPane::inputMonitoring, PrivacyPane::accessibility }));
+}
+
+TEST(LinuxPrivacyAccess, HelpCarriesTheShippedTouchpadRule)
+{
+    QFile rule(QStringLiteral(TAVIREL_FIXTURES_DIR "/../../resources/60-tavirel-touchpad.rules"));
+    ASSERT_TRUE(rule.open(QIODevice::ReadOnly));
+    const QString shipped = QString::fromUtf8(rule.readAll()).trimmed();
+    EXPECT_EQ(shipped, PrivacyAccess::touchpadRule());
+    EXPECT_TRUE(shipped.contains("ENV{ID_INPUT_TOUCHPAD}==\"1\"") && shipped.contains("TAG+=\"uaccess\""));
+
+    const QString help = PrivacyAccess::helpText(PrivacyPane::inputMonitoring);
+    EXPECT_TRUE(help.contains("echo '" + shipped + "' | sudo tee /etc/udev/rules.d/60-tavirel-touchpad.rules\n"));
+    EXPECT_TRUE(help.contains("sudo udevadm control --reload\n"));
+    EXPECT_TRUE(PrivacyAccess::helpText(PrivacyPane::accessibility).contains("/dev/uinput"));
+}
+
+TEST(TouchpadNodes, ReadabilityIsAnActualOpen)
+{
+    QTemporaryDir temp;
+    QFile node(temp.path() + "/event3");
+    ASSERT_TRUE(node.open(QIODevice::WriteOnly));
+    node.close();
+    EXPECT_TRUE(isEventNodeReadable(node.fileName()));
+    EXPECT_FALSE(isEventNodeReadable(temp.path() + "/event4"));
+    EXPECT_NO_FATAL_FAILURE(touchpadEventNodes()); // no touchpad here: an empty list, no crash
+}
+
+TEST(LinuxPrivacyAccess, HelpPanelShowsThePlainCommandsWithoutBlocking)
+{
+    LinuxPrivacyAccess::showHelpPanel(PrivacyPane::inputMonitoring);
+    QMessageBox* panel = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
+            panel = box;
+    ASSERT_TRUE(panel);
+    EXPECT_FALSE(panel->isModal());
+    EXPECT_EQ(panel->windowTitle(), "Input Monitoring");
+    EXPECT_EQ(panel->textFormat(), Qt::PlainText);
+    EXPECT_EQ(panel->text(), PrivacyAccess::helpText(PrivacyPane::inputMonitoring));
+    panel->grab().save(TAVIREL_RENDERS_DIR "/privacy-help-input-monitoring.png");
+    panel->close();
+}

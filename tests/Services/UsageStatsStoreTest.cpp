@@ -1,0 +1,271 @@
+#include "Services/UsageStatsStore.h"
+
+#include "Platform/Log/Log.h"
+#include "support/LocalTime.h"
+#include "support/RecordingDefaults.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <vector>
+#include "Platform/Time/VirtualScheduler.h"
+
+using namespace tavirel;
+using tavirel::test::localInstant;
+using tavirel::test::RecordingDefaults;
+
+namespace {
+
+const QString key = QStringLiteral("usageStats.v1");
+
+QByteArray recordBytes(const UsageStats& stats)
+{
+    return QByteArray::fromStdString(*stats.encode(UsageStats::Layout::compact));
+}
+
+std::optional<UsageStats> storedRecord(const Defaults& defaults)
+{
+    const auto bytes = defaults.dataValue(key);
+    if (!bytes)
+        return std::nullopt;
+    return UsageStats::decode(bytes->toStdString());
+}
+
+struct StoreFixture : ::testing::Test {
+    VirtualScheduler scheduler;
+    FixedClock clock { localInstant(2025, 3, 31, 12) };
+    RecordingDefaults defaults;
+    int published = 0;
+
+    std::unique_ptr<UsageStatsStore> makeStore()
+    {
+        auto store = std::make_unique<UsageStatsStore>(defaults, scheduler, clock);
+        QObject::connect(store.get(), &UsageStatsStore::statsChanged, [this] { ++published; });
+        return store;
+    }
+};
+
+TEST_F(StoreFixture, OneCountIsPublishedHalfASecondLaterAndSavedThreeSecondsAfterThat)
+{
+    auto store = makeStore();
+    store->recordAction();
+    EXPECT_TRUE(store->stats().days.empty());
+    EXPECT_EQ(store->currentStats().totalInteractions(), 1) << "the live record has it at once";
+    const auto exported = store->exportData();
+    ASSERT_TRUE(exported);
+    EXPECT_EQ(nlohmann::json::parse(exported->toStdString())["days"]["2025-03-31"]["actionCount"], 1);
+
+    scheduler.advance(0.49);
+    EXPECT_EQ(published, 0);
+    scheduler.advance(0.01);
+    EXPECT_EQ(published, 1);
+    EXPECT_EQ(store->stats().totalInteractions(), 1);
+    EXPECT_TRUE(defaults.writes.isEmpty());
+
+    scheduler.advance(2.99);
+    EXPECT_TRUE(defaults.writes.isEmpty());
+    scheduler.advance(0.01);
+    EXPECT_EQ(defaults.writes, QStringList { "set usageStats.v1" });
+    EXPECT_EQ(storedRecord(defaults.values), store->stats());
+    EXPECT_EQ(published, 2) << "the save publishes too";
+    EXPECT_EQ(scheduler.pendingCount(), 0u);
+}
+
+TEST_F(StoreFixture, ABurstPublishesAboutTwiceASecondAndSavesOnce)
+{
+    auto store = makeStore();
+    std::vector<double> publishTimes;
+    QObject::connect(store.get(), &UsageStatsStore::statsChanged, [&] { publishTimes.push_back(scheduler.now()); });
+    const double start = scheduler.now();
+    for (int i = 0; i <= 10; ++i) {
+        clock.advance(0.2);
+        store->recordAdjustment(ControlTarget::volume, 1.0, false);
+        scheduler.advance(0.2);
+    }
+    scheduler.advance(10);
+
+    ASSERT_GE(publishTimes.size(), 4u);
+    for (size_t i = 1; i + 1 < publishTimes.size(); ++i) {
+        const double gap = publishTimes[i] - publishTimes[i - 1];
+        EXPECT_GE(gap, 0.5 - 1e-9);
+        EXPECT_LE(gap, 0.6 + 1e-9);
+    }
+    EXPECT_EQ(defaults.writesOf(key), 1);
+    // The save is the last publish, 3.0 s after the one before it.
+    const double lastPublish = publishTimes[publishTimes.size() - 2];
+    EXPECT_NEAR(publishTimes.back() - lastPublish, 3.0, 1e-9);
+    EXPECT_GT(lastPublish, start + 2.0) << "the last count rode along with a publish";
+    EXPECT_EQ(storedRecord(defaults.values)->totals().volumeDeltaPercent, 11.0);
+    EXPECT_EQ(storedRecord(defaults.values)->totals().volumeSessions, 1);
+}
+
+TEST_F(StoreFixture, AMilestoneIsReportedInsideTheCountBeforeAnythingIsPublished)
+{
+    UsageStats ninetyNine;
+    ninetyNine.days["2025-03-30"].actionCount = 99;
+    defaults.values.setData(key, recordBytes(ninetyNine));
+    auto store = makeStore();
+
+    std::vector<int64_t> milestones;
+    int publishedAtMilestone = -1;
+    store->onMilestone = [&](int64_t m) {
+        milestones.push_back(m);
+        publishedAtMilestone = published;
+    };
+    store->recordPlayPause();
+    EXPECT_EQ(milestones, std::vector<int64_t> { 100 });
+    EXPECT_EQ(publishedAtMilestone, 0);
+    store->recordPlayPause();
+    EXPECT_EQ(milestones.size(), 1u) << "100 → 101 crosses nothing";
+}
+
+TEST_F(StoreFixture, ACrossingWithoutAListenerIsNotRememberedForLater)
+{
+    UsageStats ninetyNine;
+    ninetyNine.days["2025-03-31"].actionCount = 99;
+    defaults.values.setData(key, recordBytes(ninetyNine));
+    auto store = makeStore();
+    store->recordAction(); // 99 → 100 with nobody listening
+    std::vector<int64_t> milestones;
+    store->onMilestone = [&](int64_t m) { milestones.push_back(m); };
+    store->recordAction();
+    scheduler.advance(5);
+    EXPECT_TRUE(milestones.empty());
+}
+
+TEST_F(StoreFixture, ResetCancelsBothPendingWorksAndRemovesTheKey)
+{
+    auto store = makeStore();
+    store->recordAction();
+    scheduler.advance(0.5); // published; save pending
+    store->recordAction();  // publish pending again
+    ASSERT_TRUE(store->hasPendingPublish());
+    ASSERT_TRUE(store->hasPendingSave());
+    const int before = published;
+    std::vector<int64_t> milestones;
+    store->onMilestone = [&](int64_t m) { milestones.push_back(m); };
+
+    store->reset();
+    EXPECT_EQ(published, before + 1);
+    EXPECT_TRUE(store->stats().days.empty());
+    EXPECT_TRUE(store->currentStats().days.empty());
+    EXPECT_FALSE(store->hasPendingPublish());
+    EXPECT_FALSE(store->hasPendingSave());
+    scheduler.advance(10);
+    EXPECT_EQ(published, before + 1);
+    EXPECT_EQ(defaults.writes, QStringList { "remove usageStats.v1" });
+    EXPECT_FALSE(defaults.values.contains(key));
+    EXPECT_TRUE(milestones.empty());
+}
+
+TEST_F(StoreFixture, SaveNowWithNothingPendingStillPublishesAndWrites)
+{
+    UsageStats stored;
+    stored.days["2025-03-31"].volumeSessions = 2;
+    defaults.values.setData(key, recordBytes(stored));
+    auto store = makeStore();
+    store->saveNow();
+    EXPECT_EQ(published, 1);
+    EXPECT_EQ(defaults.writesOf(key), 1);
+    EXPECT_EQ(storedRecord(defaults.values), stored);
+}
+
+TEST_F(StoreFixture, DaysOlderThanNinetyAreDroppedInMemoryButStayStoredUntilTheNextSave)
+{
+    UsageStats stored;
+    stored.days["2024-12-31"].actionCount = 5;
+    stored.days["2025-01-01"].actionCount = 7;
+    defaults.values.setData(key, recordBytes(stored));
+    auto store = makeStore();
+    EXPECT_EQ(store->stats().days.size(), 1u);
+    EXPECT_EQ(store->stats().days.count("2025-01-01"), 1u);
+    EXPECT_EQ(storedRecord(defaults.values), stored);
+    EXPECT_TRUE(defaults.writes.isEmpty()) << "nothing is written at creation";
+    store->saveNow();
+    EXPECT_EQ(storedRecord(defaults.values)->days.size(), 1u);
+}
+
+TEST_F(StoreFixture, AnActionsAdjustmentCountsNothingButStillSchedulesAPublish)
+{
+    auto store = makeStore();
+    store->recordAdjustment(ControlTarget::actions, 40, true);
+    EXPECT_TRUE(store->currentStats().days.empty());
+    EXPECT_TRUE(store->hasPendingPublish());
+}
+
+// A record an older version wrote, one member short: starting empty must not cost the history.
+TEST_F(StoreFixture, AnUndecodableRecordIsKeptAsideBeforeAnythingCanReplaceIt)
+{
+    const QByteArray old = R"({"days":{"2025-03-30":{"volumeSessions":4,"brightnessSessions":0,"volumeDeltaPercent":40,)"
+                           R"("brightnessDeltaPercent":0,"playPauseCount":1,"actionCount":2}}})";
+    defaults.values.setData(key, old);
+    Log::Capture log;
+    auto store = makeStore();
+
+    EXPECT_TRUE(store->stats().days.empty());
+    const QString aside = QStringLiteral("usageStats.v1.corrupt-20250331T120000Z");
+    EXPECT_EQ(defaults.values.dataValue(aside), old);
+    EXPECT_TRUE(log.contains("com.kestrune.tavirel.UsageStats: Failed to decode usage stats, resetting: "));
+    EXPECT_TRUE(log.contains(aside));
+
+    store->recordAction();
+    scheduler.advance(5);
+    store->saveNow();
+    EXPECT_EQ(defaults.values.dataValue(aside), old) << "no save reaches the kept bytes";
+    EXPECT_EQ(storedRecord(defaults.values)->totalInteractions(), 1);
+
+    // A second bad load in the same second finds a fresh name.
+    defaults.values.setData(key, QByteArray("not json"));
+    auto again = makeStore();
+    EXPECT_EQ(defaults.values.dataValue(aside + "-2"), QByteArray("not json"));
+    EXPECT_EQ(defaults.values.dataValue(aside), old);
+}
+
+TEST_F(StoreFixture, AStoredValueOfAnotherKindStartsEmptyAndIsKeptToo)
+{
+    defaults.values.setString(key, QStringLiteral("{\"days\":{}}"));
+    auto store = makeStore();
+    EXPECT_TRUE(store->stats().days.empty());
+    EXPECT_FALSE(defaults.values.contains(key));
+    EXPECT_EQ(defaults.values.stringValue("usageStats.v1.corrupt-20250331T120000Z"), QStringLiteral("{\"days\":{}}"));
+}
+
+TEST_F(StoreFixture, AnEmptyStoreLoadsSilentlyAndWritesNothing)
+{
+    Log::Capture log;
+    auto store = makeStore();
+    EXPECT_TRUE(store->stats().days.empty());
+    EXPECT_TRUE(defaults.writes.isEmpty());
+    EXPECT_TRUE(log.lines().isEmpty());
+}
+
+TEST_F(StoreFixture, ExportIsPrettyWithSortedMembersAndLeavesTheScheduleAlone)
+{
+    auto store = makeStore();
+    clock.set(localInstant(2025, 3, 31, 9));
+    store->recordAction();
+    clock.set(localInstant(2025, 3, 30, 9));
+    store->recordPlayPause();
+    const bool publishPending = store->hasPendingPublish();
+    QString error;
+    const auto data = store->exportData(&error);
+    ASSERT_TRUE(data) << error.toStdString();
+    EXPECT_EQ(store->hasPendingPublish(), publishPending);
+    const QString text = QString::fromUtf8(*data);
+    EXPECT_TRUE(text.contains('\n'));
+    EXPECT_LT(text.indexOf("2025-03-30"), text.indexOf("2025-03-31"));
+    EXPECT_LT(text.indexOf("actionCount"), text.indexOf("brightnessDeltaPercent"));
+    EXPECT_EQ(UsageStats::decode(data->toStdString()), store->currentStats());
+}
+
+// A store that is gone leaves its scheduled work with nothing to do.
+TEST_F(StoreFixture, ScheduledWorkDoesNothingOnceTheStoreIsGone)
+{
+    auto store = makeStore();
+    store->recordAction();
+    store.reset();
+    scheduler.advance(10);
+    EXPECT_TRUE(defaults.writes.isEmpty());
+}
+
+} // namespace

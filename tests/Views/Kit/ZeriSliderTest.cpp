@@ -1,0 +1,162 @@
+#include "Views/Kit/ZeriSlider.h"
+
+#include "KitTestSupport.h"
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+
+#include <set>
+
+using namespace tavirel;
+using tavirel::test::KitTest;
+
+namespace {
+
+TEST(ZeriSliderModel, PressPositionsSnapToTheStepWithHalvesAwayFromZero)
+{
+    struct Case {
+        double x;
+        bool hovering;
+        double expected;
+    };
+    // Width 217: d 17 and u 200 at rest, d 19 and u 198 while hovering; range 0…100, step 1.
+    const Case cases[] = {
+        { 8.5, false, 0 }, { 9.5, false, 1 }, { 108.5, false, 50 }, { 109.5, false, 51 },
+        { 208.5, false, 100 }, { 400, false, 100 }, { 0, false, 0 }, { -30, false, 0 },
+        { 9.5, true, 0 }, { 207.5, true, 100 },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ZeriSliderModel::valueForPointer(c.x, 217, c.hovering, 0, 100, 1), c.expected) << c.x << " " << c.hovering;
+}
+
+TEST(ZeriSliderModel, GridCountsFromZeroNotFromTheLowerBound)
+{
+    // Range 5…100, step 10: a proposed 5 becomes 0.5 steps, rounded to 1, so 10.
+    std::set<double> reached;
+    for (double x = -10; x <= 230; x += 0.25)
+        reached.insert(ZeriSliderModel::valueForPointer(x, 217, false, 5, 100, 10));
+    EXPECT_EQ(reached, (std::set<double> { 10, 20, 30, 40, 50, 60, 70, 80, 90, 100 }));
+    // Adjustments do not snap: a decrement from 10 reaches the lower bound.
+    EXPECT_EQ(ZeriSliderModel::decrement(10, 10, 5), 5);
+}
+
+TEST(ZeriSliderModel, GeometryOfTrackFillAndThumb)
+{
+    using ZeriSliderModel::geometry;
+    EXPECT_EQ(geometry(217, 17, 0, 0, 100), (ZeriSliderGeometry { 17, 200, 0, 8.5, 0 }));
+    EXPECT_EQ(geometry(217, 19, 0, 0, 100).fillWidth, 9.5);
+    EXPECT_EQ(geometry(217, 17, 100, 0, 100).fillWidth, 217 - 8.5);
+    EXPECT_EQ(geometry(217, 19, 100, 0, 100).fillWidth, 217 - 9.5);
+    EXPECT_EQ(geometry(217, 17, 50, 0, 100).thumbOffset, 100);
+    // Narrower than d + 1: u stays 1.
+    EXPECT_EQ(geometry(10, 17, 100, 0, 100).usableWidth, 1);
+    // Not clamped: a caller's 120 lies beyond the track.
+    const auto beyond = geometry(217, 17, 120, 0, 100);
+    EXPECT_DOUBLE_EQ(beyond.position, 1.2);
+    EXPECT_DOUBLE_EQ(beyond.thumbOffset, 240);
+}
+
+TEST(ZeriSliderModel, AdjustmentsAndValueText)
+{
+    EXPECT_EQ(ZeriSliderModel::increment(100, 1, 100), 100);
+    EXPECT_EQ(ZeriSliderModel::decrement(0, 1, 0), 0);
+    EXPECT_EQ(ZeriSliderModel::increment(42.5, 1, 100), 43.5);
+    EXPECT_EQ(ZeriSliderModel::accessibilityLabel(), "Level");
+    EXPECT_EQ(ZeriSliderModel::accessibilityValue(42), "42 percent");
+    EXPECT_EQ(ZeriSliderModel::accessibilityValue(49.5), "50 percent");
+    EXPECT_EQ(ZeriSliderModel::accessibilityValue(0), "0 percent");
+    EXPECT_EQ(ZeriSliderModel::accessibilityValue(-0.4), "0 percent");
+    EXPECT_EQ(ZeriSliderModel::accessibilityValue(-2.5), "-3 percent");
+}
+
+class ZeriSliderTest : public KitTest {
+protected:
+    void SetUp() override
+    {
+        KitTest::SetUp();
+        slider = std::make_unique<ZeriSlider>(0, 100, 1);
+        slider->resize(217, 22);
+        QObject::connect(slider.get(), &ZeriSlider::valueEdited, [this](double v) { writes.push_back(v); });
+    }
+    void TearDown() override
+    {
+        slider.reset();
+        KitTest::TearDown();
+    }
+    std::unique_ptr<ZeriSlider> slider;
+    std::vector<double> writes;
+};
+
+TEST_F(ZeriSliderTest, EveryDragEventWritesAndReleaseWritesNothing)
+{
+    mouse(slider.get(), QEvent::MouseButtonPress, { 9.5, 11 });
+    mouse(slider.get(), QEvent::MouseMove, { 9.7, 11 });  // same step: written again
+    mouse(slider.get(), QEvent::MouseMove, { 109.5, 30 }); // anywhere vertically
+    mouse(slider.get(), QEvent::MouseButtonRelease, { 109.5, 30 });
+    mouse(slider.get(), QEvent::MouseMove, { 150, 11 }); // no button: nothing
+    EXPECT_EQ(writes, (std::vector<double> { 1, 1, 51 }));
+    EXPECT_EQ(slider->value(), 51);
+}
+
+TEST_F(ZeriSliderTest, HoveringGrowsTheThumbAndTheDragFollowsIt)
+{
+    hover(slider.get(), true);
+    scheduler.advance(0.06);
+    EXPECT_GT(slider->shownGeometry().thumbDiameter, 17);
+    EXPECT_LT(slider->shownGeometry().thumbDiameter, 19);
+    // The drag already uses the hover diameter, mid-animation or not.
+    mouse(slider.get(), QEvent::MouseButtonPress, { 9.5, 11 });
+    EXPECT_EQ(writes.back(), 0);
+    scheduler.advance(0.07);
+    EXPECT_EQ(slider->shownGeometry().thumbDiameter, 19);
+    hover(slider.get(), false);
+    scheduler.advance(0.13);
+    EXPECT_EQ(slider->shownGeometry().thumbDiameter, 17);
+}
+
+TEST_F(ZeriSliderTest, CallerValueOutsideTheRangeIsDrawnThereAndTheFirstPressBringsItBack)
+{
+    slider->setValue(120);
+    EXPECT_TRUE(writes.empty()); // the caller's own value is not announced back
+    EXPECT_DOUBLE_EQ(slider->shownGeometry().position, 1.2);
+    mouse(slider.get(), QEvent::MouseButtonPress, { 500, 11 });
+    EXPECT_EQ(writes, (std::vector<double> { 100 }));
+}
+
+TEST_F(ZeriSliderTest, IsOneAdjustableElementNamedLevel)
+{
+    slider->setValue(42);
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(slider.get());
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->role(), QAccessible::Slider);
+    EXPECT_EQ(a->text(QAccessible::Name), "Level");
+    EXPECT_EQ(a->text(QAccessible::Value), "42 percent");
+    EXPECT_EQ(a->childCount(), 0);
+    QAccessibleActionInterface* actions = a->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    actions->doAction(QAccessibleActionInterface::increaseAction());
+    EXPECT_EQ(slider->value(), 43);
+    actions->doAction(QAccessibleActionInterface::decreaseAction());
+    actions->doAction(QAccessibleActionInterface::decreaseAction());
+    actions->doAction(QAccessibleActionInterface::pressAction()); // any other direction: nothing
+    EXPECT_EQ(writes, (std::vector<double> { 43, 42, 41 }));
+    a->valueInterface()->setCurrentValue(7);
+    EXPECT_EQ(slider->value(), 41);
+}
+
+TEST_F(ZeriSliderTest, RendersFillTrackAndThumb)
+{
+    slider->setValue(50);
+    const QImage image = renderOver(slider.get(), QColor(40, 40, 44)).convertToFormat(QImage::Format_ARGB32);
+    save(image, "slider-50");
+    // Fill (accent) left of the thumb, track right of it, white thumb at 108.5.
+    EXPECT_EQ(image.pixelColor(50, 11), QColor(10, 132, 255));
+    const QColor track = image.pixelColor(180, 11);
+    EXPECT_GT(track.red(), 40);
+    EXPECT_LT(track.red(), 80); // white × 0.55 × 0.24 over the backdrop
+    EXPECT_GT(image.pixelColor(108, 11).red(), 240);
+    // Above and below the 6-point track and outside the thumb: the backdrop.
+    EXPECT_EQ(image.pixelColor(180, 3), QColor(40, 40, 44));
+}
+
+} // namespace

@@ -1,0 +1,180 @@
+// The statistics view as widgets: the window form with its header and margin, the page form
+// without, rebuilt from each record; renders of both written out for review.
+
+#include "Views/Stats/StatsView.h"
+
+#include "Platform/Settings/Defaults.h"
+#include "Services/UsageStatsStore.h"
+#include "Views/Kit/KitTestSupport.h"
+#include "Views/Stats/StatsDayChart.h"
+#include "Views/Stats/StatsViewModel.h"
+#include "Views/Kit/ZeriCard.h"
+#include "Views/Kit/ZeriGlassEnvironment.h"
+#include "Views/Kit/ZeriText.h"
+#include "support/LocalTime.h"
+
+#include <QBarSet>
+#include <QCategoryAxis>
+#include <QLayout>
+#include <QStackedBarSeries>
+#include <QValueAxis>
+#include "Platform/Settings/MemoryDefaults.h"
+
+using namespace tavirel;
+using tavirel::test::KitTest;
+using tavirel::test::localInstant;
+
+namespace {
+
+class StatsViewTest : public KitTest {
+protected:
+    void SetUp() override
+    {
+        KitTest::SetUp();
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+    void TearDown() override
+    {
+        QLocale::setDefault(QLocale::system());
+        KitTest::TearDown();
+    }
+
+    static UsageStats busyRecord()
+    {
+        UsageStats stats;
+        stats.days["2025-03-07"] = UsageDay { 6, 2, 120, 30, 3, 1, 2 };
+        stats.days["2025-03-05"] = UsageDay { 2, 4, 40, 60, 0, 2, 0 };
+        stats.days["2025-02-26"] = UsageDay { 1, 0, 15, 0, 5, 0, 0 };
+        stats.days["2024-12-30"] = UsageDay { 1500, 0, 9000, 0, 0, 0, 0 }; // counts only in the totals
+        return stats;
+    }
+
+    // How many pixels of `image` inside `area` are within a small distance of `colour`.
+    static int pixelsNear(const QImage& image, const QRect& area, const QColor& colour)
+    {
+        int found = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green())
+                        + std::abs(c.blue() - colour.blue()) < 24)
+                    ++found;
+            }
+        return found;
+    }
+
+    FixedClock calendar { localInstant(2025, 3, 7, 15, 30), 0 };
+};
+
+TEST_F(StatsViewTest, WindowFormHasTheHeaderAndMarginPageFormNeither)
+{
+    StatsView window(calendar, true);
+    StatsView page(calendar, false);
+
+    ASSERT_NE(window.header(), nullptr);
+    EXPECT_EQ(window.layout()->contentsMargins(), QMargins(20, 20, 20, 20));
+    EXPECT_EQ(window.layout()->indexOf(window.header()), 0);
+    const auto texts = window.header()->findChildren<ZeriText*>();
+    ASSERT_EQ(texts.size(), 2);
+    EXPECT_EQ(texts[0]->text(), QStringLiteral("Usage"));
+    EXPECT_EQ(texts[1]->text(),
+              QStringLiteral("Counted on this computer, stored on this computer \u2014 nothing leaves it."));
+
+    EXPECT_FALSE(page.showsHeader());
+    EXPECT_EQ(page.layout()->contentsMargins(), QMargins());
+    EXPECT_EQ(page.layout()->spacing(), 14);
+    EXPECT_EQ(page.chartCard()->title(), QStringLiteral("Last 14 days"));
+    EXPECT_EQ(page.breakdownCard()->title(), QStringLiteral("All time"));
+}
+
+TEST_F(StatsViewTest, EachRecordRebuildsTilesBarsAndRows)
+{
+    StatsView view(calendar, false);
+    EXPECT_FALSE(view.emptyStateText()->isHidden());
+    EXPECT_TRUE(view.rows()[4].equivalent->isHidden());
+
+    view.setStats(busyRecord());
+    EXPECT_TRUE(view.emptyStateText()->isHidden());
+    EXPECT_EQ(view.tiles()[0].value->text(), QStringLiteral("~1,493"));
+    EXPECT_EQ(view.tiles()[1].value->text(), QStringLiteral("1,515"));
+    EXPECT_EQ(view.tiles()[2].value->text(), QStringLiteral("8"));
+    EXPECT_EQ(view.rows()[0].detail->text(), QStringLiteral("1,509 adjustments \u00b7 9,175% moved"));
+    EXPECT_EQ(view.rows()[0].equivalent->text(), QStringLiteral("\u2248 1,468 presses saved"));
+    EXPECT_TRUE(view.rows()[4].equivalent->isHidden());
+
+    // Fourteen days per series, the features in their order, today's bar last.
+    const QList<QBarSet*> sets = view.chart()->series()->barSets();
+    ASSERT_EQ(sets.size(), 4);
+    const QStringList features { "Volume", "Brightness", "Play/Pause", "Actions" };
+    const QList<qreal> today { 6, 2, 3, 1 };
+    for (int f = 0; f < 4; ++f) {
+        EXPECT_EQ(sets[f]->label(), features[f]);
+        ASSERT_EQ(sets[f]->count(), 14);
+        EXPECT_EQ(sets[f]->at(13), today[f]);
+    }
+    EXPECT_EQ(sets[0]->at(11), 2); // 5 March
+    EXPECT_EQ(sets[2]->at(4), 5);  // 26 February
+    EXPECT_EQ(view.chart()->dayAxis()->categoriesLabels(),
+              (QStringList { "22", "24", "26", "28", "2", "4", "6" }));
+    EXPECT_EQ(view.chart()->countAxis()->max(), 15);
+
+    view.setStats(UsageStats {});
+    EXPECT_FALSE(view.emptyStateText()->isHidden());
+    EXPECT_EQ(view.tiles()[0].value->text(), QStringLiteral("~0"));
+    EXPECT_EQ(sets[0]->at(13), 0);
+    EXPECT_EQ(view.chart()->dayAxis()->categoriesLabels().size(), 7);
+}
+
+TEST_F(StatsViewTest, FollowsTheStoresPublishedRecordNotItsLiveOne)
+{
+    MemoryDefaults defaults;
+    UsageStatsStore store(defaults, scheduler, calendar);
+    StatsView view(store, calendar, false);
+
+    store.recordPlayPause();
+    store.recordAdjustment(ControlTarget::volume, 12.5, false);
+    EXPECT_EQ(view.tiles()[2].value->text(), QStringLiteral("0")) << "a count reaches the view with the publish";
+    scheduler.advance(0.5);
+    EXPECT_EQ(view.tiles()[0].value->text(), QStringLiteral("~3"));
+    EXPECT_EQ(view.tiles()[1].value->text(), QStringLiteral("1"));
+    EXPECT_EQ(view.tiles()[2].value->text(), QStringLiteral("1"));
+    EXPECT_TRUE(view.emptyStateText()->isHidden());
+    EXPECT_EQ(view.chart()->series()->barSets()[2]->at(13), 1);
+
+    store.reset();
+    EXPECT_EQ(view.tiles()[2].value->text(), QStringLiteral("0"));
+    EXPECT_FALSE(view.emptyStateText()->isHidden());
+}
+
+TEST_F(StatsViewTest, RendersTheWindowAndThePage)
+{
+    StatsView window(calendar, true);
+    window.setStats(busyRecord());
+    window.resize(520, window.heightForWidth(520) > 0 ? window.heightForWidth(520) : window.sizeHint().height());
+    const QImage windowImage = renderOver(&window, QColor(40, 40, 44));
+    save(windowImage, QStringLiteral("stats-view-window"));
+    EXPECT_EQ(windowImage.width(), 520);
+
+    // The chart's bars show in the Part's colours: accent, orange, green, indigo.
+    QWidget* chart = window.chart();
+    const QRect chartArea(chart->mapTo(&window, QPoint(0, 0)), chart->size());
+    ASSERT_GT(chartArea.height(), 100);
+    for (const StatsChartFeature& feature : StatsViewModel::chartFeatures())
+        EXPECT_GT(pixelsNear(windowImage, chartArea, feature.colour.resolve(window.palette())), 20)
+            << feature.name.toStdString();
+    // Nothing is drawn in the margin around the content.
+    EXPECT_EQ(pixelsNear(windowImage, QRect(0, 0, 520, 12), QColor(40, 40, 44)), 520 * 12);
+
+    StatsView page(calendar, false);
+    ZeriGlass::setEnabled(&page, false);
+    page.resize(360, page.heightForWidth(360) > 0 ? page.heightForWidth(360) : page.sizeHint().height());
+    const QImage pageImage = renderOver(&page, QColor(40, 40, 44));
+    save(pageImage, QStringLiteral("stats-view-page-empty"));
+    EXPECT_EQ(pageImage.width(), 360);
+    // The empty page draws no coloured bar (the legend's swatches lie outside the plot area).
+    const QRect plot = page.chart()->chart()->plotArea().toAlignedRect();
+    const QRect pageChart(page.chart()->mapTo(&page, plot.topLeft()), plot.size());
+    EXPECT_EQ(pixelsNear(pageImage, pageChart, ZeriColor::orange().resolve(page.palette())), 0);
+}
+
+} // namespace

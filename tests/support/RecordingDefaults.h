@@ -1,0 +1,33 @@
+#pragma once
+
+#include "Platform/Settings/Defaults.h"
+
+#include <QString>
+#include <QStringList>
+#include "Platform/Settings/MemoryDefaults.h"
+
+namespace tavirel::test {
+
+// In-memory settings that write down every write and removal as "set <key>" or "remove <key>", in order.
+class RecordingDefaults final : public Defaults {
+public:
+    std::optional<DefaultsValue> value(const QString& key) const override { return values.value(key); }
+    void setValue(const QString& key, const DefaultsValue& value) override
+    {
+        writes << QStringLiteral("set ") + key;
+        values.setValue(key, value);
+    }
+    void remove(const QString& key) override
+    {
+        writes << QStringLiteral("remove ") + key;
+        values.remove(key);
+    }
+
+    // Writes of one key since the last clear.
+    int writesOf(const QString& key) const { return int(writes.count(QStringLiteral("set ") + key)); }
+
+    MemoryDefaults values;
+    QStringList writes;
+};
+
+} // namespace tavirel::test
