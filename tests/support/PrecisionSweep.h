@@ -6,7 +6,7 @@
 // test that holds the goals and the benchmark that prints the table.
 
 #include "Core/RotationVolumeMapper.h"
-#include "Platform/EvdevRecording.h"
+#include "Platform/Touchpad/EvdevRecording.h"
 #include "support/GestureMonitorHarness.h"
 
 #include <algorithm>
