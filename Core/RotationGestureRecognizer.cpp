@@ -19,8 +19,8 @@ constexpr std::size_t jitterSettled = 16;
 // A single difference teaches at most this much (normalised units), so that a finger that jumps or a
 // sudden slide does not make the pad look jittery for long.
 constexpr double jitterLesson = 0.02;
-// The mean absolute value of a normal spread is √(2/π) of its standard deviation.
-const double deviationPerMeanAbsolute = std::sqrt(std::numbers::pi / 2);
+// The mean absolute value of a normal spread is √(2/π) of its standard deviation: this is √(π/2).
+constexpr double deviationPerMeanAbsolute = 1.2533141373155003;
 
 double length(double x, double y) { return std::sqrt(x * x + y * y); }
 

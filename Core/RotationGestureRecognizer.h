@@ -101,8 +101,8 @@ private:
 
     // Learns the pad's jitter from the midpoint of the pair, which a twist leaves still and a slide moves
     // evenly, so that what its second differences show is jitter. Kept across gestures. While it has seen
-    // few, the midpoint's motion from sample to sample within the pair stands in, taken generously; for the
-    // very first motion of a pair nothing else is known, and the judged sample's own motion stands in.
+    // few, the midpoint's steps from sample to sample within the pair stand in, taken generously; before
+    // the pair has made a step, the judged sample's own step does.
     class Jitter {
     public:
         void restartPair();
@@ -110,7 +110,7 @@ private:
         Deviation estimate(const TwoFingerSample& judged) const;
 
     private:
-        // Running means of absolute values on both axes, over the last `memory` or all seen.
+        // Running means of absolute values on both axes, over about the latest 64 or all seen.
         struct Mean {
             double x = 0;
             double y = 0;

@@ -3,6 +3,7 @@
 
 #include "support/PrecisionSweep.h"
 
+#include <QLoggingCategory>
 #include <gtest/gtest.h>
 
 using namespace tavirel;
@@ -12,6 +13,8 @@ namespace {
 
 std::vector<SweepRecording> sweep(bool rotations)
 {
+    // The start-up lines of some two hundred replays would drown the report of a failure.
+    QLoggingCategory::setFilterRules(QStringLiteral("com.kestrune.tavirel.*.info=false"));
     std::vector<SweepRecording> chosen;
     for (const SweepRecording& r : sweepRecordings())
         if (r.isRotation() == rotations)
