@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QScrollArea>
+
+namespace tavirel {
+
+// A vertical scroll area as tall as its content up to `maximumHeight`, scrolling beyond it. It draws
+// no frame or background of its own, and its content takes the full width.
+class CappedScrollArea final : public QScrollArea {
+    Q_OBJECT
+
+public:
+    CappedScrollArea(QWidget* content, int maximumHeight, QWidget* parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+} // namespace tavirel
