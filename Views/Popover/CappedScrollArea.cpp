@@ -15,10 +15,10 @@ CappedScrollArea::CappedScrollArea(QWidget* content, int maximumHeight, QWidget*
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setMaximumHeight(maximumHeight);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // Like a scroll view, it takes every point it is offered, up to its cap.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     content->setAutoFillBackground(false);
     setWidget(content);
     content->installEventFilter(this);

@@ -4,7 +4,8 @@
 
 namespace tavirel {
 
-// A vertical scroll area as tall as its content up to `maximumHeight`, scrolling beyond it. It draws
+// A vertical scroll area that takes the height it is offered up to `maximumHeight`, scrolling its
+// content beyond it. It draws
 // no frame or background of its own, and its content takes the full width.
 class CappedScrollArea final : public QScrollArea {
     Q_OBJECT

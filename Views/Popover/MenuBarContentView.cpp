@@ -190,8 +190,7 @@ void MenuBarContentView::switchTo(Page page)
 {
     if (page == shownPage_)
         return; // the page already shown: no transition
-    if (transition_.isAnimating())
-        finishTransition();
+    finishTransition();
     QWidget* leaving = pages_.at(shownPage_);
     QWidget* coming = pages_.at(page);
     fromPage_ = shownPage_;
@@ -209,6 +208,7 @@ void MenuBarContentView::switchTo(Page page)
     coming->setGraphicsEffect(new QGraphicsOpacityEffect(coming));
     coming->show();
     coming->raise();
+    switching_ = true;
     transition_.jumpTo(0.0);
     transition_.animateTo(1.0, MenuBarPageTransition::animation);
     applyTransitionFrame();
@@ -216,6 +216,8 @@ void MenuBarContentView::switchTo(Page page)
 
 void MenuBarContentView::applyTransitionFrame()
 {
+    if (!switching_)
+        return;
     if (!transition_.isAnimating()) {
         finishTransition();
         return;
@@ -230,6 +232,9 @@ void MenuBarContentView::applyTransitionFrame()
 
 void MenuBarContentView::finishTransition()
 {
+    if (!switching_)
+        return;
+    switching_ = false;
     transition_.jumpTo(1.0);
     outgoing_->hide();
     outgoing_->setPicture(QPixmap());

@@ -83,7 +83,7 @@ public:
     MenuBarMainPage* mainPage() const { return mainPage_; }
     // The page on screen; during a switch the incoming one.
     Page shownPage() const { return shownPage_; }
-    bool isTransitionRunning() const { return transition_.isAnimating(); }
+    bool isTransitionRunning() const { return switching_; }
     // Switches animate only while the view is on screen; tests may ask for them anyway.
     void setAnimatesWhileHidden(bool animates) { animatesWhileHidden_ = animates; }
 
@@ -124,6 +124,7 @@ private:
     Page fromPage_;
     OutgoingLayer* outgoing_ = nullptr;
     ZeriAnimatedValue transition_;
+    bool switching_ = false;
     bool animatesWhileHidden_ = false;
 };
 

@@ -89,7 +89,6 @@ MenuBarMainPage::MenuBarMainPage(TavirelModel& model, PermissionFlowCoordinating
     footerRow->setContentsMargins(0, 0, 0, 0);
     footerRow->setSpacing(8);
     column->addWidget(footerFrame_);
-    column->addStretch(1);
 
     observeEveryChange(model_, *this);
     refresh();

@@ -1,7 +1,5 @@
 #include "Views/Popover/OpenInWindowButton.h"
 
-#include <QResizeEvent>
-
 namespace tavirel {
 
 OpenInWindowButton::OpenInWindowButton(QWidget* parent)
@@ -13,8 +11,7 @@ OpenInWindowButton::OpenInWindowButton(QWidget* parent)
         setText(text(label));
         widths_[size_t(label)] = ZeriGlassButton::sizeHint().width();
     }
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    showLabel(Label::full);
+    fitWidth(widths_[0]);
 }
 
 OpenInWindowButton::Label OpenInWindowButton::chooseLabel(int available, const std::array<int, 3>& widths)
@@ -39,20 +36,10 @@ QString OpenInWindowButton::text(Label label)
     return { };
 }
 
-QSize OpenInWindowButton::sizeHint() const
+void OpenInWindowButton::fitWidth(int available)
 {
-    return { widths_[0], ZeriGlassButton::sizeHint().height() };
-}
-
-QSize OpenInWindowButton::minimumSizeHint() const
-{
-    return { widths_[2], ZeriGlassButton::sizeHint().height() };
-}
-
-void OpenInWindowButton::resizeEvent(QResizeEvent* event)
-{
-    ZeriGlassButton::resizeEvent(event);
-    showLabel(chooseLabel(event->size().width(), widths_));
+    showLabel(chooseLabel(available, widths_));
+    setFixedWidth(widths_[size_t(label_)]);
 }
 
 void OpenInWindowButton::showLabel(Label label)

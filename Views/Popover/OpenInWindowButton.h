@@ -7,7 +7,7 @@
 namespace tavirel {
 
 // The statistics page's button that opens the statistics in their own window. Its label is the first
-// of "Open in Window", "Open" and the window symbol alone that fits the width it is given.
+// of "Open in Window", "Open" and the window symbol alone that fits the width its header leaves it.
 class OpenInWindowButton final : public ZeriGlassButton {
     Q_OBJECT
 
@@ -21,11 +21,8 @@ public:
     static QString text(Label label);
     Label label() const { return label_; }
 
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
+    // Shows the first label that fits `available` and takes exactly its width.
+    void fitWidth(int available);
 
 private:
     void showLabel(Label label);

@@ -37,11 +37,17 @@ void RevealContainer::setRevealed(bool revealed, const std::optional<ZeriTransit
     apply();
 }
 
+int RevealContainer::contentHeight() const
+{
+    // What a layout would give the row: its size hint within its own limits.
+    const int wanted = std::max(content_->sizeHint().height(), content_->minimumSizeHint().height());
+    return std::clamp(wanted, content_->minimumHeight(), content_->maximumHeight());
+}
+
 QSize RevealContainer::sizeHint() const
 {
-    const QSize full = content_->sizeHint();
     const double p = std::clamp(progress_.value(), 0.0, 1.0);
-    return { full.width(), int(std::lround(full.height() * p)) };
+    return { content_->sizeHint().width(), int(std::lround(contentHeight() * p)) };
 }
 
 QSize RevealContainer::minimumSizeHint() const
@@ -62,7 +68,7 @@ void RevealContainer::apply()
 void RevealContainer::placeContent()
 {
     // The row hangs from above: its lower part shows first, so it seems to slide in from the top.
-    const int full = content_->sizeHint().height();
+    const int full = contentHeight();
     content_->setGeometry(0, height() - full, width(), full);
 }
 

@@ -31,6 +31,7 @@ protected:
 private:
     void apply();
     void placeContent();
+    int contentHeight() const;
 
     QWidget* content_;
     QGraphicsOpacityEffect* opacity_;

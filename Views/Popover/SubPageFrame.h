@@ -34,7 +34,12 @@ public:
     QWidget* header() const { return header_; }
     QWidget* content() const { return content_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void fitAccessory();
+
     QWidget* header_;
     GlassCircleSymbol* back_;
     GlassCircleSymbol* symbol_;
