@@ -41,6 +41,9 @@
 #include "Views/Celebration/CelebrationOverlayController.h"
 #include "Views/HUD/OverlayWindowController.h"
 #include "Views/Kit/ZeriGlassEnvironment.h"
+#include "Views/Onboarding/OnboardingView.h"
+#include "Views/Onboarding/OnboardingWindow.h"
+#include "Views/Onboarding/OnboardingWindowController.h"
 #include "Views/Popover/AppMetadata.h"
 #include "Views/Popover/MenuBarContentView.h"
 #include "Views/Stats/StatsView.h"
@@ -92,6 +95,7 @@ CompositionRoot::CompositionRoot(QApplication& application)
     , guide_(std::make_unique<LinuxPrivacyGuide>(*privacy_))
     , launcher_(std::make_unique<QtProcessLauncher>())
     , screens_(std::make_unique<SystemScreens>())
+    , tourHaptics_(std::make_unique<SystemHapticFeedbackService>(Haptics::system()))
 {
     Scheduler& scheduler = QtScheduler::shared();
     permissionFlow_ = std::make_unique<PermissionFlowCoordinator>(*guide_, scheduler,
@@ -119,7 +123,20 @@ CompositionRoot::CompositionRoot(QApplication& application)
     factories.makeStatusItem = [] { return std::make_unique<SystemTrayStatusItem>(); };
     factories.registerInputMonitoringStatus = [this] { guide_->registerInputMonitoringStatus(); };
     factories.startUpdater = [] { UpdaterService::shared(); };
-    factories.makeOnboardingController = [](TavirelModel&) -> std::unique_ptr<QObject> { return nullptr; };
+    factories.makeOnboardingController = [this](TavirelModel& model) -> std::unique_ptr<QObject> {
+        OnboardingWindowController::Environment environment;
+        environment.scheduler = &QtScheduler::shared();
+        environment.screens = &Screens::system();
+        environment.workspace = &Workspace::system();
+        environment.notifications = &NotificationCenter::defaultCenter();
+        environment.haptics = tourHaptics_.get();
+        environment.appearance = &AppearancePreferences::shared();
+        environment.pictures = OnboardingPictures::forExecutableFolder(QCoreApplication::applicationDirPath());
+        environment.applicationWindows = [] { return OnboardingWindowController::applicationWindowList(); };
+        environment.consumeOnboardingRelaunch = [this] { return permissionFlow_->consumeOnboardingRelaunch(); };
+        environment.relaunch = [] { AppDelegate::relaunch(); };
+        return std::make_unique<OnboardingWindowController>(model, *permissionFlow_, std::move(environment));
+    };
     factories.presentUILab = [](TavirelModel&) -> std::unique_ptr<QObject> {
         Log::console(QStringLiteral("Tavirel: the UI lab (TAVIREL_UI_LAB=1) is not part of this build yet."));
         QtScheduler::shared().nextTurn([] { QCoreApplication::exit(1); });

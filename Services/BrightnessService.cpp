@@ -29,7 +29,6 @@ BrightnessService::Layers BrightnessService::Layers::system()
         std::make_shared<LinuxDisplayGamma>() };
 }
 
-BrightnessService::BrightnessService(Defaults& defaults) : BrightnessService(defaults, Layers::system()) { }
 
 BrightnessService::BrightnessService(Defaults& defaults, Layers layers)
     : defaults_(defaults), layers_(std::move(layers))

@@ -35,7 +35,6 @@ public:
         static Layers system();
     };
 
-    explicit BrightnessService(Defaults& defaults);
     BrightnessService(Defaults& defaults, Layers layers);
 
     // The level of the display under the pointer.

@@ -20,7 +20,7 @@ class ContactFrameCoalescer final : public std::enable_shared_from_this<ContactF
 public:
     using Frame = std::vector<TrackpadContact>;
 
-    explicit ContactFrameCoalescer(const Uptime& uptime = Uptime::system());
+    explicit ContactFrameCoalescer(const Uptime& uptime);
 
     // On the reader thread, with every frame.
     void submit(Frame frame);

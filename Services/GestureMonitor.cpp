@@ -92,7 +92,7 @@ GestureMonitor::GestureMonitor(std::shared_ptr<SystemVolumeService> volumeServic
     std::function<bool()> isAccessibilityTrusted, Platform platform)
     : volumeService_(std::move(volumeService))
     , brightnessService_(std::move(brightnessService))
-    , hapticFeedback_(hapticFeedback ? std::move(hapticFeedback) : std::make_unique<SystemHapticFeedbackService>())
+    , hapticFeedback_(std::move(hapticFeedback))
     , platform_(std::move(platform))
     , uptime_(platform_.scheduler->uptime())
     , touchMonitor_(std::make_unique<TrackpadTouchMonitor>(*platform_.multitouchDevices, uptime_))
@@ -447,7 +447,8 @@ void GestureMonitor::applyVolumeDelta(float change, double rotationDegrees, doub
         return;
     }
     if (const auto detent = volumeDetents_.feedback(old, level))
-        hapticFeedback_->perform(detent->strength);
+        if (hapticFeedback_)
+            hapticFeedback_->perform(detent->strength);
     cachedVolume_ = level;
     cachedMuted_ = muted;
     gestureRotation_ += rotationDegrees;
@@ -464,7 +465,8 @@ void GestureMonitor::applyBrightnessDelta(float change, double rotationDegrees, 
     const float level = brightnessService_->apply(change);
     brightnessGestureLevel_ = level;
     if (const auto detent = brightnessDetents_.feedback(old, level))
-        hapticFeedback_->perform(detent->strength);
+        if (hapticFeedback_)
+            hapticFeedback_->perform(detent->strength);
     gestureRotation_ += rotationDegrees;
     onAdjustment(ControlTarget::brightness, static_cast<double>(std::abs(level - old)) * 100.0, viaModifier);
     onVolumeChanged(OverlaySnapshot(ControlTarget::brightness, level, false, gestureRotation_));

@@ -70,9 +70,10 @@ public:
     // Steps smaller than this many degrees are ignored.
     static constexpr double minimumStepDegrees = 0.05;
 
+    // Without `hapticFeedback` no detent is played.
     GestureMonitor(std::shared_ptr<SystemVolumeService> volumeService, std::shared_ptr<BrightnessService> brightnessService,
-        std::unique_ptr<HapticFeedbackPerforming> hapticFeedback = nullptr,
-        std::function<bool()> isAccessibilityTrusted = nullptr, Platform platform = Platform::system());
+        std::unique_ptr<HapticFeedbackPerforming> hapticFeedback, std::function<bool()> isAccessibilityTrusted,
+        Platform platform);
     ~GestureMonitor();
     GestureMonitor(const GestureMonitor&) = delete;
     GestureMonitor& operator=(const GestureMonitor&) = delete;

@@ -18,7 +18,7 @@ public:
 // subtle one as the alignment pattern, always at once. Keeps no state, reports nothing.
 class SystemHapticFeedbackService final : public HapticFeedbackPerforming {
 public:
-    explicit SystemHapticFeedbackService(std::shared_ptr<Haptics> haptics = Haptics::system());
+    explicit SystemHapticFeedbackService(std::shared_ptr<Haptics> haptics);
 
     void perform(HapticDetent::Strength strength) override;
 

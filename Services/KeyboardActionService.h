@@ -20,8 +20,8 @@ namespace tavirel {
 // returns the caption the overlay shows. Main thread.
 class KeyboardActionService final {
 public:
-    explicit KeyboardActionService(std::shared_ptr<KeyEvents> keyEvents = KeyEvents::system(),
-        std::shared_ptr<ScreenLock> screenLock = ScreenLock::system());
+    explicit KeyboardActionService(std::shared_ptr<KeyEvents> keyEvents,
+        std::shared_ptr<ScreenLock> screenLock);
 
     // The caption of what was done: the action's title, or for `customShortcut` the custom text
     // exactly as given; nothing when nothing was done. The custom text is read only for

@@ -13,7 +13,7 @@ namespace tavirel {
 // the click-tap thread at once. Reports nothing.
 class MediaControlService final {
 public:
-    explicit MediaControlService(std::shared_ptr<KeyEvents> keyEvents = KeyEvents::system());
+    explicit MediaControlService(std::shared_ptr<KeyEvents> keyEvents);
 
     // Key down, then key up.
     void playPause() const;

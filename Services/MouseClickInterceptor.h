@@ -27,8 +27,8 @@ public:
 
     static constexpr const char* threadName = "com.kestrune.tavirel.clicktap";
 
-    static std::shared_ptr<MouseClickInterceptor> create(ClickTap& tap = ClickTap::system(),
-        const Uptime& uptime = Uptime::system());
+    static std::shared_ptr<MouseClickInterceptor> create(ClickTap& tap,
+        const Uptime& uptime);
     ~MouseClickInterceptor();
 
     // Called on the tap thread for every swallowed click with the `firesMedia` of that moment. Set

@@ -32,11 +32,6 @@ SystemDisplayMonitor::SystemDisplayMonitor(double interval, ReadVolume readVolum
 
 SystemDisplayMonitor::~SystemDisplayMonitor() = default;
 
-double SystemDisplayMonitor::systemUptime()
-{
-    return Uptime::system().now();
-}
-
 void SystemDisplayMonitor::start()
 {
     if (timer_)

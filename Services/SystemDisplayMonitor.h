@@ -40,15 +40,13 @@ public:
     static constexpr int brightnessDownKey = MediaKey::brightnessDown;
     static constexpr int keyDownState = MediaKey::downState;
 
-    // `now` is the clock of the key window (systemUptime() where the caller has no other); the poll
+    // `now` is the clock of the key window; the poll
     // timer runs on `scheduler`; brightness keys and slider clicks come from `inputMonitors`, which
     // must outlive the watcher.
     SystemDisplayMonitor(double interval, ReadVolume readVolume, ReadBrightness readBrightness, Now now,
-        OnChange onChange, Scheduler& scheduler = QtScheduler::shared(),
-        InputMonitors& inputMonitors = InputMonitors::system());
+        OnChange onChange, Scheduler& scheduler,
+        InputMonitors& inputMonitors);
     ~SystemDisplayMonitor() override;
-
-    static double systemUptime();
 
     // Takes the current levels as known and starts polling and watching the keys; nothing when running.
     void start();

@@ -18,7 +18,7 @@ namespace tavirel {
 // put into their console lines. Callable from any thread; no platform call runs under the lock.
 class SystemVolumeService final {
 public:
-    explicit SystemVolumeService(std::shared_ptr<AudioObjects> audioObjects = AudioObjects::system());
+    explicit SystemVolumeService(std::shared_ptr<AudioObjects> audioObjects);
     ~SystemVolumeService();
     SystemVolumeService(const SystemVolumeService&) = delete;
     SystemVolumeService& operator=(const SystemVolumeService&) = delete;

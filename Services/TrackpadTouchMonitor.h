@@ -46,7 +46,7 @@ public:
     static constexpr double pairResumeGap = 0.12;
 
     explicit TrackpadTouchMonitor(
-        MultitouchDevices& devices = MultitouchDevices::system(), const Uptime& uptime = Uptime::system());
+        MultitouchDevices& devices, const Uptime& uptime);
     ~TrackpadTouchMonitor();
     TrackpadTouchMonitor(const TrackpadTouchMonitor&) = delete;
     TrackpadTouchMonitor& operator=(const TrackpadTouchMonitor&) = delete;

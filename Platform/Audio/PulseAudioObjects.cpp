@@ -416,7 +416,7 @@ void PulseAudioObjects::Impl::eventArrived(pa_context*, pa_subscription_event_ty
 }
 
 PulseAudioObjects::PulseAudioObjects()
-    : PulseAudioObjects(Options { })
+    : PulseAudioObjects(Options { }, Uptime::system())
 {
 }
 

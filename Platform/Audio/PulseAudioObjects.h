@@ -44,7 +44,7 @@ public:
     };
 
     PulseAudioObjects();
-    explicit PulseAudioObjects(Options options, const Uptime& uptime = Uptime::system());
+    explicit PulseAudioObjects(Options options, const Uptime& uptime);
     ~PulseAudioObjects() override;
     PulseAudioObjects(const PulseAudioObjects&) = delete;
     PulseAudioObjects& operator=(const PulseAudioObjects&) = delete;

@@ -1,5 +1,7 @@
 #include "Platform/Display/LinuxDisplayGamma.h"
 
+#include "Platform/X11/X11Connection.h"
+
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -13,83 +15,10 @@
 
 namespace tavirel {
 
-namespace {
-
-// Xlib has one process-wide error handler, whose default ends the process. This one turns errors
-// on the gamma connections into a flag and hands every other error to the handler it replaced, so
-// the toolkit's own handling of its connection stays as it was.
-class ErrorTrap {
-public:
-    static void watch(Display* display)
-    {
-        QMutexLocker lock(&mutex());
-        if (!installed()) {
-            previous() = XSetErrorHandler(&ErrorTrap::handle);
-            installed() = true;
-        }
-        errors()[display] = false;
-    }
-    static void forget(Display* display)
-    {
-        QMutexLocker lock(&mutex());
-        errors().erase(display);
-    }
-    // Whether an error arrived on the connection since the last call.
-    static bool take(Display* display)
-    {
-        QMutexLocker lock(&mutex());
-        auto it = errors().find(display);
-        if (it == errors().end())
-            return false;
-        return std::exchange(it->second, false);
-    }
-
-private:
-    static int handle(Display* display, XErrorEvent* event)
-    {
-        XErrorHandler forward = nullptr;
-        {
-            QMutexLocker lock(&mutex());
-            auto it = errors().find(display);
-            if (it != errors().end())
-                it->second = true;
-            else
-                forward = previous();
-        }
-        return forward ? forward(display, event) : 0;
-    }
-    static QMutex& mutex()
-    {
-        static QMutex m;
-        return m;
-    }
-    static std::map<Display*, bool>& errors()
-    {
-        static std::map<Display*, bool> e;
-        return e;
-    }
-    static XErrorHandler& previous()
-    {
-        static XErrorHandler p = nullptr;
-        return p;
-    }
-    static bool& installed()
-    {
-        static bool i = false;
-        return i;
-    }
-};
-
-} // namespace
-
 LinuxDisplayGamma::LinuxDisplayGamma(QByteArray displayName) : displayName_(std::move(displayName)) { }
 
 LinuxDisplayGamma::~LinuxDisplayGamma()
 {
-    if (display_) {
-        ErrorTrap::forget(display_);
-        XCloseDisplay(display_);
-    }
 }
 
 Display* LinuxDisplayGamma::connection()
@@ -97,9 +26,10 @@ Display* LinuxDisplayGamma::connection()
     if (openAttempted_)
         return display_;
     openAttempted_ = true;
-    Display* display = XOpenDisplay(displayName_.isEmpty() ? nullptr : displayName_.constData());
+    auto connection = X11Connection::open(displayName_);
+    Display* display = connection ? connection->display() : nullptr;
     if (!display) {
-        const QByteArray name = displayName_.isEmpty() ? qgetenv("DISPLAY") : displayName_;
+        const QByteArray name = X11Connection::describe(displayName_);
         problems_.warning(
             QStringLiteral("No X display for gamma (display \"%1\")").arg(QString::fromLocal8Bit(name)));
         return nullptr;
@@ -108,11 +38,10 @@ Display* LinuxDisplayGamma::connection()
     if (!XRRQueryExtension(display, &eventBase, &errorBase) || !XRRQueryVersion(display, &major, &minor)
         || major < 1 || (major == 1 && minor < 2)) {
         problems_.warning(QStringLiteral("The X display has no RandR 1.2: no gamma"));
-        XCloseDisplay(display);
         return nullptr;
     }
     hasMonitors_ = major > 1 || minor >= 5;
-    ErrorTrap::watch(display);
+    x11_ = std::move(connection);
     display_ = display;
     return display_;
 }
@@ -153,7 +82,7 @@ RRCrtc LinuxDisplayGamma::crtcFor(const DisplayID& id)
             XRRFreeMonitors(monitors);
     }
     XRRFreeScreenResources(resources);
-    if (ErrorTrap::take(display))
+    if (x11_->takeError())
         crtc = 0;
     if (!crtc)
         problems_.warning(QStringLiteral("No active X output named \"%1\": no gamma").arg(id));
@@ -169,7 +98,7 @@ int LinuxDisplayGamma::gammaSize(const DisplayID& id)
 int LinuxDisplayGamma::crtcGammaSize(unsigned long crtc, const DisplayID& id)
 {
     const int size = XRRGetCrtcGammaSize(display_, crtc);
-    if (ErrorTrap::take(display_))
+    if (x11_->takeError())
         return 0;
     if (size <= 0)
         problems_.warning(QStringLiteral("X output \"%1\" exposes no gamma ramp").arg(id));
@@ -196,7 +125,7 @@ int32_t LinuxDisplayGamma::setTransferByFormula(const DisplayID& id, GammaRamp::
     XRRFreeGamma(gamma);
     // The request has no reply: a round trip makes any error it caused arrive now.
     XSync(display_, False);
-    if (ErrorTrap::take(display_)) {
+    if (x11_->takeError()) {
         problems_.warning(QStringLiteral("The X server refused the gamma ramp of \"%1\"").arg(id));
         return failed;
     }
@@ -210,7 +139,7 @@ std::optional<GammaRamp> LinuxDisplayGamma::transferTable(const DisplayID& id)
     if (!crtc)
         return std::nullopt;
     XRRCrtcGamma* gamma = XRRGetCrtcGamma(display_, crtc);
-    const bool failedRead = ErrorTrap::take(display_);
+    const bool failedRead = x11_->takeError();
     if (!gamma || failedRead || gamma->size <= 0) {
         if (gamma)
             XRRFreeGamma(gamma);

@@ -6,8 +6,14 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
+
 // Xlib's types stay out of this header: its macros (None, Bool, Status…) clash with other code.
 struct _XDisplay;
+
+namespace tavirel {
+class X11Connection;
+}
 
 namespace tavirel {
 
@@ -36,6 +42,7 @@ private:
     int crtcGammaSize(unsigned long crtc, const DisplayID& display);
 
     QByteArray displayName_;
+    std::unique_ptr<X11Connection> x11_;
     _XDisplay* display_ = nullptr;
     bool openAttempted_ = false;
     bool hasMonitors_ = false; // RandR 1.5: outputs may also be found through monitor names

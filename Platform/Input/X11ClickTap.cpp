@@ -2,9 +2,10 @@
 
 #include "Platform/Input/ClickTapWatchdog.h"
 #include "Platform/Log/Log.h"
+#include "Platform/X11/X11Connection.h"
 
 #include <X11/Xlib.h>
-#include <X11/Xlibint.h>
+#include <X11/Xproto.h>
 #include <X11/extensions/XInput2.h>
 
 #include <cerrno>
@@ -22,69 +23,13 @@ namespace {
 constexpr const char* logCategory = "ClickTap";
 constexpr unsigned int tappedButtons[] = { Button1, Button2 };
 
-// Errors of our own Display connections, caught per connection through an extension error hook so
-// that the process-wide Xlib error handler (owned by the toolkit) is left alone.
-struct ErrorLog {
-    std::mutex lock;
-    std::map<Display*, std::vector<xError>> errors;
-
-    static ErrorLog& shared()
-    {
-        static ErrorLog log;
-        return log;
-    }
-};
-
-int recordError(Display* display, xError* error, XExtCodes*, int* returnCode)
-{
-    auto& log = ErrorLog::shared();
-    std::lock_guard guard(log.lock);
-    auto it = log.errors.find(display);
-    if (it == log.errors.end())
-        return False;
-    it->second.push_back(*error);
-    *returnCode = 0;
-    return True;
-}
-
-void watchErrors(Display* display)
-{
-    {
-        auto& log = ErrorLog::shared();
-        std::lock_guard guard(log.lock);
-        log.errors[display];
-    }
-    if (XExtCodes* codes = XAddExtension(display))
-        XESetError(display, codes->extension, recordError);
-}
-
-void forgetErrors(Display* display)
-{
-    auto& log = ErrorLog::shared();
-    std::lock_guard guard(log.lock);
-    log.errors.erase(display);
-}
-
-// True when a request of the given major opcode sent since `firstSerial` failed.
-bool failedSince(Display* display, unsigned long firstSerial, int majorCode)
-{
-    auto& log = ErrorLog::shared();
-    std::lock_guard guard(log.lock);
-    auto& list = log.errors[display];
-    bool failed = false;
-    const uint16_t first = static_cast<uint16_t>(firstSerial);
-    for (const xError& e : list)
-        failed = failed || (e.majorCode == majorCode && static_cast<uint16_t>(e.sequenceNumber - first) < 0x8000);
-    list.clear();
-    return failed;
-}
-
 class X11ClickTapPort final : public ClickTapPort {
 public:
-    X11ClickTapPort(Display* display, ClickTap::Callback callback, const Uptime& uptime, double decisionLimit,
+    X11ClickTapPort(std::unique_ptr<X11Connection> x11, ClickTap::Callback callback, const Uptime& uptime, double decisionLimit,
         std::shared_ptr<std::atomic<double>> lastKeyDown)
-        : display_(display)
-        , root_(DefaultRootWindow(display))
+        : x11_(std::move(x11))
+        , display_(x11_->display())
+        , root_(DefaultRootWindow(display_))
         , callback_(std::move(callback))
         , uptime_(uptime)
         , lastKeyDown_(std::move(lastKeyDown))
@@ -102,8 +47,6 @@ public:
             else
                 watchdogThread_.join();
         }
-        forgetErrors(display_);
-        XCloseDisplay(display_);
         if (wake_ >= 0)
             close(wake_);
     }
@@ -114,12 +57,12 @@ public:
         std::lock_guard guard(grabLock_);
         if (grabbed_)
             return true;
-        const unsigned long first = NextRequest(display_);
+        const unsigned long first = x11_->nextRequest();
         for (unsigned int button : tappedButtons)
             XGrabButton(display_, button, AnyModifier, root_, False, ButtonPressMask | ButtonReleaseMask,
                 GrabModeSync, GrabModeAsync, None, None);
         XSync(display_, False);
-        if (failedSince(display_, first, X_GrabButton)) {
+        if (x11_->failedSince(first, X_GrabButton)) {
             for (unsigned int button : tappedButtons)
                 XUngrabButton(display_, button, AnyModifier, root_);
             XSync(display_, False);
@@ -269,6 +212,7 @@ private:
         XFlush(display_);
     }
 
+    const std::unique_ptr<X11Connection> x11_;
     Display* const display_;
     const Window root_;
     const ClickTap::Callback callback_;
@@ -298,12 +242,10 @@ X11ClickTap::~X11ClickTap() = default;
 std::shared_ptr<ClickTapPort> X11ClickTap::create(Callback callback)
 {
     // The port's Display is used by the tap thread and, for a stalled decision, by the watchdog.
-    XInitThreads();
-    Display* display = XOpenDisplay(nullptr);
-    if (!display)
+    auto x11 = X11Connection::open();
+    if (!x11)
         return nullptr;
-    watchErrors(display);
-    auto port = std::make_shared<X11ClickTapPort>(display, std::move(callback), uptime_, decisionLimit_, lastKeyDown_);
+    auto port = std::make_shared<X11ClickTapPort>(std::move(x11), std::move(callback), uptime_, decisionLimit_, lastKeyDown_);
     if (!port->grab())
         return nullptr;
     port->watchKeyDowns();
@@ -318,7 +260,7 @@ double X11ClickTap::secondsSinceLastKeyDown() const
 
 ClickTap& ClickTap::system()
 {
-    static X11ClickTap tap;
+    static X11ClickTap tap(Uptime::system());
     return tap;
 }
 

@@ -19,7 +19,7 @@ class X11ClickTap final : public ClickTap {
 public:
     static constexpr double defaultDecisionLimit = 0.25;
 
-    explicit X11ClickTap(const Uptime& uptime = Uptime::system(), double decisionLimit = defaultDecisionLimit);
+    explicit X11ClickTap(const Uptime& uptime, double decisionLimit = defaultDecisionLimit);
     ~X11ClickTap() override;
 
     std::shared_ptr<ClickTapPort> create(Callback callback) override;

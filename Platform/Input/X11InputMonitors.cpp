@@ -1,5 +1,7 @@
 #include "Platform/Input/X11InputMonitors.h"
 
+#include "Platform/X11/X11Connection.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -45,8 +47,6 @@ X11InputMonitors::~X11InputMonitors()
     if (filterInstalled_ && QCoreApplication::instance())
         QCoreApplication::instance()->removeEventFilter(this);
     delete notifier_;
-    if (display_)
-        XCloseDisplay(display_);
 }
 
 InputMonitors::MonitorToken X11InputMonitors::addGlobalMonitor(uint64_t mask, GlobalHandler handler)
@@ -84,10 +84,10 @@ bool X11InputMonitors::openDisplay()
     if (displayTried_)
         return false;
     displayTried_ = true;
-    XInitThreads();
-    display_ = XOpenDisplay(displayName_.isEmpty() ? nullptr : displayName_.constData());
+    x11_ = X11Connection::open(displayName_);
+    display_ = x11_ ? x11_->display() : nullptr;
     if (!display_) {
-        const QByteArray name = displayName_.isEmpty() ? qgetenv("DISPLAY") : displayName_;
+        const QByteArray name = X11Connection::describe(displayName_);
         problems_.warning(QStringLiteral("Input of other applications is not watched: no X display (display \"%1\")")
                               .arg(QString::fromLocal8Bit(name)));
         return false;
@@ -97,7 +97,7 @@ bool X11InputMonitors::openDisplay()
     if (!XQueryExtension(display_, "XInputExtension", &xiOpcode_, &event, &error)
         || XIQueryVersion(display_, &major, &minor) != Success || major < 2) {
         problems_.warning(QStringLiteral("Input of other applications is not watched: the X server has no XInput 2"));
-        XCloseDisplay(display_);
+        x11_.reset();
         display_ = nullptr;
         return false;
     }

@@ -1,6 +1,7 @@
 #include "Platform/Keys/X11KeyEvents.h"
 
 #include "Platform/Keys/KeyEventsKeyMap.h"
+#include "Platform/X11/X11Connection.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -11,26 +12,22 @@ namespace tavirel {
 
 std::unique_ptr<X11KeyEvents> X11KeyEvents::create(const char* displayName)
 {
-    Display* display = XOpenDisplay(displayName);
-    if (!display)
+    auto x11 = X11Connection::open(displayName ? QByteArray(displayName) : QByteArray());
+    if (!x11)
         return nullptr;
     int eventBase = 0, errorBase = 0, major = 0, minor = 0;
-    if (!XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor)) {
-        XCloseDisplay(display);
+    if (!XTestQueryExtension(x11->display(), &eventBase, &errorBase, &major, &minor))
         return nullptr;
-    }
-    return std::unique_ptr<X11KeyEvents>(new X11KeyEvents(display));
+    return std::unique_ptr<X11KeyEvents>(new X11KeyEvents(std::move(x11)));
 }
 
-X11KeyEvents::X11KeyEvents(_XDisplay* display)
-    : display_(display)
+X11KeyEvents::X11KeyEvents(std::unique_ptr<X11Connection> x11)
+    : x11_(std::move(x11))
+    , display_(x11_->display())
 {
 }
 
-X11KeyEvents::~X11KeyEvents()
-{
-    XCloseDisplay(display_);
-}
+X11KeyEvents::~X11KeyEvents() = default;
 
 std::uint32_t X11KeyEvents::keycodeFor(unsigned long keysym)
 {

@@ -8,6 +8,10 @@
 struct _XDisplay;
 
 namespace tavirel {
+class X11Connection;
+}
+
+namespace tavirel {
 
 // Key events through the X server's XTest extension on a connection of its own. Key codes come from
 // the server's keyboard map. While a chord is typed, the modifier keys the user holds are released
@@ -26,13 +30,14 @@ public:
     bool canSynthesize() override { return true; }
 
 private:
-    explicit X11KeyEvents(_XDisplay* display);
+    explicit X11KeyEvents(std::unique_ptr<X11Connection> x11);
     std::uint32_t keycodeFor(unsigned long keysym);
     std::vector<std::uint32_t> heldModifierKeycodes();
     void fakeKey(std::uint32_t keycode, bool down);
 
     // Xlib connections are not safe across threads: the media key may come from the click-tap thread.
     std::mutex mutex_;
+    std::unique_ptr<X11Connection> x11_;
     _XDisplay* display_;
     std::vector<std::uint32_t> releasedForChord_;
 };

@@ -1,5 +1,7 @@
 #include "Platform/Session/LinuxWorkspace.h"
 
+#include "Platform/X11/X11Connection.h"
+
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QGuiApplication>
@@ -44,8 +46,6 @@ LinuxWorkspace::LinuxWorkspace(const QDBusConnection& systemBus)
 LinuxWorkspace::~LinuxWorkspace()
 {
     delete notifier_;
-    if (display_)
-        XCloseDisplay(display_);
 }
 
 void LinuxWorkspace::watchLogin(QDBusConnection bus)
@@ -88,10 +88,10 @@ void LinuxWorkspace::onSessionPropertiesChanged(const QString& interface, const 
 
 void LinuxWorkspace::watchDesktops()
 {
-    XInitThreads();
-    display_ = XOpenDisplay(nullptr);
-    if (!display_)
+    x11_ = X11Connection::open();
+    if (!x11_)
         return;
+    display_ = x11_->display();
     currentDesktopAtom_ = XInternAtom(display_, "_NET_CURRENT_DESKTOP", False);
     XSelectInput(display_, DefaultRootWindow(display_), PropertyChangeMask);
     XFlush(display_);

@@ -7,9 +7,14 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <memory>
 #include <optional>
 
 typedef struct _XDisplay Display;
+
+namespace tavirel {
+class X11Connection;
+}
 class QScreen;
 class QSocketNotifier;
 
@@ -45,6 +50,7 @@ private:
 
     QString sessionPath_;
     std::optional<bool> sessionActive_;
+    std::unique_ptr<X11Connection> x11_;
     Display* display_ = nullptr;
     unsigned long currentDesktopAtom_ = 0;
     QSocketNotifier* notifier_ = nullptr;

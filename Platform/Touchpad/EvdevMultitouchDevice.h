@@ -18,7 +18,7 @@ namespace tavirel {
 // frame (if fingers were down) and ends.
 class EvdevMultitouchDevice final : public MultitouchDevice {
 public:
-    explicit EvdevMultitouchDevice(std::unique_ptr<EvdevEventSource> source, const Uptime& uptime = Uptime::system());
+    explicit EvdevMultitouchDevice(std::unique_ptr<EvdevEventSource> source, const Uptime& uptime);
     ~EvdevMultitouchDevice() override;
     EvdevMultitouchDevice(const EvdevMultitouchDevice&) = delete;
     EvdevMultitouchDevice& operator=(const EvdevMultitouchDevice&) = delete;

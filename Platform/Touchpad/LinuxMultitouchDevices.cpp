@@ -167,7 +167,7 @@ std::vector<std::shared_ptr<MultitouchDevice>> LinuxMultitouchDevices::createDev
             continue;
         // A node that cannot be opened (no permission) or decoded (no multitouch slots) is no source.
         if (auto source = LibevdevEventSource::open(udev_device_get_devnode(device.get())))
-            devices.push_back(std::make_shared<EvdevMultitouchDevice>(std::move(source)));
+            devices.push_back(std::make_shared<EvdevMultitouchDevice>(std::move(source), Uptime::system()));
     }
     return devices;
 }

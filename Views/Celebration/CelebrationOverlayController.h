@@ -49,8 +49,8 @@ public:
     // `reduceMotion` and `liquidGlassEnabled` are read at every presentation (defaults: the desktop's
     // reduce-motion option and the shared glass preference); `compositing` says whether a compositor
     // blends windows.
-    explicit CelebrationOverlayController(Scheduler& scheduler = QtScheduler::shared(),
-                                          Screens& screens = Screens::system(), std::function<bool()> reduceMotion = { },
+    explicit CelebrationOverlayController(Scheduler& scheduler,
+                                          Screens& screens, std::function<bool()> reduceMotion = { },
                                           std::function<bool()> liquidGlassEnabled = { },
                                           std::function<bool()> compositing = { });
     ~CelebrationOverlayController() override;

@@ -61,8 +61,8 @@ public:
     // each time the look is worked out (default: the desktop's); `liquidGlassEnabled` is the persisted
     // glass preference, read at every use (default: the shared appearance preferences);
     // `compositing` says whether a compositor blends windows (default: the desktop's options).
-    explicit OverlayWindowController(Scheduler& scheduler = QtScheduler::shared(), Screens& screens = Screens::system(),
-                                     AccessibilityOptions* notificationCenter = &AccessibilityOptions::shared(),
+    explicit OverlayWindowController(Scheduler& scheduler, Screens& screens,
+                                     AccessibilityOptions* notificationCenter,
                                      std::function<AccessibilityDisplayOptions()> accessibilityDisplayOptions = { },
                                      std::function<bool()> liquidGlassEnabled = { },
                                      std::function<bool()> compositing = { });

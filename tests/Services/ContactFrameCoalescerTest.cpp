@@ -108,7 +108,7 @@ TEST(ContactFrameCoalescer, CountsUsableFingersButNoPalmsAndKeepsThemInTheFrame)
 
 TEST(ContactFrameCoalescer, HandsFramesFromTheReaderThreadToTheMainThreadAndOutlivesItsOwner)
 {
-    auto coalescer = std::make_shared<ContactFrameCoalescer>();
+    auto coalescer = std::make_shared<ContactFrameCoalescer>(Uptime::system());
     Recorder recorder;
     recorder.attach(*coalescer);
     std::thread reader([coalescer] {

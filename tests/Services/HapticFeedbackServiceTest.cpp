@@ -24,7 +24,16 @@ TEST(SystemHapticFeedbackService, StrengthPicksThePatternAndEveryDetentPlaysNow)
 
 TEST(SystemHapticFeedbackService, WithoutAHapticTouchpadItStaysQuiet)
 {
-    SystemHapticFeedbackService service(std::make_shared<EvdevHaptics>([] { return QStringList { "/nonexistent/event0" }; }));
+    int looked = 0;
+    auto haptics = std::make_shared<EvdevHaptics>([&] {
+        ++looked;
+        return QStringList { "/nonexistent/event0" };
+    });
+    SystemHapticFeedbackService service(haptics);
     service.perform(HapticDetent::Strength::strong);
     service.perform(HapticDetent::Strength::subtle);
+    // The touchpads were looked for once, none could play, and later detents do not look again.
+    EXPECT_EQ(looked, 1);
+    EXPECT_FALSE(haptics->hasDevice());
+    EXPECT_EQ(looked, 1);
 }

@@ -40,9 +40,9 @@ std::optional<QString> run(const QString& program, const QStringList& arguments,
 
 PulseTestServer::PulseTestServer()
 {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (qEnvironmentVariableIsEmpty("TAVIREL_PULSE_HOME") || runtime.isEmpty()
-        || qEnvironmentVariableIsEmpty("PULSE_RUNTIME_PATH")) {
+    // Beside the server's own runtime folder: each test program has an XDG_RUNTIME_DIR of its own.
+    const QString runtime = qEnvironmentVariable("PULSE_RUNTIME_PATH") + QStringLiteral("/..");
+    if (qEnvironmentVariableIsEmpty("TAVIREL_PULSE_HOME") || qEnvironmentVariableIsEmpty("PULSE_RUNTIME_PATH")) {
         why_ = QStringLiteral("no test PulseAudio server (run through scripts/test)");
         return;
     }

@@ -248,7 +248,7 @@ TEST_F(PulseAudioObjectsTest, ListenerHearsTheDefaultSinkChangeAndItsRemoval)
 
 TEST_F(PulseAudioObjectsTest, UnreachableServerAnswersWithAStatus)
 {
-    PulseAudioObjects nowhere({ "unix:/nonexistent/tavirel/native", 0.3, 2.0 });
+    PulseAudioObjects nowhere({ "unix:/nonexistent/tavirel/native", 0.3, 2.0 }, Uptime::system());
     int32_t status = 0;
     EXPECT_EQ(readDefaultDevice(nowhere, &status), AudioObjectID(12345));
     EXPECT_EQ(status, AudioObjectStatus::serverUnavailable);
@@ -314,7 +314,7 @@ TEST(PulseAudioObjectsConcurrency, CallsWaitingTogetherOnAHungServerBothFailClea
     ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
     ASSERT_EQ(::listen(listener, 8), 0);
 
-    PulseAudioObjects silent({ "unix:" + path, 0.2, 2.0 });
+    PulseAudioObjects silent({ "unix:" + path, 0.2, 2.0 }, Uptime::system());
     int32_t statuses[2] = { 0, 0 };
     auto read = [&silent](int32_t& status) {
         AudioObjectID device = 0;

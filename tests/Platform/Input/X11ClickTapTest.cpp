@@ -14,7 +14,7 @@ TEST(X11Layers, WithoutAnXDisplayNothingIsTappedMonitoredOrWatched)
     const QByteArray saved = qgetenv("DISPLAY");
     qputenv("DISPLAY", ":4711");
 
-    X11ClickTap tap;
+    X11ClickTap tap(Uptime::system());
     EXPECT_EQ(tap.create([](const ClickTapEvent&) { return ClickTapVerdict::drop; }), nullptr);
 
     X11InputMonitors monitors;

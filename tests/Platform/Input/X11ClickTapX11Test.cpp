@@ -67,6 +67,31 @@ public:
         return seen;
     }
 
+    // Button events that reached the window before a marker sent now through the server came back.
+    // The server handles one client's requests in order, so once the marker is here every event it had
+    // already queued for the window is here too: an empty answer proves nothing arrived, without waiting
+    // an arbitrary time for it.
+    std::vector<std::pair<int, unsigned>> eventsBeforeRoundTrip()
+    {
+        XSync(display_, False);
+        XEvent marker { };
+        marker.xclient.type = ClientMessage;
+        marker.xclient.window = window_;
+        marker.xclient.format = 32;
+        marker.xclient.message_type = XInternAtom(display_, "TAVIREL_TEST_MARKER", False);
+        XSendEvent(display_, window_, False, NoEventMask, &marker);
+        XFlush(display_);
+        std::vector<std::pair<int, unsigned>> seen;
+        for (;;) {
+            XEvent event;
+            XNextEvent(display_, &event);
+            if (event.type == ClientMessage && event.xclient.message_type == marker.xclient.message_type)
+                return seen;
+            if (event.type == ButtonPress || event.type == ButtonRelease)
+                seen.push_back({ event.type, event.xbutton.button });
+        }
+    }
+
 private:
     Display* display_ = nullptr;
     Window window_ = 0;
@@ -90,6 +115,13 @@ struct Recorder {
     {
         std::lock_guard guard(lock);
         return events;
+    }
+    // Polls until `count` events were decided (five seconds at most); the tap thread gives no other signal.
+    bool waitFor(size_t count)
+    {
+        for (int i = 0; i < 500 && seen().size() < count; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return seen().size() >= count;
     }
 };
 
@@ -130,7 +162,7 @@ constexpr auto release = ButtonRelease;
 
 TEST_F(X11ClickTapTest, PassReplaysTheClickAndDropKeepsItFromTheWindow)
 {
-    X11ClickTap tap;
+    X11ClickTap tap(Uptime::system());
     Recorder recorder;
     RunningPort running(tap.create(recorder.callback()));
     ASSERT_TRUE(running.port);
@@ -145,7 +177,9 @@ TEST_F(X11ClickTapTest, PassReplaysTheClickAndDropKeepsItFromTheWindow)
         recorder.verdict = ClickTapVerdict::drop;
         const size_t before = recorder.seen().size();
         ASSERT_TRUE(xdotool({ "click", button }));
-        EXPECT_TRUE(target->events(1, 0.5).empty()) << "a dropped press and its release reach nobody";
+        // The release is only decided once the press was let go of or swallowed.
+        ASSERT_TRUE(recorder.waitFor(before + 2));
+        EXPECT_TRUE(target->eventsBeforeRoundTrip().empty()) << "a dropped press and its release reach nobody";
         const auto seen = recorder.seen();
         ASSERT_EQ(seen.size(), before + 2);
         EXPECT_EQ(seen[before].type, ClickTapEventType::leftMouseDown);
@@ -179,8 +213,7 @@ TEST_F(X11ClickTapTest, AStalledDecisionIsReplayedSoThePointerNeverStaysFrozen)
     EXPECT_EQ(target->events(2).size(), 2u) << "the watchdog let the frozen press through";
     unblock.set_value();
     // The late verdict is not applied; the tap learns that delivery lapsed.
-    for (int i = 0; i < 300 && recorder.seen().size() < 2; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    recorder.waitFor(2);
     const auto seen = recorder.seen();
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].type, ClickTapEventType::leftMouseDown);
@@ -189,7 +222,8 @@ TEST_F(X11ClickTapTest, AStalledDecisionIsReplayedSoThePointerNeverStaysFrozen)
     // The tap goes on deciding the next click normally.
     recorder.verdict = ClickTapVerdict::drop;
     ASSERT_TRUE(xdotool({ "click", "1" }));
-    EXPECT_TRUE(target->events(1, 0.5).empty());
+    ASSERT_TRUE(recorder.waitFor(4));
+    EXPECT_TRUE(target->eventsBeforeRoundTrip().empty());
 }
 
 TEST_F(X11ClickTapTest, StoppingWhileAPressAwaitsItsDecisionHandsTheClickToTheWindow)
@@ -224,7 +258,7 @@ TEST_F(X11ClickTapTest, ARefusedGrabMeansNoTap)
         GrabModeAsync, None, None);
     XSync(other, False);
 
-    X11ClickTap tap;
+    X11ClickTap tap(Uptime::system());
     Recorder recorder;
     EXPECT_EQ(tap.create(recorder.callback()), nullptr);
 
@@ -237,7 +271,7 @@ TEST_F(X11ClickTapTest, ARefusedGrabMeansNoTap)
 
 TEST_F(X11ClickTapTest, InvalidatedOrDisabledTapsLeaveClicksAlone)
 {
-    X11ClickTap tap;
+    X11ClickTap tap(Uptime::system());
     Recorder recorder;
     recorder.verdict = ClickTapVerdict::drop;
 
@@ -258,20 +292,24 @@ TEST_F(X11ClickTapTest, InvalidatedOrDisabledTapsLeaveClicksAlone)
     EXPECT_EQ(target->events(2).size(), 2u);
     running.port->setEnabled(true);
     ASSERT_TRUE(xdotool({ "click", "1" }));
-    EXPECT_TRUE(target->events(1, 0.5).empty());
+    ASSERT_TRUE(recorder.waitFor(2));
+    EXPECT_TRUE(target->eventsBeforeRoundTrip().empty());
     EXPECT_EQ(recorder.seen().size(), 2u) << "only the enabled click was decided";
 }
 
 TEST_F(X11ClickTapTest, ARunningTapKnowsTheLastKeyDown)
 {
-    X11ClickTap tap;
+    X11ClickTap tap(Uptime::system());
     Recorder recorder;
     EXPECT_EQ(tap.secondsSinceLastKeyDown(), std::numeric_limits<double>::infinity());
     RunningPort running(tap.create(recorder.callback()));
     ASSERT_TRUE(running.port);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // let the loop select its events
-    ASSERT_TRUE(xdotool({ "key", "a" }));
-    for (int i = 0; i < 200 && tap.secondsSinceLastKeyDown() > 10; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // The loop selects its key events once it runs; a key pressed before that is not seen, so press
+    // again until one is.
+    for (int attempt = 0; attempt < 50 && tap.secondsSinceLastKeyDown() > 10; ++attempt) {
+        ASSERT_TRUE(xdotool({ "key", "a" }));
+        for (int i = 0; i < 10 && tap.secondsSinceLastKeyDown() > 10; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     EXPECT_LT(tap.secondsSinceLastKeyDown(), 10.0);
 }

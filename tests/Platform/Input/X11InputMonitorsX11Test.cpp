@@ -68,19 +68,18 @@ TEST_F(X11InputMonitorsX11Test, GlobalMonitorsSeeTheSessionsKeysAndClicksByMask)
     ASSERT_TRUE(pollUntil([&] { return std::count(keys.begin(), keys.end(), InputEvent { InputEventType::keyDown }) >= 3; }));
     EXPECT_EQ(std::count(keys.begin(), keys.end(), InputEvent { InputEventType::keyDown }), 3);
 
-    for (const char* button : { "1", "2", "3" })
-        ASSERT_TRUE(xdotool({ "click", button }));
-    ASSERT_TRUE(pollUntil([&] { return clicks.size() >= 2; }));
-    pollUntil([] { return false; }, 0.2);
+    // A key after the clicks marks the end: events arrive in order, so once it is in, so is every click.
+    ASSERT_TRUE(xdotool({ "click", "1", "click", "2", "click", "3", "key", "e" }));
+    ASSERT_TRUE(pollUntil([&] { return keys.size() >= 5; }));
     EXPECT_EQ(clicks, (std::vector<InputEvent> { { InputEventType::leftMouseDown }, { InputEventType::leftMouseDown } }))
         << "buttons 1 and 2 only";
     EXPECT_EQ(rightClicks, (std::vector<InputEvent> { { InputEventType::rightMouseDown } })) << "button 3 only";
-    EXPECT_EQ(keys.size(), 4u) << "the key monitor saw no clicks";
+    EXPECT_EQ(keys.size(), 5u) << "the key monitor saw no clicks";
 
     // A removed monitor hears nothing more.
     clickMonitor.reset();
     ASSERT_TRUE(xdotool({ "click", "1", "key", "d" }));
-    ASSERT_TRUE(pollUntil([&] { return keys.size() >= 5; }));
+    ASSERT_TRUE(pollUntil([&] { return keys.size() >= 6; }));
     EXPECT_EQ(clicks.size(), 2u);
 }
 
@@ -142,13 +141,13 @@ TEST_F(X11InputMonitorsX11Test, BrightnessKeyPressesArriveAsMediaKeyEvents)
     ASSERT_TRUE(mediaKeyMonitor && keyMonitor && clickMonitor);
 
     // Another key, and the releases, send no media-key event.
-    ASSERT_TRUE(xdotool({ "key", "a", "key", "XF86MonBrightnessUp", "key", "XF86MonBrightnessDown" }));
-    ASSERT_TRUE(pollUntil([&] { return mediaKeys.size() >= 2 && keys.size() >= 3; }));
-    pollUntil([] { return false; }, 0.2); // anything more that was on its way
+    // The last key marks the end: once it is in, everything the others sent has been handed out.
+    ASSERT_TRUE(xdotool({ "key", "a", "key", "XF86MonBrightnessUp", "key", "XF86MonBrightnessDown", "key", "z" }));
+    ASSERT_TRUE(pollUntil([&] { return keys.size() >= 4; }));
     EXPECT_EQ(mediaKeys, (std::vector<InputEvent> { mediaKeyEvent(MediaKey::brightnessUp, true), mediaKeyEvent(MediaKey::brightnessDown, true) }));
     EXPECT_EQ(mediaKeys[0].subtype, 8);
     EXPECT_EQ(mediaKeys[0].data1, (2 << 16) | (0x0A << 8));
-    EXPECT_EQ(keys.size(), 3u) << "the brightness keys are key-downs as well";
+    EXPECT_EQ(keys.size(), 4u) << "the brightness keys are key-downs as well";
     EXPECT_TRUE(clicks.empty());
 
     mediaKeyMonitor.reset();

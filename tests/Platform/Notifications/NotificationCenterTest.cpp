@@ -60,9 +60,14 @@ TEST(NotificationCenter, AnObserverRemovedDuringAPostIsNotCalled)
 TEST(NotificationCenter, TokensOutlivingTheCenterAreHarmless)
 {
     NotificationCenter::ObserverToken token;
+    int heard = 0;
     {
         NotificationCenter center;
-        token = center.addObserver("tavirelDialTick", [](const QVariantMap&) { });
+        token = center.addObserver("tavirelDialTick", [&](const QVariantMap&) { ++heard; });
+        center.post("tavirelDialTick", { });
     }
+    // Dropping the token after its center is gone must neither crash nor touch freed memory (the
+    // sanitizer run of the unit tests watches this one).
     token.reset();
+    EXPECT_EQ(heard, 1);
 }

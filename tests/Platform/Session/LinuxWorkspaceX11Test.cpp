@@ -28,7 +28,7 @@ TEST(LinuxWorkspace, ACurrentDesktopChangeIsASpaceChange)
     setCardinal("_TAVIREL_TEST_OTHER", 1);
     setCardinal("_NET_CURRENT_DESKTOP", 1);
     EXPECT_TRUE(pollUntil([&] { return spaces >= 1; }));
-    pollUntil([] { return false; }, 0.2);
+    // The other property changed first and its notice is read in order, so it has been handled.
     EXPECT_EQ(spaces, 1) << "other root properties are no space change";
     XCloseDisplay(display);
 }

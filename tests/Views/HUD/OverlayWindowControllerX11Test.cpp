@@ -29,8 +29,8 @@ QImage grabUntil(const std::function<bool(const QImage&)>& ready)
     waited.start();
     QImage image;
     do {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QThread::msleep(50);
+        // Waits for the next event for up to 50 ms: the compositor's repaint is the signal, seen on the screen.
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         image = grabDesktop();
     } while (!ready(image) && waited.elapsed() < 5000);
     return image;

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <memory>
+
+typedef struct _XDisplay Display;
+
+namespace tavirel {
+
+// One Xlib connection of our own, opened with thread support and watched by its own error trap. The
+// trap is an extension error hook on this connection only: Xlib's process-wide error handler, whose
+// default ends the process and which the toolkit owns for its connection, is never replaced. Every X
+// user in the program opens its connection here.
+class X11Connection {
+public:
+    // Null when no X display answers (`displayName` empty means $DISPLAY).
+    static std::unique_ptr<X11Connection> open(const QByteArray& displayName = { });
+    ~X11Connection();
+
+    X11Connection(const X11Connection&) = delete;
+    X11Connection& operator=(const X11Connection&) = delete;
+
+    Display* display() const { return display_; }
+    // The name asked for, or $DISPLAY; for log lines.
+    static QByteArray describe(const QByteArray& displayName);
+
+    // The serial the next request will carry.
+    unsigned long nextRequest() const;
+    // True when a request sent since `firstSerial` failed (with `majorCode` when it is not negative);
+    // the errors seen so far are forgotten either way.
+    bool failedSince(unsigned long firstSerial, int majorCode = -1);
+    // True when any error arrived since the last call.
+    bool takeError();
+
+private:
+    explicit X11Connection(Display* display);
+    Display* display_;
+};
+
+} // namespace tavirel
