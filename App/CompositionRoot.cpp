@@ -2,6 +2,7 @@
 
 #include "Core/UILabConfiguration.h"
 #include "Platform/Appearance/AccessibilityOptions.h"
+#include "Platform/Clipboard/SystemClipboard.h"
 #include "Platform/Audio/AudioObjects.h"
 #include "Platform/Display/SystemScreens.h"
 #include "Platform/Input/ClickTap.h"
@@ -96,6 +97,7 @@ CompositionRoot::CompositionRoot(QApplication& application)
     , launcher_(std::make_unique<QtProcessLauncher>())
     , screens_(std::make_unique<SystemScreens>())
     , tourHaptics_(std::make_unique<SystemHapticFeedbackService>(Haptics::system()))
+    , clipboard_(std::make_unique<SystemClipboard>())
 {
     Scheduler& scheduler = QtScheduler::shared();
     permissionFlow_ = std::make_unique<PermissionFlowCoordinator>(*guide_, scheduler,
@@ -148,7 +150,9 @@ CompositionRoot::CompositionRoot(QApplication& application)
         environment.pointer = [] { return QPointF(QCursor::pos()); };
         environment.showStatsWindow = [] { AppDelegate::showStatsWindow(); };
         environment.quit = [] { AppDelegate::quit(); };
+        environment.replayOnboarding = [] { AppDelegate::replayOnboarding(); };
         environment.calendar = &SystemClock::shared();
+        environment.dataOperations = StatisticsDataActions::operationsFor(model.statsStore(), *clipboard_);
         environment.marketingVersion = AppMetadata::marketingVersion();
         return new MenuBarContentView(model, AppearancePreferences::shared(), UpdaterService::shared(), environment,
             &navigation);

@@ -15,6 +15,8 @@ TAVIREL_TEST_PACKAGES=(
 TAVIREL_BENCH_PACKAGES=(
   copyq
 )
+# The fuzz targets: clang with its sanitizer and libFuzzer runtimes.
+TAVIREL_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
 # Installs only what is missing; works as root or through sudo, without a terminal.
 install_packages() {

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "Platform/Settings/Defaults.h"
+#include "Platform/Settings/MemoryDefaults.h"
 
 #include <QString>
 #include <QStringList>
-#include "Platform/Settings/MemoryDefaults.h"
+
+#include <functional>
 
 namespace tavirel::test {
 
@@ -16,6 +18,8 @@ public:
     {
         writes << QStringLiteral("set ") + key;
         values.setValue(key, value);
+        if (onWrite)
+            onWrite(key);
     }
     void remove(const QString& key) override
     {
@@ -28,6 +32,8 @@ public:
 
     MemoryDefaults values;
     QStringList writes;
+    // Called after each write, with its key.
+    std::function<void(const QString&)> onWrite;
 };
 
 } // namespace tavirel::test
