@@ -116,23 +116,7 @@ void MenuBarContentView::buildPages()
     auto* editorBox = new QWidget;
     auto* editorPadding = new QVBoxLayout(editorBox);
     editorPadding->setContentsMargins(4, 4, 4, 4);
-    TavirelModel* model = &model_;
-    auto* editor = new ShortcutEditorView({
-        { QStringLiteral("Zeri left"), [model] { return model->leftCustomShortcut(); },
-            [model](const QString& t) { model->setLeftCustomShortcut(t); } },
-        { QStringLiteral("Zeri right"), [model] { return model->rightCustomShortcut(); },
-            [model](const QString& t) { model->setRightCustomShortcut(t); } },
-        { QStringLiteral("Modified left"), [model] { return model->modifierLeftCustomShortcut(); },
-            [model](const QString& t) { model->setModifierLeftCustomShortcut(t); } },
-        { QStringLiteral("Modified right"), [model] { return model->modifierRightCustomShortcut(); },
-            [model](const QString& t) { model->setModifierRightCustomShortcut(t); } },
-        { QStringLiteral("Three-finger"), [model] { return model->threeFingerCustomShortcut(); },
-            [model](const QString& t) { model->setThreeFingerCustomShortcut(t); } },
-    });
-    for (auto signal : { &TavirelModel::leftCustomShortcutChanged, &TavirelModel::rightCustomShortcutChanged,
-             &TavirelModel::modifierLeftCustomShortcutChanged, &TavirelModel::modifierRightCustomShortcutChanged,
-             &TavirelModel::threeFingerCustomShortcutChanged })
-        connect(&model_, signal, editor, &ShortcutEditorView::refresh);
+    auto* editor = new ShortcutEditorView(model_);
     editorPadding->addWidget(editor);
     pages_[Page::shortcuts] = new SubPageFrame(QStringLiteral("Custom Shortcuts"), QStringLiteral("Record a key combination"),
         QStringLiteral("command"), editorBox, back, nullptr, this);
