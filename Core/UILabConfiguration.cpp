@@ -1,8 +1,15 @@
 #include "Core/UILabConfiguration.h"
 
 #include <cstdlib>
+#include <cstring>
 
 namespace tavirel {
+
+bool UILabConfiguration::isEnabled()
+{
+    const char* value = std::getenv("TAVIREL_UI_LAB");
+    return value != nullptr && std::strcmp(value, "1") == 0;
+}
 
 bool UILabConfiguration::isSnapshot()
 {

@@ -56,6 +56,8 @@ double zeriTransitionProgress(const ZeriTransition& transition, double elapsed)
     switch (transition.curve) {
     case ZeriCurve::linear:
         return x;
+    case ZeriCurve::easeIn:
+        return cubicBezier(0.42, 0, 1, 1, x);
     case ZeriCurve::easeOut:
         return cubicBezier(0, 0, 0.58, 1, x);
     case ZeriCurve::easeInOut:

@@ -12,6 +12,7 @@ namespace tavirel {
 // The timing curves the kit animates with.
 enum class ZeriCurve {
     linear,
+    easeIn,    // cubic Bézier (0.42, 0, 1, 1)
     easeOut,   // cubic Bézier (0, 0, 0.58, 1)
     easeInOut, // cubic Bézier (0.42, 0, 0.58, 1)
     spring,    // damped spring: `duration` is its response (period), `damping` its damping fraction
@@ -22,10 +23,14 @@ struct ZeriTransition {
     double duration = 0.25;
     double damping = 1.0; // springs only
 
+    static ZeriTransition linear(double seconds) { return { ZeriCurve::linear, seconds, 1.0 }; }
+    static ZeriTransition easeIn(double seconds) { return { ZeriCurve::easeIn, seconds, 1.0 }; }
     static ZeriTransition easeOut(double seconds) { return { ZeriCurve::easeOut, seconds, 1.0 }; }
     static ZeriTransition easeInOut(double seconds) { return { ZeriCurve::easeInOut, seconds, 1.0 }; }
     // The quick, bounce-free spring: response `seconds`, damping fraction 0.85, no blending.
     static ZeriTransition snappy(double seconds = 0.3) { return { ZeriCurve::spring, seconds, 0.85 }; }
+    // A spring with the given response (seconds) and damping fraction.
+    static ZeriTransition spring(double response, double damping) { return { ZeriCurve::spring, response, damping }; }
 
     bool operator==(const ZeriTransition&) const = default;
 };

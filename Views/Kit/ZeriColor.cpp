@@ -75,6 +75,9 @@ QColor ZeriColor::resolve(const QPalette& palette) const
     case Kind::green:
         base = pick(palette, QColor(40, 205, 65), QColor(50, 215, 75));
         break;
+    case Kind::cyan:
+        base = pick(palette, QColor(50, 173, 230), QColor(100, 210, 255));
+        break;
     case Kind::blue:
         base = pick(palette, QColor(0, 122, 255), QColor(10, 132, 255));
         break;

@@ -26,6 +26,7 @@ public:
         orange,
         yellow,
         green,
+        cyan,
         blue,
         indigo,
         purple,
@@ -47,6 +48,7 @@ public:
     static ZeriColor orange() { return ZeriColor(Kind::orange); }
     static ZeriColor yellow() { return ZeriColor(Kind::yellow); }
     static ZeriColor green() { return ZeriColor(Kind::green); }
+    static ZeriColor cyan() { return ZeriColor(Kind::cyan); }
     static ZeriColor blue() { return ZeriColor(Kind::blue); }
     static ZeriColor indigo() { return ZeriColor(Kind::indigo); }
     static ZeriColor purple() { return ZeriColor(Kind::purple); }

@@ -1,0 +1,180 @@
+#include "Views/Onboarding/OnboardingHeader.h"
+
+#include "Platform/Appearance/SymbolCatalog.h"
+#include "Views/Kit/GlassSurfaceLook.h"
+#include "Views/Onboarding/OnboardingCloseButton.h"
+#include "Views/Onboarding/OnboardingPalette.h"
+#include "Views/Onboarding/OnboardingShadow.h"
+#include "Views/Kit/ZeriTextStyle.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+namespace tavirel {
+
+namespace {
+
+constexpr double currentDiameter = 11;
+constexpr double otherDiameter = 9;
+constexpr double dotSpacing = 12;
+constexpr double columnSpacing = 9;
+constexpr double rowSpacing = 8; // the platform's default spacing between the button and the mark
+constexpr double markSide = 27;
+constexpr double markSpacing = 12;
+
+QFont counterFont()
+{
+    return zeriSystemFont(14, QFont::Medium);
+}
+
+QFont nameFont()
+{
+    return zeriSystemFont(20, QFont::DemiBold);
+}
+
+} // namespace
+
+OnboardingHeader::OnboardingHeader(OnboardingStep step, std::function<void()> onClose, QWidget* parent)
+    : QWidget(parent), step_(step)
+{
+    setPalette(OnboardingPalette::palette());
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFixedSize(sizeHint());
+    close_ = new OnboardingCloseButton(this);
+    connect(close_, &QAbstractButton::clicked, this, [onClose] {
+        if (onClose)
+            onClose();
+    });
+    QColor glow = OnboardingPalette::blue();
+    glow.setAlphaF(0.7f);
+    for (OnboardingStep each : allCases<OnboardingStep>()) {
+        const size_t index = static_cast<size_t>(rawValue(each) - 1);
+        highlight_[index] = std::make_unique<ZeriAnimatedValue>(each == step ? 1.0 : 0.0, zeriUpdateOnFrame(this));
+        glows_.emplace_back(glow, 8);
+    }
+}
+
+OnboardingHeader::~OnboardingHeader() = default;
+
+QString OnboardingHeader::counterText(OnboardingStep step)
+{
+    return QStringLiteral("%1 of %2").arg(rawValue(step)).arg(onboardingStepCount);
+}
+
+std::array<OnboardingHeader::Dot, onboardingStepCount> OnboardingHeader::dots(OnboardingStep step)
+{
+    std::array<Dot, onboardingStepCount> out {};
+    for (OnboardingStep each : allCases<OnboardingStep>()) {
+        const bool current = each == step;
+        out[static_cast<size_t>(rawValue(each) - 1)] = { current ? currentDiameter : otherDiameter, current };
+    }
+    return out;
+}
+
+void OnboardingHeader::setStep(OnboardingStep step, std::optional<ZeriTransition> transition)
+{
+    if (step == step_)
+        return;
+    step_ = step;
+    for (OnboardingStep each : allCases<OnboardingStep>()) {
+        ZeriAnimatedValue& value = *highlight_[static_cast<size_t>(rawValue(each) - 1)];
+        const double target = each == step ? 1.0 : 0.0;
+        if (transition)
+            value.animateTo(target, *transition);
+        else
+            value.jumpTo(target);
+    }
+    update();
+}
+
+double OnboardingHeader::stackTop() const
+{
+    // The button row and the dots column share their top edge; the taller of the two is centred in
+    // the 72-point frame below the top padding.
+    const double column = currentDiameter + columnSpacing + QFontMetricsF(counterFont()).height();
+    const double stack = std::max<double>(OnboardingCloseButton::side, column);
+    return topPadding + (frame.height() - stack) / 2;
+}
+
+QRectF OnboardingHeader::dotRect(int index) const
+{
+    const auto layout = dots(step_);
+    double total = dotSpacing * (onboardingStepCount - 1);
+    for (const Dot& dot : layout)
+        total += dot.diameter;
+    double x = width() / 2.0 - total / 2;
+    for (int i = 0; i < index; ++i)
+        x += layout[static_cast<size_t>(i)].diameter + dotSpacing;
+    const double d = layout[static_cast<size_t>(index)].diameter;
+    const double centreY = stackTop() + currentDiameter / 2;
+    return QRectF(x, centreY - d / 2, d, d);
+}
+
+void OnboardingHeader::resizeEvent(QResizeEvent*)
+{
+    close_->move(0, static_cast<int>(std::lround(stackTop())));
+}
+
+void OnboardingHeader::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const double top = stackTop();
+
+    // The program's mark beside the close button.
+    const double rowCentre = top + OnboardingCloseButton::side / 2.0;
+    const QRectF icon(OnboardingCloseButton::side + rowSpacing, rowCentre - markSide / 2, markSide, markSide);
+    painter.save();
+    painter.setClipPath(zeriContinuousRoundedRect(icon, 6));
+    SymbolCatalog::applicationIcon().paint(&painter, icon.toAlignedRect());
+    painter.restore();
+    const QFontMetricsF nameMetrics(nameFont());
+    painter.setFont(nameFont());
+    painter.setPen(OnboardingPalette::primary());
+    painter.drawText(QPointF(icon.right() + markSpacing, rowCentre - nameMetrics.height() / 2 + nameMetrics.ascent()),
+                     QStringLiteral("Tavirel"));
+
+    // The dots, moving between their two looks as the step changes.
+    const QColor blue = OnboardingPalette::blue();
+    const QColor dim = OnboardingPalette::white(0.22);
+    double widths[onboardingStepCount];
+    double total = dotSpacing * (onboardingStepCount - 1);
+    for (int i = 0; i < onboardingStepCount; ++i) {
+        const double h = std::clamp(highlight_[static_cast<size_t>(i)]->value(), 0.0, 1.2);
+        widths[i] = otherDiameter + (currentDiameter - otherDiameter) * h;
+        total += widths[i];
+    }
+    double x = width() / 2.0 - total / 2;
+    const double centreY = top + currentDiameter / 2;
+    for (int i = 0; i < onboardingStepCount; ++i) {
+        const double h = std::clamp(highlight_[static_cast<size_t>(i)]->value(), 0.0, 1.0);
+        const double d = widths[i];
+        const QRectF dot(x, centreY - d / 2, d, d);
+        QPainterPath circle;
+        circle.addEllipse(dot);
+        if (h > 0) {
+            painter.setOpacity(h);
+            glows_[static_cast<size_t>(i)].paint(painter, circle);
+            painter.setOpacity(1);
+        }
+        QColor fill;
+        fill.setRgbF(dim.redF() + (blue.redF() - dim.redF()) * static_cast<float>(h),
+                     dim.greenF() + (blue.greenF() - dim.greenF()) * static_cast<float>(h),
+                     dim.blueF() + (blue.blueF() - dim.blueF()) * static_cast<float>(h),
+                     dim.alphaF() + (1.0f - dim.alphaF()) * static_cast<float>(h));
+        painter.fillPath(circle, fill);
+        x += d + dotSpacing;
+    }
+
+    // The counter under the dots.
+    const QFontMetricsF counterMetrics(counterFont());
+    const QString counter = counterText(step_);
+    painter.setFont(counterFont());
+    painter.setPen(OnboardingPalette::secondary());
+    painter.drawText(QPointF(width() / 2.0 - counterMetrics.horizontalAdvance(counter) / 2,
+                             top + currentDiameter + columnSpacing + counterMetrics.ascent()),
+                     counter);
+}
+
+} // namespace tavirel

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "Views/Onboarding/OnboardingDrawable.h"
+#include "Views/Onboarding/OnboardingOverhang.h"
+
+#include <QPointF>
+#include <QWidget>
+
+#include <vector>
+
+namespace tavirel {
+
+// The picture area at the top of a tour page: drawables stacked back to front, each centred on the
+// stage and moved by its offset (x to the right, y down). The stage takes the size it is given in
+// layout; its layers may reach past it, so the page paints them (under everything else). It takes
+// no pointer input.
+class OnboardingStage final : public QWidget, public OnboardingOverhang {
+    Q_OBJECT
+
+public:
+    struct Layer {
+        OnboardingDrawable* drawable = nullptr; // owned by the caller, outlives the stage
+        QPointF offset;
+        double opacity = 1;
+        double scale = 1; // about the layer's own centre
+    };
+
+    OnboardingStage(const QSizeF& size, QWidget* parent = nullptr);
+
+    // Adds a layer in front of the others; returns its index.
+    int addLayer(OnboardingDrawable* drawable, QPointF offset = { });
+    Layer& layer(int index) { return layers_.at(static_cast<size_t>(index)); }
+    const Layer& layer(int index) const { return layers_.at(static_cast<size_t>(index)); }
+    // After changing a layer's opacity or scale.
+    void layerChanged(int index);
+
+    QRectF overhangRect() const override;
+    void paintOverhang(QPainter& painter) override;
+
+    QSize sizeHint() const override { return size_.toSize(); }
+    QSize minimumSizeHint() const override { return size_.toSize(); }
+
+    // Where a layer's box lies in the stage, at scale 1.
+    QRectF layerBox(int index) const;
+
+private:
+    QRectF boxOf(const Layer& layer) const;
+    QRectF layerBounds(const Layer& layer) const;
+
+    QSizeF size_;
+    std::vector<Layer> layers_;
+};
+
+} // namespace tavirel
