@@ -4,12 +4,12 @@ TAVIREL_BUILD_PACKAGES=(
   qt6-base-dev qt6-svg-dev qt6-charts-dev libqt6opengl6-dev libxkbcommon-dev qt6-qpa-plugins
   libevdev-dev libudev-dev libpulse-dev
   libx11-dev libxtst-dev libxrandr-dev libxi-dev
-  libsodium-dev nlohmann-json3-dev adwaita-icon-theme fonts-dejavu-core fonts-noto-color-emoji
+  libsodium-dev libarchive-dev nlohmann-json3-dev adwaita-icon-theme fonts-dejavu-core fonts-noto-color-emoji
 )
 TAVIREL_TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils xcompmgr trayer xdotool imagemagick
-  pulseaudio pulseaudio-utils dbus-daemon python3
+  pulseaudio pulseaudio-utils dbus-daemon python3 openssl minisign
 )
 
 # Installs only what is missing; works as root or through sudo, without a terminal.

@@ -1,0 +1,172 @@
+#include "Platform/Update/UpdateDownload.h"
+
+#include <QIODevice>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+#include <cerrno>
+#include <cstring>
+
+namespace tavirel {
+
+namespace {
+
+UpdateError networkError(const QString& message)
+{
+    return UpdateError(UpdateError::Code::network, message.toStdString());
+}
+
+bool isHttps(const QUrl& url)
+{
+    return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty();
+}
+
+} // namespace
+
+UpdateDownload::UpdateDownload(QNetworkAccessManager& network, Scheduler& scheduler, const QUrl& address,
+    const std::optional<QSslConfiguration>& tls, QIODevice& sink, Limits limits, Callbacks callbacks)
+    : scheduler_(scheduler)
+    , sink_(sink)
+    , limits_(limits)
+    , callbacks_(std::move(callbacks))
+{
+    if (!isHttps(address)) {
+        // Reported on the next turn, like every other outcome, so the caller is never re-entered.
+        scheduler_.nextTurn([this, alive = std::weak_ptr<bool>(alive_)] {
+            if (alive.lock())
+                finish(networkError(QStringLiteral("The update address is not an HTTPS address.")));
+        });
+        return;
+    }
+    QNetworkRequest request(address);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setMaximumRedirectsAllowed(5);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    if (tls)
+        request.setSslConfiguration(*tls);
+    reply_ = network.get(request);
+
+    QObject::connect(reply_, &QNetworkReply::redirected, reply_, [this](const QUrl& target) {
+        lastActivity_ = scheduler_.uptime().now();
+        if (isHttps(target))
+            emit reply_->redirectAllowed();
+        else
+            finish(networkError(QStringLiteral("The update server sent the download to an address that is not HTTPS.")));
+    });
+    QObject::connect(reply_, &QNetworkReply::metaDataChanged, reply_, [this] { checkHeaders(); });
+    QObject::connect(reply_, &QNetworkReply::readyRead, reply_, [this] { readAvailable(); });
+    QObject::connect(reply_, &QNetworkReply::finished, reply_, [this] { replyFinished(); });
+
+    lastActivity_ = scheduler_.uptime().now();
+    const double interval = std::max(0.05, limits_.stallTimeout / 4);
+    watchdog_ = scheduler_.every(interval, interval / 4, [this] {
+        if (scheduler_.uptime().now() - lastActivity_ >= limits_.stallTimeout)
+            finish(networkError(QStringLiteral("The update server stopped answering.")));
+    });
+}
+
+UpdateDownload::~UpdateDownload()
+{
+    done_ = true;
+    *alive_ = false;
+    stopReply();
+}
+
+void UpdateDownload::stopReply()
+{
+    watchdog_.reset();
+    if (!reply_)
+        return;
+    QNetworkReply* reply = reply_;
+    reply_ = nullptr;
+    QObject::disconnect(reply, nullptr, nullptr, nullptr);
+    reply->abort();
+    reply->deleteLater();
+}
+
+void UpdateDownload::checkHeaders()
+{
+    lastActivity_ = scheduler_.uptime().now();
+    if (done_ || !reply_)
+        return;
+    const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid() && (status.toInt() < 200 || status.toInt() >= 300) && (status.toInt() < 300 || status.toInt() >= 400)) {
+        finish(networkError(QStringLiteral("The update server answered with status %1.").arg(status.toInt())));
+        return;
+    }
+    const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
+    if (!length.isValid() || (status.isValid() && status.toInt() >= 300))
+        return;
+    const uint64_t announced = length.toULongLong();
+    if (announced > limits_.maximumBytes || (limits_.exactBytes && announced > *limits_.exactBytes))
+        finish(networkError(QStringLiteral("The download is longer than the update feed announced.")));
+    else if (limits_.exactBytes && announced < *limits_.exactBytes)
+        finish(networkError(QStringLiteral("The download is shorter than the update feed announced.")));
+}
+
+void UpdateDownload::readAvailable()
+{
+    lastActivity_ = scheduler_.uptime().now();
+    while (!done_ && reply_ && reply_->bytesAvailable() > 0) {
+        const QByteArray chunk = reply_->read(256 * 1024);
+        if (chunk.isEmpty())
+            return;
+        if (uint64_t(chunk.size()) > limits_.maximumBytes - receivedBytes_) {
+            finish(networkError(limits_.exactBytes ? QStringLiteral("The download is longer than the update feed announced.")
+                                                   : QStringLiteral("The update feed is larger than a feed may be.")));
+            return;
+        }
+        errno = 0;
+        const qint64 written = sink_.write(chunk);
+        if (written != chunk.size()) {
+            // A short write (a full disk) leaves no error on the device, only the system's reason.
+            const int reason = errno;
+            finish(UpdateError(UpdateError::Code::disk,
+                QStringLiteral("The update could not be saved: %1")
+                    .arg(written >= 0 && reason != 0 ? QString::fromLocal8Bit(std::strerror(reason)) : sink_.errorString())
+                    .toStdString()));
+            return;
+        }
+        receivedBytes_ += uint64_t(chunk.size());
+        if (callbacks_.received)
+            callbacks_.received(uint64_t(chunk.size()));
+    }
+}
+
+void UpdateDownload::replyFinished()
+{
+    if (done_ || !reply_)
+        return;
+    readAvailable();
+    if (done_)
+        return;
+    if (reply_->error() != QNetworkReply::NoError) {
+        finish(networkError(QStringLiteral("The update could not be downloaded: %1").arg(reply_->errorString())));
+        return;
+    }
+    const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid() || status.toInt() != 200) {
+        finish(networkError(QStringLiteral("The update server answered with status %1.").arg(status.toInt())));
+        return;
+    }
+    if (limits_.exactBytes && receivedBytes_ != *limits_.exactBytes) {
+        finish(networkError(QStringLiteral("The download is shorter than the update feed announced.")));
+        return;
+    }
+    finish(std::nullopt);
+}
+
+void UpdateDownload::finish(std::optional<UpdateError> error)
+{
+    if (done_)
+        return;
+    done_ = true;
+    stopReply();
+    // Moved out first: the owner may destroy this object from the callback.
+    auto finished = std::move(callbacks_.finished);
+    if (finished)
+        finished(std::move(error));
+}
+
+} // namespace tavirel

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "Platform/Scheduler.h"
+#include "Platform/Update/UpdateError.h"
+
+#include <QPointer>
+#include <QSslConfiguration>
+#include <QUrl>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QIODevice;
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace tavirel {
+
+// One HTTPS GET whose body goes into a device, for the update feed and archives. Only HTTPS is
+// fetched, redirects included; the body may not pass a limit, and when an exact length is announced
+// it must be met to the byte. A server that sends nothing for the stall timeout is given up.
+// Destroying the object stops the transfer without a report.
+class UpdateDownload final {
+public:
+    struct Limits {
+        uint64_t maximumBytes = 0;
+        // The length the feed announced; a body of any other length is refused.
+        std::optional<uint64_t> exactBytes;
+        double stallTimeout = 60;
+    };
+    struct Callbacks {
+        // Bytes just written to the sink.
+        std::function<void(uint64_t bytes)> received;
+        // Once, at the end: nothing on success, else why it failed. The download may be destroyed
+        // from here.
+        std::function<void(std::optional<UpdateError> error)> finished;
+    };
+
+    // `tls` replaces the system's trusted authorities when given (tests trust their own only).
+    UpdateDownload(QNetworkAccessManager& network, Scheduler& scheduler, const QUrl& address,
+        const std::optional<QSslConfiguration>& tls, QIODevice& sink, Limits limits, Callbacks callbacks);
+    ~UpdateDownload();
+    UpdateDownload(const UpdateDownload&) = delete;
+    UpdateDownload& operator=(const UpdateDownload&) = delete;
+
+private:
+    void readAvailable();
+    void checkHeaders();
+    void replyFinished();
+    void finish(std::optional<UpdateError> error);
+    void stopReply();
+
+    Scheduler& scheduler_;
+    QIODevice& sink_;
+    Limits limits_;
+    Callbacks callbacks_;
+    QPointer<QNetworkReply> reply_;
+    ScheduledToken watchdog_;
+    double lastActivity_ = 0;
+    uint64_t receivedBytes_ = 0;
+    bool done_ = false;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+} // namespace tavirel

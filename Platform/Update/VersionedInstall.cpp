@@ -1,0 +1,205 @@
+#include "Platform/Update/VersionedInstall.h"
+
+#include "Platform/Log.h"
+#include "Platform/Update/UpdateError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <ftw.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tavirel {
+
+namespace {
+
+constexpr const char* logCategory = "Updater";
+
+[[noreturn]] void diskFailure(const QString& what, int error)
+{
+    throw UpdateError(UpdateError::Code::disk,
+        QStringLiteral("The update could not be installed: %1: %2").arg(what, QString::fromLocal8Bit(std::strerror(error))).toStdString());
+}
+
+std::optional<QString> readLink(const QString& link)
+{
+    const QByteArray path = QFile::encodeName(link);
+    char buffer[4096];
+    const ssize_t length = ::readlink(path.constData(), buffer, sizeof buffer - 1);
+    if (length < 0)
+        return std::nullopt;
+    return QFile::decodeName(QByteArray(buffer, static_cast<int>(length)));
+}
+
+int removeEntry(const char* path, const struct stat*, int type, struct FTW*)
+{
+    const int result = type == FTW_DP ? ::rmdir(path) : ::unlink(path);
+    if (result != 0 && errno != ENOENT)
+        Log::warning(logCategory, QStringLiteral("Could not remove %1: %2").arg(QFile::decodeName(path), QString::fromLocal8Bit(std::strerror(errno))));
+    return 0;
+}
+
+} // namespace
+
+VersionedInstall::VersionedInstall(QString prefix) : prefix_(std::move(prefix)) { }
+
+QString VersionedInstall::versionsFolder() const { return prefix_ + QStringLiteral("/versions"); }
+QString VersionedInstall::stagingFolder() const { return prefix_ + QStringLiteral("/.staging"); }
+QString VersionedInstall::currentLink() const { return prefix_ + QStringLiteral("/current"); }
+QString VersionedInstall::previousLink() const { return prefix_ + QStringLiteral("/previous"); }
+
+std::optional<QString> VersionedInstall::prefixOfExecutable(const QString& executablePath)
+{
+    const QFileInfo program(executablePath);
+    const QDir bin = program.absoluteDir();
+    QDir release = bin;
+    if (bin.dirName() != QLatin1String("bin") || !release.cdUp())
+        return std::nullopt;
+    QDir versions = release;
+    if (!versions.cdUp() || versions.dirName() != QLatin1String("versions"))
+        return std::nullopt;
+    QDir prefix = versions;
+    if (!prefix.cdUp() || !QFileInfo(prefix.filePath(QStringLiteral("current"))).isSymLink())
+        return std::nullopt;
+    return prefix.absolutePath();
+}
+
+std::optional<std::string> VersionedInstall::linkedVersion(const QString& link) const
+{
+    const auto target = readLink(link);
+    if (!target || target->isEmpty())
+        return std::nullopt;
+    return QFileInfo(*target).fileName().toStdString();
+}
+
+std::optional<std::string> VersionedInstall::currentVersion() const { return linkedVersion(currentLink()); }
+std::optional<std::string> VersionedInstall::previousVersion() const { return linkedVersion(previousLink()); }
+
+void VersionedInstall::resetStaging() const
+{
+    removeTree(stagingFolder());
+    if (::mkdir(QFile::encodeName(stagingFolder()).constData(), 0700) != 0)
+        diskFailure(stagingFolder(), errno);
+}
+
+void VersionedInstall::switchLink(const QString& link, const QString& target) const
+{
+    const QString fresh = link + QStringLiteral(".new");
+    const QByteArray freshPath = QFile::encodeName(fresh);
+    ::unlink(freshPath.constData());
+    if (::symlink(QFile::encodeName(target).constData(), freshPath.constData()) != 0)
+        diskFailure(fresh, errno);
+    if (::rename(freshPath.constData(), QFile::encodeName(link).constData()) != 0) {
+        const int error = errno;
+        ::unlink(freshPath.constData());
+        diskFailure(link, error);
+    }
+}
+
+void VersionedInstall::install(const QString& preparedFolder, const std::string& version) const
+{
+    const QString name = QString::fromStdString(version);
+    const QString destination = versionsFolder() + QLatin1Char('/') + name;
+    const auto replaced = readLink(currentLink());
+    if (currentVersion() == version)
+        throw UpdateError(UpdateError::Code::disk, "The update could not be installed: version " + version + " is already the current one.");
+
+    if (::mkdir(QFile::encodeName(versionsFolder()).constData(), 0755) != 0 && errno != EEXIST)
+        diskFailure(versionsFolder(), errno);
+    // A folder of that name is a leftover of an install that never switched to it.
+    removeTree(destination);
+    if (::rename(QFile::encodeName(preparedFolder).constData(), QFile::encodeName(destination).constData()) != 0)
+        diskFailure(destination, errno);
+
+    try {
+        switchLink(currentLink(), QStringLiteral("versions/") + name);
+    } catch (const UpdateError&) {
+        // `current` still names the old release; leave nothing of the new one behind.
+        removeTree(destination);
+        throw;
+    }
+    if (replaced) {
+        try {
+            switchLink(previousLink(), *replaced);
+        } catch (const UpdateError& error) {
+            // The new release is in place; only the way back is missing.
+            Log::warning(logCategory, QString::fromStdString(error.localizedDescription()));
+        }
+    }
+
+    const auto kept = previousVersion();
+    QDir versions(versionsFolder());
+    for (const QString& entry : versions.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+        const std::string entryName = entry.toStdString();
+        if (entryName != version && (!kept || entryName != *kept))
+            removeTree(versions.filePath(entry));
+    }
+}
+
+void VersionedInstall::rollBack() const
+{
+    const auto previous = readLink(previousLink());
+    if (!previous)
+        throw UpdateError(UpdateError::Code::notConfigured, "There is no earlier version to go back to.");
+    switchLink(currentLink(), *previous);
+    ::unlink(QFile::encodeName(previousLink()).constData());
+}
+
+void VersionedInstall::writeInstalledMarker(const std::string& version) const
+{
+    QSaveFile file(prefix_ + QStringLiteral("/.installed-update"));
+    if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray::fromStdString(version)) < 0 || !file.commit())
+        Log::warning(logCategory, QStringLiteral("Could not note the installed update: %1").arg(file.errorString()));
+}
+
+std::optional<std::string> VersionedInstall::takeInstalledMarker() const
+{
+    QFile file(prefix_ + QStringLiteral("/.installed-update"));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray version = file.read(256).trimmed();
+    file.close();
+    file.remove();
+    return version.toStdString();
+}
+
+bool VersionedInstall::holdsProgram(const QString& folder, const QString& relativePath)
+{
+    int current = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const QStringList components = relativePath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (int i = 0; current >= 0 && i + 1 < components.size(); ++i) {
+        const int next = ::openat(current, QFile::encodeName(components[i]).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        ::close(current);
+        current = next;
+    }
+    if (current < 0 || components.isEmpty()) {
+        if (current >= 0)
+            ::close(current);
+        return false;
+    }
+    struct stat info {};
+    const bool found = ::fstatat(current, QFile::encodeName(components.last()).constData(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+    ::close(current);
+    return found && S_ISREG(info.st_mode) && (info.st_mode & S_IXUSR);
+}
+
+void VersionedInstall::removeTree(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat info {};
+    if (::lstat(native.constData(), &info) != 0)
+        return;
+    if (!S_ISDIR(info.st_mode)) {
+        ::unlink(native.constData());
+        return;
+    }
+    ::nftw(native.constData(), removeEntry, 16, FTW_DEPTH | FTW_PHYS | FTW_MOUNT);
+}
+
+} // namespace tavirel

@@ -1,0 +1,340 @@
+#include "Platform/Update/LinuxUpdateEngine.h"
+
+#include "Core/Clock.h"
+#include "Platform/Defaults.h"
+#include "Platform/Scheduler.h"
+#include "Services/UpdaterService.h"
+#include "support/MinisignTestKey.h"
+#include "support/PollUntil.h"
+#include "support/TestArchive.h"
+#include "support/UpdateTestServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sodium.h>
+#include <sys/resource.h>
+#include <csignal>
+#include <unistd.h>
+
+using namespace tavirel;
+using namespace tavirel::test;
+using S = UpdatePresentationState;
+using T = TestArchiveEntry::Type;
+
+namespace {
+
+// How one release is published; every field starts as a good release of version 20.
+struct Publication {
+    std::string feedVersion = "20";
+    std::string signedComment = "version:20";
+    enum class Signer { releaseKey, otherKey, nobody } signer = Signer::releaseKey;
+    std::vector<TestArchiveEntry> entries = releaseEntries("20");
+    bool tamperAfterSigning = false;
+    int64_t announcedLengthDelta = 0;
+    // A sidecar next to the archive that changes how it is served, with its text.
+    QString sidecar;
+    QString sidecarText;
+    // Replaces the whole feed text when set.
+    std::optional<QByteArray> feedText;
+};
+
+// The link's own text, as the launcher sees it.
+std::string readLink(const QString& path)
+{
+    char buffer[4096];
+    const ssize_t length = ::readlink(QFile::encodeName(path).constData(), buffer, sizeof buffer);
+    return length < 0 ? std::string() : std::string(buffer, size_t(length));
+}
+
+// A good release with an extra file of random bytes, which no compression shrinks.
+Publication withNoise(size_t bytes)
+{
+    Publication publication;
+    std::string noise(bytes, '\0');
+    randombytes_buf(noise.data(), noise.size());
+    publication.entries.push_back({ T::file, "share/tavirel/noise", noise, 0644 });
+    return publication;
+}
+
+class UpdateEngineNet : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { server = new UpdateTestServer; }
+    static void TearDownTestSuite()
+    {
+        delete server;
+        server = nullptr;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(server->isRunning()) << server->problem().toStdString();
+        prefix = prefixFolder.path() + "/tavirel";
+        installed = std::make_unique<VersionedInstall>(prefix);
+        QDir().mkpath(prefix + "/versions/10/bin");
+        QFile program(prefix + "/versions/10/bin/tavirel");
+        program.open(QIODevice::WriteOnly);
+        program.write("#!/bin/sh\necho 10\n");
+        program.setPermissions(program.permissions() | QFileDevice::ExeOwner);
+        program.close();
+        QFile::link("versions/10", prefix + "/current");
+        defaults.setBool(LinuxUpdateEngine::automaticChecksKey, false);
+        folder = QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()).replace('/', '_');
+    }
+
+    // Publishes the release under this test's own folder on the server and returns the feed address.
+    std::string publish(const Publication& p)
+    {
+        const QByteArray archive = makeTestArchive(p.entries);
+        server->put(folder + "/release.tar.xz", archive);
+        std::string signature;
+        if (p.signer == Publication::Signer::releaseKey)
+            signature = server->sign(server->root() + "/" + folder + "/release.tar.xz", p.signedComment);
+        else if (p.signer == Publication::Signer::otherKey)
+            signature = MinisignTestKey().sign(archive, p.signedComment);
+        if (p.tamperAfterSigning) {
+            QByteArray tampered = archive;
+            tampered[tampered.size() / 2] = char(tampered[tampered.size() / 2] ^ 0x20);
+            server->put(folder + "/release.tar.xz", tampered);
+        }
+        if (!p.sidecar.isEmpty())
+            server->put(folder + "/release.tar.xz" + p.sidecar, p.sidecarText.toUtf8());
+
+        QJsonObject release {
+            { "version", QString::fromStdString(p.feedVersion) },
+            { "displayVersion", "2.0" },
+            { "informationURL", "https://example.org/tavirel/2.0" },
+            { "archiveURL", "release.tar.xz" },
+            { "length", double(archive.size() + p.announcedLengthDelta) },
+        };
+        if (!signature.empty())
+            release.insert("signature", QString::fromStdString(signature));
+        const QByteArray feed = p.feedText ? *p.feedText
+                                           : QJsonDocument(QJsonObject { { "releases", QJsonArray { release } } }).toJson();
+        server->put(folder + "/feed.json", feed);
+        return server->address(folder + "/feed.json");
+    }
+
+    std::unique_ptr<UpdaterService> makeService(const std::string& feed, std::string currentVersion = "10",
+        std::optional<UpdatePresentationState> initialState = std::nullopt, bool trustTestAuthority = true, bool installed = true,
+        bool withKey = true)
+    {
+        UpdaterService::Environment environment;
+        environment.makeEngine = [=, this](UpdateEngineDelegate& delegate) {
+            LinuxUpdateEngine::Configuration configuration;
+            configuration.currentVersion = currentVersion;
+            if (installed)
+                configuration.installPrefix = prefix;
+            if (withKey)
+                configuration.publicKey = server->publicKey();
+            if (trustTestAuthority)
+                configuration.tls = server->tls();
+            configuration.relaunch = [this] { ++relaunches; };
+            configuration.stallTimeout = 1.0;
+            configuration.sliceBytes = 64 * 1024;
+            auto made = std::make_unique<LinuxUpdateEngine>(delegate, configuration, QtScheduler::shared(), clock, defaults);
+            engine = made.get();
+            return made;
+        };
+        environment.feedAddresses.stable = feed;
+        environment.shell.allowTerminationForUpdate = [this] { ++terminationsAllowed; };
+        return std::make_unique<UpdaterService>(true, defaults, std::move(environment), std::nullopt, initialState, currentVersion);
+    }
+
+    static bool settled(const UpdaterService& service)
+    {
+        const auto& state = service.presentationState();
+        return state.is<S::Available>() || state.is<S::Failed>() || state.is<S::UpToDate>();
+    }
+
+    // The user checks and, when an update is offered, clicks Install; returns when it ends.
+    void checkAndInstall(UpdaterService& service)
+    {
+        service.checkForUpdates();
+        ASSERT_TRUE(pollUntil([&] { return settled(service); }, 20));
+        if (!service.presentationState().is<S::Available>())
+            return;
+        service.performPrimaryAction();
+        ASSERT_TRUE(pollUntil([&] { return relaunches > 0 || (settled(service) && !service.presentationState().is<S::Available>()); }, 20));
+    }
+
+    void expectVersion10Untouched()
+    {
+        EXPECT_EQ(readLink(prefix + "/current"), "versions/10");
+        EXPECT_EQ(QDir(prefix + "/versions").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList { "10" });
+        EXPECT_FALSE(QFileInfo(prefix + "/previous").isSymLink());
+        EXPECT_FALSE(QFileInfo::exists(prefix + "/.installed-update"));
+        EXPECT_TRUE(QDir(prefix + "/.staging").isEmpty());
+        EXPECT_EQ(relaunches, 0);
+    }
+
+    static UpdateTestServer* server;
+    QTemporaryDir prefixFolder;
+    QString prefix;
+    QString folder;
+    std::unique_ptr<VersionedInstall> installed;
+    MemoryDefaults defaults;
+    FixedClock clock { 1700000000 };
+    LinuxUpdateEngine* engine = nullptr;
+    int relaunches = 0;
+    int terminationsAllowed = 0;
+};
+
+UpdateTestServer* UpdateEngineNet::server = nullptr;
+
+TEST_F(UpdateEngineNet, GoodUpdateInstallsSwapsRelaunchesAndCanRollBack)
+{
+    // A large part that does not compress, so the download and unpacking take several steps.
+    const size_t noiseSize = 3 * 1024 * 1024;
+    auto service = makeService(publish(withNoise(noiseSize)));
+
+    std::vector<std::string> captions;
+    QObject::connect(service.get(), &UpdaterService::presentationStateChanged, [&] {
+        const auto footer = service->footerPresentation();
+        const std::string caption = footer ? footer->title : "(none)";
+        if (captions.empty() || captions.back() != caption)
+            captions.push_back(caption);
+    });
+    checkAndInstall(*service);
+
+    ASSERT_EQ(relaunches, 1) << (service->footerPresentation() ? service->footerPresentation()->help.value_or("") : "");
+    EXPECT_EQ(terminationsAllowed, 2); // before the swap and before the relaunch
+    EXPECT_EQ(service->availableUpdate(), AvailableUpdate("20", "2.0", "https://example.org/tavirel/2.0"));
+    ASSERT_GE(captions.size(), 6u);
+    EXPECT_EQ(captions.front(), "Checking…");
+    EXPECT_EQ(captions[1], "Update available · Install");
+    EXPECT_EQ(captions[2], "Downloading…");
+    EXPECT_NE(std::find(captions.begin(), captions.end(), "Downloading 100%"), captions.end());
+    EXPECT_NE(std::find(captions.begin(), captions.end(), "Preparing…"), captions.end());
+    EXPECT_NE(std::find_if(captions.begin(), captions.end(), [](const std::string& c) { return c.rfind("Preparing ", 0) == 0 && c != "Preparing 100%"; }),
+        captions.end());
+    EXPECT_EQ(captions.back(), "Installing…");
+
+    EXPECT_EQ(readLink(prefix + "/current"), "versions/20");
+    EXPECT_EQ(readLink(prefix + "/previous"), "versions/10");
+    QFile program(prefix + "/current/bin/tavirel");
+    ASSERT_TRUE(program.open(QIODevice::ReadOnly));
+    EXPECT_EQ(program.readAll(), "#!/bin/sh\necho 20\n");
+    EXPECT_EQ(QFileInfo(prefix + "/current/share/tavirel/noise").size(), qint64(noiseSize));
+    EXPECT_TRUE(QDir(prefix + "/.staging").isEmpty());
+
+    // The new version's first start reports the install, once.
+    service.reset();
+    auto relaunched = makeService(server->address(folder + "/feed.json"), "20", S(S::Installing {}));
+    EXPECT_TRUE(pollUntil([&] { return relaunched->presentationState().is<S::Idle>(); }, 5));
+    EXPECT_FALSE(QFileInfo::exists(prefix + "/.installed-update"));
+
+    // One step back is possible, and only one.
+    engine->rollBack();
+    EXPECT_EQ(readLink(prefix + "/current"), "versions/10");
+    EXPECT_FALSE(QFileInfo(prefix + "/previous").isSymLink());
+    EXPECT_THROW(engine->rollBack(), UpdateError);
+}
+
+struct RefusalCase {
+    const char* name;
+    Publication publication;
+    // A fragment of the failure message; empty: the check finds nothing to install.
+    const char* message;
+    bool trustTestAuthority = true;
+    bool installed = true; // the program runs from the versioned install
+    bool withKey = true; // the build has a key
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
+Publication with(std::function<void(Publication&)> change)
+{
+    Publication p;
+    change(p);
+    return p;
+}
+
+class UpdateEngineNetRefusal : public UpdateEngineNet, public ::testing::WithParamInterface<RefusalCase> { };
+
+TEST_P(UpdateEngineNetRefusal, LeavesTheInstalledVersionUntouched)
+{
+    const auto& c = GetParam();
+    auto service = makeService(publish(c.publication), "10", std::nullopt, c.trustTestAuthority, c.installed, c.withKey);
+    checkAndInstall(*service);
+
+    const auto& state = service->presentationState();
+    if (std::string(c.message).empty()) {
+        EXPECT_EQ(state, S(S::UpToDate {}));
+    } else {
+        ASSERT_TRUE(state.is<S::Failed>()) << (state.is<S::Installing>() ? "installed" : "other state");
+        EXPECT_NE(state.get<S::Failed>()->message.find(c.message), std::string::npos) << state.get<S::Failed>()->message;
+    }
+    expectVersion10Untouched();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UpdateEngineNetRefusal,
+    ::testing::Values(
+        RefusalCase { "unsigned", with([](Publication& p) { p.signer = Publication::Signer::nobody; }), "not signed" },
+        RefusalCase { "tampered", with([](Publication& p) { p.tamperAfterSigning = true; }), "does not match its signature" },
+        RefusalCase { "otherKey", with([](Publication& p) { p.signer = Publication::Signer::otherKey; }), "key this build does not trust" },
+        // An older release's genuine archive and signature offered as a newer version.
+        RefusalCase { "signedForAnotherVersion", with([](Publication& p) { p.signedComment = "version:15"; }), "for another version" },
+        RefusalCase { "olderVersion", with([](Publication& p) { p.feedVersion = "9"; p.signedComment = "version:9"; }), "" },
+        RefusalCase { "sameVersion", with([](Publication& p) { p.feedVersion = "10"; p.signedComment = "version:10"; }), "" },
+        RefusalCase { "emptyFeed", with([](Publication& p) { p.feedText = QByteArray(R"({"releases": []})"); }), "" },
+        RefusalCase { "feedNotJson", with([](Publication& p) { p.feedText = QByteArray("<rss/>"); }), "feed could not be read" },
+        RefusalCase { "pathWithDotDot",
+            with([](Publication& p) { p.entries.push_back({ T::file, "share/../../escaped", "x" }); }), "leaves its folder" },
+        RefusalCase { "absolutePath", with([](Publication& p) { p.entries.push_back({ T::file, "/tmp/escaped", "x" }); }), "absolute path" },
+        RefusalCase { "linkOutOfFolder",
+            with([](Publication& p) { p.entries.push_back({ T::symlink, "share/out", "../../../outside" }); }), "link that leaves" },
+        RefusalCase { "noProgram", with([](Publication& p) { p.entries.erase(p.entries.begin(), p.entries.begin() + 2); }), "does not hold the program" },
+        RefusalCase { "truncatedDownload", with([](Publication& p) { p.sidecar = ".truncate"; p.sidecarText = "100"; }), "download" },
+        RefusalCase { "longerThanAnnounced", with([](Publication& p) { p.announcedLengthDelta = -10; }), "longer than the update feed announced" },
+        RefusalCase { "longerWithoutLengthHeader",
+            with([](Publication& p) { p.announcedLengthDelta = -10; p.sidecar = ".nolength"; }), "longer than the update feed announced" },
+        RefusalCase { "shorterThanAnnounced", with([](Publication& p) { p.announcedLengthDelta = 10; }), "shorter than the update feed announced" },
+        RefusalCase { "redirectToHttp",
+            with([](Publication& p) { p.sidecar = ".redirect"; p.sidecarText = "http://127.0.0.1:9/release.tar.xz"; }), "not HTTPS" },
+        RefusalCase { "stalledServer", with([](Publication& p) { p.sidecar = ".stall"; p.sidecarText = "1"; }), "stopped answering" },
+        RefusalCase { "untrustedCertificate", Publication {}, "could not be downloaded", false },
+        RefusalCase { "notInstalledInAPrefix", Publication {}, "cannot update itself", true, false },
+        RefusalCase { "buildWithoutKey", Publication {}, "no key to check updates with", true, true, false }));
+
+TEST_F(UpdateEngineNet, DiskThatFillsDuringTheDownloadLeavesNothingBehind)
+{
+    auto service = makeService(publish(withNoise(2 * 1024 * 1024)));
+
+    // Files of this process may grow to 512 KiB only: the download's writes fail as on a full disk.
+    struct rlimit saved {};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 512 * 1024;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    checkAndInstall(*service);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    const auto& state = service->presentationState();
+    ASSERT_TRUE(state.is<S::Failed>());
+    EXPECT_NE(state.get<S::Failed>()->message.find("could not be saved"), std::string::npos) << state.get<S::Failed>()->message;
+    expectVersion10Untouched();
+}
+
+TEST_F(UpdateEngineNet, FailedSwapKeepsTheCurrentVersion)
+{
+    auto service = makeService(publish(Publication {}));
+    // Something in the way of the new link: the swap cannot happen.
+    QDir().mkpath(prefix + "/current.new/blocker");
+    checkAndInstall(*service);
+
+    ASSERT_TRUE(service->presentationState().is<S::Failed>());
+    QDir(prefix + "/current.new").removeRecursively();
+    expectVersion10Untouched();
+}
+
+} // namespace

@@ -1,0 +1,101 @@
+#include "support/UpdateTestServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSslCertificate>
+
+namespace tavirel::test {
+
+UpdateTestServer::UpdateTestServer()
+{
+    const QString dir = folder_.path();
+    QDir().mkpath(root());
+    QFile extensions(dir + "/server.ext");
+    extensions.open(QIODevice::WriteOnly);
+    extensions.write("subjectAltName=IP:127.0.0.1,DNS:localhost\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n");
+    extensions.close();
+
+    const QStringList ecKey { "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes" };
+    if (!run("openssl", QStringList { "req", "-x509" } + ecKey
+                + QStringList { "-keyout", dir + "/ca.key", "-out", dir + "/ca.pem", "-days", "2", "-subj", "/CN=Tavirel update test authority",
+                    "-addext", "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign" })
+        || !run("openssl", QStringList { "req" } + ecKey + QStringList { "-keyout", dir + "/server.key", "-out", dir + "/server.csr", "-subj", "/CN=127.0.0.1" })
+        || !run("openssl", { "x509", "-req", "-in", dir + "/server.csr", "-CA", dir + "/ca.pem", "-CAkey", dir + "/ca.key", "-CAcreateserial",
+                               "-out", dir + "/server.pem", "-days", "2", "-extfile", dir + "/server.ext" })
+        || !run("minisign", { "-G", "-W", "-p", dir + "/release.pub", "-s", dir + "/release.key" }))
+        return;
+
+    QFile publicKey(dir + "/release.pub");
+    publicKey.open(QIODevice::ReadOnly);
+    publicKey_ = publicKey.readAll().trimmed().split('\n').last().trimmed().toStdString();
+
+    tls_ = QSslConfiguration::defaultConfiguration();
+    tls_.setCaCertificates(QSslCertificate::fromPath(dir + "/ca.pem"));
+
+    const QString script = QFileInfo(QStringLiteral(TAVIREL_FIXTURES_DIR "/../support/https_test_server.py")).absoluteFilePath();
+    server_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    server_.start("python3", { script, "--root", root(), "--cert", dir + "/server.pem", "--key", dir + "/server.key", "--lifetime", "600" });
+    if (!server_.waitForStarted(10000) || !server_.waitForReadyRead(10000)) {
+        problem_ = "the test HTTPS server did not start";
+        return;
+    }
+    port_ = server_.readLine().trimmed().toInt();
+}
+
+UpdateTestServer::~UpdateTestServer()
+{
+    if (server_.state() != QProcess::NotRunning) {
+        server_.kill();
+        server_.waitForFinished(5000);
+    }
+}
+
+bool UpdateTestServer::run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        problem_ = program + " failed: " + QString::fromLocal8Bit(process.readAll()) + process.errorString();
+        return false;
+    }
+    return true;
+}
+
+QString UpdateTestServer::root() const
+{
+    return folder_.path() + "/www";
+}
+
+std::string UpdateTestServer::address(const QString& path) const
+{
+    return QStringLiteral("https://127.0.0.1:%1/%2").arg(port_).arg(path).toStdString();
+}
+
+std::string UpdateTestServer::sign(const QString& file, const std::string& trustedComment) const
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    const QString signature = file + ".minisig";
+    QFile::remove(signature);
+    process.start("minisign", { "-S", "-s", folder_.path() + "/release.key", "-m", file, "-x", signature, "-t",
+                                  QString::fromStdString(trustedComment) });
+    process.closeWriteChannel();
+    process.waitForFinished(60000);
+    QFile text(signature);
+    text.open(QIODevice::ReadOnly);
+    return text.readAll().toStdString();
+}
+
+void UpdateTestServer::put(const QString& path, const QByteArray& data) const
+{
+    const QString target = root() + "/" + path;
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    QFile file(target);
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    file.write(data);
+}
+
+} // namespace tavirel::test

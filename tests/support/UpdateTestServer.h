@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QSslConfiguration>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <string>
+
+namespace tavirel::test {
+
+// A loopback HTTPS server for the update tests, with a certificate authority and a minisign key made
+// for this run only. The server serves the files under root(); a file's sidecar changes how it is
+// served (see tests/support/https_test_server.py). Clients trust the authority through tls() alone.
+class UpdateTestServer {
+public:
+    // Makes the certificates and the signing key and starts the server; check isRunning().
+    UpdateTestServer();
+    ~UpdateTestServer();
+
+    bool isRunning() const { return port_ != 0; }
+    // Why starting failed, for the test's message.
+    const QString& problem() const { return problem_; }
+
+    QString root() const;
+    std::string address(const QString& path) const;
+    // Trusts the run's own authority and nothing else.
+    const QSslConfiguration& tls() const { return tls_; }
+
+    // The public key of the run's release key (made with the minisign tool), as builds compile it in.
+    const std::string& publicKey() const { return publicKey_; }
+    // Signs `file` with the release key through the minisign tool; returns the .minisig text.
+    std::string sign(const QString& file, const std::string& trustedComment) const;
+
+    // Writes `data` to root()/path, making folders.
+    void put(const QString& path, const QByteArray& data) const;
+
+private:
+    bool run(const QString& program, const QStringList& arguments);
+
+    QTemporaryDir folder_;
+    QProcess server_;
+    int port_ = 0;
+    QString problem_;
+    QSslConfiguration tls_;
+    std::string publicKey_;
+};
+
+} // namespace tavirel::test
