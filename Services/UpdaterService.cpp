@@ -1,8 +1,8 @@
 #include "Services/UpdaterService.h"
 
 #include "Core/UpdateBannerPolicy.h"
-#include "Platform/Defaults.h"
-#include "Platform/Log.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Log/Log.h"
 #include "Platform/Update/UpdateBuildConfiguration.h"
 
 #include <QUrl>

@@ -1,8 +1,8 @@
 #include "Platform/Update/LinuxUpdateEngine.h"
 
 #include "Core/Clock.h"
-#include "Platform/Defaults.h"
-#include "Platform/Log.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Log/Log.h"
 #include "Platform/Update/UpdateArchiveUnpacker.h"
 #include "Platform/Update/UpdateDownload.h"
 #include "Platform/Update/UpdateFeed.h"

@@ -1,6 +1,6 @@
 #include "Platform/Update/VersionedInstall.h"
 
-#include "Platform/Log.h"
+#include "Platform/Log/Log.h"
 #include "Platform/Update/UpdateError.h"
 
 #include <QDir>

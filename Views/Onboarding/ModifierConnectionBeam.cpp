@@ -1,6 +1,6 @@
 #include "Views/Onboarding/ModifierConnectionBeam.h"
 
-#include "Views/GlassSurface.h"
+#include "Views/Kit/GlassSurfaceLook.h"
 #include "Views/Onboarding/OnboardingPalette.h"
 
 #include <QLinearGradient>

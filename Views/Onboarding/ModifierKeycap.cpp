@@ -1,9 +1,9 @@
 #include "Views/Onboarding/ModifierKeycap.h"
 
-#include "Views/GlassSurface.h"
+#include "Views/Kit/GlassSurfaceLook.h"
 #include "Views/Onboarding/OnboardingPalette.h"
 #include "Views/Onboarding/OnboardingText.h"
-#include "Views/ZeriTextStyle.h"
+#include "Views/Kit/ZeriTextStyle.h"
 
 #include <QFontMetricsF>
 #include <QLinearGradient>

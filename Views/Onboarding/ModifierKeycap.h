@@ -3,7 +3,7 @@
 #include "Core/ModifierKey.h"
 #include "Views/Onboarding/OnboardingDrawable.h"
 #include "Views/Onboarding/OnboardingShadow.h"
-#include "Views/ZeriAnimation.h"
+#include "Views/Kit/ZeriAnimation.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 
 #include "Views/Onboarding/OnboardingPalette.h"
 #include "Views/Onboarding/OnboardingShadow.h"
-#include "Views/GlassSurface.h"
+#include "Views/Kit/GlassSurfaceLook.h"
 
 #include <QLinearGradient>
 #include <QPainter>

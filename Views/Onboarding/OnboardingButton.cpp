@@ -1,8 +1,8 @@
 #include "Views/Onboarding/OnboardingButton.h"
 
-#include "Views/GlassSurface.h"
+#include "Views/Kit/GlassSurfaceLook.h"
 #include "Views/Onboarding/OnboardingPalette.h"
-#include "Views/ZeriTextStyle.h"
+#include "Views/Kit/ZeriTextStyle.h"
 
 #include <QEvent>
 #include <QFontMetricsF>

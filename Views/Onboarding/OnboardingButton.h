@@ -2,7 +2,7 @@
 
 #include "Views/Onboarding/OnboardingOverhang.h"
 #include "Views/Onboarding/OnboardingShadow.h"
-#include "Views/ZeriAnimation.h"
+#include "Views/Kit/ZeriAnimation.h"
 
 #include <QAbstractButton>
 #include <QColor>

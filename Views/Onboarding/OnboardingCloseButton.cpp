@@ -1,6 +1,6 @@
 #include "Views/Onboarding/OnboardingCloseButton.h"
 
-#include "Platform/SymbolCatalog.h"
+#include "Platform/Appearance/SymbolCatalog.h"
 
 #include "Views/Onboarding/OnboardingPalette.h"
 

@@ -1,6 +1,6 @@
 #include "Views/Onboarding/OnboardingControlSurface.h"
 
-#include "Views/GlassSurface.h"
+#include "Views/Kit/GlassSurfaceLook.h"
 
 #include "Views/Onboarding/OnboardingPalette.h"
 

@@ -1,11 +1,11 @@
 #include "Views/Onboarding/OnboardingHeader.h"
 
-#include "Platform/SymbolCatalog.h"
-#include "Views/GlassSurface.h"
+#include "Platform/Appearance/SymbolCatalog.h"
+#include "Views/Kit/GlassSurfaceLook.h"
 #include "Views/Onboarding/OnboardingCloseButton.h"
 #include "Views/Onboarding/OnboardingPalette.h"
 #include "Views/Onboarding/OnboardingShadow.h"
-#include "Views/ZeriTextStyle.h"
+#include "Views/Kit/ZeriTextStyle.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -2,7 +2,7 @@
 
 #include "Core/OnboardingStep.h"
 #include "Views/Onboarding/OnboardingShadow.h"
-#include "Views/ZeriAnimation.h"
+#include "Views/Kit/ZeriAnimation.h"
 
 #include <QWidget>
 

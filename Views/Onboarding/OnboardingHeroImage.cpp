@@ -1,7 +1,7 @@
 #include "Views/Onboarding/OnboardingHeroImage.h"
 
-#include "Platform/SymbolCatalog.h"
-#include "Views/GlassSurface.h"
+#include "Platform/Appearance/SymbolCatalog.h"
+#include "Views/Kit/GlassSurfaceLook.h"
 #include "Views/Onboarding/OnboardingPalette.h"
 
 #include <QLinearGradient>

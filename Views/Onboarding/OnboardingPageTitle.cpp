@@ -2,7 +2,7 @@
 
 #include "Views/Onboarding/OnboardingLabel.h"
 #include "Views/Onboarding/OnboardingPalette.h"
-#include "Views/ZeriTextStyle.h"
+#include "Views/Kit/ZeriTextStyle.h"
 
 #include <QVBoxLayout>
 

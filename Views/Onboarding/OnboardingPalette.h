@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Views/ZeriColor.h"
+#include "Views/Kit/ZeriColor.h"
 
 #include <QColor>
 #include <QPalette>

@@ -1,8 +1,8 @@
 #include "Views/Onboarding/OnboardingSuccessLabel.h"
 
 #include "Views/Onboarding/OnboardingPalette.h"
-#include "Views/ZeriLabel.h"
-#include "Views/ZeriTextStyle.h"
+#include "Views/Kit/ZeriLabel.h"
+#include "Views/Kit/ZeriTextStyle.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Views/ZeriAnimation.h"
+#include "Views/Kit/ZeriAnimation.h"
 
 #include <QString>
 #include <QWidget>

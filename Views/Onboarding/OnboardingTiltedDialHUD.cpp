@@ -1,8 +1,8 @@
 #include "Views/Onboarding/OnboardingTiltedDialHUD.h"
 
-#include "Platform/SymbolCatalog.h"
+#include "Platform/Appearance/SymbolCatalog.h"
 #include "Views/Onboarding/OnboardingPalette.h"
-#include "Views/ZeriTextStyle.h"
+#include "Views/Kit/ZeriTextStyle.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

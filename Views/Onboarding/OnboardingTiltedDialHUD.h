@@ -2,7 +2,7 @@
 
 #include "Views/Onboarding/OnboardingDrawable.h"
 #include "Views/Onboarding/OnboardingShadow.h"
-#include "Views/ZeriAnimation.h"
+#include "Views/Kit/ZeriAnimation.h"
 
 #include <QPointF>
 #include <QString>

@@ -1,9 +1,9 @@
 #include "Views/Onboarding/RotationGestureGuide.h"
 
-#include "Platform/SymbolCatalog.h"
-#include "Views/GlassSurface.h"
+#include "Platform/Appearance/SymbolCatalog.h"
+#include "Views/Kit/GlassSurfaceLook.h"
 #include "Views/Onboarding/OnboardingPalette.h"
-#include "Views/ZeriAnimation.h"
+#include "Views/Kit/ZeriAnimation.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/Scheduler.h"
+#include "Platform/Time/Scheduler.h"
 #include "Views/Onboarding/OnboardingDrawable.h"
 #include "Views/Onboarding/OnboardingPictures.h"
 #include "Views/Onboarding/OnboardingShadow.h"

@@ -1,6 +1,6 @@
 #include "Views/Onboarding/ThreeFingerActionHUD.h"
 
-#include "Platform/SymbolCatalog.h"
+#include "Platform/Appearance/SymbolCatalog.h"
 #include "Views/Onboarding/OnboardingPalette.h"
 #include "Views/Onboarding/OnboardingText.h"
 

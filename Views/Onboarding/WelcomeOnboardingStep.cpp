@@ -6,7 +6,7 @@
 #include "Views/Onboarding/OnboardingPalette.h"
 #include "Views/Onboarding/OnboardingPlainButton.h"
 #include "Views/Onboarding/OnboardingStage.h"
-#include "Views/ZeriTextStyle.h"
+#include "Views/Kit/ZeriTextStyle.h"
 
 #include <QVBoxLayout>
 

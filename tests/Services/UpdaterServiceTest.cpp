@@ -1,12 +1,13 @@
 #include "Services/UpdaterService.h"
 
-#include "Platform/Defaults.h"
-#include "Platform/Log.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Log/Log.h"
 #include "Platform/Update/FakeUpdateEngine.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
+#include "Platform/Settings/MemoryDefaults.h"
 
 using namespace tavirel;
 using S = UpdatePresentationState;

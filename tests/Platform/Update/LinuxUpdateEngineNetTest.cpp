@@ -1,8 +1,8 @@
 #include "Platform/Update/LinuxUpdateEngine.h"
 
 #include "Core/Clock.h"
-#include "Platform/Defaults.h"
-#include "Platform/Scheduler.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Time/Scheduler.h"
 #include "Services/UpdaterService.h"
 #include "support/MinisignTestKey.h"
 #include "support/PollUntil.h"
@@ -23,6 +23,8 @@
 #include <sys/resource.h>
 #include <csignal>
 #include <unistd.h>
+#include "Platform/Settings/MemoryDefaults.h"
+#include "Platform/Time/QtScheduler.h"
 
 using namespace tavirel;
 using namespace tavirel::test;

@@ -1,13 +1,15 @@
 #include "Platform/Update/LinuxUpdateEngine.h"
 
 #include "Core/Clock.h"
-#include "Platform/Defaults.h"
-#include "Platform/Log.h"
-#include "Platform/Scheduler.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Log/Log.h"
+#include "Platform/Time/Scheduler.h"
 #include "Services/UpdaterService.h"
 #include "support/MinisignTestKey.h"
 
 #include <gtest/gtest.h>
+#include "Platform/Settings/MemoryDefaults.h"
+#include "Platform/Time/VirtualScheduler.h"
 
 using namespace tavirel;
 using S = UpdatePresentationState;
