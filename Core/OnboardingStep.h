@@ -3,13 +3,15 @@
 #include "Core/StoredEnum.h"
 
 #include <array>
+#include <cstdint>
 #include <optional>
 
 namespace tavirel {
 
-// The five pages of the first-run tour, in order. The raw value is what the settings store keeps
-// under "onboardingStep" and what the tour header shows as the position ("2 of 5").
-enum class OnboardingStep { welcome = 1, volume = 2, modifier = 3, threeFinger = 4, complete = 5 };
+// The first-run tour's steps, in order. The raw values are stored (under "onboardingStep") so that an
+// interrupted tour resumes where it was; they must never change. The tour header shows the raw value
+// as the position ("2 of 5").
+enum class OnboardingStep : int { welcome = 1, volume = 2, modifier = 3, threeFinger = 4, complete = 5 };
 
 template <>
 constexpr auto allCases<OnboardingStep>()
@@ -23,14 +25,12 @@ constexpr int rawValue(OnboardingStep step)
     return static_cast<int>(step);
 }
 
-// The step whose raw value is `raw` (1…5); nothing for any other number.
-constexpr std::optional<OnboardingStep> onboardingStepFromRawValue(long long raw)
+// The step whose raw value this is; nothing for any other number.
+constexpr std::optional<OnboardingStep> onboardingStepFromRawValue(int64_t raw)
 {
-    for (OnboardingStep step : allCases<OnboardingStep>()) {
-        if (rawValue(step) == raw)
-            return step;
-    }
-    return std::nullopt;
+    if (raw < rawValue(OnboardingStep::welcome) || raw > rawValue(OnboardingStep::complete))
+        return std::nullopt;
+    return static_cast<OnboardingStep>(raw);
 }
 
 constexpr int onboardingStepCount = static_cast<int>(allCases<OnboardingStep>().size());

@@ -12,6 +12,11 @@ OverlaySnapshot OverlaySnapshot::action(std::string systemImage, std::string cap
 
 int OverlaySnapshot::percentage() const
 {
+    return percentage(level);
+}
+
+int OverlaySnapshot::percentage(float level)
+{
     const float percent = std::round(level * 100.0f);
     if (std::isnan(percent))
         return 0;

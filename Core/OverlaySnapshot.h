@@ -40,6 +40,8 @@ struct OverlaySnapshot {
     // The level in whole percent, halves away from zero (0.125 gives 13). A level that is not a
     // number gives 0; an infinite one the nearest representable whole number.
     int percentage() const;
+    // The same rule for any level: the product is taken in single precision.
+    static int percentage(float level);
 
     bool isDial() const { return std::holds_alternative<Dial>(style); }
     // The glyph of an action overlay, or null for a dial.

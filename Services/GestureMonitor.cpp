@@ -255,6 +255,7 @@ void GestureMonitor::handle(const InputEvent& event, const QString& source)
     case InputEventType::keyDown:
     case InputEventType::leftMouseDragged:
     case InputEventType::systemDefined:
+    case InputEventType::rightMouseDown:
         break;
     }
 }

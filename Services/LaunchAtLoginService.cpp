@@ -27,11 +27,15 @@ void LaunchAtLoginService::setLoginItem(std::shared_ptr<LoginItem> item)
 
 void LaunchAtLoginService::setEnabled(bool enabled)
 {
-    auto item = loginItem();
+    setEnabled(*loginItem(), enabled);
+}
+
+void LaunchAtLoginService::setEnabled(LoginItem& item, bool enabled)
+{
     if (enabled)
-        item->registerItem();
+        item.registerItem();
     else
-        item->unregisterItem();
+        item.unregisterItem();
 }
 
 } // namespace tavirel

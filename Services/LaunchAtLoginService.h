@@ -13,6 +13,8 @@ public:
     LaunchAtLoginService() = delete;
 
     static void setEnabled(bool enabled);
+    // The same on a given login item, for owners that hold their own (the application model).
+    static void setEnabled(LoginItem& item, bool enabled);
 
     // The login item every call uses; the application's own unless replaced (tests, the UI lab).
     static std::shared_ptr<LoginItem> loginItem();

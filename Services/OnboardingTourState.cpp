@@ -3,6 +3,7 @@
 #include "Core/OnboardingFlow.h"
 #include "Core/OnboardingPracticePolicy.h"
 #include "Core/OnboardingVisualConfiguration.h"
+#include "Services/OnboardingNotifications.h"
 
 #include <QMetaType>
 
@@ -10,9 +11,9 @@ namespace tavirel {
 
 namespace {
 
-const QString targetKey = QStringLiteral("target");
-const QString viaModifierKey = QStringLiteral("viaModifier");
-const QString percentDeltaKey = QStringLiteral("percentDelta");
+const QString targetKey = QString::fromLatin1(OnboardingNotificationKeys::target);
+const QString viaModifierKey = QString::fromLatin1(OnboardingNotificationKeys::viaModifier);
+const QString percentDeltaKey = QString::fromLatin1(OnboardingNotificationKeys::percentDelta);
 
 } // namespace
 

@@ -29,45 +29,75 @@ void PermissionService::setPrivacyAccess(std::shared_ptr<PrivacyAccess> access)
 
 bool PermissionService::isAccessibilityTrusted()
 {
-    return privacyAccess()->isAccessibilityTrusted();
+    return isAccessibilityTrusted(*privacyAccess());
 }
 
 bool PermissionService::isInputMonitoringTrusted()
 {
-    return privacyAccess()->isInputMonitoringTrusted();
+    return isInputMonitoringTrusted(*privacyAccess());
 }
 
 void PermissionService::requestAccessibilityPermission()
 {
-    privacyAccess()->requestAccessibility(true);
+    requestAccessibilityPermission(*privacyAccess());
 }
 
 void PermissionService::requestInputMonitoringPermission()
 {
-    privacyAccess()->requestInputMonitoring();
+    requestInputMonitoringPermission(*privacyAccess());
 }
 
 void PermissionService::openInputMonitoringSettings()
 {
-    openPrivacyURL(QString::fromLatin1(PrivacyAccess::inputMonitoringAddress));
+    openInputMonitoringSettings(*privacyAccess());
 }
 
 void PermissionService::openAccessibilitySettings()
 {
-    openPrivacyURL(QString::fromLatin1(PrivacyAccess::accessibilityAddress));
+    openPrivacyURL(*privacyAccess(), QString::fromLatin1(PrivacyAccess::accessibilityAddress));
 }
 
 void PermissionService::openPrivacySettings()
 {
-    openInputMonitoringSettings();
+    openPrivacySettings(*privacyAccess());
 }
 
-void PermissionService::openPrivacyURL(const QString& address)
+bool PermissionService::isAccessibilityTrusted(PrivacyAccess& access)
+{
+    return access.isAccessibilityTrusted();
+}
+
+bool PermissionService::isInputMonitoringTrusted(PrivacyAccess& access)
+{
+    return access.isInputMonitoringTrusted();
+}
+
+void PermissionService::requestAccessibilityPermission(PrivacyAccess& access)
+{
+    access.requestAccessibility(true);
+}
+
+void PermissionService::requestInputMonitoringPermission(PrivacyAccess& access)
+{
+    access.requestInputMonitoring();
+}
+
+void PermissionService::openInputMonitoringSettings(PrivacyAccess& access)
+{
+    openPrivacyURL(access, QString::fromLatin1(PrivacyAccess::inputMonitoringAddress));
+}
+
+void PermissionService::openPrivacySettings(PrivacyAccess& access)
+{
+    openInputMonitoringSettings(access);
+}
+
+void PermissionService::openPrivacyURL(PrivacyAccess& access, const QString& address)
 {
     const QUrl url(address, QUrl::StrictMode);
     if (!url.isValid())
         return;
-    privacyAccess()->openSettingsAddress(url);
+    access.openSettingsAddress(url);
 }
 
 } // namespace tavirel

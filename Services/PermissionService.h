@@ -24,12 +24,20 @@ public:
     // The Input Monitoring pane, not a general privacy page.
     static void openPrivacySettings();
 
-    // The layer every operation asks; the system's unless replaced (tests, the UI lab).
+    // The same operations on a given layer, for owners that hold their own (the application model).
+    static bool isAccessibilityTrusted(PrivacyAccess& access);
+    static bool isInputMonitoringTrusted(PrivacyAccess& access);
+    static void requestAccessibilityPermission(PrivacyAccess& access);
+    static void requestInputMonitoringPermission(PrivacyAccess& access);
+    static void openInputMonitoringSettings(PrivacyAccess& access);
+    static void openPrivacySettings(PrivacyAccess& access);
+
+    // The layer every operation without one asks; the system's unless replaced (tests, the UI lab).
     static std::shared_ptr<PrivacyAccess> privacyAccess();
     static void setPrivacyAccess(std::shared_ptr<PrivacyAccess> access);
 
 private:
-    static void openPrivacyURL(const QString& address);
+    static void openPrivacyURL(PrivacyAccess& access, const QString& address);
 };
 
 } // namespace tavirel

@@ -6,6 +6,8 @@
 
 #include "Core/LocalCalendar.h"
 #include "Platform/Settings/Defaults.h"
+#include "Platform/Settings/FileDefaults.h"
+#include "Platform/Time/QtScheduler.h"
 #include "Platform/Time/SystemClock.h"
 #include "Services/UsageStatsStore.h"
 
@@ -17,8 +19,6 @@
 #include <chrono>
 #include <cstdio>
 #include <vector>
-#include "Platform/Settings/FileDefaults.h"
-#include "Platform/Time/QtScheduler.h"
 
 using namespace tavirel;
 

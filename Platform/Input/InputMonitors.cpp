@@ -19,6 +19,8 @@ uint64_t inputEventMaskOf(InputEventType type)
         return InputEventMask::beginGesture;
     case InputEventType::endGesture:
         return InputEventMask::endGesture;
+    case InputEventType::rightMouseDown:
+        return InputEventMask::rightMouseDown;
     }
     return 0;
 }

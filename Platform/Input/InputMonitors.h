@@ -21,10 +21,12 @@ enum class InputEventType {
     rotate,
     beginGesture,
     endGesture,
+    rightMouseDown,
 };
 
 namespace InputEventMask {
 constexpr uint64_t leftMouseDown = 1ull << 1;
+constexpr uint64_t rightMouseDown = 1ull << 3;
 constexpr uint64_t leftMouseDragged = 1ull << 6;
 constexpr uint64_t keyDown = 1ull << 10;
 constexpr uint64_t systemDefined = 1ull << 14;

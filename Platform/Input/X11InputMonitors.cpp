@@ -118,7 +118,7 @@ void X11InputMonitors::updateSelection()
         XISetMask(bits, XI_RawKeyPress);
         XISetMask(bits, XI_RawKeyRelease);
     }
-    if (mask & InputEventMask::leftMouseDown)
+    if (mask & (InputEventMask::leftMouseDown | InputEventMask::rightMouseDown))
         XISetMask(bits, XI_RawButtonPress);
     if (hasGestures_ && (mask & (InputEventMask::rotate | InputEventMask::beginGesture | InputEventMask::endGesture))) {
         XISetMask(bits, XI_GesturePinchBegin);
@@ -175,6 +175,8 @@ void X11InputMonitors::drain()
             const int button = static_cast<const XIRawEvent*>(event.xcookie.data)->detail;
             if (button == 1 || button == 2)
                 decoded = InputEvent { InputEventType::leftMouseDown };
+            else if (button == 3)
+                decoded = InputEvent { InputEventType::rightMouseDown };
             break;
         }
         case XI_GesturePinchBegin:
@@ -232,6 +234,11 @@ std::optional<InputEvent> X11InputMonitors::decodeQtEvent(const QEvent* event)
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         const auto* mouse = static_cast<const QMouseEvent*>(event);
+        if (mouse->button() == Qt::RightButton) {
+            InputEvent down { InputEventType::rightMouseDown };
+            down.location = mouse->globalPosition();
+            return down;
+        }
         if (mouse->button() != Qt::LeftButton && mouse->button() != Qt::MiddleButton)
             return std::nullopt;
         InputEvent down { InputEventType::leftMouseDown };

@@ -16,6 +16,9 @@ public:
 
     void registerItem() override;
     void unregisterItem() override;
+    // The entry exists and is not switched off by the desktop (Hidden=true, or
+    // X-GNOME-Autostart-enabled=false, as session settings write when the user turns it off there).
+    std::optional<bool> isRegistered() const override;
 
     QString entryPath() const;
     QString entryText() const;

@@ -18,6 +18,9 @@ public:
 
     virtual void registerItem() = 0;
     virtual void unregisterItem() = 0;
+    // Whether the item is in place and would start the program at login; nothing when that cannot
+    // be told.
+    virtual std::optional<bool> isRegistered() const { return std::nullopt; }
 
     // The running application's own item.
     static std::shared_ptr<LoginItem> mainApp();

@@ -9,6 +9,7 @@ class MemoryLoginItem final : public LoginItem {
 public:
     void registerItem() override;
     void unregisterItem() override;
+    std::optional<bool> isRegistered() const override { return registered; }
 
     bool registered = false;
     std::optional<LoginItemError> failure; // thrown by the next calls while set

@@ -4,6 +4,7 @@
 #include "Platform/Overlay/OverlayPanelAnimation.h"
 #include "Platform/Time/Scheduler.h"
 #include "Platform/Display/Screens.h"
+#include "Services/CelebrationPresenting.h"
 
 #include <QColor>
 #include <QObject>
@@ -35,7 +36,7 @@ struct Celebration {
 // Marks a usage milestone: a round banner springs in where the HUD would sit on the screen under the
 // pointer, confetti falls across it, and 2.25 s later it is gone. A new celebration replaces a running
 // one at once. Under reduced motion the banner only fades in and there is no confetti. Main thread only.
-class CelebrationOverlayController final : public QObject {
+class CelebrationOverlayController final : public QObject, public CelebrationPresenting {
     Q_OBJECT
 
 public:
@@ -54,10 +55,10 @@ public:
                                           std::function<bool()> compositing = { });
     ~CelebrationOverlayController() override;
 
-    OverlayPosition position() const { return position_; }
-    void setPosition(OverlayPosition position) { position_ = position; }
+    OverlayPosition position() const override { return position_; }
+    void setPosition(OverlayPosition position) override { position_ = position; }
 
-    void celebrate(int64_t milestone);
+    void celebrate(int64_t milestone) override;
     // The texts and confetti for a milestone: the four thresholds have their own; any other number
     // gets the general row with the number in the current locale's format.
     static Celebration celebration(int64_t milestone);

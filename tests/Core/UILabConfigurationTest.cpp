@@ -134,3 +134,16 @@ TEST(UILabConfiguration, UpdatePreviewsStartTheServiceInTheirState)
     for (UIUpdatePreview preview : allCases<UIUpdatePreview>())
         EXPECT_EQ(update(preview), AvailableUpdate("999", "9.9.9", std::nullopt, false));
 }
+
+// The lab takes the run only for exactly "1".
+TEST(UILabConfiguration, EnabledOnlyForExactlyOne)
+{
+    const std::pair<const char*, bool> cases[] = { { "1", true }, { "0", false }, { "true", false }, { "01", false },
+        { " 1", false }, { "", false } };
+    for (const auto& [value, enabled] : cases) {
+        setenv("TAVIREL_UI_LAB", value, 1);
+        EXPECT_EQ(UILabConfiguration::isEnabled(), enabled) << value;
+    }
+    unsetenv("TAVIREL_UI_LAB");
+    EXPECT_FALSE(UILabConfiguration::isEnabled());
+}

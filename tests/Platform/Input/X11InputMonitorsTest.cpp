@@ -54,7 +54,9 @@ TEST(X11InputMonitors, DecodesTheApplicationsOwnEvents)
     EXPECT_EQ(decodeMove(Qt::LeftButton | Qt::RightButton), dragged);
     EXPECT_EQ(decodeMove(Qt::NoButton), std::nullopt);
     EXPECT_EQ(decodeMove(Qt::MiddleButton), std::nullopt);
-    EXPECT_EQ(X11InputMonitors::decodeQtEvent(&right), std::nullopt);
+    InputEvent rightDown { T::rightMouseDown };
+    rightDown.location = at;
+    EXPECT_EQ(X11InputMonitors::decodeQtEvent(&right), rightDown);
     EXPECT_EQ(X11InputMonitors::decodeQtEvent(&leftUp), std::nullopt);
     EXPECT_EQ(X11InputMonitors::decodeQtEvent(&key), (InputEvent { T::keyDown, 0, false }));
     EXPECT_EQ(X11InputMonitors::decodeQtEvent(&repeat), (InputEvent { T::keyDown, 0, true }));

@@ -55,7 +55,9 @@ TEST_F(X11InputMonitorsX11Test, GlobalMonitorsSeeTheSessionsKeysAndClicksByMask)
     auto keyMonitor = monitors.addGlobalMonitor(InputEventMask::keyDown, [&](const InputEvent& e) { keys.push_back(e); });
     auto clickMonitor = monitors.addGlobalMonitor(InputEventMask::leftMouseDown | InputEventMask::rotate,
         [&](const InputEvent& e) { clicks.push_back(e); });
-    ASSERT_TRUE(keyMonitor && clickMonitor);
+    std::vector<InputEvent> rightClicks;
+    auto rightMonitor = monitors.addGlobalMonitor(InputEventMask::rightMouseDown, [&](const InputEvent& e) { rightClicks.push_back(e); });
+    ASSERT_TRUE(keyMonitor && clickMonitor && rightMonitor);
 
     ASSERT_TRUE(xdotool({ "key", "a" }));
     ASSERT_TRUE(pollUntil([&] { return keys.size() >= 1; }));
@@ -71,6 +73,7 @@ TEST_F(X11InputMonitorsX11Test, GlobalMonitorsSeeTheSessionsKeysAndClicksByMask)
     ASSERT_TRUE(pollUntil([&] { return keys.size() >= 5; }));
     EXPECT_EQ(clicks, (std::vector<InputEvent> { { InputEventType::leftMouseDown }, { InputEventType::leftMouseDown } }))
         << "buttons 1 and 2 only";
+    EXPECT_EQ(rightClicks, (std::vector<InputEvent> { { InputEventType::rightMouseDown } })) << "button 3 only";
     EXPECT_EQ(keys.size(), 5u) << "the key monitor saw no clicks";
 
     // A removed monitor hears nothing more.

@@ -104,8 +104,10 @@ TEST(AutostartLoginItem, RegisterWritesTheEntryInTheConfigFolderAndUnregisterRem
     AutostartLoginItem item({ }, command);
     const QString path = temp.path() + "/config/autostart/com.kestrune.tavirel.desktop";
     EXPECT_EQ(item.entryPath(), path);
+    EXPECT_EQ(item.isRegistered(), false);
 
     item.registerItem();
+    EXPECT_EQ(item.isRegistered(), true);
     const QString text = readFile(path);
     ASSERT_TRUE(text.startsWith("[Desktop Entry]\n")) << text.toStdString();
     EXPECT_TRUE(text.contains("\nType=Application\n"));
@@ -118,7 +120,36 @@ TEST(AutostartLoginItem, RegisterWritesTheEntryInTheConfigFolderAndUnregisterRem
     EXPECT_EQ(readFile(path), text);
     item.unregisterItem();
     EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(item.isRegistered(), false);
     EXPECT_NO_THROW(item.unregisterItem());
+}
+
+// The desktop's session settings switch an entry off in place instead of deleting it.
+TEST(AutostartLoginItem, AnEntryTheDesktopSwitchedOffDoesNotCountAsRegistered)
+{
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    AutostartLoginItem item(temp.path());
+    item.registerItem();
+    const QString original = readFile(item.entryPath());
+    const struct {
+        const char* extra;
+        bool registered;
+    } cases[] = {
+        { "Hidden=true\n", false },
+        { "X-GNOME-Autostart-enabled = false\n", false },
+        { "Hidden=false\n", true },
+        { "[Desktop Action x]\nHidden=true\n", true },
+    };
+    for (const auto& c : cases) {
+        QString text = original;
+        text.replace("X-GNOME-Autostart-enabled=true\n", "");
+        QFile file(item.entryPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write((text + QString::fromLatin1(c.extra)).toUtf8());
+        file.close();
+        EXPECT_EQ(item.isRegistered(), c.registered) << c.extra;
+    }
 }
 
 TEST(AutostartLoginItem, FailuresThrowWithTheirCodeAndText)

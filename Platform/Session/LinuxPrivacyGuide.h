@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Platform/Session/PrivacyGuide.h"
+
+#include <QPointer>
+
+class QWidget;
+
+namespace tavirel {
+
+// The help panel is a small window of ours holding PrivacyAccess::helpText as selectable plain text;
+// the permission states are PrivacyAccess's answers.
+class LinuxPrivacyGuide final : public PrivacyGuide {
+public:
+    explicit LinuxPrivacyGuide(PrivacyAccess& access);
+    ~LinuxPrivacyGuide() override;
+
+    void authorize(PrivacyPane pane, const QRectF& sourceFrameInScreen) override;
+    void closePanel() override;
+    bool isGranted(PrivacyPane pane) override;
+    void registerInputMonitoringStatus() override { inputMonitoringRegistered_ = true; }
+    bool isPanelFrontmost() const override;
+    bool isPanelOpen() const override;
+
+    // The open panel, for tests.
+    QWidget* panel() const { return panel_; }
+
+private:
+    PrivacyAccess& access_;
+    QPointer<QWidget> panel_;
+    bool inputMonitoringRegistered_ = false;
+};
+
+} // namespace tavirel

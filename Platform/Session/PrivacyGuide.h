@@ -1,0 +1,30 @@
+#pragma once
+
+#include "Platform/Session/PrivacyAccess.h"
+
+#include <QRectF>
+
+namespace tavirel {
+
+// The guide through one privacy permission at a time: a help panel that tells the user the exact
+// commands that grant it, and the state of each permission. Main thread only.
+class PrivacyGuide {
+public:
+    virtual ~PrivacyGuide() = default;
+
+    // Shows the pane's help panel near `sourceFrameInScreen` (desktop coordinates) and makes it the
+    // active window; a panel already open for another pane shows the new one instead.
+    virtual void authorize(PrivacyPane pane, const QRectF& sourceFrameInScreen) = 0;
+    // Closes the help panel, when one is open; focus is not handed back to any other window.
+    virtual void closePanel() = 0;
+    // Whether the pane's permission is held now. Input Monitoring reads as not held until its
+    // status is registered.
+    virtual bool isGranted(PrivacyPane pane) = 0;
+    virtual void registerInputMonitoringStatus() = 0;
+    // The help panel is the active window.
+    virtual bool isPanelFrontmost() const = 0;
+    // The help panel is open (it may be behind other windows).
+    virtual bool isPanelOpen() const = 0;
+};
+
+} // namespace tavirel

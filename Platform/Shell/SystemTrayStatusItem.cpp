@@ -1,0 +1,53 @@
+#include "Platform/Shell/SystemTrayStatusItem.h"
+
+#include <QSystemTrayIcon>
+
+namespace tavirel {
+
+SystemTrayStatusItem::SystemTrayStatusItem(QObject* parent)
+    : QObject(parent)
+    , icon_(new QSystemTrayIcon(this))
+{
+    connect(icon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        // A double click also arrives as two single clicks, each of which toggles.
+        if ((reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context) && action_)
+            action_();
+    });
+}
+
+SystemTrayStatusItem::~SystemTrayStatusItem() = default;
+
+void SystemTrayStatusItem::setImage(const QIcon& image)
+{
+    icon_->setIcon(image);
+}
+
+void SystemTrayStatusItem::setToolTip(const QString& text)
+{
+    icon_->setToolTip(text);
+}
+
+void SystemTrayStatusItem::setVisible(bool visible)
+{
+    icon_->setVisible(visible);
+}
+
+void SystemTrayStatusItem::setAction(std::function<void()> action)
+{
+    action_ = std::move(action);
+}
+
+std::optional<QRect> SystemTrayStatusItem::geometry() const
+{
+    const QRect frame = icon_->geometry();
+    if (frame.isEmpty())
+        return std::nullopt;
+    return frame;
+}
+
+bool SystemTrayStatusItem::isTrayAvailable() const
+{
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+} // namespace tavirel

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "Platform/Time/Scheduler.h"
+#include "Services/PermissionFlowCoordinating.h"
+#include "Services/PermissionFlowRelaunchReason.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace tavirel {
+
+class PrivacyGuide;
+
+// The restart question a finished hand-off may ask: a message, an explanation and two answers, the
+// first of which restarts.
+struct PermissionFlowRelaunchPrompt {
+    QString messageText;
+    QString informativeText;
+    QStringList buttons;
+    bool operator==(const PermissionFlowRelaunchPrompt&) const = default;
+};
+
+// Guides the user through one privacy pane at a time: opens the guide's help panel, watches every
+// 0.4 s whether the permission was granted or the panel was left, then closes it, has the model read
+// the permissions again and asks for a relaunch where a new grant needs one. During the tour the
+// relaunch happens at once; otherwise the user chooses in an alert. Main thread only.
+class PermissionFlowCoordinator final : public QObject, public PermissionFlowCoordinating {
+    Q_OBJECT
+
+public:
+    // What the coordinator asks of the application around it. Each hook must be set.
+    struct Hooks {
+        std::function<void()> refreshPermissions; // the model reads both permissions again
+        std::function<bool()> rawTrackpadReady;   // the model's raw touchpad input works
+        std::function<bool()> showOnboarding;     // the tour shows
+        std::function<void()> relaunch;           // the shell's relaunch command
+        std::function<void()> activateApplication;
+        // Shows the prompt modally; true when the user chose its first button.
+        std::function<bool(const PermissionFlowRelaunchPrompt&)> runRelaunchAlert;
+    };
+
+    static constexpr double pollInterval = 0.4;
+    static constexpr double pollTolerance = 0.1;
+    static constexpr double dismissGrace = 1.5;
+    static constexpr const char* logCategory = "PermissionFlow";
+
+    PermissionFlowCoordinator(PrivacyGuide& guide, Scheduler& scheduler, Hooks hooks, QObject* parent = nullptr);
+    ~PermissionFlowCoordinator() override;
+
+    void start(PermissionPane pane, const QRectF& sourceFrameInScreen) override;
+    void cancel() override;
+    // Whether a relaunch was requested while the tour showed; clears that note.
+    bool consumeOnboardingRelaunch();
+
+    // The open hand-off's pane, and whether the guide has been in front during it.
+    std::optional<PermissionPane> pane() const { return pane_; }
+    bool sawSettingsFrontmost() const { return sawSettingsFrontmost_; }
+    bool isMonitoring() const { return monitorTimer_ != nullptr; }
+
+    static QString permissionName(PermissionPane pane);
+    static PermissionFlowRelaunchPrompt relaunchPrompt(PermissionPane pane, PermissionFlowRelaunchReason reason);
+
+private:
+    void startMonitoring();
+    void stopMonitoring();
+    void tick();
+    void finish(bool granted);
+    void requestRelaunch(PermissionPane pane, PermissionFlowRelaunchReason reason);
+    void promptRelaunch(PermissionPane pane, PermissionFlowRelaunchReason reason);
+
+    PrivacyGuide& guide_;
+    Scheduler& scheduler_;
+    Hooks hooks_;
+    std::optional<PermissionPane> pane_;
+    ScheduledToken monitorTimer_;
+    bool sawSettingsFrontmost_ = false;
+    std::optional<double> lastSettingsFrontmost_;
+    bool onboardingRelaunchPending_ = false;
+};
+
+} // namespace tavirel

@@ -1,0 +1,668 @@
+#include "Stores/TavirelModel.h"
+
+#include "Core/FloatingOverlayPolicy.h"
+#include "Core/ThreeFingerUsageStatsPolicy.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Session/LoginItem.h"
+#include "Platform/Session/LoginItemError.h"
+#include "Platform/Log/Log.h"
+#include "Platform/Media/MediaPlayback.h"
+#include "Platform/Notifications/NotificationCenter.h"
+#include "Platform/Session/PrivacyAccess.h"
+#include "Services/BrightnessService.h"
+#include "Services/CelebrationPresenting.h"
+#include "Services/FloatingOverlayControlling.h"
+#include "Services/HapticFeedbackService.h"
+#include "Services/LaunchAtLoginService.h"
+#include "Services/OnboardingNotifications.h"
+#include "Services/PermissionService.h"
+#include "Services/SystemDisplayMonitor.h"
+#include "Services/SystemVolumeService.h"
+#include "Services/UsageStatsStore.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QVariantMap>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <limits>
+#include <utility>
+
+namespace tavirel {
+
+namespace {
+
+QString text(std::string_view s)
+{
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+
+// The whole text as a decimal integer with an optional sign, nothing else (no spaces, no other base).
+std::optional<int64_t> strictInteger(const QString& value)
+{
+    bool ok = false;
+    const qlonglong n = value.toLongLong(&ok, 10);
+    if (!ok || value.isEmpty())
+        return std::nullopt;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value[i];
+        if (!(c.isDigit() && c.unicode() < 128) && !(i == 0 && (c == QLatin1Char('+') || c == QLatin1Char('-'))))
+            return std::nullopt;
+    }
+    return int64_t(n);
+}
+
+// The output's mute state; a failed read counts as not muted.
+bool mutedOrNot(SystemVolumeService& volume)
+{
+    try {
+        return volume.isMuted();
+    } catch (const SystemVolumeServiceError&) {
+        return false;
+    }
+}
+
+} // namespace
+
+TavirelModel::TavirelModel(Dependencies dependencies, QObject* parent)
+    : QObject(parent)
+    , keepAlive_(std::move(dependencies.keepAlive))
+    , defaults_(*dependencies.defaults)
+    , volumeService_(std::move(dependencies.volumeService))
+    , brightnessService_(std::move(dependencies.brightnessService))
+    , overlayController_(std::move(dependencies.overlayController))
+    , celebrationController_(std::move(dependencies.celebrationController))
+    , statsStore_(std::move(dependencies.statsStore))
+    , privacyAccess_(std::move(dependencies.privacyAccess))
+    , loginItem_(std::move(dependencies.loginItem))
+    , mediaPlayback_(std::move(dependencies.mediaPlayback))
+    , notificationCenter_(*dependencies.notificationCenter)
+    , scheduler_(*dependencies.scheduler)
+    , inputMonitors_(*dependencies.gesturePlatform.inputMonitors)
+{
+    // The monitor asks the permission layer itself, not the model: it may outlive the model.
+    const std::shared_ptr<PrivacyAccess> access = privacyAccess_;
+    gestureMonitor_ = std::make_shared<GestureMonitor>(volumeService_, brightnessService_, std::move(dependencies.hapticFeedback),
+        [access] { return PermissionService::isAccessibilityTrusted(*access); }, dependencies.gesturePlatform);
+
+    readSettings();
+    compareLaunchAtLoginWithLoginItem();
+
+    overlayController_->setPosition(overlayPosition());
+    overlayController_->setAppearance(hudAppearance());
+    celebrationController_->setPosition(overlayPosition());
+
+    makeSystemDisplayMonitor();
+    configureGestureMonitor();
+    configureCelebrations();
+
+    refreshVolume();
+    refreshBrightness();
+    refreshPermissions();
+}
+
+TavirelModel::~TavirelModel() = default;
+
+// MARK: Settings
+
+void TavirelModel::readSettings()
+{
+    // The order of the reads has no effect; it follows the members, the HUD's first.
+    isEnabled_.read(defaults_);
+    showOverlay_.read(defaults_);
+    showSystemControlOverlays_.read(defaults_);
+    overlayPosition_.read(defaults_);
+    hudAppearance_.read(defaults_);
+    launchAtLogin_.read(defaults_);
+    sensitivity_.read(defaults_);
+    controlTarget_.read(defaults_);
+    modifierEnabled_.read(defaults_);
+    modifierKey_.read(defaults_);
+    modifierTarget_.read(defaults_);
+    leftAction_.read(defaults_);
+    rightAction_.read(defaults_);
+    leftCustomShortcut_.read(defaults_);
+    rightCustomShortcut_.read(defaults_);
+    modifierLeftAction_.read(defaults_);
+    modifierRightAction_.read(defaults_);
+    modifierLeftCustomShortcut_.read(defaults_);
+    modifierRightCustomShortcut_.read(defaults_);
+    playPauseEnabled_.read(defaults_);
+    threeFingerActivation_.read(defaults_);
+    threeFingerAction_.read(defaults_);
+    threeFingerCustomShortcut_.read(defaults_);
+}
+
+// A registration that failed in an earlier run left the setting on with its error text gone, and the
+// switch showing on while nothing starts at login. Where the stored value and the autostart entry
+// disagree, the settings show the error again; nothing is written or changed here.
+void TavirelModel::compareLaunchAtLoginWithLoginItem()
+{
+    const auto registered = loginItem_->isRegistered();
+    if (registered && *registered != launchAtLogin())
+        launchAtLoginError_.value = QString::fromLatin1(launchAtLoginErrorText);
+}
+
+void TavirelModel::updateSystemDisplayMonitoring()
+{
+    if (!didStart_ || !systemDisplayMonitor_)
+        return;
+    if (showOverlay() && showSystemControlOverlays())
+        systemDisplayMonitor_->start();
+    else
+        systemDisplayMonitor_->stop();
+}
+
+void TavirelModel::pushOverlayPosition()
+{
+    overlayController_->setPosition(overlayPosition());
+    celebrationController_->setPosition(overlayPosition());
+}
+
+void TavirelModel::pushHudAppearance()
+{
+    overlayController_->setAppearance(hudAppearance());
+}
+
+void TavirelModel::updateLaunchAtLogin()
+{
+    try {
+        LaunchAtLoginService::setEnabled(*loginItem_, launchAtLogin());
+        assign(launchAtLoginError_, std::optional<QString>());
+    } catch (const LoginItemError& error) {
+        assign(launchAtLoginError_, std::optional<QString>(QString::fromLatin1(launchAtLoginErrorText)));
+        Log::console(QStringLiteral("Tavirel launch-at-login update failed: ") + error.description());
+    }
+}
+
+// MARK: Construction and start
+
+void TavirelModel::makeSystemDisplayMonitor()
+{
+    const std::weak_ptr<SystemVolumeService> weakVolume = volumeService_;
+    const std::weak_ptr<BrightnessService> weakBrightness = brightnessService_;
+    const QPointer<TavirelModel> weak(this);
+    const Uptime* uptime = &scheduler_.uptime();
+    systemDisplayMonitor_ = std::make_unique<SystemDisplayMonitor>(
+        SystemDisplayMonitor::defaultInterval,
+        [weakVolume]() -> std::optional<SystemDisplayMonitor::VolumeState> {
+            const auto volume = weakVolume.lock();
+            if (!volume)
+                return std::nullopt;
+            float level = 0;
+            try {
+                level = volume->currentVolume();
+            } catch (const SystemVolumeServiceError&) {
+                return std::nullopt;
+            }
+            return SystemDisplayMonitor::VolumeState { level, mutedOrNot(*volume) };
+        },
+        [weakBrightness]() -> float {
+            const auto brightness = weakBrightness.lock();
+            return brightness ? brightness->currentSystemLevel() : 0.0f;
+        },
+        [uptime] { return uptime->now(); },
+        [weak](const OverlaySnapshot& snapshot) {
+            if (weak)
+                weak->handleSystemDisplayChange(snapshot);
+        },
+        scheduler_, inputMonitors_);
+}
+
+void TavirelModel::start()
+{
+    if (didStart_)
+        return;
+    didStart_ = true;
+    gestureMonitor_->start();
+    updateSystemDisplayMonitoring();
+    refreshGestureBackend();
+    startPermissionRefreshTimer();
+    previewCelebrationIfRequested();
+}
+
+void TavirelModel::previewCelebrationIfRequested()
+{
+    if (!qEnvironmentVariableIsSet("TAVIREL_CELEBRATE"))
+        return;
+    const auto milestone = strictInteger(qEnvironmentVariable("TAVIREL_CELEBRATE"));
+    if (!milestone)
+        return;
+    const QPointer<TavirelModel> weak(this);
+    const int64_t n = *milestone;
+    celebrationPreview_ = scheduler_.after(celebrationPreviewDelay, [weak, n] {
+        if (weak)
+            weak->celebrationController_->celebrate(n);
+    });
+}
+
+// MARK: Gesture wiring
+
+namespace {
+
+// A provider that reads the model's setting afresh on every call and answers `fallback` once the
+// model is gone.
+template <typename R>
+std::function<R()> weakProvider(const QPointer<TavirelModel>& weak, R (TavirelModel::*getter)() const, R fallback)
+{
+    return [weak, getter, fallback] { return weak ? ((*weak).*getter)() : fallback; };
+}
+
+} // namespace
+
+void TavirelModel::configureGestureMonitor()
+{
+    const QPointer<TavirelModel> weak(this);
+    GestureMonitor& monitor = *gestureMonitor_;
+
+    // The booleans fall back to off and the texts to empty: a monitor that outlives its model does nothing.
+    monitor.isEnabled = weakProvider(weak, &TavirelModel::isEnabled, false);
+    monitor.sensitivity = weakProvider(weak, &TavirelModel::sensitivity, SensitivityLevel::medium);
+    monitor.controlTarget = weakProvider(weak, &TavirelModel::controlTarget, ControlTarget::volume);
+    monitor.modifierEnabled = weakProvider(weak, &TavirelModel::modifierEnabled, false);
+    monitor.modifierKey = weakProvider(weak, &TavirelModel::modifierKey, ModifierKey::option);
+    monitor.modifierTarget = weakProvider(weak, &TavirelModel::modifierTarget, ControlTarget::brightness);
+    monitor.leftAction = weakProvider(weak, &TavirelModel::leftAction, ZeriAction::arrowLeft);
+    monitor.rightAction = weakProvider(weak, &TavirelModel::rightAction, ZeriAction::arrowRight);
+    monitor.leftCustomShortcut = weakProvider(weak, &TavirelModel::leftCustomShortcut, QString());
+    monitor.rightCustomShortcut = weakProvider(weak, &TavirelModel::rightCustomShortcut, QString());
+    monitor.modifierLeftAction = weakProvider(weak, &TavirelModel::modifierLeftAction, ZeriAction::arrowLeft);
+    monitor.modifierRightAction = weakProvider(weak, &TavirelModel::modifierRightAction, ZeriAction::arrowRight);
+    monitor.modifierLeftCustomShortcut = weakProvider(weak, &TavirelModel::modifierLeftCustomShortcut, QString());
+    monitor.modifierRightCustomShortcut = weakProvider(weak, &TavirelModel::modifierRightCustomShortcut, QString());
+    monitor.playPauseGestureEnabled = weakProvider(weak, &TavirelModel::playPauseEnabled, false);
+    monitor.threeFingerActivation = weakProvider(weak, &TavirelModel::threeFingerActivation, ThreeFingerActivation::click);
+    monitor.threeFingerAction = weakProvider(weak, &TavirelModel::threeFingerAction, ThreeFingerAction::playPause);
+    monitor.threeFingerCustomShortcut = weakProvider(weak, &TavirelModel::threeFingerCustomShortcut, QString());
+
+    monitor.onThreeFinger = [weak](ThreeFingerAction action) {
+        if (weak)
+            weak->handleThreeFinger(action);
+    };
+    monitor.onAction = [weak](const QString& name) {
+        if (weak)
+            weak->handleAction(name);
+    };
+    monitor.onAdjustment = [weak](ControlTarget target, double deltaPercent, bool viaModifier) {
+        if (weak)
+            weak->handleAdjustment(target, deltaPercent, viaModifier);
+    };
+    monitor.onVolumeChanged = [weak](const OverlaySnapshot& snapshot) {
+        if (weak)
+            weak->handleVolumeChanged(snapshot);
+    };
+    monitor.onInputActivity = [weak](const QString& source) {
+        if (weak)
+            weak->handleInputActivity(source);
+    };
+    monitor.onBackendChanged = [weak] {
+        if (weak)
+            weak->refreshGestureBackend();
+    };
+}
+
+void TavirelModel::configureCelebrations()
+{
+    const QPointer<TavirelModel> weak(this);
+    statsStore_->onMilestone = [weak](int64_t milestone) {
+        if (weak)
+            weak->celebrationController_->celebrate(milestone);
+    };
+}
+
+void TavirelModel::handleThreeFinger(ThreeFingerAction action)
+{
+    const auto event = ThreeFingerUsageStatsPolicy::event(action);
+    if (!event)
+        return;
+    if (*event == ThreeFingerUsageStatsPolicy::Event::action)
+        statsStore_->recordAction();
+    else
+        statsStore_->recordPlayPause();
+    showThreeFingerOverlay(action);
+}
+
+void TavirelModel::handleAction(const QString& name)
+{
+    statsStore_->recordAction();
+    postDialTick(10);
+    showActionOverlay(name);
+}
+
+void TavirelModel::handleAdjustment(ControlTarget target, double deltaPercent, bool viaModifier)
+{
+    statsStore_->recordAdjustment(target, deltaPercent, viaModifier);
+    // Halves away from zero; a change is at most 100 points, so the whole number always fits.
+    const int delta = std::isfinite(deltaPercent) ? int(std::round(std::clamp(deltaPercent, -1e6, 1e6))) : 0;
+    postOnboardingAdjustment(target, delta, viaModifier);
+}
+
+void TavirelModel::handleVolumeChanged(const OverlaySnapshot& snapshot)
+{
+    const int percent = snapshot.percentage();
+    switch (snapshot.target) {
+    case ControlTarget::volume:
+        postDialTick(std::abs(percent - volumePercent()));
+        assign(volumePercent_, percent);
+        assign(isMuted_, snapshot.isMuted);
+        break;
+    case ControlTarget::brightness:
+        postDialTick(std::abs(percent - brightnessPercent()));
+        assign(brightnessPercent_, percent);
+        break;
+    case ControlTarget::actions:
+        break;
+    }
+    systemDisplayMonitor_->record(snapshot);
+    showOverlayIfNeeded(snapshot);
+}
+
+void TavirelModel::handleInputActivity(const QString& source)
+{
+    if (lastInputSource() != source)
+        assign(lastInputSource_, source);
+}
+
+void TavirelModel::handleSystemDisplayChange(const OverlaySnapshot& snapshot)
+{
+    if (!showSystemControlOverlays())
+        return;
+    switch (snapshot.target) {
+    case ControlTarget::volume:
+        assign(volumePercent_, snapshot.percentage());
+        assign(isMuted_, snapshot.isMuted);
+        break;
+    case ControlTarget::brightness:
+        assign(brightnessPercent_, snapshot.percentage());
+        break;
+    case ControlTarget::actions:
+        return;
+    }
+    showOverlayIfNeeded(snapshot);
+}
+
+void TavirelModel::showOverlayIfNeeded(const OverlaySnapshot& snapshot)
+{
+    if (FloatingOverlayPolicy::shouldShow(showOverlay(), showOnboarding()))
+        overlayController_->show(snapshot);
+    else
+        overlayController_->hide();
+}
+
+void TavirelModel::showOverlayIfNeeded(ControlTarget target, double rotationDegrees)
+{
+    const bool isVolume = target == ControlTarget::volume;
+    const float level = float(isVolume ? volumePercent() : brightnessPercent()) / 100.0f;
+    const OverlaySnapshot snapshot(target, level, isVolume && isMuted(), rotationDegrees);
+    systemDisplayMonitor_->record(snapshot);
+    showOverlayIfNeeded(snapshot);
+}
+
+void TavirelModel::showThreeFingerOverlay(ThreeFingerAction action)
+{
+    std::string symbol;
+    std::string caption;
+    if (action == ThreeFingerAction::playPause) {
+        isMediaPlaying_ = mediaPlayingAfterPress();
+        symbol = isMediaPlaying_ ? "play.fill" : "pause.fill";
+        caption = isMediaPlaying_ ? "Playing" : "Paused";
+    } else {
+        symbol = std::string(systemImageName(action));
+        const QString shortcut = threeFingerCustomShortcut();
+        caption = action == ThreeFingerAction::customShortcut && !shortcut.isEmpty() ? shortcut.toStdString()
+                                                                                       : std::string(title(action));
+    }
+    showOverlayIfNeeded(OverlaySnapshot::action(std::move(symbol), std::move(caption)));
+    if (showOnboarding())
+        notificationCenter_.post(QString::fromLatin1(OnboardingNotificationNames::tavirelPlayPause));
+}
+
+// The state the press leads to. A media player that says what it does is believed (the key was posted
+// just before, and a player takes longer than this call to act on it); with none answering in time the
+// model keeps alternating its own guess.
+bool TavirelModel::mediaPlayingAfterPress()
+{
+    if (mediaPlayback_) {
+        if (const auto status = mediaPlayback_->playbackStatus(mediaStatusTimeout))
+            return *status != MediaPlaybackStatus::playing;
+    }
+    return !isMediaPlaying_;
+}
+
+void TavirelModel::showActionOverlay(const QString& caption)
+{
+    showOverlayIfNeeded(OverlaySnapshot::action("keyboard.fill", caption.toStdString()));
+}
+
+void TavirelModel::postDialTick(int delta)
+{
+    if (!showOnboarding() || delta <= 0)
+        return;
+    notificationCenter_.post(QString::fromLatin1(OnboardingNotificationNames::tavirelDialTick),
+        { { QString::fromLatin1(OnboardingNotificationKeys::percentDelta), delta } });
+}
+
+void TavirelModel::postOnboardingAdjustment(ControlTarget target, int delta, bool viaModifier)
+{
+    if (!showOnboarding() || delta <= 0)
+        return;
+    notificationCenter_.post(QString::fromLatin1(OnboardingNotificationNames::tavirelAdjustment),
+        { { QString::fromLatin1(OnboardingNotificationKeys::percentDelta), delta },
+            { QString::fromLatin1(OnboardingNotificationKeys::target), text(storedName(target)) },
+            { QString::fromLatin1(OnboardingNotificationKeys::viaModifier), viaModifier } });
+}
+
+// MARK: Live state
+
+bool TavirelModel::needsAccessibilityPermission() const
+{
+    const auto eitherNeeds = [](ZeriAction left, ZeriAction right) {
+        return requiresAccessibility(left) || requiresAccessibility(right);
+    };
+    const auto threeFingerNeeds = [this] {
+        const auto borrowed = zeriAction(threeFingerAction());
+        return !borrowed || requiresAccessibility(*borrowed);
+    };
+    return showSystemControlOverlays() || controlTarget() == ControlTarget::brightness
+        || (modifierEnabled() && modifierTarget() == ControlTarget::brightness)
+        || (controlTarget() == ControlTarget::actions && eitherNeeds(leftAction(), rightAction()))
+        || (modifierEnabled() && modifierTarget() == ControlTarget::actions && eitherNeeds(modifierLeftAction(), modifierRightAction()))
+        || (playPauseEnabled() && threeFingerNeeds());
+}
+
+QString TavirelModel::installedAppPath() const
+{
+    return QCoreApplication::applicationFilePath();
+}
+
+void TavirelModel::refreshVolume()
+{
+    float level = 0;
+    try {
+        level = volumeService_->currentVolume();
+    } catch (const SystemVolumeServiceError&) {
+        level = 0;
+    }
+    assign(volumePercent_, OverlaySnapshot::percentage(level));
+    assign(isMuted_, mutedOrNot(*volumeService_));
+}
+
+void TavirelModel::refreshBrightness()
+{
+    assign(brightnessPercent_, OverlaySnapshot::percentage(brightnessService_->currentLevel()));
+}
+
+void TavirelModel::refreshPermissions()
+{
+    const bool wasAccessibilityTrusted = accessibilityTrusted();
+    const bool wasInputMonitoringTrusted = inputMonitoringTrusted();
+    assign(accessibilityTrusted_, PermissionService::isAccessibilityTrusted(*privacyAccess_));
+    assign(inputMonitoringTrusted_, PermissionService::isInputMonitoringTrusted(*privacyAccess_));
+    const bool granted = (!wasAccessibilityTrusted && accessibilityTrusted()) || (!wasInputMonitoringTrusted && inputMonitoringTrusted());
+    if (didStart_ && granted)
+        gestureMonitor_->refreshPermissionBackedMonitors();
+    refreshGestureBackend();
+    if (didStart_)
+        armPermissionRefreshTimer(!(accessibilityTrusted() && inputMonitoringTrusted()));
+}
+
+void TavirelModel::refreshGestureBackend()
+{
+    assign(gestureBackendDescription_, gestureMonitor_->inputBackendDescription());
+    assign(rawTrackpadReady_, gestureMonitor_->hasActiveRawTrackpadInput());
+}
+
+void TavirelModel::startPermissionRefreshTimer()
+{
+    armPermissionRefreshTimer(!(accessibilityTrusted() && inputMonitoringTrusted()));
+}
+
+void TavirelModel::armPermissionRefreshTimer(bool fast)
+{
+    if (permissionRefreshTimer_ && permissionTimerIsFast_ == fast)
+        return;
+    permissionRefreshTimer_.reset();
+    permissionTimerIsFast_ = fast;
+    const QPointer<TavirelModel> weak(this);
+    Scheduler* scheduler = &scheduler_;
+    // Each tick hands the refresh to the next turn of the main loop, so it runs after the tick returned
+    // (and may replace the very timer that ticked).
+    permissionRefreshTimer_ = scheduler_.every(fast ? fastPermissionPollInterval : slowPermissionPollInterval,
+        fast ? fastPermissionPollTolerance : slowPermissionPollTolerance, [weak, scheduler] {
+            scheduler->nextTurn([weak] {
+                if (weak)
+                    weak->refreshPermissions();
+            });
+        });
+}
+
+void TavirelModel::toggleMute()
+{
+    try {
+        volumeService_->setMuted(!mutedOrNot(*volumeService_));
+    } catch (const SystemVolumeServiceError& error) {
+        Log::console(QStringLiteral("Tavirel mute update failed: ") + error.description());
+        return;
+    }
+    refreshVolume();
+    showOverlayIfNeeded(ControlTarget::volume, 0);
+}
+
+void TavirelModel::setVolumePercent(int percent)
+{
+    if (mutedOrNot(*volumeService_)) {
+        try {
+            volumeService_->setMuted(false);
+        } catch (const SystemVolumeServiceError&) {
+            // A failed unmute is ignored: the level write below reports what matters.
+        }
+    }
+    try {
+        volumeService_->setVolume(float(percent) / 100.0f);
+    } catch (const SystemVolumeServiceError& error) {
+        Log::console(QStringLiteral("Tavirel manual volume update failed: ") + error.description());
+        return;
+    }
+    refreshVolume();
+    showOverlayIfNeeded(ControlTarget::volume, 0);
+}
+
+void TavirelModel::setBrightnessPercent(int percent)
+{
+    brightnessService_->setLevel(float(percent) / 100.0f);
+    refreshBrightness();
+    showOverlayIfNeeded(ControlTarget::brightness, 0);
+}
+
+void TavirelModel::requestAccessibilityPermission()
+{
+    PermissionService::requestAccessibilityPermission(*privacyAccess_);
+    refreshPermissions();
+}
+
+void TavirelModel::requestInputMonitoringPermission()
+{
+    PermissionService::requestInputMonitoringPermission(*privacyAccess_);
+    PermissionService::openInputMonitoringSettings(*privacyAccess_);
+    refreshPermissions();
+}
+
+void TavirelModel::requestRecommendedPermissions()
+{
+    requestInputMonitoringPermission();
+    if (needsAccessibilityPermission())
+        requestAccessibilityPermission();
+}
+
+void TavirelModel::openPrivacySettings()
+{
+    PermissionService::openPrivacySettings(*privacyAccess_);
+}
+
+// MARK: Onboarding
+
+void TavirelModel::hideOverlayWhenOnboardingShows()
+{
+    if (showOnboarding())
+        overlayController_->hide();
+}
+
+bool TavirelModel::hasCompletedOnboarding() const
+{
+    return defaults_.boolValue(QString::fromLatin1(Keys::hasCompletedOnboarding)).value_or(false);
+}
+
+void TavirelModel::setHasCompletedOnboarding(bool completed)
+{
+    defaults_.setBool(QString::fromLatin1(Keys::hasCompletedOnboarding), completed);
+}
+
+OnboardingStep TavirelModel::onboardingStep() const
+{
+    const auto raw = defaults_.integerValue(QString::fromLatin1(Keys::onboardingStep));
+    if (!raw)
+        return OnboardingStep::welcome;
+    return onboardingStepFromRawValue(*raw).value_or(OnboardingStep::welcome);
+}
+
+void TavirelModel::persistOnboardingStep(OnboardingStep step)
+{
+    defaults_.setInteger(QString::fromLatin1(Keys::onboardingStep), rawValue(step));
+}
+
+bool TavirelModel::shouldShowOnboardingAtLaunch() const
+{
+    if (qEnvironmentVariable("TAVIREL_FORCE_ONBOARDING") == QLatin1String("1"))
+        return true;
+    return !hasCompletedOnboarding();
+}
+
+void TavirelModel::presentOnboardingIfNeeded()
+{
+    if (shouldShowOnboardingAtLaunch())
+        presentOnboarding();
+}
+
+void TavirelModel::presentOnboarding()
+{
+    if (!isEnabled())
+        setIsEnabled(true);
+    setShowOnboarding(true);
+}
+
+void TavirelModel::replayOnboarding()
+{
+    persistOnboardingStep(OnboardingStep::welcome);
+    presentOnboarding();
+}
+
+void TavirelModel::completeOnboarding()
+{
+    setHasCompletedOnboarding(true);
+    defaults_.remove(QString::fromLatin1(Keys::onboardingStep));
+    setShowOnboarding(false);
+}
+
+} // namespace tavirel

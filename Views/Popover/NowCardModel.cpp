@@ -1,0 +1,63 @@
+#include "Views/Popover/NowCardModel.h"
+
+#include <cmath>
+
+namespace tavirel::NowCardModel {
+
+int currentPercent(ControlTarget target, int volumePercent, int brightnessPercent)
+{
+    switch (target) {
+    case ControlTarget::volume:
+        return volumePercent;
+    case ControlTarget::brightness:
+        return brightnessPercent;
+    case ControlTarget::actions:
+        break;
+    }
+    return 0;
+}
+
+NowCardLevelCommand levelCommand(ControlTarget target)
+{
+    switch (target) {
+    case ControlTarget::volume:
+        return NowCardLevelCommand::setVolume;
+    case ControlTarget::brightness:
+        return NowCardLevelCommand::setBrightness;
+    case ControlTarget::actions:
+        break;
+    }
+    return NowCardLevelCommand::none;
+}
+
+int percentForSliderValue(double value)
+{
+    return static_cast<int>(std::round(value));
+}
+
+QString heading(ControlTarget target)
+{
+    const std::string_view text = title(target);
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+QString levelText(int percent)
+{
+    return QString::number(percent) + QLatin1Char('%');
+}
+
+double sliderOpacity(ControlTarget target, bool isMuted)
+{
+    return target == ControlTarget::volume && isMuted ? mutedSliderOpacity : 1.0;
+}
+
+std::optional<NowCardMuteButton> muteButton(ControlTarget target, bool isMuted)
+{
+    if (target != ControlTarget::volume)
+        return std::nullopt;
+    if (isMuted)
+        return NowCardMuteButton { QStringLiteral("Unmute"), QStringLiteral("speaker.wave.2.fill") };
+    return NowCardMuteButton { QStringLiteral("Mute"), QStringLiteral("speaker.slash.fill") };
+}
+
+} // namespace tavirel::NowCardModel

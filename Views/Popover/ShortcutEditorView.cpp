@@ -1,0 +1,74 @@
+#include "Views/Popover/ShortcutEditorView.h"
+
+#include "Views/Popover/ShortcutRecorderButton.h"
+#include "Views/Kit/ZeriTextStyle.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace tavirel {
+
+ShortcutEditorView::ShortcutEditorView(std::vector<ShortcutEditorBinding> rows, QWidget* parent)
+    : QWidget(parent)
+    , help_(new QLabel(helpText()))
+{
+    help_->setTextFormat(Qt::PlainText);
+    help_->setWordWrap(true);
+    help_->setFont(zeriFont(ZeriTextStyle::caption));
+    help_->setForegroundRole(QPalette::PlaceholderText);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(14);
+    column->addWidget(help_);
+
+    for (ShortcutEditorBinding& binding : rows) {
+        auto* line = new QHBoxLayout;
+        line->setSpacing(8);
+        auto* title = new QLabel(binding.title);
+        title->setTextFormat(Qt::PlainText);
+        title->setFont(zeriFont(ZeriTextStyle::subheadline));
+        title->setFixedWidth(80);
+        title->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+        auto* field = new QLineEdit(binding.read());
+        field->setPlaceholderText(placeholderText());
+        auto* recorder = new ShortcutRecorderButton;
+        line->addWidget(title, 0, Qt::AlignVCenter);
+        line->addWidget(field, 1, Qt::AlignVCenter);
+        line->addWidget(recorder, 0, Qt::AlignVCenter);
+        column->addLayout(line);
+
+        const auto write = binding.write;
+        connect(field, &QLineEdit::textEdited, this, [write](const QString& text) { write(text); });
+        connect(recorder, &ShortcutRecorderButton::shortcutRecorded, this, [this, write](const QString& text) {
+            write(text);
+            refresh();
+        });
+        rows_.push_back({ std::move(binding), title, field, recorder });
+    }
+    column->addStretch(1);
+}
+
+QString ShortcutEditorView::helpText()
+{
+    return QStringLiteral("Type a shortcut like cmd+shift+], or press Record and hit the keys. Used when a zeri "
+                          "direction \u2014 or the three-finger gesture \u2014 is set to Custom Shortcut.");
+}
+
+QString ShortcutEditorView::placeholderText()
+{
+    return QStringLiteral("cmd+shift+]");
+}
+
+void ShortcutEditorView::refresh()
+{
+    for (const Row& row : rows_) {
+        const QString text = row.binding.read();
+        if (row.field->text() != text)
+            row.field->setText(text);
+    }
+}
+
+} // namespace tavirel

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+
+namespace tavirel {
+
+class ShortcutRecorderButton;
+class TavirelModel;
+
+// One row of the shortcut editor: its title and the shortcut text it edits.
+struct ShortcutEditorBinding {
+    QString title;
+    std::function<QString()> read;
+    std::function<void(const QString&)> write;
+};
+
+// The shortcuts page: a help line and one row per custom shortcut, each a title, a text field that
+// writes every edit at once (unchecked) and a recorder writing into the same shortcut.
+class ShortcutEditorView final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ShortcutEditorView(std::vector<ShortcutEditorBinding> rows, QWidget* parent = nullptr);
+
+    static QString helpText();
+    static QString placeholderText();
+
+    // Shows each row's shortcut as it is now; a field that already shows it is left alone, so the
+    // cursor stays where the user is typing.
+    void refresh();
+
+    int rowCount() const { return int(rows_.size()); }
+    QLabel* titleLabel(int row) const { return rows_[size_t(row)].title; }
+    QLineEdit* field(int row) const { return rows_[size_t(row)].field; }
+    ShortcutRecorderButton* recorder(int row) const { return rows_[size_t(row)].recorder; }
+    QLabel* helpLabel() const { return help_; }
+
+private:
+    struct Row {
+        ShortcutEditorBinding binding;
+        QLabel* title;
+        QLineEdit* field;
+        ShortcutRecorderButton* recorder;
+    };
+
+    QLabel* help_;
+    std::vector<Row> rows_;
+};
+
+} // namespace tavirel

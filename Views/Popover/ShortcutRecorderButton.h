@@ -1,0 +1,52 @@
+#pragma once
+
+#include "Views/Kit/ZeriGlassButton.h"
+
+#include <memory>
+
+class QKeyEvent;
+
+namespace tavirel {
+
+// A small glass button that records one key combination as shortcut text. A click starts
+// recording ("Press keys"); the next key press anywhere in the program's windows is taken: Escape
+// cancels, a modifier alone or a key the shortcut poster could never type keeps it waiting, any
+// other key writes its text through shortcutRecorded() and ends the recording. Every key press
+// seen while recording is held back from the windows, so it neither types into the focused field
+// nor closes the popover. A second click, or the button leaving the screen, ends the recording
+// without writing. Main thread.
+class ShortcutRecorderButton final : public ZeriGlassButton {
+    Q_OBJECT
+
+public:
+    explicit ShortcutRecorderButton(QWidget* parent = nullptr);
+    ~ShortcutRecorderButton() override;
+
+    static QString idleTitle();
+    static QString recordingTitle();
+
+    bool isRecording() const { return isRecording_; }
+    // Whether this button's key monitor is installed now.
+    bool hasMonitor() const { return monitor_ != nullptr; }
+    // Key monitors installed by all recorders together.
+    static int installedMonitorCount();
+
+signals:
+    // The recorded text, to be written into the bound shortcut.
+    void shortcutRecorded(const QString& text);
+
+protected:
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    class KeyDownMonitor;
+
+    void startRecording();
+    void stopRecording();
+    void keyPressed(const QKeyEvent& event);
+
+    bool isRecording_ = false;
+    std::unique_ptr<KeyDownMonitor> monitor_;
+};
+
+} // namespace tavirel

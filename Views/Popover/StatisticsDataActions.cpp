@@ -1,0 +1,109 @@
+#include "Views/Popover/StatisticsDataActions.h"
+
+#include <QFileDialog>
+#include <QSaveFile>
+
+
+namespace tavirel {
+
+StatisticsDataActions::StatisticsDataActions(Operations operations, QObject* parent)
+    : QObject(parent)
+    , operations_(std::move(operations))
+{
+}
+
+QString StatisticsDataActions::proposedFileName()
+{
+    return QStringLiteral("TavirelUsageStats-v1.json");
+}
+
+std::optional<QString> StatisticsDataActions::writeExport(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+    if (file.write(bytes) != bytes.size()) {
+        const QString error = file.errorString();
+        file.cancelWriting();
+        return error;
+    }
+    if (!file.commit())
+        return file.errorString();
+    return std::nullopt;
+}
+
+std::unique_ptr<QFileDialog> StatisticsDataActions::makeExportDialog(QWidget* parent)
+{
+    auto dialog = std::make_unique<QFileDialog>(parent);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setNameFilter(QStringLiteral("JSON (*.json)"));
+    dialog->setDefaultSuffix(QStringLiteral("json"));
+    dialog->selectFile(proposedFileName());
+    return dialog;
+}
+
+std::optional<QString> StatisticsDataActions::chooseExportPathWithDialog(QWidget* parent)
+{
+    const std::unique_ptr<QFileDialog> dialog = makeExportDialog(parent);
+    if (dialog->exec() != QDialog::Accepted)
+        return std::nullopt;
+    const QStringList files = dialog->selectedFiles();
+    if (files.isEmpty() || files.first().isEmpty())
+        return std::nullopt;
+    return files.first();
+}
+
+void StatisticsDataActions::exportStatistics(QWidget* dialogParent)
+{
+    const std::optional<QString> path = operations_.chooseExportPath(dialogParent);
+    if (!path)
+        return;
+    QString encodingError;
+    const std::optional<QByteArray> bytes = operations_.exportData(&encodingError);
+    const std::optional<QString> error = bytes ? writeExport(*path, *bytes) : std::optional<QString>(encodingError);
+    setDataStatus(error ? QStringLiteral("Export failed: ") + *error : QStringLiteral("Statistics exported."));
+}
+
+void StatisticsDataActions::copyStatsImage()
+{
+    setDataStatus(operations_.copyShareImage() ? QStringLiteral("Share image copied to the clipboard.")
+                                               : QStringLiteral("Couldn\u2019t create the share image."));
+}
+
+void StatisticsDataActions::requestStatsReset()
+{
+    setConfirming(true);
+}
+
+void StatisticsDataActions::answerStatsReset(StatsResetAnswer answer, QWidget* dialogParent)
+{
+    setConfirming(false);
+    switch (answer) {
+    case StatsResetAnswer::cancel:
+        break;
+    case StatsResetAnswer::exportFirst:
+        exportStatistics(dialogParent);
+        break;
+    case StatsResetAnswer::deleteStatistics:
+        operations_.resetStatistics();
+        setDataStatus(QStringLiteral("Statistics deleted."));
+        break;
+    }
+}
+
+void StatisticsDataActions::setDataStatus(const QString& status)
+{
+    dataStatus_ = status;
+    emit dataStatusChanged(status);
+}
+
+void StatisticsDataActions::setConfirming(bool confirming)
+{
+    if (confirmingStatsReset_ == confirming)
+        return;
+    confirmingStatsReset_ = confirming;
+    emit confirmingStatsResetChanged(confirming);
+}
+
+} // namespace tavirel

@@ -1,0 +1,290 @@
+#include "Stores/TavirelModel.h"
+
+#include "Platform/Log/Log.h"
+#include "support/ModelRig.h"
+
+#include <gtest/gtest.h>
+
+using namespace tavirel;
+using namespace tavirel::test;
+
+namespace {
+
+using Kind = MemoryFloatingOverlay::Call::Kind;
+
+AudioObjectPropertyAddress volumeAddress()
+{
+    return SystemVolumeService::propertyAddress(AudioObjectConstants::volumeScalar, 0);
+}
+
+AudioObjectPropertyAddress muteAddress()
+{
+    return SystemVolumeService::propertyAddress(AudioObjectConstants::mute, 0);
+}
+
+TEST(TavirelModelLiveState, LevelsArePublishedAsWholePercents)
+{
+    const struct {
+        float level;
+        int percent;
+    } cases[] = { { 0.125f, 13 }, { 0.5f, 50 }, { 0.0f, 0 }, { 1.0f, 100 }, { 0.994f, 99 }, { 0.995f, 100 } };
+    for (const auto& c : cases) {
+        ModelRig rig;
+        rig.setSpeaker(c.level, true);
+        rig.backlight->levels["eDP-1"] = c.level;
+        TavirelModel& model = rig.make();
+        EXPECT_EQ(model.volumePercent(), c.percent) << c.level;
+        EXPECT_EQ(model.brightnessPercent(), c.percent) << c.level;
+        EXPECT_TRUE(model.isMuted());
+    }
+    // An output whose volume and mute cannot be read publishes 0 % and not muted.
+    ModelRig rig;
+    rig.setSpeaker(0.7f, true);
+    rig.audio->failReads(rig.speaker, volumeAddress(), AudioObjectStatus::operationFailed);
+    rig.audio->failReads(rig.speaker, SystemVolumeService::propertyAddress(AudioObjectConstants::volumeScalar, 1),
+        AudioObjectStatus::operationFailed);
+    rig.audio->failReads(rig.speaker, SystemVolumeService::propertyAddress(AudioObjectConstants::volumeScalar, 2),
+        AudioObjectStatus::operationFailed);
+    rig.audio->failReads(rig.speaker, muteAddress(), AudioObjectStatus::operationFailed);
+    TavirelModel& model = rig.make();
+    EXPECT_EQ(model.volumePercent(), 0);
+    EXPECT_FALSE(model.isMuted());
+}
+
+TEST(TavirelModelLiveState, TheVolumeSliderUnmutesFirstClampsAndShowsTheHUD)
+{
+    ModelRig rig;
+    rig.setSpeaker(0.4f, true);
+    TavirelModel& model = rig.make();
+    model.setVolumePercent(0);
+    EXPECT_FALSE(rig.speakerMuted()) << "unmuted before the level is written";
+    EXPECT_FLOAT_EQ(rig.speakerVolume(), 0.0f);
+    EXPECT_EQ(model.volumePercent(), 0);
+    EXPECT_FALSE(model.isMuted());
+    ASSERT_EQ(rig.hud->calls.back().kind, Kind::show);
+    EXPECT_EQ(rig.hud->calls.back().snapshot, OverlaySnapshot(ControlTarget::volume, 0.0f, false, 0));
+
+    model.setVolumePercent(150);
+    EXPECT_FLOAT_EQ(rig.speakerVolume(), 1.0f);
+    EXPECT_EQ(model.volumePercent(), 100);
+    EXPECT_TRUE(rig.stats->currentStats().days.empty()) << "level commands count nothing";
+}
+
+TEST(TavirelModelLiveState, AFailingVolumeWriteAfterTheUnmuteLogsAndShowsNothing)
+{
+    ModelRig rig;
+    rig.setSpeaker(0.4f, true);
+    TavirelModel& model = rig.make();
+    for (uint32_t element : { 0u, 1u, 2u })
+        rig.audio->failWrites(rig.speaker, SystemVolumeService::propertyAddress(AudioObjectConstants::volumeScalar, element),
+            AudioObjectStatus::operationFailed);
+    const size_t hudCalls = rig.hud->calls.size();
+    Log::Capture log;
+    model.setVolumePercent(80);
+    EXPECT_FALSE(rig.speakerMuted()) << "the unmute made before stays";
+    EXPECT_EQ(model.volumePercent(), 40);
+    EXPECT_TRUE(model.isMuted()) << "no re-read after a failed write";
+    EXPECT_EQ(rig.hud->calls.size(), hudCalls);
+    ASSERT_EQ(log.lines().size(), 1);
+    EXPECT_TRUE(log.lines()[0].startsWith("Tavirel manual volume update failed: ")) << log.lines()[0].toStdString();
+}
+
+TEST(TavirelModelLiveState, MuteToggleAndBrightnessSliderRefreshAndShow)
+{
+    ModelRig rig;
+    rig.setSpeaker(0.3f, false);
+    TavirelModel& model = rig.make();
+    model.toggleMute();
+    EXPECT_TRUE(rig.speakerMuted());
+    EXPECT_TRUE(model.isMuted());
+    EXPECT_EQ(rig.hud->calls.back().snapshot, OverlaySnapshot(ControlTarget::volume, 0.3f, true, 0));
+    model.toggleMute();
+    EXPECT_FALSE(model.isMuted());
+
+    model.setBrightnessPercent(25);
+    EXPECT_EQ(model.brightnessPercent(), 25);
+    EXPECT_EQ(rig.hud->calls.back().snapshot, OverlaySnapshot(ControlTarget::brightness, 0.25f, false, 0));
+
+    Log::Capture log;
+    rig.audio->failWrites(rig.speaker, muteAddress(), AudioObjectStatus::operationFailed);
+    const size_t hudCalls = rig.hud->calls.size();
+    model.toggleMute();
+    EXPECT_EQ(rig.hud->calls.size(), hudCalls);
+    ASSERT_EQ(log.lines().size(), 1);
+    EXPECT_TRUE(log.lines()[0].startsWith("Tavirel mute update failed: "));
+
+    // While the tour shows, the commands move the levels and hide the HUD.
+    rig.audio->failWrites(rig.speaker, muteAddress(), AudioObjectStatus::ok);
+    model.setShowOnboarding(true);
+    model.setBrightnessPercent(60);
+    model.setVolumePercent(70);
+    model.toggleMute();
+    EXPECT_EQ(model.brightnessPercent(), 60);
+    EXPECT_EQ(model.volumePercent(), 70);
+    EXPECT_EQ(rig.hud->shown().size(), 3u);
+    EXPECT_FALSE(rig.hud->isVisible());
+    EXPECT_TRUE(rig.posted.isEmpty());
+}
+
+struct AccessibilityCase {
+    const char* name;
+    std::function<void(TavirelModel&)> set;
+    bool needed;
+};
+
+void PrintTo(const AccessibilityCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class NeedsAccessibility : public ::testing::TestWithParam<AccessibilityCase> { };
+
+// Starting from nothing that synthesises input (volume only, no modifier, no three-finger gesture).
+TEST_P(NeedsAccessibility, FollowsWhatTheSettingsMakeTheProgramDo)
+{
+    ModelRig rig;
+    TavirelModel& model = rig.make();
+    EXPECT_TRUE(model.needsAccessibilityPermission()) << "the defaults drive brightness with the modifier";
+    model.setModifierEnabled(false);
+    model.setPlayPauseEnabled(false);
+    EXPECT_FALSE(model.needsAccessibilityPermission());
+    GetParam().set(model);
+    EXPECT_EQ(model.needsAccessibilityPermission(), GetParam().needed);
+}
+
+AccessibilityCase threeFinger(const char* name, ThreeFingerAction action, bool needed)
+{
+    return { name, [action](TavirelModel& m) { m.setPlayPauseEnabled(true); m.setThreeFingerAction(action); }, needed };
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NeedsAccessibility,
+    ::testing::Values(AccessibilityCase { "outsideChanges", [](TavirelModel& m) { m.setShowSystemControlOverlays(true); }, true },
+        AccessibilityCase { "brightness", [](TavirelModel& m) { m.setControlTarget(ControlTarget::brightness); }, true },
+        AccessibilityCase { "modifierBrightnessOff", [](TavirelModel& m) { m.setModifierTarget(ControlTarget::brightness); }, false },
+        AccessibilityCase { "modifierBrightness", [](TavirelModel& m) { m.setModifierEnabled(true); }, true },
+        AccessibilityCase { "actionsThatPostKeys",
+            [](TavirelModel& m) { m.setControlTarget(ControlTarget::actions); m.setLeftAction(ZeriAction::none); }, true },
+        AccessibilityCase { "actionsThatPostNoKeys",
+            [](TavirelModel& m) {
+                m.setControlTarget(ControlTarget::actions);
+                m.setLeftAction(ZeriAction::none);
+                m.setRightAction(ZeriAction::lockComputer);
+            },
+            false },
+        AccessibilityCase { "modifierActions",
+            [](TavirelModel& m) {
+                m.setModifierEnabled(true);
+                m.setModifierTarget(ControlTarget::actions);
+                m.setModifierLeftAction(ZeriAction::lockComputer);
+                m.setModifierRightAction(ZeriAction::none);
+            },
+            false },
+        AccessibilityCase { "modifierActionsWithKeys",
+            [](TavirelModel& m) {
+                m.setModifierEnabled(true);
+                m.setModifierTarget(ControlTarget::actions);
+                m.setModifierLeftAction(ZeriAction::lockComputer);
+            },
+            true },
+        threeFinger("threeFingerNone", ThreeFingerAction::none, false),
+        threeFinger("threeFingerLock", ThreeFingerAction::lockComputer, false),
+        threeFinger("threeFingerPlayPause", ThreeFingerAction::playPause, true),
+        threeFinger("threeFingerPreviousTab", ThreeFingerAction::previousTab, true),
+        threeFinger("threeFingerNextTab", ThreeFingerAction::nextTab, true),
+        threeFinger("threeFingerCustom", ThreeFingerAction::customShortcut, true)));
+
+TEST(TavirelModelLiveState, PermissionsAreSatisfiedByBackgroundInputAndAccessibilityWhereNeeded)
+{
+    ModelRig rig;
+    rig.privacy->accessibilityTrusted = true;
+    TavirelModel& model = rig.make();
+    EXPECT_FALSE(model.rawTrackpadReady());
+    EXPECT_FALSE(model.backgroundControlReady());
+    EXPECT_FALSE(model.permissionsSatisfied()) << "Accessibility alone is not enough";
+
+    rig.privacy->inputMonitoringTrusted = true;
+    model.refreshPermissions();
+    EXPECT_TRUE(model.inputMonitoringReadyForDisplay());
+    EXPECT_TRUE(model.permissionsSatisfied());
+
+    rig.privacy->accessibilityTrusted = false;
+    model.refreshPermissions();
+    EXPECT_FALSE(model.permissionsSatisfied()) << "the defaults need Accessibility";
+    model.setModifierEnabled(false);
+    model.setPlayPauseEnabled(false);
+    EXPECT_TRUE(model.permissionsSatisfied());
+    EXPECT_EQ(model.gestureInputDescription(), model.gestureBackendDescription());
+}
+
+// The poll: fast while a permission is missing, slow once both are granted, back to fast when one
+// is withdrawn; a newly granted permission re-arms the monitors once.
+TEST(TavirelModelLiveState, ThePermissionPollChangesSpeedWithThePermissions)
+{
+    ModelRig rig;
+    TavirelModel& model = rig.make();
+    EXPECT_FALSE(model.hasPermissionRefreshTimer()) << "no poll before start";
+    model.refreshPermissions();
+    EXPECT_FALSE(model.hasPermissionRefreshTimer());
+    model.start();
+    ASSERT_TRUE(model.hasPermissionRefreshTimer());
+    EXPECT_TRUE(model.permissionTimerIsFast());
+
+    int backendReads = 0;
+    QObject::connect(&model, &TavirelModel::gestureBackendDescriptionChanged, [&] { ++backendReads; });
+    const auto tick = [&](double seconds) {
+        backendReads = 0;
+        rig.scheduler.advance(seconds);
+        return backendReads;
+    };
+    EXPECT_EQ(tick(0.99), 0);
+    EXPECT_EQ(tick(0.01), 1) << "a tick re-reads the permissions and the backend";
+
+    // Arming at the speed that runs keeps the schedule: the next tick still comes at 2.0.
+    rig.scheduler.advance(0.5);
+    model.refreshPermissions();
+    EXPECT_EQ(tick(0.49), 0);
+    EXPECT_EQ(tick(0.01), 1);
+
+    // Input Monitoring granted: the next tick re-arms the monitors once (one more backend report).
+    rig.privacy->inputMonitoringTrusted = true;
+    EXPECT_EQ(tick(1.0), 2);
+    EXPECT_TRUE(model.inputMonitoringTrusted());
+    EXPECT_TRUE(model.permissionTimerIsFast()) << "Accessibility is still missing";
+    EXPECT_EQ(tick(1.0), 1);
+
+    rig.privacy->accessibilityTrusted = true;
+    EXPECT_EQ(tick(1.0), 2);
+    EXPECT_FALSE(model.permissionTimerIsFast());
+    EXPECT_EQ(tick(9.99), 0);
+    EXPECT_EQ(tick(0.01), 1);
+
+    // Withdrawn: no monitor refresh; the next slow tick moves the poll back to 1.0 s.
+    rig.privacy->inputMonitoringTrusted = false;
+    EXPECT_EQ(tick(10.0), 1);
+    EXPECT_TRUE(model.permissionTimerIsFast());
+    EXPECT_EQ(tick(1.0), 1);
+    EXPECT_EQ(rig.scheduler.pendingCount(), 1u) << "one poll timer, never two";
+}
+
+TEST(TavirelModelLiveState, PermissionCommandsAskThenReadAgain)
+{
+    ModelRig rig;
+    TavirelModel& model = rig.make();
+    rig.privacy->inputMonitoringTrusted = true;
+    model.requestRecommendedPermissions();
+    EXPECT_EQ(rig.privacy->inputMonitoringRequests, 1);
+    ASSERT_EQ(rig.privacy->openedAddresses.size(), 1u);
+    EXPECT_EQ(rig.privacy->openedAddresses[0].toString(), QString(PrivacyAccess::inputMonitoringAddress));
+    EXPECT_EQ(rig.privacy->accessibilityRequests, std::vector<bool> { true }) << "the defaults need Accessibility";
+    EXPECT_TRUE(model.inputMonitoringTrusted());
+
+    model.setModifierEnabled(false);
+    model.setPlayPauseEnabled(false);
+    model.requestRecommendedPermissions();
+    EXPECT_EQ(rig.privacy->accessibilityRequests.size(), 1u) << "not asked when not needed";
+
+    model.openPrivacySettings();
+    EXPECT_EQ(rig.privacy->openedAddresses.back().toString(), QString(PrivacyAccess::inputMonitoringAddress));
+}
+
+} // namespace

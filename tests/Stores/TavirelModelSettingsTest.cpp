@@ -1,0 +1,353 @@
+#include "Stores/TavirelModel.h"
+
+#include "Platform/Log/Log.h"
+#include "Services/SystemDisplayMonitor.h"
+#include "support/ModelRig.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+#include "Platform/Time/VirtualScheduler.h"
+
+using namespace tavirel;
+using namespace tavirel::test;
+
+namespace {
+
+// The 23 settings with the stored form of their defaults.
+const std::vector<std::pair<const char*, DefaultsValue>>& storedDefaults()
+{
+    static const std::vector<std::pair<const char*, DefaultsValue>> table {
+        { "isEnabled", true },
+        { "showOverlay", true },
+        { "showSystemControlOverlays", false },
+        { "overlayPosition", QString("bottom") },
+        { "hudAppearance", QString("clearLiquidGlass") },
+        { "sensitivity", QString("medium") },
+        { "controlTarget", QString("volume") },
+        { "modifierEnabled", true },
+        { "modifierKey", QString("option") },
+        { "modifierTarget", QString("brightness") },
+        { "leftAction", QString("arrowLeft") },
+        { "rightAction", QString("arrowRight") },
+        { "leftCustomShortcut", QString("cmd+[") },
+        { "rightCustomShortcut", QString("cmd+]") },
+        { "modifierLeftAction", QString("arrowLeft") },
+        { "modifierRightAction", QString("arrowRight") },
+        { "modifierLeftCustomShortcut", QString("cmd+[") },
+        { "modifierRightCustomShortcut", QString("cmd+]") },
+        { "playPauseEnabled", true },
+        { "threeFingerActivation", QString("click") },
+        { "threeFingerAction", QString("playPause") },
+        { "threeFingerCustomShortcut", QString("cmd+space") },
+        { "launchAtLogin", false },
+    };
+    return table;
+}
+
+// What the model holds for `key`, in its stored form: assigning a setting its own value writes it.
+DefaultsValue storedForm(ModelRig& rig, const char* key)
+{
+    rig.model->setProperty(key, rig.model->property(key));
+    return *rig.defaults.values.value(key);
+}
+
+TEST(TavirelModelSettings, AnEmptyStoreGivesEveryDefaultAndStaysEmpty)
+{
+    ModelRig rig;
+    rig.make();
+    EXPECT_TRUE(rig.defaults.writes.isEmpty()) << rig.defaults.writes.join(", ").toStdString();
+    EXPECT_EQ(rig.loginItem->calls, 0) << "reading runs no effect";
+    EXPECT_TRUE(rig.hud->calls.size() == 2u) << "only the two construction pushes";
+    for (const auto& [key, expected] : storedDefaults())
+        EXPECT_EQ(storedForm(rig, key), expected) << key;
+}
+
+struct ReadCase {
+    const char* key;
+    std::optional<DefaultsValue> stored;
+    DefaultsValue expected;
+};
+
+void PrintTo(const ReadCase& c, std::ostream* os)
+{
+    *os << c.key;
+}
+
+class ReadRule : public ::testing::TestWithParam<ReadCase> { };
+
+TEST_P(ReadRule, TakesOnlyAValueOfTheRightKindAndExactName)
+{
+    const ReadCase& c = GetParam();
+    ModelRig rig;
+    if (c.stored)
+        rig.defaults.values.setValue(c.key, *c.stored);
+    rig.make();
+    EXPECT_TRUE(rig.defaults.writes.isEmpty());
+    EXPECT_EQ(storedForm(rig, c.key), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReadRule,
+    ::testing::Values(
+        // Booleans: only a stored bool counts.
+        ReadCase { "isEnabled", DefaultsValue(QString("false")), true },
+        ReadCase { "isEnabled", DefaultsValue(false), false },
+        ReadCase { "showSystemControlOverlays", DefaultsValue(int64_t(1)), false },
+        ReadCase { "modifierEnabled", DefaultsValue(0.0), true },
+        ReadCase { "launchAtLogin", DefaultsValue(QString("true")), false },
+        ReadCase { "playPauseEnabled", DefaultsValue(false), false },
+        // Enumerations: the exact case name, nothing else.
+        ReadCase { "modifierTarget", DefaultsValue(QString("Volume")), QString("brightness") },
+        ReadCase { "modifierTarget", DefaultsValue(QString("volume")), QString("volume") },
+        ReadCase { "overlayPosition", DefaultsValue(QString("topTrailing ")), QString("bottom") },
+        ReadCase { "overlayPosition", DefaultsValue(QString("topTrailing")), QString("topTrailing") },
+        ReadCase { "hudAppearance", DefaultsValue(true), QString("clearLiquidGlass") },
+        ReadCase { "threeFingerAction", DefaultsValue(QString("playpause")), QString("playPause") },
+        ReadCase { "threeFingerAction", DefaultsValue(QString("")), QString("playPause") },
+        ReadCase { "leftAction", DefaultsValue(QString("customShortcut")), QString("customShortcut") },
+        ReadCase { "sensitivity", DefaultsValue(QByteArray("high")), QString("medium") },
+        // Texts: any stored text, the empty one included.
+        ReadCase { "threeFingerCustomShortcut", DefaultsValue(QString("")), QString("") },
+        ReadCase { "leftCustomShortcut", DefaultsValue(int64_t(7)), QString("cmd+[") },
+        ReadCase { "modifierRightCustomShortcut", DefaultsValue(QString(" ctrl+x ")), QString(" ctrl+x ") }));
+
+// Every assignment: notice (old value still there), value, write, effect, change signal — also when
+// the value does not change.
+TEST(TavirelModelSettings, AnAssignmentNotifiesStoresWritesThenPushesToTheHUDAndThenTheCelebration)
+{
+    struct TrailCelebration final : CelebrationPresenting {
+        ModelRig* rig = nullptr;
+        QStringList* trail = nullptr;
+        OverlayPosition position_ = OverlayPosition::bottom;
+        OverlayPosition position() const override { return position_; }
+        void setPosition(OverlayPosition p) override
+        {
+            position_ = p;
+            if (trail)
+                *trail << QStringLiteral("celebration %1 hud %2").arg(int(p)).arg(int(rig->hud->position()));
+        }
+        void celebrate(int64_t) override { }
+    };
+    ModelRig rig;
+    auto celebration = std::make_shared<TrailCelebration>();
+    rig.celebration = celebration;
+    TavirelModel& model = rig.make();
+    QStringList trail;
+    celebration->rig = &rig;
+    celebration->trail = &trail;
+    QObject::connect(&model, &TavirelModel::willChange, [&] {
+        trail << QStringLiteral("notice old %1 stored %2").arg(int(model.overlayPosition())).arg(rig.defaults.values.contains("overlayPosition"));
+    });
+    QObject::connect(&model, &TavirelModel::overlayPositionChanged, [&](OverlayPosition p) {
+        trail << QStringLiteral("changed %1 stored %2").arg(int(p)).arg(*rig.defaults.values.stringValue("overlayPosition"));
+    });
+
+    model.setOverlayPosition(OverlayPosition::topLeading);
+    EXPECT_EQ(trail, QStringList({ "notice old 0 stored 0", "celebration 3 hud 3", "changed 3 stored topLeading" }));
+    EXPECT_EQ(rig.hud->calls.back().kind, MemoryFloatingOverlay::Call::Kind::setPosition);
+
+    trail.clear();
+    model.setOverlayPosition(OverlayPosition::topLeading);
+    EXPECT_EQ(trail.size(), 3) << "an equal value goes the whole road again";
+    EXPECT_EQ(rig.defaults.writesOf("overlayPosition"), 2);
+
+    model.setHudAppearance(HUDAppearanceMode::solid);
+    EXPECT_EQ(rig.hud->appearance(), HUDAppearanceMode::solid);
+    EXPECT_EQ(rig.defaults.values.stringValue("hudAppearance"), QString("solid"));
+}
+
+TEST(TavirelModelSettings, TheHUDGetsTheStoredPositionAndAppearanceOnceAtConstruction)
+{
+    ModelRig rig;
+    rig.defaults.values.setString("overlayPosition", "center");
+    rig.defaults.values.setString("hudAppearance", "frostedGlass");
+    rig.make();
+    using Kind = MemoryFloatingOverlay::Call::Kind;
+    ASSERT_EQ(rig.hud->calls.size(), 2u);
+    EXPECT_EQ(rig.hud->calls[0].kind, Kind::setPosition);
+    EXPECT_EQ(rig.hud->calls[0].position, OverlayPosition::center);
+    EXPECT_EQ(rig.hud->calls[1].kind, Kind::setAppearance);
+    EXPECT_EQ(rig.hud->calls[1].appearance, HUDAppearanceMode::frostedGlass);
+    EXPECT_EQ(rig.celebrations->position(), OverlayPosition::center);
+}
+
+TEST(TavirelModelSettings, TheWatcherRunsOnlyAfterStartAndWhileBothHUDSwitchesAreOn)
+{
+    ModelRig rig;
+    TavirelModel& model = rig.make();
+    model.setShowSystemControlOverlays(true);
+    model.setShowOverlay(true);
+    EXPECT_FALSE(model.systemDisplayMonitor()->isRunning()) << "nothing starts before start()";
+    model.start();
+    EXPECT_TRUE(model.systemDisplayMonitor()->isRunning());
+    model.setShowOverlay(false);
+    EXPECT_FALSE(model.systemDisplayMonitor()->isRunning());
+    model.setShowOverlay(true);
+    EXPECT_TRUE(model.systemDisplayMonitor()->isRunning());
+    model.setShowSystemControlOverlays(false);
+    EXPECT_FALSE(model.systemDisplayMonitor()->isRunning());
+}
+
+TEST(TavirelModelSettings, LaunchAtLoginCallsTheLoginItemOnEveryAssignmentAndShowsAFailure)
+{
+    ModelRig rig;
+    TavirelModel& model = rig.make();
+    model.setLaunchAtLogin(true);
+    model.setLaunchAtLogin(true);
+    EXPECT_EQ(rig.loginItem->calls, 2);
+    EXPECT_EQ(rig.defaults.writesOf("launchAtLogin"), 2);
+    EXPECT_TRUE(rig.loginItem->registered);
+    EXPECT_FALSE(model.launchAtLoginError());
+
+    Log::Capture log;
+    rig.loginItem->failure = LoginItemError(LoginItemError::Code::notWritten, "/x/autostart/t.desktop", "Permission denied");
+    model.setLaunchAtLogin(false);
+    EXPECT_EQ(model.launchAtLoginError(), QString("Launch at login could not be updated in this build."));
+    EXPECT_EQ(rig.defaults.values.boolValue("launchAtLogin"), false) << "the setting keeps what was assigned";
+    EXPECT_TRUE(log.contains("Tavirel launch-at-login update failed: "));
+    EXPECT_TRUE(log.contains("Permission denied"));
+
+    rig.loginItem->failure.reset();
+    model.setLaunchAtLogin(false);
+    EXPECT_FALSE(model.launchAtLoginError());
+}
+
+// After a failed registration the setting stays on, and the next run would show the switch on with no
+// error while nothing starts at login: the model compares the two when it is made.
+TEST(TavirelModelSettings, ALaunchAtLoginSettingTheLoginItemDoesNotMatchShowsTheErrorAtConstruction)
+{
+    // An item that cannot tell whether it is in place.
+    struct UnknownItem final : LoginItem {
+        void registerItem() override { }
+        void unregisterItem() override { }
+    };
+    const struct {
+        std::optional<bool> stored;
+        std::optional<bool> registered; // nothing: the item cannot tell
+        bool showsError;
+    } cases[] = {
+        { true, false, true },
+        { false, true, true },
+        { std::nullopt, true, true },
+        { true, true, false },
+        { false, false, false },
+        { std::nullopt, false, false },
+        { true, std::nullopt, false },
+    };
+    for (const auto& c : cases) {
+        ModelRig rig;
+        if (c.stored)
+            rig.defaults.values.setBool("launchAtLogin", *c.stored);
+        if (c.registered)
+            rig.loginItem->registered = *c.registered;
+        else
+            rig.login = std::make_shared<UnknownItem>();
+        TavirelModel& model = rig.make();
+        EXPECT_EQ(model.launchAtLoginError().has_value(), c.showsError) << c.stored.value_or(false) << c.registered.value_or(false);
+        if (c.showsError) {
+            EXPECT_EQ(*model.launchAtLoginError(), QString(TavirelModel::launchAtLoginErrorText));
+        }
+        EXPECT_TRUE(rig.defaults.writes.isEmpty());
+        EXPECT_EQ(rig.loginItem->calls, 0);
+        EXPECT_EQ(model.launchAtLogin(), c.stored.value_or(false));
+    }
+}
+
+TEST(TavirelModelSettings, StartRunsOnceAndACelebrationPreviewFollowsTheEnvironment)
+{
+    const struct {
+        const char* value; // nullptr: unset
+        std::vector<int64_t> shown;
+    } cases[] = {
+        { "1000", { 1000 } },
+        { "-5", { -5 } },
+        { "+7", { 7 } },
+        { "abc", { } },
+        { "", { } },
+        { " 100", { } },
+        { "100x", { } },
+        { "0x10", { } },
+        { nullptr, { } },
+    };
+    for (const auto& c : cases) {
+        if (c.value)
+            qputenv("TAVIREL_CELEBRATE", c.value);
+        else
+            qunsetenv("TAVIREL_CELEBRATE");
+        ModelRig rig;
+        TavirelModel& model = rig.make();
+        model.start();
+        model.start();
+        EXPECT_TRUE(model.didStart());
+        rig.scheduler.advance(1.19);
+        EXPECT_TRUE(rig.celebrations->celebrations.empty());
+        rig.scheduler.advance(0.01);
+        std::vector<int64_t> shown;
+        for (const auto& s : rig.celebrations->celebrations)
+            shown.push_back(s.milestone);
+        EXPECT_EQ(shown, c.shown) << (c.value ? c.value : "unset");
+    }
+    qunsetenv("TAVIREL_CELEBRATE");
+}
+
+TEST(TavirelModelSettings, ASecondStartStartsNothingTwice)
+{
+    ModelRig rig;
+    rig.privacy->accessibilityTrusted = true;
+    TavirelModel& model = rig.make();
+    model.start();
+    const int taps = rig.tap.createCount();
+    const size_t pending = rig.scheduler.pendingCount();
+    model.start();
+    EXPECT_EQ(rig.tap.createCount(), taps);
+    EXPECT_EQ(rig.scheduler.pendingCount(), pending);
+    EXPECT_TRUE(model.hasPermissionRefreshTimer());
+}
+
+TEST(TavirelModelSettings, TheUILabModelIsSeededFixedAndKeepsToItsOwnSuite)
+{
+    const struct {
+        const char* controlTarget;
+        const char* appearance;
+        ControlTarget expectedTarget;
+        HUDAppearanceMode expectedAppearance;
+    } cases[] = {
+        { "brightness", "solid", ControlTarget::brightness, HUDAppearanceMode::solid },
+        { "Brightness", "glass", ControlTarget::volume, HUDAppearanceMode::clearLiquidGlass },
+        { nullptr, nullptr, ControlTarget::volume, HUDAppearanceMode::clearLiquidGlass },
+    };
+    for (const auto& c : cases) {
+        c.controlTarget ? qputenv("TAVIREL_UI_LAB_CONTROL_TARGET", c.controlTarget) : qunsetenv("TAVIREL_UI_LAB_CONTROL_TARGET");
+        c.appearance ? qputenv("TAVIREL_UI_LAB_HUD_APPEARANCE", c.appearance) : qunsetenv("TAVIREL_UI_LAB_HUD_APPEARANCE");
+        VirtualScheduler scheduler;
+        FixedClock clock(localInstant(2025, 3, 31, 12));
+        auto hud = std::make_shared<MemoryFloatingOverlay>();
+        auto lab = TavirelModel::makeUILabModel(scheduler, clock, hud);
+        EXPECT_EQ(lab->controlTarget(), c.expectedTarget);
+        EXPECT_EQ(lab->hudAppearance(), c.expectedAppearance);
+        EXPECT_EQ(hud->appearance(), c.expectedAppearance);
+        EXPECT_EQ(lab->sensitivity(), SensitivityLevel::low);
+        EXPECT_TRUE(lab->launchAtLogin());
+        EXPECT_FALSE(lab->launchAtLoginError());
+        EXPECT_EQ(lab->volumePercent(), 49);
+        EXPECT_EQ(lab->brightnessPercent(), 50);
+        EXPECT_FALSE(lab->isMuted());
+        EXPECT_FALSE(lab->didStart());
+        EXPECT_EQ(lab->leftCustomShortcut(), QString("cmd+["));
+    }
+    qunsetenv("TAVIREL_UI_LAB_CONTROL_TARGET");
+    qunsetenv("TAVIREL_UI_LAB_HUD_APPEARANCE");
+    EXPECT_TRUE(TavirelModel::uiLabSuiteName().startsWith("com.kestrune.tavirel.ui-lab."));
+    EXPECT_TRUE(TavirelModel::uiLabSuiteName().endsWith(QString::number(QCoreApplication::applicationPid())));
+
+    // Its commands reach its own in-memory services.
+    VirtualScheduler scheduler;
+    FixedClock clock(localInstant(2025, 3, 31, 12));
+    auto lab = TavirelModel::makeUILabModel(scheduler, clock);
+    lab->setVolumePercent(63);
+    EXPECT_EQ(lab->volumePercent(), 63);
+}
+
+} // namespace

@@ -1,0 +1,168 @@
+#include "Views/Popover/ShortcutEditorView.h"
+#include "Views/Popover/ShortcutRecorderButton.h"
+
+#include "../Kit/KitTestSupport.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+
+using namespace tavirel;
+using tavirel::test::KitTest;
+
+namespace {
+
+class ShortcutEditorViewTest : public KitTest {
+protected:
+    void SetUp() override
+    {
+        KitTest::SetUp();
+        std::vector<ShortcutEditorBinding> rows;
+        for (const char* title : { "Zeri left", "Zeri right", "Modified left", "Modified right", "Three-finger" }) {
+            const int index = int(rows.size());
+            texts.push_back(index == 4 ? "cmd+space" : "cmd+[");
+            rows.push_back({ title, [this, index] { return texts[size_t(index)]; },
+                [this, index](const QString& text) {
+                    texts[size_t(index)] = text;
+                    ++writes;
+                } });
+        }
+        view = std::make_unique<ShortcutEditorView>(std::move(rows));
+        view->resize(452, 320);
+        view->show();
+    }
+
+    // A key press as the window system delivers it to the focused field.
+    void press(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = { })
+    {
+        QKeyEvent override(QEvent::ShortcutOverride, key, modifiers, text);
+        override.ignore();
+        QCoreApplication::sendEvent(target, &override);
+        overrideClaimed = override.isAccepted();
+        QKeyEvent event(QEvent::KeyPress, key, modifiers, text);
+        QCoreApplication::sendEvent(target, &event);
+    }
+
+    std::vector<QString> texts;
+    int writes = 0;
+    bool overrideClaimed = false;
+    std::unique_ptr<ShortcutEditorView> view;
+};
+
+TEST_F(ShortcutEditorViewTest, RowsAndTyping)
+{
+    EXPECT_EQ(view->helpLabel()->text(), "Type a shortcut like cmd+shift+], or press Record and hit the keys. Used when a "
+                                         "zeri direction \u2014 or the three-finger gesture \u2014 is set to Custom Shortcut.");
+    ASSERT_EQ(view->rowCount(), 5);
+    EXPECT_EQ(view->titleLabel(0)->text(), "Zeri left");
+    EXPECT_EQ(view->titleLabel(4)->text(), "Three-finger");
+    EXPECT_EQ(view->titleLabel(2)->width(), 80);
+    EXPECT_EQ(view->field(4)->text(), "cmd+space");
+    EXPECT_EQ(view->field(0)->placeholderText(), "cmd+shift+]");
+    EXPECT_EQ(view->recorder(0)->text(), "Record");
+
+    // Every edit is written at once, unchecked.
+    view->field(1)->setFocus();
+    press(view->field(1), Qt::Key_Backspace);
+    EXPECT_EQ(texts[1], "cmd+");
+    press(view->field(1), Qt::Key_Plus, Qt::NoModifier, "+");
+    EXPECT_EQ(texts[1], "cmd++");
+
+    // A change made elsewhere shows in its field.
+    texts[3] = "option+left";
+    view->refresh();
+    EXPECT_EQ(view->field(3)->text(), "option+left");
+}
+
+TEST_F(ShortcutEditorViewTest, RecordingTakesOneKeyPressAndKeepsItFromTheField)
+{
+    QLineEdit* field = view->field(0);
+    ShortcutRecorderButton* recorder = view->recorder(0);
+    field->setFocus();
+    recorder->click();
+    EXPECT_EQ(recorder->text(), "Press keys");
+    EXPECT_EQ(ShortcutRecorderButton::installedMonitorCount(), 1);
+
+    // Modifiers alone and keys the poster cannot type keep it waiting; nothing reaches the field.
+    press(field, Qt::Key_Control, Qt::ControlModifier);
+    press(field, Qt::Key_Plus, Qt::NoModifier, "+");
+    press(field, Qt::Key_F5, Qt::ControlModifier);
+    EXPECT_TRUE(recorder->isRecording());
+    EXPECT_EQ(field->text(), "cmd+[");
+    EXPECT_EQ(writes, 0);
+
+    // The key press is claimed before any shortcut can fire, then recorded.
+    press(field, Qt::Key_BraceRight, Qt::ControlModifier | Qt::ShiftModifier, "}");
+    EXPECT_TRUE(overrideClaimed);
+    EXPECT_EQ(texts[0], "cmd+shift+]");
+    EXPECT_EQ(field->text(), "cmd+shift+]");
+    EXPECT_FALSE(recorder->isRecording());
+    EXPECT_EQ(recorder->text(), "Record");
+    EXPECT_EQ(ShortcutRecorderButton::installedMonitorCount(), 0);
+
+    // Afterwards keys type into the field again, and shortcuts are left to the program.
+    press(field, Qt::Key_X, Qt::NoModifier, "x");
+    EXPECT_EQ(field->text(), "cmd+shift+]x");
+    press(field, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(overrideClaimed);
+}
+
+TEST_F(ShortcutEditorViewTest, EscapeASecondClickAndLeavingEndTheRecordingWithoutWriting)
+{
+    ShortcutRecorderButton* recorder = view->recorder(2);
+    QLineEdit* field = view->field(2);
+    field->setFocus();
+
+    // Counts the key presses that reach the field (and so would travel on to the popover).
+    struct KeyCounter : QObject {
+        int presses = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            presses += event->type() == QEvent::KeyPress;
+            return false;
+        }
+    } reached;
+    field->installEventFilter(&reached);
+
+    recorder->click();
+    press(field, Qt::Key_Escape);
+    EXPECT_FALSE(recorder->isRecording());
+    EXPECT_EQ(field->text(), "cmd+[");
+    EXPECT_EQ(reached.presses, 0);
+
+    // Start, stop, start: never two monitors.
+    recorder->click();
+    recorder->click();
+    EXPECT_FALSE(recorder->isRecording());
+    EXPECT_EQ(ShortcutRecorderButton::installedMonitorCount(), 0);
+    recorder->click();
+    EXPECT_EQ(ShortcutRecorderButton::installedMonitorCount(), 1);
+
+    // Another recorder starting leaves this one's monitor to this one.
+    view->recorder(3)->click();
+    EXPECT_EQ(ShortcutRecorderButton::installedMonitorCount(), 2);
+    view->recorder(3)->click();
+
+    // Leaving the page removes the monitor; later key presses behave normally.
+    view->hide();
+    EXPECT_FALSE(recorder->isRecording());
+    EXPECT_EQ(ShortcutRecorderButton::installedMonitorCount(), 0);
+    EXPECT_EQ(writes, 0);
+    press(field, Qt::Key_A, Qt::NoModifier, "a");
+    EXPECT_EQ(texts[2], "cmd+[a");
+    EXPECT_EQ(reached.presses, 1);
+}
+
+TEST_F(ShortcutEditorViewTest, RendersIntoTheRendersFolder)
+{
+    view->recorder(1)->click();
+    const QImage image = renderOver(view.get(), QColor(40, 40, 44));
+    save(image, "shortcut-editor");
+    EXPECT_EQ(image.size(), QSize(452, 320));
+    // The fields are drawn: the row of the first field is not all backdrop.
+    const QRect fieldRect(view->field(0)->mapTo(view.get(), QPoint(0, 0)), view->field(0)->size());
+    EXPECT_NE(image.pixelColor(fieldRect.center()), QColor(40, 40, 44));
+    view->recorder(1)->click();
+}
+
+} // namespace
