@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/Update/UpdateBuildConfiguration.h"
+
 #include <optional>
 #include <string>
 
@@ -10,6 +12,15 @@ namespace tavirel {
 struct UpdateFeedAddresses {
     std::optional<std::string> stable;
     std::optional<std::string> beta;
+
+    // The addresses this build was configured with.
+    static UpdateFeedAddresses fromBuild()
+    {
+        const auto named = [](const char* address) {
+            return *address ? std::optional<std::string>(address) : std::nullopt;
+        };
+        return { named(UpdateBuildConfiguration::stableFeedAddress), named(UpdateBuildConfiguration::betaFeedAddress) };
+    }
 };
 
 } // namespace tavirel
