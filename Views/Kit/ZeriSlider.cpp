@@ -234,9 +234,35 @@ void ZeriSlider::mouseReleaseEvent(QMouseEvent* event)
     QWidget::mouseReleaseEvent(event);
 }
 
+void ZeriSlider::setOpacity(double opacity)
+{
+    opacity_ = std::clamp(opacity, 0.0, 1.0);
+    update();
+}
+
 void ZeriSlider::paintEvent(QPaintEvent*)
 {
+    if (opacity_ >= 1.0) {
+        QPainter p(this);
+        paintContents(p);
+        return;
+    }
+    // The shapes overlap: draw them as one layer, then fade the layer as a whole.
+    const qreal ratio = devicePixelRatioF();
+    QImage layer((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(ratio);
+    layer.fill(Qt::transparent);
+    {
+        QPainter lp(&layer);
+        paintContents(lp);
+    }
     QPainter p(this);
+    p.setOpacity(opacity_);
+    p.drawImage(QPointF(0, 0), layer);
+}
+
+void ZeriSlider::paintContents(QPainter& p)
+{
     p.setRenderHint(QPainter::Antialiasing);
     const ZeriSliderGeometry g = shownGeometry();
     const double centreY = height() / 2.0;

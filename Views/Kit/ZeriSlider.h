@@ -5,6 +5,8 @@
 #include <QString>
 #include <QWidget>
 
+class QPainter;
+
 namespace tavirel {
 
 // Where the slider's three shapes lie for one redraw (all in points from the leading edge).
@@ -64,6 +66,10 @@ public:
     double upper() const { return upper_; }
     double step() const { return step_; }
 
+    // The whole slider drawn at this opacity (1: opaque), as one layer.
+    void setOpacity(double opacity);
+    double opacity() const { return opacity_; }
+
     bool isHovering() const { return hovering_; }
     // The geometry as drawn now (the thumb diameter mid-animation included).
     ZeriSliderGeometry shownGeometry() const;
@@ -86,12 +92,14 @@ protected:
 
 private:
     void write(double value);
+    void paintContents(QPainter& painter);
     void dragTo(double x);
 
     double lower_;
     double upper_;
     double step_;
     double value_;
+    double opacity_ = 1.0;
     bool hovering_ = false;
     bool dragging_ = false;
     ZeriAnimatedValue thumb_;

@@ -1,6 +1,8 @@
 #include "Views/Popover/ShortcutEditorView.h"
 
+#include "Stores/TavirelModel.h"
 #include "Views/Popover/ShortcutRecorderButton.h"
+#include "Views/Kit/ZeriText.h"
 #include "Views/Kit/ZeriTextStyle.h"
 
 #include <QHBoxLayout>
@@ -10,14 +12,38 @@
 
 namespace tavirel {
 
+ShortcutEditorView::ShortcutEditorView(TavirelModel& model, QWidget* parent)
+    : ShortcutEditorView(modelRows(model), parent)
+{
+    for (auto changed : { &TavirelModel::leftCustomShortcutChanged, &TavirelModel::rightCustomShortcutChanged,
+             &TavirelModel::modifierLeftCustomShortcutChanged, &TavirelModel::modifierRightCustomShortcutChanged,
+             &TavirelModel::threeFingerCustomShortcutChanged })
+        connect(&model, changed, this, &ShortcutEditorView::refresh);
+}
+
+std::vector<ShortcutEditorBinding> ShortcutEditorView::modelRows(TavirelModel& model)
+{
+    // The model outlives the popover's pages.
+    TavirelModel* m = &model;
+    return {
+        { QStringLiteral("Zeri left"), [m] { return m->leftCustomShortcut(); },
+            [m](const QString& text) { m->setLeftCustomShortcut(text); } },
+        { QStringLiteral("Zeri right"), [m] { return m->rightCustomShortcut(); },
+            [m](const QString& text) { m->setRightCustomShortcut(text); } },
+        { QStringLiteral("Modified left"), [m] { return m->modifierLeftCustomShortcut(); },
+            [m](const QString& text) { m->setModifierLeftCustomShortcut(text); } },
+        { QStringLiteral("Modified right"), [m] { return m->modifierRightCustomShortcut(); },
+            [m](const QString& text) { m->setModifierRightCustomShortcut(text); } },
+        { QStringLiteral("Three-finger"), [m] { return m->threeFingerCustomShortcut(); },
+            [m](const QString& text) { m->setThreeFingerCustomShortcut(text); } },
+    };
+}
+
 ShortcutEditorView::ShortcutEditorView(std::vector<ShortcutEditorBinding> rows, QWidget* parent)
     : QWidget(parent)
-    , help_(new QLabel(helpText()))
+    , help_(new ZeriText(helpText(), zeriFont(ZeriTextStyle::caption), ZeriColor::secondary()))
 {
-    help_->setTextFormat(Qt::PlainText);
-    help_->setWordWrap(true);
-    help_->setFont(zeriFont(ZeriTextStyle::caption));
-    help_->setForegroundRole(QPalette::PlaceholderText);
+    help_->setWrapping(true);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

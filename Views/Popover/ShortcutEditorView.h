@@ -13,6 +13,7 @@ namespace tavirel {
 
 class ShortcutRecorderButton;
 class TavirelModel;
+class ZeriText;
 
 // One row of the shortcut editor: its title and the shortcut text it edits.
 struct ShortcutEditorBinding {
@@ -27,10 +28,14 @@ class ShortcutEditorView final : public QWidget {
     Q_OBJECT
 
 public:
+    // The five rows over the model's custom shortcuts, kept in step with them.
+    explicit ShortcutEditorView(TavirelModel& model, QWidget* parent = nullptr);
     explicit ShortcutEditorView(std::vector<ShortcutEditorBinding> rows, QWidget* parent = nullptr);
 
     static QString helpText();
     static QString placeholderText();
+    // "Zeri left", "Zeri right", "Modified left", "Modified right", "Three-finger".
+    static std::vector<ShortcutEditorBinding> modelRows(TavirelModel& model);
 
     // Shows each row's shortcut as it is now; a field that already shows it is left alone, so the
     // cursor stays where the user is typing.
@@ -40,7 +45,7 @@ public:
     QLabel* titleLabel(int row) const { return rows_[size_t(row)].title; }
     QLineEdit* field(int row) const { return rows_[size_t(row)].field; }
     ShortcutRecorderButton* recorder(int row) const { return rows_[size_t(row)].recorder; }
-    QLabel* helpLabel() const { return help_; }
+    ZeriText* helpLabel() const { return help_; }
 
 private:
     struct Row {
@@ -50,7 +55,7 @@ private:
         ShortcutRecorderButton* recorder;
     };
 
-    QLabel* help_;
+    ZeriText* help_;
     std::vector<Row> rows_;
 };
 

@@ -1,5 +1,8 @@
 #include "Views/Popover/StatisticsDataActions.h"
 
+#include "Services/UsageStatsStore.h"
+#include "Views/Stats/UsageStatsShareImage.h"
+
 #include <QFileDialog>
 #include <QSaveFile>
 
@@ -10,6 +13,17 @@ StatisticsDataActions::StatisticsDataActions(Operations operations, QObject* par
     : QObject(parent)
     , operations_(std::move(operations))
 {
+}
+
+StatisticsDataActions::Operations StatisticsDataActions::operationsFor(UsageStatsStore& store, Clipboard& clipboard)
+{
+    return {
+        &StatisticsDataActions::chooseExportPathWithDialog,
+        // The live record, with the counts not yet published or saved.
+        [&store](QString* error) { return store.exportData(error); },
+        [&store, &clipboard] { return UsageStatsShareImage::copyToClipboard(store.currentStats(), clipboard); },
+        [&store] { store.reset(); },
+    };
 }
 
 QString StatisticsDataActions::proposedFileName()

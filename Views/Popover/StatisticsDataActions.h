@@ -13,6 +13,9 @@ class QWidget;
 
 namespace tavirel {
 
+class Clipboard;
+class UsageStatsStore;
+
 // The three answers of the delete confirmation, in the order its buttons stand.
 enum class StatsResetAnswer { cancel, exportFirst, deleteStatistics };
 
@@ -36,6 +39,10 @@ public:
     };
 
     explicit StatisticsDataActions(Operations operations, QObject* parent = nullptr);
+
+    // The operations over the statistics store and the desktop's clipboard, with the save dialog.
+    // Both must outlive the actions.
+    static Operations operationsFor(UsageStatsStore& store, Clipboard& clipboard);
 
     const std::optional<QString>& dataStatus() const { return dataStatus_; }
     bool confirmingStatsReset() const { return confirmingStatsReset_; }

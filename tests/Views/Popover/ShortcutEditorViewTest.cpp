@@ -1,5 +1,6 @@
 #include "Views/Popover/ShortcutEditorView.h"
 #include "Views/Popover/ShortcutRecorderButton.h"
+#include "Views/Kit/ZeriText.h"
 
 #include "../Kit/KitTestSupport.h"
 

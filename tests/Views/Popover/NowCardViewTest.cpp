@@ -1,0 +1,147 @@
+#include "Views/Popover/NowCardView.h"
+
+#include "../Kit/KitTestSupport.h"
+#include "Views/Kit/ZeriGlassButton.h"
+#include "Views/Kit/ZeriSlider.h"
+#include "Views/Kit/ZeriSwitch.h"
+#include "Views/Kit/ZeriText.h"
+#include "support/ModelRig.h"
+
+using namespace tavirel;
+using tavirel::test::KitTest;
+
+namespace {
+
+class NowCardViewTest : public KitTest {
+protected:
+    void SetUp() override
+    {
+        KitTest::SetUp();
+        rig.make();
+    }
+
+    std::unique_ptr<NowCardView> card()
+    {
+        auto view = std::make_unique<NowCardView>(*rig.model);
+        view->resize(444, 110);
+        view->show();
+        return view;
+    }
+
+    // What a drag reports on the way.
+    static void drag(ZeriSlider* slider, double value)
+    {
+        const ZeriSliderGeometry g = slider->shownGeometry();
+        const double x = g.thumbDiameter / 2 + g.usableWidth * value / 100;
+        mouse(slider, QEvent::MouseButtonPress, QPointF(x, slider->height() / 2.0));
+        mouse(slider, QEvent::MouseButtonRelease, QPointF(x, slider->height() / 2.0));
+    }
+
+    test::ModelRig rig;
+};
+
+TEST_F(NowCardViewTest, MutedVolumeDimsTheSliderUntilAClickUnmutes)
+{
+    rig.setSpeaker(0.37f, true);
+    rig.model->refreshVolume();
+    const auto view = card();
+    EXPECT_EQ(view->headingLabel()->text(), "Volume");
+    EXPECT_EQ(view->levelLabel()->text(), "37%");
+    EXPECT_EQ(view->slider()->value(), 37);
+    EXPECT_DOUBLE_EQ(view->shownSliderOpacity(), 0.55);
+    ASSERT_TRUE(view->muteButton()->isVisibleTo(view.get()));
+    EXPECT_EQ(view->muteButton()->text(), "Unmute");
+    EXPECT_EQ(view->muteButton()->symbol(), "speaker.wave.2.fill");
+    // The slider's fill, drawn at 0.55 over the backdrop, then at full strength.
+    const auto fillPixel = [&view] {
+        const QImage image = renderOver(view.get(), QColor(40, 40, 44));
+        const QPoint inFill = view->slider()->mapTo(view.get(), QPoint(10, view->slider()->height() / 2));
+        return image.pixelColor(inFill);
+    };
+    const QColor dimmed = fillPixel();
+
+    view->muteButton()->click();
+    EXPECT_FALSE(rig.speakerMuted());
+    EXPECT_EQ(view->muteButton()->text(), "Mute");
+    EXPECT_EQ(view->muteButton()->symbol(), "speaker.slash.fill");
+    // Back to full opacity over 0.16 s.
+    scheduler.advance(0.08);
+    EXPECT_GT(view->shownSliderOpacity(), 0.55);
+    EXPECT_LT(view->shownSliderOpacity(), 1.0);
+    scheduler.advance(0.1);
+    EXPECT_DOUBLE_EQ(view->shownSliderOpacity(), 1.0);
+    const QColor full = fillPixel();
+    const QColor accent = ZeriColor::accent().resolve(view->slider());
+    EXPECT_LE(std::abs(full.blue() - accent.blue()), 2);
+    EXPECT_NEAR(dimmed.blue(), 44 + 0.55 * (accent.blue() - 44), 4);
+}
+
+TEST_F(NowCardViewTest, DraggingWhileMutedUnmutesAtTheFirstStep)
+{
+    rig.setSpeaker(0.37f, true);
+    rig.model->refreshVolume();
+    const auto view = card();
+    drag(view->slider(), 60);
+    EXPECT_FALSE(rig.speakerMuted());
+    EXPECT_NEAR(rig.speakerVolume(), 0.60f, 0.001f);
+    EXPECT_EQ(view->levelLabel()->text(), "60%");
+    EXPECT_EQ(view->muteButton()->text(), "Mute");
+}
+
+TEST_F(NowCardViewTest, AFailedVolumeWriteLeavesTheShownLevel)
+{
+    rig.setSpeaker(0.37f, false);
+    rig.model->refreshVolume();
+    const auto view = card();
+    rig.audio->failWrites(rig.speaker, SystemVolumeService::propertyAddress(AudioObjectConstants::volumeScalar, 0), -1);
+    drag(view->slider(), 80);
+    EXPECT_NEAR(rig.speakerVolume(), 0.37f, 0.001f);
+    EXPECT_EQ(view->levelLabel()->text(), "37%");
+    EXPECT_EQ(view->slider()->value(), 37);
+}
+
+TEST_F(NowCardViewTest, BrightnessHasNoMuteButtonAndIsNeverDimmed)
+{
+    rig.setSpeaker(0.37f, true);
+    rig.model->refreshVolume();
+    rig.model->setControlTarget(ControlTarget::brightness);
+    rig.model->refreshBrightness();
+    const auto view = card();
+    EXPECT_EQ(view->headingLabel()->text(), "Brightness");
+    EXPECT_EQ(view->levelLabel()->text(), "50%");
+    EXPECT_FALSE(view->muteButton()->isVisibleTo(view.get()));
+    EXPECT_DOUBLE_EQ(view->shownSliderOpacity(), 1.0);
+    drag(view->slider(), 20);
+    EXPECT_NEAR(rig.backlight->levels["eDP-1"], 0.20f, 0.01f);
+    EXPECT_EQ(view->levelLabel()->text(), "20%");
+
+    // Back to the volume in place: the heading, the level and the button follow at once.
+    rig.model->setControlTarget(ControlTarget::volume);
+    EXPECT_EQ(view->headingLabel()->text(), "Volume");
+    EXPECT_EQ(view->levelLabel()->text(), "37%");
+    EXPECT_TRUE(view->muteButton()->isVisibleTo(view.get()));
+    EXPECT_DOUBLE_EQ(view->shownSliderOpacity(), 0.55);
+
+    // Actions carry no level and take no writes.
+    rig.model->setControlTarget(ControlTarget::actions);
+    EXPECT_EQ(view->currentPercent(), 0);
+    view->setCurrentPercent(90);
+    EXPECT_NEAR(rig.speakerVolume(), 0.37f, 0.001f);
+}
+
+TEST_F(NowCardViewTest, OverlaySwitchIsTheModelsSetting)
+{
+    const auto view = card();
+    EXPECT_TRUE(view->overlaySwitch()->isOn());
+    EXPECT_EQ(view->overlaySwitch()->accessibleName(), "Show floating overlay");
+    view->overlaySwitch()->click();
+    EXPECT_FALSE(rig.model->showOverlay());
+    rig.model->setShowOverlay(true);
+    EXPECT_TRUE(view->overlaySwitch()->isOn());
+
+    const QImage image = renderOver(view.get(), QColor(40, 40, 44));
+    save(image, "now-card");
+    EXPECT_EQ(image.size(), QSize(444, 110));
+}
+
+} // namespace
