@@ -76,7 +76,7 @@ struct ModelRig : LaptopDisplays {
         d.hapticFeedback = std::make_unique<SystemHapticFeedbackService>(std::make_shared<MemoryHaptics>());
         d.privacyAccess = privacy;
         d.loginItem = login;
-        d.mediaPlayback = media;
+        d.mediaPlayback = mediaPlayback;
         d.notificationCenter = &notifications;
         model = std::make_unique<TavirelModel>(std::move(d));
         return *model;
@@ -121,6 +121,8 @@ struct ModelRig : LaptopDisplays {
     // What the model is given; the in-memory one unless a test puts its own.
     std::shared_ptr<LoginItem> login = loginItem;
     std::shared_ptr<MemoryMediaPlayback> media = std::make_shared<MemoryMediaPlayback>();
+    // What the model is given; the in-memory one unless a test puts its own.
+    std::shared_ptr<MediaPlayback> mediaPlayback = media;
     NotificationCenter notifications;
     std::vector<NotificationCenter::ObserverToken> observers;
     QStringList posted;
