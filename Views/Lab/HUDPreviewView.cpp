@@ -34,6 +34,9 @@ HUDPreviewView::HUDPreviewView(HUDAppearanceMode appearance, HUDPreviewBackgroun
     setPalette(zeriSchemePalette(background == HUDPreviewBackground::light ? ZeriColorScheme::light : ZeriColorScheme::dark));
     const QPointF centre = hudCentre(position);
     hud_->setGeometry(int(centre.x() - hudRadius), int(centre.y() - hudRadius), int(2 * hudRadius), int(2 * hudRadius));
+    // The preview paints the HUD itself, so that its shadow can reach past the circle's frame the way
+    // the floating panel lets it.
+    hud_->hide();
 }
 
 OverlaySnapshot HUDPreviewView::snapshot()
@@ -64,6 +67,8 @@ void HUDPreviewView::paintEvent(QPaintEvent*)
         gradient.setColorAt(1, srgb(0.18, 0.28, 0.35));
     }
     painter.fillRect(rect(), gradient);
+    painter.translate(hud_->geometry().topLeft());
+    hud_->paintInPanel(painter);
 }
 
 } // namespace tavirel
