@@ -1,6 +1,7 @@
 #include "Platform/Shell/RelaunchHelper.h"
 
-#include <QDir>
+#include "Platform/Update/VersionedInstall.h"
+
 #include <QFileInfo>
 
 namespace tavirel::RelaunchHelper {
@@ -16,16 +17,12 @@ QStringList arguments(qint64 processId, const QString& executablePath)
 
 QString executableToRelaunch(const QString& runningExecutable)
 {
-    const QFileInfo program(runningExecutable);
-    QDir dir = program.absoluteDir(); // <prefix>/versions/<version>/bin
-    if (dir.dirName() != QLatin1String("bin") || !dir.cdUp())
+    const auto prefix = VersionedInstall::prefixOfExecutable(runningExecutable);
+    if (!prefix)
         return runningExecutable;
-    if (!dir.cdUp() || dir.dirName() != QLatin1String("versions") || !dir.cdUp())
-        return runningExecutable;
-    const QString viaCurrent = dir.filePath(QStringLiteral("current/bin/") + program.fileName());
-    if (!QFileInfo(dir.filePath(QStringLiteral("current"))).isSymLink() || !QFileInfo(viaCurrent).isExecutable())
-        return runningExecutable;
-    return viaCurrent;
+    const QString viaCurrent = VersionedInstall(*prefix).currentLink() + QStringLiteral("/bin/")
+        + QFileInfo(runningExecutable).fileName();
+    return QFileInfo(viaCurrent).isExecutable() ? viaCurrent : runningExecutable;
 }
 
 } // namespace tavirel::RelaunchHelper

@@ -1,0 +1,406 @@
+#include "App/AppDelegate.h"
+
+#include "App/AppOpenPresentationPolicy.h"
+#include "App/PopoverPageResetCoordinator.h"
+#include "App/StatusItemConfiguration.h"
+#include "Core/UILabConfiguration.h"
+#include "Platform/Display/Screens.h"
+#include "Platform/Log/Log.h"
+#include "Platform/Shell/ProcessLauncher.h"
+#include "Platform/Shell/RelaunchHelper.h"
+#include "Platform/Shell/StatusItem.h"
+#include "Services/UpdaterService.h"
+#include "Services/UsageStatsStore.h"
+#include "Stores/TavirelModel.h"
+#include "Views/Popover/MenuBarNavigationState.h"
+#include "Views/Popover/StatusPopover.h"
+#include "Views/Popover/StatusPopoverPlacement.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QScreen>
+#include <QWidget>
+
+namespace tavirel {
+
+namespace {
+
+QPointer<AppDelegate>& sharedDelegate()
+{
+    static QPointer<AppDelegate> delegate;
+    return delegate;
+}
+
+bool& explicitTermination()
+{
+    static bool allowed = false;
+    return allowed;
+}
+
+} // namespace
+
+AppDelegate::AppDelegate(Platform platform, Factories factories, QObject* parent)
+    : QObject(parent)
+    , platform_(std::move(platform))
+    , factories_(std::move(factories))
+    , menuNavigation_(std::make_unique<MenuBarNavigationState>(MenuBarPage::main))
+    , lastAwayClose_(Uptime::never)
+{
+}
+
+AppDelegate::~AppDelegate()
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->removeEventFilter(this);
+    popoverMonitor_.reset();
+    delete statusPopover_.data();
+    delete statsWindow_.data();
+}
+
+AppDelegate* AppDelegate::shared()
+{
+    return sharedDelegate().data();
+}
+
+bool AppDelegate::allowsExplicitTermination()
+{
+    return explicitTermination();
+}
+
+void AppDelegate::clearExplicitTerminationForTesting()
+{
+    explicitTermination() = false;
+}
+
+TavirelModel& AppDelegate::model()
+{
+    if (!model_)
+        model_ = &factories_.model(UILabConfiguration::isEnabled());
+    return *model_;
+}
+
+PopoverPageResetCoordinator& AppDelegate::popoverPageResetCoordinator()
+{
+    if (!popoverPageResetCoordinator_) {
+        // The reset holds the navigation state, not the delegate.
+        MenuBarNavigationState* navigation = menuNavigation_.get();
+        popoverPageResetCoordinator_ = std::make_unique<PopoverPageResetCoordinator>(*platform_.scheduler,
+            [navigation] { navigation->resetToMain(); });
+    }
+    return *popoverPageResetCoordinator_;
+}
+
+QWidget* AppDelegate::statsWindow() const
+{
+    return statsWindow_.data();
+}
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    sharedDelegate() = this;
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->installEventFilter(this);
+
+    if (UILabConfiguration::isEnabled()) {
+        // The lab owns the run: no tray icon, no update service, no model start, no tour.
+        uiLabController_ = factories_.presentUILab(model());
+        return;
+    }
+    // Opting out of automatic and sudden termination and holding a background activity have no
+    // counterpart on Linux: a desktop session neither suspends nor reaps a running tray program.
+    factories_.registerInputMonitoringStatus();
+    configureStatusItem();
+    QPointer<AppDelegate> weak(this);
+    platform_.scheduler->nextTurn([weak] {
+        if (weak)
+            weak->closePlaceholderWindows();
+    });
+    factories_.startUpdater();
+    model().start();
+    onboardingController_ = factories_.makeOnboardingController(model());
+    model().presentOnboardingIfNeeded();
+}
+
+void AppDelegate::closePlaceholderWindows()
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->windowTitle() == QLatin1String(placeholderWindowTitle))
+            window->close();
+}
+
+void AppDelegate::configureStatusItem()
+{
+    statusItem_ = factories_.makeStatusItem();
+    QPointer<AppDelegate> weak(this);
+    statusItem_->setAction([weak] {
+        if (weak)
+            weak->toggleStatusPopover();
+    });
+    updateStatusItemAppearance(model().isEnabled());
+    statusItem_->setVisible(true);
+    // Consecutive repeats of the same value are dropped; the current value is delivered at once.
+    const auto deliver = [weak](bool isEnabled) {
+        if (!weak || weak->shownEnabled_ == isEnabled)
+            return;
+        weak->shownEnabled_ = isEnabled;
+        weak->updateStatusItemAppearance(isEnabled);
+    };
+    shownEnabled_.reset();
+    deliver(model().isEnabled());
+    connect(&model(), &TavirelModel::isEnabledChanged, this, deliver);
+    Log::info(logCategory, QStringLiteral("Created visible system tray status item"));
+    if (!statusItem_->isTrayAvailable() && !noTrayReported_) {
+        noTrayReported_ = true;
+        Log::console(QStringLiteral("Tavirel found no system tray on this desktop. Its gestures keep working; start "
+                                    "Tavirel again to open its popup."));
+    }
+}
+
+void AppDelegate::updateStatusItemAppearance(bool isEnabled)
+{
+    if (!statusItem_)
+        return;
+    statusItem_->setImage(StatusItemConfiguration::statusImage(StatusItemConfiguration::opacity(isEnabled)));
+    statusItem_->setToolTip(StatusItemConfiguration::toolTip(isEnabled));
+}
+
+void AppDelegate::toggleStatusPopover()
+{
+    if (statusPopover_ && statusPopover_->isShown()) {
+        closePopover();
+        return;
+    }
+    if (platform_.scheduler->uptime().now() - lastAwayClose_ < reopenGuard)
+        return;
+    presentStatusPopoverIfAllowed();
+}
+
+void AppDelegate::presentStatusPopoverIfAllowed()
+{
+    const bool statsVisible = statsWindow_ && statsWindow_->isVisible();
+    if (!AppOpenPresentationPolicy::shouldPresentStatusPopover(model().showOnboarding(), UILabConfiguration::isEnabled(), statsVisible))
+        return;
+    if (!statusItem_)
+        return;
+    popoverPageResetCoordinator().cancelPendingReset();
+    if (statusPopover_ && statusPopover_->isShown()) {
+        statusPopover_->activate();
+        return;
+    }
+    model().refreshVolume();
+    model().refreshBrightness();
+    model().refreshPermissions();
+
+    StatusPopover* popover = makeStatusPopover();
+    const QRect anchor = StatusPopoverPlacement::anchor(statusItem_->geometry(), platform_.screens->cursorPosition());
+    std::vector<QRect> frames;
+    std::vector<QRect> areas;
+    for (const ScreenFrames& screen : platform_.screens->screens()) {
+        frames.push_back(screen.frame);
+        areas.push_back(screen.visibleFrame);
+    }
+    const auto area = StatusPopoverPlacement::availableArea(anchor, frames, areas);
+    if (!area) {
+        Log::console(QStringLiteral("Tavirel cannot open its popup: there is no screen to show it on."));
+        return;
+    }
+    popover->presentAt(StatusPopoverPlacement::topLeft(anchor, popover->size(), *area));
+
+    popoverMonitor_.reset();
+    QPointer<AppDelegate> weak(this);
+    popoverMonitor_ = platform_.inputMonitors->addGlobalMonitor(InputEventMask::leftMouseDown | InputEventMask::rightMouseDown,
+        [weak](const InputEvent&) {
+            if (weak)
+                weak->handleOutsideClick();
+        });
+}
+
+void AppDelegate::handleOutsideClick()
+{
+    if (!statusPopover_ || !statusPopover_->isShown())
+        return;
+    // Raw presses reach this monitor from every window, ours included: only presses elsewhere count,
+    // and a press on the tray icon is left to the icon's own toggle.
+    const QPoint pointer = platform_.screens->cursorPosition();
+    if (statusPopover_->ownsPoint(pointer))
+        return;
+    const std::optional<QRect> icon = statusItem_ ? statusItem_->geometry() : std::nullopt;
+    if (icon && icon->contains(pointer))
+        return;
+    lastAwayClose_ = platform_.scheduler->uptime().now();
+    closePopover();
+}
+
+StatusPopover* AppDelegate::makeStatusPopover()
+{
+    if (statusPopover_)
+        return statusPopover_;
+    QWidget* content = factories_.makePopoverContent(model(), *menuNavigation_);
+    statusPopover_ = new StatusPopover(content);
+    connect(statusPopover_, &StatusPopover::closed, this, &AppDelegate::popoverDidClose);
+    connect(statusPopover_, &StatusPopover::deactivatedAway, this,
+        [this] { lastAwayClose_ = platform_.scheduler->uptime().now(); });
+    QPointer<AppDelegate> weak(this);
+    const Uptime* uptime = &platform_.scheduler->uptime();
+    statusPopover_->setFirstPaintObserver([weak, uptime] {
+        const double now = uptime->now();
+        Log::debug(logCategory, QStringLiteral("Popover first paint at uptime %1").arg(now, 0, 'f', 6));
+        if (weak)
+            emit weak->popoverFirstPainted(now);
+    });
+    return statusPopover_;
+}
+
+void AppDelegate::closePopover()
+{
+    if (statusPopover_ && statusPopover_->isShown())
+        statusPopover_->close();
+}
+
+void AppDelegate::popoverDidClose()
+{
+    popoverMonitor_.reset();
+    popoverPageResetCoordinator().scheduleResetAfterClose();
+}
+
+void AppDelegate::presentStatusPopoverOnNextRunLoop()
+{
+    QPointer<AppDelegate> weak(this);
+    platform_.scheduler->nextTurn([weak] {
+        if (weak)
+            weak->presentStatusPopoverIfAllowed();
+    });
+}
+
+void AppDelegate::applicationDidBecomeActive()
+{
+    model().refreshPermissions();
+}
+
+bool AppDelegate::applicationShouldHandleReopen()
+{
+    presentStatusPopoverOnNextRunLoop();
+    return false;
+}
+
+AppDelegate::TerminateReply AppDelegate::applicationShouldTerminate()
+{
+    if (!explicitTermination() && !sessionEnding_)
+        return TerminateReply::cancel;
+    model().statsStore().saveNow();
+    return TerminateReply::now;
+}
+
+void AppDelegate::requestTermination()
+{
+    if (applicationShouldTerminate() == TerminateReply::now)
+        platform_.exitProcess(0);
+}
+
+void AppDelegate::handleTerminationSignal(int signalNumber)
+{
+    Log::info(logCategory, QStringLiteral("Signal %1: saving the statistics and quitting").arg(signalNumber));
+    model().statsStore().saveNow();
+    platform_.exitProcess(0);
+}
+
+void AppDelegate::handleSessionEnd()
+{
+    Log::info(logCategory, QStringLiteral("The session is ending: saving the statistics"));
+    sessionEnding_ = true;
+    model().statsStore().saveNow();
+}
+
+bool AppDelegate::eventFilter(QObject* watched, QEvent* event)
+{
+    // A quit asked of the application from outside our own commands meets the gate.
+    if (event->type() == QEvent::Quit && watched == QCoreApplication::instance()) {
+        if (applicationShouldTerminate() == TerminateReply::cancel) {
+            event->ignore();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void AppDelegate::quit()
+{
+    explicitTermination() = true;
+    if (AppDelegate* delegate = shared())
+        delegate->requestTermination();
+}
+
+void AppDelegate::allowTerminationForUpdate()
+{
+    explicitTermination() = true;
+}
+
+void AppDelegate::relaunch()
+{
+    AppDelegate* delegate = shared();
+    if (!delegate)
+        return;
+    const Platform& platform = delegate->platform_;
+    const QStringList arguments = RelaunchHelper::arguments(platform.processId,
+        RelaunchHelper::executableToRelaunch(platform.executablePath));
+    if (const auto failure = platform.processLauncher->startDetached(QString::fromLatin1(RelaunchHelper::shell), arguments)) {
+        Log::error(logCategory, QStringLiteral("Relaunch helper failed to start: %1").arg(*failure));
+        return;
+    }
+    explicitTermination() = true;
+    delegate->requestTermination();
+}
+
+void AppDelegate::showStatsWindow()
+{
+    AppDelegate* delegate = shared();
+    if (!delegate || delegate->model().showOnboarding() || UILabConfiguration::isEnabled())
+        return;
+    delegate->closePopover();
+    delegate->presentStatsWindow();
+}
+
+void AppDelegate::presentStatsWindow()
+{
+    if (model().showOnboarding() || UILabConfiguration::isEnabled())
+        return;
+    if (statsWindow_) {
+        statsWindow_->show();
+        statsWindow_->raise();
+        statsWindow_->activateWindow();
+        return;
+    }
+    auto* window = new QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    window->setWindowTitle(QStringLiteral("Tavirel Stats"));
+    window->setFixedSize(statsWindowWidth, statsWindowHeight);
+    QWidget* content = factories_.makeStatsContent(model());
+    content->setParent(window);
+    content->setGeometry(0, 0, statsWindowWidth, statsWindowHeight);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(0, 0), window->size());
+        frame.moveCenter(screen->availableGeometry().center());
+        window->move(frame.topLeft());
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+    statsWindow_ = window;
+}
+
+void AppDelegate::replayOnboarding()
+{
+    AppDelegate* delegate = shared();
+    if (!delegate || UILabConfiguration::isEnabled())
+        return;
+    delegate->closePopover();
+    if (delegate->statsWindow_)
+        delegate->statsWindow_->hide();
+    delegate->model().replayOnboarding();
+}
+
+void AppDelegate::checkForUpdates()
+{
+    UpdaterService::shared().checkForUpdates();
+}
+
+} // namespace tavirel

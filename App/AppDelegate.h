@@ -1,0 +1,157 @@
+#pragma once
+
+#include "Platform/Input/InputMonitors.h"
+#include "Platform/Time/Scheduler.h"
+#include "Views/Popover/StatusPopover.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+namespace tavirel {
+
+class MenuBarNavigationState;
+class PopoverPageResetCoordinator;
+class ProcessLauncher;
+class Screens;
+class StatusItem;
+class StatusPopover;
+class TavirelModel;
+
+// The application shell: it runs the launch sequence, keeps the tray icon and its popup, the
+// statistics window and the tour's controller, and holds the termination gate. Commands that views
+// and other parts call (quit, relaunch, show the statistics, replay the tour, check for updates, let
+// an update end the process) are static and reach the running delegate through shared(). Main thread.
+class AppDelegate final : public QObject {
+    Q_OBJECT
+
+public:
+    enum class TerminateReply { now, cancel };
+
+    // The machine the shell acts on; the composition root gives the real one.
+    struct Platform {
+        Scheduler* scheduler = nullptr;
+        InputMonitors* inputMonitors = nullptr; // global mouse presses close the popup
+        const Screens* screens = nullptr;       // the pointer and the screens' free areas
+        ProcessLauncher* processLauncher = nullptr;
+        std::function<void(int)> exitProcess;   // ends the main loop with that status
+        qint64 processId = 0;
+        QString executablePath;
+    };
+
+    // How the shell makes what it owns; the composition root gives the real makers.
+    struct Factories {
+        // The application model, made at its first read: the UI lab's model when the lab is on.
+        std::function<TavirelModel&(bool uiLab)> model;
+        std::function<std::unique_ptr<StatusItem>()> makeStatusItem;
+        // Lets the permission guide report Input Monitoring.
+        std::function<void()> registerInputMonitoringStatus;
+        // Makes the update service and starts its engine.
+        std::function<void()> startUpdater;
+        // The tour's window controller, which follows the model from then on.
+        std::function<std::unique_ptr<QObject>(TavirelModel&)> makeOnboardingController;
+        // Makes the UI lab's controller for the lab model, presents it and returns it to be kept.
+        std::function<std::unique_ptr<QObject>(TavirelModel&)> presentUILab;
+        // The popup's root view on the shell's navigation state, and the statistics window's content.
+        std::function<QWidget*(TavirelModel&, MenuBarNavigationState&)> makePopoverContent;
+        std::function<QWidget*(TavirelModel&)> makeStatsContent;
+    };
+
+    static constexpr const char* logCategory = "StatusItem";
+    static constexpr const char* placeholderWindowTitle = "Tavirel Settings";
+    static constexpr int statsWindowWidth = 520;
+    static constexpr int statsWindowHeight = 620;
+    // A tray click this soon after the popup closed by a click elsewhere, or by losing the activation,
+    // is the same click seen twice (the tray belongs to another program): it does not open it again.
+    static constexpr double reopenGuard = 0.35;
+
+    AppDelegate(Platform platform, Factories factories, QObject* parent = nullptr);
+    ~AppDelegate() override;
+
+    // The running delegate, from launch step 1 until it goes.
+    static AppDelegate* shared();
+    // Set by quit, by an update's allowance and by a started relaunch; never cleared in a run.
+    static bool allowsExplicitTermination();
+    // Tests only: a run begins with it clear.
+    static void clearExplicitTerminationForTesting();
+
+    // The launch sequence.
+    void applicationDidFinishLaunching();
+
+    TavirelModel& model();
+    StatusItem* statusItem() const { return statusItem_.get(); }
+    StatusPopover* statusPopover() const { return statusPopover_; }
+    QWidget* statsWindow() const;
+    MenuBarNavigationState& menuNavigation() const { return *menuNavigation_; }
+    PopoverPageResetCoordinator& popoverPageResetCoordinator();
+    bool hasPopoverMonitor() const { return popoverMonitor_ != nullptr; }
+    QObject* onboardingController() const { return onboardingController_.get(); }
+    QObject* uiLabController() const { return uiLabController_.get(); }
+
+    // The tray icon's click: closes a shown popup, else opens it when allowed.
+    void toggleStatusPopover();
+    void presentStatusPopoverIfAllowed();
+    void presentStatusPopoverOnNextRunLoop();
+    // The application became active: permissions may have changed.
+    void applicationDidBecomeActive();
+    // A second start asked this one to present; answers false as the reopen road does.
+    bool applicationShouldHandleReopen();
+    // The gate: only after an own command (or the session's end) may the process end.
+    TerminateReply applicationShouldTerminate();
+    // A termination request: ends the process when the gate answers now.
+    void requestTermination();
+    // SIGTERM, SIGINT, SIGHUP: the statistics are saved and the process ends normally.
+    void handleTerminationSignal(int signalNumber);
+    // The session manager's end of session: the statistics are saved, the end is never cancelled, and
+    // the quit that follows passes the gate.
+    void handleSessionEnd();
+
+    // Commands.
+    static void quit();
+    static void allowTerminationForUpdate();
+    static void relaunch();
+    static void showStatsWindow();
+    static void replayOnboarding();
+    static void checkForUpdates();
+
+signals:
+    // The popup painted its first frame after a presentation (uptime of the paint).
+    void popoverFirstPainted(double uptime);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void configureStatusItem();
+    void updateStatusItemAppearance(bool isEnabled);
+    StatusPopover* makeStatusPopover();
+    void popoverDidClose();
+    void closePopover();
+    void handleOutsideClick();
+    void presentStatsWindow();
+    void closePlaceholderWindows();
+
+    Platform platform_;
+    Factories factories_;
+    TavirelModel* model_ = nullptr;
+    std::unique_ptr<StatusItem> statusItem_;
+    QPointer<StatusPopover> statusPopover_;
+    InputMonitors::MonitorToken popoverMonitor_;
+    QPointer<QWidget> statsWindow_;
+    std::unique_ptr<QObject> onboardingController_;
+    std::unique_ptr<QObject> uiLabController_;
+    std::optional<bool> shownEnabled_;
+    std::unique_ptr<MenuBarNavigationState> menuNavigation_;
+    std::unique_ptr<PopoverPageResetCoordinator> popoverPageResetCoordinator_;
+    double lastAwayClose_;
+    bool sessionEnding_ = false;
+    bool noTrayReported_ = false;
+};
+
+} // namespace tavirel

@@ -1,0 +1,84 @@
+#include "Views/Popover/AboutView.h"
+
+#include "Platform/Appearance/SymbolCatalog.h"
+#include "Stores/TavirelModel.h"
+#include "Views/Kit/ZeriLabel.h"
+#include "Views/Kit/ZeriText.h"
+#include "Views/Kit/ZeriTextStyle.h"
+#include "Views/Popover/ObserveEveryChange.h"
+#include "Views/Popover/PopoverDivider.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace tavirel {
+
+AboutView::Status AboutView::status(bool isEnabled, ControlTarget target, int volumePercent, int brightnessPercent)
+{
+    const int level = target == ControlTarget::volume ? volumePercent : brightnessPercent;
+    const std::string_view name = title(target);
+    return { isEnabled ? QStringLiteral("Enabled") : QStringLiteral("Disabled"),
+        isEnabled ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("pause.circle"),
+        QString::fromUtf8(name.data(), qsizetype(name.size())) + QLatin1Char(' ') + QString::number(level) + QLatin1Char('%') };
+}
+
+AboutView::AboutView(TavirelModel& model, const QString& marketingVersion, QWidget* parent)
+    : QWidget(parent)
+    , model_(model)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(28, 28, 28, 28);
+    column->setSpacing(18);
+
+    auto* icon = new QLabel(this);
+    icon->setPixmap(SymbolCatalog::applicationIcon().pixmap(82, 82));
+    icon->setFixedSize(82, 82);
+    icon->setScaledContents(true);
+    icon->setAccessibleName(QStringLiteral("Tavirel"));
+    column->addWidget(icon, 0, Qt::AlignHCenter);
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(6);
+    auto* name = new ZeriText(QStringLiteral("Tavirel"), zeriFont(ZeriTextStyle::title2, QFont::DemiBold));
+    texts->addWidget(name, 0, Qt::AlignHCenter);
+    version_ = new ZeriText(versionText(marketingVersion), zeriFont(ZeriTextStyle::caption), ZeriColor::secondary().opacity(0.6));
+    texts->addWidget(version_, 0, Qt::AlignHCenter);
+    auto* line = new ZeriText(tagline, zeriFont(ZeriTextStyle::body), ZeriColor::secondary());
+    line->setAlignment(Qt::AlignHCenter);
+    line->setWrapping(true);
+    texts->addWidget(line);
+    column->addLayout(texts);
+
+    column->addWidget(new PopoverDivider(Qt::Horizontal, this));
+
+    auto* statusRow = new QHBoxLayout;
+    state_ = new ZeriLabel(QString(), QString(), zeriFont(ZeriTextStyle::body), this);
+    statusRow->addWidget(state_);
+    statusRow->addStretch(1);
+    level_ = new ZeriText(QString(), zeriFont(ZeriTextStyle::body), ZeriColor::secondary(), this);
+    statusRow->addWidget(level_);
+    column->addLayout(statusRow);
+    column->addStretch(1);
+
+    observeEveryChange(model_, *this);
+    refresh();
+}
+
+void AboutView::refresh()
+{
+    const Status s = status(model_.isEnabled(), model_.controlTarget(), model_.volumePercent(), model_.brightnessPercent());
+    state_->setSymbol(s.symbol);
+    state_->setText(s.title);
+    level_->setText(s.levelText);
+}
+
+void AboutView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Levels read at this moment, not the last ones the model heard of.
+    model_.refreshVolume();
+    model_.refreshBrightness();
+}
+
+} // namespace tavirel

@@ -1,0 +1,268 @@
+#include "Views/Popover/MenuBarContentView.h"
+
+#include "Services/AppearancePreferences.h"
+#include "Stores/TavirelModel.h"
+#include "Views/Kit/ZeriGlassEnvironment.h"
+#include "Views/Popover/AboutView.h"
+#include "Views/Popover/MenuBarMainPage.h"
+#include "Views/Popover/MenuBarPageTransition.h"
+#include "Views/Popover/OpenInWindowButton.h"
+#include "Views/Popover/PopoverFooterView.h"
+#include "Views/Popover/ShortcutEditorView.h"
+#include "Views/Popover/SubPageFrame.h"
+#include "Views/Stats/StatsView.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace tavirel {
+
+// The page that leaves, as a picture taken when the switch began, shrinking and fading.
+class MenuBarContentView::OutgoingLayer final : public QWidget {
+public:
+    explicit OutgoingLayer(QWidget* parent) : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        hide();
+    }
+    void setPicture(const QPixmap& picture) { picture_ = picture; }
+    void setLayer(const MenuBarPageTransition::Layer& layer)
+    {
+        layer_ = layer;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setOpacity(std::clamp(layer_.opacity, 0.0, 1.0));
+        const QPointF centre = QRectF(rect()).center();
+        painter.translate(centre.x() + layer_.offsetX, centre.y());
+        painter.scale(layer_.scale, layer_.scale);
+        painter.translate(-centre);
+        painter.drawPixmap(QRectF(rect()), picture_, QRectF(picture_.rect()));
+    }
+
+private:
+    QPixmap picture_;
+    MenuBarPageTransition::Layer layer_ { 0, 1, 1 };
+};
+
+MenuBarContentView::MenuBarContentView(TavirelModel& model, AppearancePreferences& appearance, UpdaterService& updater,
+                                       Environment environment, MenuBarNavigationState* navigation, Page initialPage,
+                                       std::optional<bool> liquidGlassOverride, QWidget* parent)
+    : QWidget(parent)
+    , model_(model)
+    , appearance_(appearance)
+    , updater_(updater)
+    , environment_(std::move(environment))
+    , navigation_(navigation ? navigation : new MenuBarNavigationState(initialPage, this))
+    , liquidGlassOverride_(liquidGlassOverride)
+    , shownPage_(navigation_->page())
+    , fromPage_(navigation_->page())
+    , transition_(1.0, [weak = QPointer<MenuBarContentView>(this)] {
+        if (weak)
+            weak->applyTransitionFrame();
+    })
+{
+    setFixedSize(popoverContentSize());
+    buildPages();
+    outgoing_ = new OutgoingLayer(this);
+    for (auto& [page, widget] : pages_)
+        widget->setVisible(page == shownPage_);
+    layOutPages();
+    applyGlass();
+    connect(&appearance_, &AppearancePreferences::liquidGlassEnabledChanged, this, [this] {
+        if (!liquidGlassOverride_)
+            applyGlass();
+    });
+    connect(navigation_, &MenuBarNavigationState::pageChanged, this, &MenuBarContentView::switchTo);
+}
+
+MenuBarContentView::~MenuBarContentView() = default;
+
+void MenuBarContentView::buildPages()
+{
+    const auto back = [this] { setPage(Page::main); };
+
+    mainPage_ = new MenuBarMainPage(model_, *environment_.permissionFlow, environment_.pointer,
+        [this] { setPage(Page::shortcuts); }, this);
+    mainPage_->setFooter(new PopoverFooterView(updater_,
+        { [this] { setPage(Page::stats); }, [this] { setPage(Page::settings); }, [this] { setPage(Page::about); },
+            [this] {
+                if (environment_.quit)
+                    environment_.quit();
+            } }));
+    pages_[Page::main] = mainPage_;
+
+    settingsHolder_ = new QWidget;
+    auto* holder = new QVBoxLayout(settingsHolder_);
+    holder->setContentsMargins(0, 0, 0, 0);
+    settingsFrame_ = new SubPageFrame(QStringLiteral("Settings"), QStringLiteral("Overlay and app preferences"),
+        QStringLiteral("gearshape.fill"), settingsHolder_, back, nullptr, this);
+    pages_[Page::settings] = settingsFrame_;
+
+    pages_[Page::about] = new SubPageFrame(QStringLiteral("About"), std::nullopt, QStringLiteral("info.circle.fill"),
+        new AboutView(model_, environment_.marketingVersion), back, nullptr, this);
+
+    auto* editorBox = new QWidget;
+    auto* editorPadding = new QVBoxLayout(editorBox);
+    editorPadding->setContentsMargins(4, 4, 4, 4);
+    TavirelModel* model = &model_;
+    auto* editor = new ShortcutEditorView({
+        { QStringLiteral("Zeri left"), [model] { return model->leftCustomShortcut(); },
+            [model](const QString& t) { model->setLeftCustomShortcut(t); } },
+        { QStringLiteral("Zeri right"), [model] { return model->rightCustomShortcut(); },
+            [model](const QString& t) { model->setRightCustomShortcut(t); } },
+        { QStringLiteral("Modified left"), [model] { return model->modifierLeftCustomShortcut(); },
+            [model](const QString& t) { model->setModifierLeftCustomShortcut(t); } },
+        { QStringLiteral("Modified right"), [model] { return model->modifierRightCustomShortcut(); },
+            [model](const QString& t) { model->setModifierRightCustomShortcut(t); } },
+        { QStringLiteral("Three-finger"), [model] { return model->threeFingerCustomShortcut(); },
+            [model](const QString& t) { model->setThreeFingerCustomShortcut(t); } },
+    });
+    for (auto signal : { &TavirelModel::leftCustomShortcutChanged, &TavirelModel::rightCustomShortcutChanged,
+             &TavirelModel::modifierLeftCustomShortcutChanged, &TavirelModel::modifierRightCustomShortcutChanged,
+             &TavirelModel::threeFingerCustomShortcutChanged })
+        connect(&model_, signal, editor, &ShortcutEditorView::refresh);
+    editorPadding->addWidget(editor);
+    pages_[Page::shortcuts] = new SubPageFrame(QStringLiteral("Custom Shortcuts"), QStringLiteral("Record a key combination"),
+        QStringLiteral("command"), editorBox, back, nullptr, this);
+
+    auto* openInWindow = new OpenInWindowButton;
+    connect(openInWindow, &QAbstractButton::clicked, this, [this] {
+        if (environment_.showStatsWindow)
+            environment_.showStatsWindow();
+    });
+    QWidget* stats = environment_.calendar ? static_cast<QWidget*>(new StatsView(model_.statsStore(), *environment_.calendar, false))
+                                           : new QWidget;
+    pages_[Page::stats] = new SubPageFrame(QStringLiteral("Stats"), QStringLiteral("Counted and stored on this computer"),
+        QStringLiteral("chart.bar.fill"), stats, back, openInWindow, this);
+}
+
+bool MenuBarContentView::liquidGlassEnabled() const
+{
+    return effectiveLiquidGlass(liquidGlassOverride_, appearance_.liquidGlassEnabled());
+}
+
+void MenuBarContentView::applyGlass()
+{
+    ZeriGlass::setEnabled(this, liquidGlassEnabled());
+    update();
+}
+
+void MenuBarContentView::setConfirmingStatsReset(bool confirming)
+{
+    confirmingStatsReset_ = confirming;
+    emit confirmingStatsResetChanged(confirming);
+}
+
+void MenuBarContentView::setDataStatus(const std::optional<QString>& status)
+{
+    dataStatus_ = status;
+    emit dataStatusChanged(status);
+}
+
+void MenuBarContentView::setSlotContent(Slot slot, QWidget* content)
+{
+    switch (slot) {
+    case Slot::nowCardRows:
+        mainPage_->setNowCardRows(content);
+        break;
+    case Slot::settingsBody: {
+        QLayout* holder = settingsHolder_->layout();
+        while (QLayoutItem* item = holder->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        if (content)
+            holder->addWidget(content);
+        break;
+    }
+    }
+    ZeriGlass::setEnabled(this, liquidGlassEnabled());
+}
+
+void MenuBarContentView::switchTo(Page page)
+{
+    if (page == shownPage_)
+        return; // the page already shown: no transition
+    finishTransition();
+    QWidget* leaving = pages_.at(shownPage_);
+    QWidget* coming = pages_.at(page);
+    fromPage_ = shownPage_;
+    shownPage_ = page;
+    if (!isVisible() && !animatesWhileHidden_) {
+        leaving->hide();
+        coming->show();
+        return;
+    }
+    outgoing_->setPicture(leaving->grab());
+    outgoing_->setGeometry(rect());
+    leaving->hide();
+    outgoing_->show();
+    outgoing_->raise();
+    coming->setGraphicsEffect(new QGraphicsOpacityEffect(coming));
+    coming->show();
+    coming->raise();
+    switching_ = true;
+    transition_.jumpTo(0.0);
+    transition_.animateTo(1.0, MenuBarPageTransition::animation);
+    applyTransitionFrame();
+}
+
+void MenuBarContentView::applyTransitionFrame()
+{
+    if (!switching_)
+        return;
+    if (!transition_.isAnimating()) {
+        finishTransition();
+        return;
+    }
+    const auto frame = MenuBarPageTransition::frame(fromPage_, shownPage_, transition_.value(), width());
+    QWidget* coming = pages_.at(shownPage_);
+    coming->move(int(std::lround(frame.incoming.offsetX)), 0);
+    if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(coming->graphicsEffect()))
+        effect->setOpacity(frame.incoming.opacity);
+    outgoing_->setLayer(frame.outgoing);
+}
+
+void MenuBarContentView::finishTransition()
+{
+    if (!switching_)
+        return;
+    switching_ = false;
+    transition_.jumpTo(1.0);
+    outgoing_->hide();
+    outgoing_->setPicture(QPixmap());
+    QWidget* coming = pages_.at(shownPage_);
+    coming->setGraphicsEffect(nullptr);
+    coming->move(0, 0);
+}
+
+void MenuBarContentView::layOutPages()
+{
+    for (auto& [page, widget] : pages_)
+        widget->setGeometry(rect());
+    outgoing_->setGeometry(rect());
+}
+
+void MenuBarContentView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layOutPages();
+}
+
+void MenuBarContentView::paintEvent(QPaintEvent*)
+{
+    // Glass: the popover's own surface shows through. Solid: the window background.
+    if (liquidGlassEnabled())
+        return;
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Window));
+}
+
+} // namespace tavirel

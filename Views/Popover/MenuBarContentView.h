@@ -1,0 +1,131 @@
+#pragma once
+
+#include "Views/Kit/ZeriAnimation.h"
+#include "Views/Popover/MenuBarNavigationState.h"
+#include "Views/Popover/MenuBarPage.h"
+
+#include <QPixmap>
+#include <QPointF>
+#include <QPointer>
+#include <QSize>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <optional>
+
+namespace tavirel {
+
+class AppearancePreferences;
+class Clock;
+class MenuBarMainPage;
+class PermissionFlowCoordinating;
+class SubPageFrame;
+class TavirelModel;
+class UpdaterService;
+
+// The root of the status item's popover: one fixed 460 × 716 view that shows exactly one page at a
+// time and switches pages in place with a short spring, the main page entering from the leading edge
+// and the others from the trailing edge. The current page lives in a MenuBarNavigationState, which
+// may belong to someone else (the shell keeps its own so the page survives closing the popover). The
+// root also decides once for its whole tree whether the glass or the solid look is drawn.
+class MenuBarContentView final : public QWidget {
+    Q_OBJECT
+
+public:
+    using Page = MenuBarPage;
+    static constexpr int popoverContentWidth = 460;
+    static constexpr int popoverContentHeight = 716;
+    static QSize popoverContentSize() { return { popoverContentWidth, popoverContentHeight }; }
+
+    // What the pages act through besides the model, the glass preference and the update service.
+    struct Environment {
+        PermissionFlowCoordinating* permissionFlow = nullptr; // the permissions card's grant buttons
+        std::function<QPointF()> pointer;                     // where the pointer is, for the guide
+        std::function<void()> showStatsWindow;                // "Open in Window"
+        std::function<void()> quit;                           // the footer's "Quit Tavirel"
+        const Clock* calendar = nullptr;                      // today, for the statistics page
+        QString marketingVersion;                             // the about page's version
+    };
+
+    // Places the popover's settings side fills; each holds an empty placeholder until filled.
+    enum class Slot { nowCardRows, settingsBody };
+
+    // `navigation` may be null: the view then makes its own, starting at `initialPage`.
+    MenuBarContentView(TavirelModel& model, AppearancePreferences& appearance, UpdaterService& updater,
+                       Environment environment, MenuBarNavigationState* navigation = nullptr,
+                       Page initialPage = Page::main, std::optional<bool> liquidGlassOverride = std::nullopt,
+                       QWidget* parent = nullptr);
+    ~MenuBarContentView() override;
+
+    TavirelModel& model() const { return model_; }
+    AppearancePreferences& appearance() const { return appearance_; }
+    UpdaterService& updater() const { return updater_; }
+    MenuBarNavigationState& navigation() const { return *navigation_; }
+    Page page() const { return navigation_->page(); }
+    void setPage(Page page) { navigation_->setPage(page); }
+
+    // The glass override when given, else the preference.
+    bool liquidGlassEnabled() const;
+    static bool effectiveLiquidGlass(std::optional<bool> override, bool preference) { return override.value_or(preference); }
+
+    // The settings page's view state: the delete confirmation and the data actions' status line.
+    bool confirmingStatsReset() const { return confirmingStatsReset_; }
+    void setConfirmingStatsReset(bool confirming);
+    const std::optional<QString>& dataStatus() const { return dataStatus_; }
+    void setDataStatus(const std::optional<QString>& status);
+
+    // Puts `content` (owned from now on) in place of the slot's current content.
+    void setSlotContent(Slot slot, QWidget* content);
+
+    QWidget* pageWidget(Page page) const { return pages_.at(page); }
+    MenuBarMainPage* mainPage() const { return mainPage_; }
+    // The page on screen; during a switch the incoming one.
+    Page shownPage() const { return shownPage_; }
+    bool isTransitionRunning() const { return switching_; }
+    // Switches animate only while the view is on screen; tests may ask for them anyway.
+    void setAnimatesWhileHidden(bool animates) { animatesWhileHidden_ = animates; }
+
+    QSize sizeHint() const override { return popoverContentSize(); }
+
+signals:
+    void confirmingStatsResetChanged(bool confirming);
+    void dataStatusChanged(const std::optional<QString>& status);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    class OutgoingLayer;
+
+    void buildPages();
+    void applyGlass();
+    void switchTo(Page page);
+    void applyTransitionFrame();
+    void finishTransition();
+    void layOutPages();
+
+    TavirelModel& model_;
+    AppearancePreferences& appearance_;
+    UpdaterService& updater_;
+    Environment environment_;
+    MenuBarNavigationState* navigation_;
+    std::optional<bool> liquidGlassOverride_;
+    bool confirmingStatsReset_ = false;
+    std::optional<QString> dataStatus_;
+
+    std::map<Page, QWidget*> pages_;
+    MenuBarMainPage* mainPage_ = nullptr;
+    SubPageFrame* settingsFrame_ = nullptr;
+    QWidget* settingsHolder_ = nullptr;
+    Page shownPage_;
+    Page fromPage_;
+    OutgoingLayer* outgoing_ = nullptr;
+    ZeriAnimatedValue transition_;
+    bool switching_ = false;
+    bool animatesWhileHidden_ = false;
+};
+
+} // namespace tavirel

@@ -1,0 +1,156 @@
+#include "Views/Popover/MenuBarMainPage.h"
+
+#include "Platform/Appearance/SymbolCatalog.h"
+#include "Stores/TavirelModel.h"
+#include "Views/Kit/ZeriCard.h"
+#include "Views/Kit/ZeriGlassEnvironment.h"
+#include "Views/Kit/ZeriSwitch.h"
+#include "Views/Kit/ZeriText.h"
+#include "Views/Kit/ZeriTextStyle.h"
+#include "Views/Popover/CappedScrollArea.h"
+#include "Views/Popover/ObserveEveryChange.h"
+#include "Views/Popover/PermissionsSectionContent.h"
+#include "Views/Popover/PopoverDivider.h"
+#include "Views/Popover/ZeriMappingCard.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace tavirel {
+
+namespace {
+
+// The 7-point dot beside the status text.
+class StatusDot final : public QWidget {
+public:
+    explicit StatusDot(QWidget* parent) : QWidget(parent) { setFixedSize(7, 7); }
+    void setColor(const ZeriColor& colour)
+    {
+        colour_ = colour;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colour_.resolve(this));
+        painter.drawEllipse(QRectF(rect()));
+    }
+
+private:
+    ZeriColor colour_ = ZeriColor::secondary();
+};
+
+} // namespace
+
+MenuBarMainPage::State MenuBarMainPage::state(bool isEnabled, ControlTarget target, bool permissionsSatisfied)
+{
+    return { isContinuous(target), !permissionsSatisfied, isEnabled ? QStringLiteral("Active") : QStringLiteral("Off"),
+        isEnabled };
+}
+
+MenuBarMainPage::MenuBarMainPage(TavirelModel& model, PermissionFlowCoordinating& permissionFlow,
+                                 std::function<QPointF()> pointer, std::function<void()> onEditShortcut, QWidget* parent)
+    : QWidget(parent)
+    , model_(model)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(22, 20, 22, 20);
+    column->setSpacing(18);
+    column->addWidget(makeHeader());
+    column->addWidget(new PopoverDivider(Qt::Horizontal, this));
+
+    auto* cards = new QWidget;
+    auto* stack = new QVBoxLayout(cards);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(12);
+    nowCard_ = new QWidget(cards);
+    nowCardLayout_ = new QVBoxLayout(nowCard_);
+    nowCardLayout_->setContentsMargins(8, 6, 8, 6);
+    nowCardLayout_->setSpacing(10);
+    stack->addWidget(nowCard_);
+    permissionsCard_ = new ZeriCard(QStringLiteral("Permissions Needed"), QStringLiteral("exclamationmark.shield.fill"),
+        new PermissionsSectionContent(model_, permissionFlow, std::move(pointer)), ZeriColor::orange());
+    stack->addWidget(permissionsCard_);
+    mappingCard_ = new ZeriMappingCard(model_, std::move(onEditShortcut));
+    stack->addWidget(mappingCard_);
+    stack->addStretch(1);
+    column->addWidget(new CappedScrollArea(ZeriGlass::zeriGlassContainer(cards, 12), cardsMaximumHeight, this));
+
+    column->addWidget(new PopoverDivider(Qt::Horizontal, this));
+    footerFrame_ = new QWidget(this);
+    footerFrame_->setFixedHeight(footerHeight);
+    auto* footerRow = new QHBoxLayout(footerFrame_);
+    footerRow->setContentsMargins(0, 0, 0, 0);
+    footerRow->setSpacing(8);
+    column->addWidget(footerFrame_);
+
+    observeEveryChange(model_, *this);
+    refresh();
+}
+
+QWidget* MenuBarMainPage::makeHeader()
+{
+    header_ = new QWidget(this);
+    auto* row = new QHBoxLayout(header_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    auto* icon = new QLabel(header_);
+    icon->setFixedSize(38, 38);
+    icon->setScaledContents(true);
+    icon->setPixmap(SymbolCatalog::applicationIcon().pixmap(QSize(38, 38), devicePixelRatioF()));
+    icon->setAccessibleName(QStringLiteral("Tavirel"));
+    row->addWidget(icon, 0, Qt::AlignVCenter);
+    row->addWidget(new ZeriText(QStringLiteral("Tavirel"), zeriFont(ZeriTextStyle::headline), ZeriColor::primary(), header_),
+        0, Qt::AlignVCenter);
+    row->addStretch(1);
+    dot_ = new StatusDot(header_);
+    row->addWidget(dot_, 0, Qt::AlignVCenter);
+    status_ = new ZeriText(QString(), zeriFont(ZeriTextStyle::subheadline, QFont::Medium), ZeriColor::secondary(), header_);
+    row->addWidget(status_, 0, Qt::AlignVCenter);
+    masterSwitch_ = new ZeriSwitch(ZeriControlSize::small, header_);
+    masterSwitch_->setAccessibleName(QStringLiteral("Enable Tavirel"));
+    connect(masterSwitch_, &ZeriSwitch::edited, this, [this](bool on) { model_.setIsEnabled(on); });
+    row->addWidget(masterSwitch_, 0, Qt::AlignVCenter);
+    return header_;
+}
+
+void MenuBarMainPage::setNowCardRows(QWidget* rows)
+{
+    while (QLayoutItem* item = nowCardLayout_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    if (rows)
+        nowCardLayout_->addWidget(rows);
+}
+
+void MenuBarMainPage::setFooter(QWidget* footer)
+{
+    auto* row = static_cast<QHBoxLayout*>(footerFrame_->layout());
+    while (QLayoutItem* item = row->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    if (footer)
+        row->addWidget(footer);
+}
+
+void MenuBarMainPage::refresh()
+{
+    const State s = state(model_.isEnabled(), model_.controlTarget(), model_.permissionsSatisfied());
+    const ZeriColor colour = s.active ? ZeriColor::green() : ZeriColor::secondary();
+    static_cast<StatusDot*>(dot_)->setColor(colour);
+    status_->setText(s.statusText);
+    status_->setColor(colour);
+    masterSwitch_->setOn(model_.isEnabled());
+    nowCard_->setVisible(s.showsNowCard);
+    permissionsCard_->setVisible(s.showsPermissionsCard);
+}
+
+} // namespace tavirel

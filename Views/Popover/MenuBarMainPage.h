@@ -1,0 +1,74 @@
+#pragma once
+
+#include "Core/ControlTarget.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class QVBoxLayout;
+
+namespace tavirel {
+
+class PermissionFlowCoordinating;
+class TavirelModel;
+class ZeriCard;
+class ZeriMappingCard;
+class ZeriSwitch;
+class ZeriText;
+
+// The popover's main page: the header with the master switch, the cards (the level card while a
+// level is driven, the permissions card while a permission is missing, the gesture mapping) in a
+// scroll area at most 570 high, and the footer row.
+class MenuBarMainPage final : public QWidget {
+    Q_OBJECT
+
+public:
+    struct State {
+        bool showsNowCard = false;
+        bool showsPermissionsCard = false;
+        QString statusText; // "Active" or "Off"
+        bool active = false;
+        bool operator==(const State&) const = default;
+    };
+    static State state(bool isEnabled, ControlTarget target, bool permissionsSatisfied);
+
+    static constexpr int cardsMaximumHeight = 570;
+    static constexpr int footerHeight = 36;
+
+    MenuBarMainPage(TavirelModel& model, PermissionFlowCoordinating& permissionFlow, std::function<QPointF()> pointer,
+                    std::function<void()> onEditShortcut, QWidget* parent = nullptr);
+
+    // The level card's rows and the footer's controls come from the popover's settings side.
+    void setNowCardRows(QWidget* rows);
+    void setFooter(QWidget* footer);
+
+    QWidget* header() const { return header_; }
+    QWidget* nowCard() const { return nowCard_; }
+    ZeriCard* permissionsCard() const { return permissionsCard_; }
+    ZeriMappingCard* mappingCard() const { return mappingCard_; }
+    QWidget* footerFrame() const { return footerFrame_; }
+    ZeriSwitch* masterSwitch() const { return masterSwitch_; }
+    ZeriText* statusLabel() const { return status_; }
+    QWidget* statusDot() const { return dot_; }
+
+public slots:
+    void refresh();
+
+private:
+    QWidget* makeHeader();
+
+    TavirelModel& model_;
+    QWidget* header_ = nullptr;
+    QWidget* dot_ = nullptr;
+    ZeriText* status_ = nullptr;
+    ZeriSwitch* masterSwitch_ = nullptr;
+    QWidget* nowCard_;
+    QVBoxLayout* nowCardLayout_;
+    ZeriCard* permissionsCard_;
+    ZeriMappingCard* mappingCard_;
+    QWidget* footerFrame_;
+};
+
+} // namespace tavirel

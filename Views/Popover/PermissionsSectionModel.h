@@ -1,0 +1,50 @@
+#pragma once
+
+#include "Core/ControlTarget.h"
+#include "Services/PermissionPane.h"
+
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+
+#include <vector>
+
+namespace tavirel {
+
+// What the popover's permissions card shows, decided from the model's permission state alone.
+namespace PermissionsSectionModel {
+
+struct Inputs {
+    bool permissionsSatisfied = false;
+    bool backgroundControlReady = false;
+    bool needsAccessibilityPermission = false;
+    bool accessibilityTrusted = false;
+    bool rawTrackpadReady = false;
+    ControlTarget controlTarget = ControlTarget::volume;
+};
+
+struct RequestRow {
+    PermissionPane pane;
+    QString buttonTitle;
+    QString detail;
+    bool operator==(const RequestRow&) const = default;
+};
+
+struct Content {
+    bool granted = false;             // the "all set" line instead of requests
+    std::vector<RequestRow> requests; // Input Monitoring first
+    QString hint;                     // under the requests
+    bool operator==(const Content&) const = default;
+};
+
+inline const QString grantedText = QStringLiteral("All set — Tavirel has the access it needs.");
+inline const QString openSettingsTitle = QStringLiteral("Open Privacy Settings");
+
+Content content(const Inputs& inputs);
+
+// Where the guide's panel grows from: a 32-point square centred on the pointer.
+QRectF sourceFrame(const QPointF& pointer);
+
+} // namespace PermissionsSectionModel
+
+} // namespace tavirel

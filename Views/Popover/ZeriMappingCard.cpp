@@ -1,0 +1,345 @@
+#include "Views/Popover/ZeriMappingCard.h"
+
+#include "Core/ModifierKey.h"
+#include "Core/SensitivityLevel.h"
+#include "Core/ThreeFingerActivation.h"
+#include "Stores/TavirelModel.h"
+#include "Views/Kit/ZeriGlassButton.h"
+#include "Views/Kit/ZeriGlassSegmentedPicker.h"
+#include "Views/Kit/ZeriSwitch.h"
+#include "Views/Kit/ZeriText.h"
+#include "Views/Kit/ZeriTextStyle.h"
+#include "Views/Popover/ChoiceMenu.h"
+#include "Views/Popover/ObserveEveryChange.h"
+#include "Views/Popover/PopoverDivider.h"
+#include "Views/Popover/RevealContainer.h"
+#include "Views/Popover/ShortcutRecorderButton.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace tavirel {
+
+namespace {
+
+QString text(std::string_view s)
+{
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+
+template <typename E>
+int indexOf(E value)
+{
+    const auto cases = allCases<E>();
+    for (size_t i = 0; i < cases.size(); ++i)
+        if (cases[i] == value)
+            return int(i);
+    return -1;
+}
+
+template <typename E>
+E caseAt(int index)
+{
+    return allCases<E>()[size_t(index)];
+}
+
+// The accent dot of a row without a switch.
+class AccentDot final : public QWidget {
+public:
+    explicit AccentDot(QWidget* parent) : QWidget(parent) { setFixedSize(9, 9); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(ZeriColor::accent().resolve(this));
+        painter.drawEllipse(QRectF(rect()));
+    }
+};
+
+QWidget* withDivider(QWidget* row, QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new PopoverDivider(Qt::Horizontal, box));
+    column->addWidget(row);
+    return box;
+}
+
+} // namespace
+
+ZeriMappingCard::ZeriMappingCard(TavirelModel& model, std::function<void()> onEditShortcut, QWidget* parent)
+    : QWidget(parent)
+    , model_(model)
+    , onEditShortcut_(std::move(onEditShortcut))
+{
+    using E = ZeriMappingElement;
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* title = new ZeriText(QStringLiteral("Gesture Mapping"), zeriFont(ZeriTextStyle::headline), ZeriColor::secondary(), this);
+    column->addWidget(title);
+    column->addSpacing(16);
+
+    auto* header = new QWidget(this);
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(20, 0, 20, 10);
+    const QFont headerFont = zeriFont(ZeriTextStyle::caption2, QFont::DemiBold);
+    headerRow->addWidget(new ZeriText(QStringLiteral("GESTURE"), headerFont, ZeriColor::secondary(), header));
+    headerRow->addStretch(1);
+    auto* actionHeader = new ZeriText(QStringLiteral("ACTION"), headerFont, ZeriColor::secondary(), header);
+    actionHeader->setFixedWidth(actionColumnWidth);
+    headerRow->addWidget(actionHeader);
+    column->addWidget(header);
+    column->addWidget(new PopoverDivider(Qt::Horizontal, this));
+
+    // Rotate.
+    targetMenu_ = makeTargetMenu([this](ControlTarget t) { model_.setControlTarget(t); });
+    QWidget* primary = makeGestureRow(QStringLiteral("Rotate"), nullptr, nullptr, targetMenu_);
+
+    // Modifier + Rotate.
+    modifierSwitch_ = new ZeriSwitch(ZeriControlSize::small);
+    connect(modifierSwitch_, &ZeriSwitch::edited, this, [this](bool on) { model_.setModifierEnabled(on); });
+    std::vector<ChoiceMenu::Item> keys;
+    for (ModifierKey key : allCases<ModifierKey>())
+        keys.push_back({ QString::fromStdString(displayLabel(key)), QString() });
+    modifierKeyMenu_ = new ChoiceMenu(QStringLiteral("Modifier key"), keys,
+        [this](int i) { model_.setModifierKey(caseAt<ModifierKey>(i)); });
+    modifierKeyMenu_->setFixedWidth(92);
+    modifierTargetMenu_ = makeTargetMenu([this](ControlTarget t) { model_.setModifierTarget(t); });
+    auto* modifierAction = new QWidget;
+    auto* modifierActionRow = new QHBoxLayout(modifierAction);
+    modifierActionRow->setContentsMargins(0, 0, 0, 0);
+    modifierActionRow->setSpacing(6);
+    modifierActionRow->addWidget(modifierKeyMenu_);
+    modifierActionRow->addWidget(modifierTargetMenu_, 1);
+    QWidget* modifier = makeGestureRow(QStringLiteral("Modifier + Rotate"), modifierSwitch_, nullptr, modifierAction, &modifierText_);
+
+    // Three fingers.
+    threeFingerSwitch_ = new ZeriSwitch(ZeriControlSize::small);
+    connect(threeFingerSwitch_, &ZeriSwitch::edited, this, [this](bool on) { model_.setPlayPauseEnabled(on); });
+    std::vector<ChoiceMenu::Item> activations;
+    for (ThreeFingerActivation activation : allCases<ThreeFingerActivation>())
+        activations.push_back({ ZeriMappingLayout::threeFingerGestureText(activation), QString() });
+    activationMenu_ = new ChoiceMenu(QStringLiteral("Three-finger gesture"), activations,
+        [this](int i) { model_.setThreeFingerActivation(caseAt<ThreeFingerActivation>(i)); });
+    activationMenu_->setFixedWidth(128);
+    std::vector<ChoiceMenu::Item> clickActions;
+    for (ThreeFingerAction action : allCases<ThreeFingerAction>())
+        clickActions.push_back({ text(tavirel::title(action)), text(systemImageName(action)) });
+    clickActionMenu_ = new ChoiceMenu(QStringLiteral("Click action"), clickActions,
+        [this](int i) { model_.setThreeFingerAction(caseAt<ThreeFingerAction>(i)); });
+    QWidget* click = makeGestureRow(QString(), threeFingerSwitch_, activationMenu_, clickActionMenu_);
+
+    // The three-finger custom shortcut.
+    auto* shortcutRow = new QWidget;
+    auto* shortcutLine = new QHBoxLayout(shortcutRow);
+    shortcutLine->setContentsMargins(12, 0, 12, 10);
+    shortcutLine->setSpacing(8);
+    shortcutLine->addWidget(new ZeriText(QStringLiteral("Keyboard shortcut"), zeriFont(ZeriTextStyle::subheadline)));
+    shortcutLine->addStretch(1);
+    shortcutField_ = new QLineEdit;
+    shortcutField_->setPlaceholderText(QStringLiteral("cmd+space"));
+    shortcutField_->setFixedWidth(124);
+    connect(shortcutField_, &QLineEdit::textEdited, this, [this](const QString& t) { model_.setThreeFingerCustomShortcut(t); });
+    shortcutLine->addWidget(shortcutField_);
+    recorder_ = new ShortcutRecorderButton;
+    connect(recorder_, &ShortcutRecorderButton::shortcutRecorded, this,
+        [this](const QString& t) { model_.setThreeFingerCustomShortcut(t); });
+    shortcutLine->addWidget(recorder_);
+
+    // Sensitivity.
+    auto* sensitivityRow = new QWidget;
+    auto* sensitivityLine = new QHBoxLayout(sensitivityRow);
+    sensitivityLine->setContentsMargins(10, 13, 10, 13);
+    sensitivityLine->addWidget(new ZeriText(QStringLiteral("Sensitivity"), zeriFont(ZeriTextStyle::subheadline, QFont::Medium)));
+    sensitivityLine->addStretch(1);
+    std::vector<ZeriGlassSegmentedPicker::Segment> segments;
+    for (SensitivityLevel level : allCases<SensitivityLevel>())
+        segments.push_back({ QVariant::fromValue(int(level)), text(tavirel::title(level)), std::nullopt });
+    sensitivity_ = new ZeriGlassSegmentedPicker(QVariant::fromValue(int(model_.sensitivity())), segments);
+    sensitivity_->setFixedWidth(210);
+    connect(sensitivity_, &ZeriGlassSegmentedPicker::selectionWritten, this,
+        [this](const QVariant& v) { model_.setSensitivity(static_cast<SensitivityLevel>(v.toInt())); });
+    sensitivityLine->addWidget(sensitivity_);
+
+    const std::pair<E, QWidget*> rows[] = {
+        { E::primary, primary },
+        { E::primaryActions, makeActionBlock(primaryActions_, false) },
+        { E::modifier, withDivider(modifier, this) },
+        { E::modifierActions, makeActionBlock(modifierActions_, true) },
+        { E::click, withDivider(click, this) },
+        { E::clickShortcut, shortcutRow },
+        { E::sensitivity, withDivider(sensitivityRow, this) },
+    };
+    for (const auto& [element, row] : rows) {
+        auto* container = new RevealContainer(row, this);
+        elements_[element] = container;
+        column->addWidget(container);
+    }
+    column->addStretch(1);
+
+    observeEveryChange(model_, *this);
+    refresh();
+}
+
+ChoiceMenu* ZeriMappingCard::makeTargetMenu(std::function<void(ControlTarget)> write)
+{
+    std::vector<ChoiceMenu::Item> items;
+    for (ControlTarget target : allCases<ControlTarget>())
+        items.push_back({ text(tavirel::title(target)), text(systemImageName(target)) });
+    auto* menu = new ChoiceMenu(QStringLiteral("Action"), items,
+        [write = std::move(write)](int i) { write(caseAt<ControlTarget>(i)); });
+    menu->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    return menu;
+}
+
+QWidget* ZeriMappingCard::makeGestureRow(const QString& gesture, ZeriSwitch* enabled, ChoiceMenu* activation,
+                                         QWidget* action, ZeriText** gestureTextOut)
+{
+    auto* row = new QWidget;
+    row->setFixedHeight(rowHeight);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(2, 0, 2, 0);
+    line->setSpacing(16);
+
+    auto* gestureCell = new QHBoxLayout;
+    gestureCell->setSpacing(10);
+    if (!enabled)
+        gestureCell->addWidget(new AccentDot(row), 0, Qt::AlignVCenter);
+    if (activation) {
+        gestureCell->addWidget(activation, 0, Qt::AlignVCenter);
+    } else {
+        auto* label = new ZeriText(gesture, zeriFont(ZeriTextStyle::body), ZeriColor::primary(), row);
+        gestureCell->addWidget(label, 0, Qt::AlignVCenter);
+        if (gestureTextOut)
+            *gestureTextOut = label;
+    }
+    gestureCell->addStretch(1);
+    line->addLayout(gestureCell, 1);
+
+    action->setParent(row);
+    action->setFixedWidth(actionColumnWidth);
+    line->addWidget(action, 0, Qt::AlignVCenter);
+
+    if (enabled) {
+        enabled->setParent(row);
+        enabled->setAccessibleName(gesture);
+        line->addWidget(enabled, 0, Qt::AlignVCenter);
+    } else {
+        line->addSpacing(38);
+    }
+    return row;
+}
+
+QWidget* ZeriMappingCard::makeActionBlock(ActionBlock& block, bool modifier)
+{
+    auto* box = new QWidget;
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(20, 0, 40, 10);
+    column->setSpacing(6);
+    column->addWidget(makeActionRow(QStringLiteral("Rotate left"), block.left, block.leftShortcut, [this, modifier](int i) {
+        const ZeriAction action = caseAt<ZeriAction>(i);
+        modifier ? model_.setModifierLeftAction(action) : model_.setLeftAction(action);
+    }));
+    column->addWidget(makeActionRow(QStringLiteral("Rotate right"), block.right, block.rightShortcut, [this, modifier](int i) {
+        const ZeriAction action = caseAt<ZeriAction>(i);
+        modifier ? model_.setModifierRightAction(action) : model_.setRightAction(action);
+    }));
+    return box;
+}
+
+QWidget* ZeriMappingCard::makeActionRow(const QString& title, ChoiceMenu*& picker, ZeriGlassButton*& button,
+                                        std::function<void(int)> write)
+{
+    auto* row = new QWidget;
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->addWidget(new ZeriText(title, zeriFont(ZeriTextStyle::subheadline), ZeriColor::primary(), row));
+    line->addStretch(1);
+    std::vector<ChoiceMenu::Item> items;
+    for (ZeriAction action : allCases<ZeriAction>())
+        items.push_back({ text(tavirel::title(action)), text(systemImageName(action)) });
+    picker = new ChoiceMenu(title, items, std::move(write), row);
+    picker->setFixedWidth(180);
+    line->addWidget(picker);
+    button = new ZeriGlassButton(QStringLiteral("Set…"), QString(), false, row);
+    button->setControlSize(ZeriControlSize::small);
+    connect(button, &QAbstractButton::clicked, this, [this] {
+        if (onEditShortcut_)
+            onEditShortcut_();
+    });
+    line->addWidget(button);
+    return row;
+}
+
+void ZeriMappingCard::refreshActionBlock(const ActionBlock& block, bool modifier)
+{
+    const ZeriAction left = modifier ? model_.modifierLeftAction() : model_.leftAction();
+    const ZeriAction right = modifier ? model_.modifierRightAction() : model_.rightAction();
+    const QString leftText = modifier ? model_.modifierLeftCustomShortcut() : model_.leftCustomShortcut();
+    const QString rightText = modifier ? model_.modifierRightCustomShortcut() : model_.rightCustomShortcut();
+    block.left->setIndex(indexOf(left));
+    block.right->setIndex(indexOf(right));
+    const auto leftTitle = ZeriMappingLayout::customShortcutButtonTitle(left, leftText);
+    const auto rightTitle = ZeriMappingLayout::customShortcutButtonTitle(right, rightText);
+    block.leftShortcut->setVisible(leftTitle.has_value());
+    block.leftShortcut->setText(leftTitle.value_or(QString()));
+    block.rightShortcut->setVisible(rightTitle.has_value());
+    block.rightShortcut->setText(rightTitle.value_or(QString()));
+}
+
+std::vector<ZeriMappingElement> ZeriMappingCard::shownElements() const
+{
+    std::vector<ZeriMappingElement> shown;
+    for (const auto& [element, container] : elements_)
+        if (container->isRevealed())
+            shown.push_back(element);
+    return shown; // the map keeps the elements' declaration order
+}
+
+void ZeriMappingCard::refresh()
+{
+    using E = ZeriMappingElement;
+    const ControlTarget target = model_.controlTarget();
+    const ControlTarget modifierTarget = model_.modifierTarget();
+    const auto wanted = ZeriMappingLayout::elements(target, modifierTarget, model_.threeFingerAction());
+
+    // Each of the two targets animates the rows it brings or takes; the shortcut row has no animation
+    // of its own, and nothing animates when the card is first built.
+    const bool firstBuild = !shownTarget_;
+    const bool targetMoved = shownTarget_ && *shownTarget_ != target;
+    const bool modifierTargetMoved = shownModifierTarget_ && *shownModifierTarget_ != modifierTarget;
+    shownTarget_ = target;
+    shownModifierTarget_ = modifierTarget;
+    for (const auto& [element, container] : elements_) {
+        const bool show = std::find(wanted.begin(), wanted.end(), element) != wanted.end();
+        const bool animated = !firstBuild
+            && ((element == E::primaryActions && targetMoved) || (element == E::modifierActions && modifierTargetMoved));
+        container->setRevealed(show, animated ? std::optional(rowAnimation) : std::nullopt);
+    }
+
+    targetMenu_->setIndex(indexOf(target));
+    modifierTargetMenu_->setIndex(indexOf(modifierTarget));
+    modifierKeyMenu_->setIndex(indexOf(model_.modifierKey()));
+    modifierSwitch_->setOn(model_.modifierEnabled());
+    modifierText_->setColor(model_.modifierEnabled() ? ZeriColor::primary() : ZeriColor::secondary());
+    threeFingerSwitch_->setOn(model_.playPauseEnabled());
+    threeFingerSwitch_->setAccessibleName(ZeriMappingLayout::threeFingerGestureText(model_.threeFingerActivation()));
+    activationMenu_->setIndex(indexOf(model_.threeFingerActivation()));
+    clickActionMenu_->setIndex(indexOf(model_.threeFingerAction()));
+    refreshActionBlock(primaryActions_, false);
+    refreshActionBlock(modifierActions_, true);
+    if (shortcutField_->text() != model_.threeFingerCustomShortcut())
+        shortcutField_->setText(model_.threeFingerCustomShortcut());
+    sensitivity_->setSelection(QVariant::fromValue(int(model_.sensitivity())));
+}
+
+} // namespace tavirel
