@@ -19,7 +19,8 @@ int monitorCount = 0;
 // claimed as well, so no menu or application shortcut fires on the recorded keys.
 class ShortcutRecorderButton::KeyDownMonitor final : public QObject {
 public:
-    explicit KeyDownMonitor(std::function<void(const QKeyEvent&)> handler) : handler_(std::move(handler))
+    KeyDownMonitor(std::function<void(const QKeyEvent&)> handler, QObject* owner)
+        : QObject(owner), handler_(std::move(handler))
     {
         QCoreApplication::instance()->installEventFilter(this);
         ++monitorCount;
@@ -96,13 +97,14 @@ void ShortcutRecorderButton::startRecording()
     setText(recordingTitle());
     updateGeometry();
     if (QCoreApplication::instance())
-        monitor_ = std::make_unique<KeyDownMonitor>([this](const QKeyEvent& event) { keyPressed(event); });
+        monitor_ = std::make_unique<KeyDownMonitor>([this](const QKeyEvent& event) { keyPressed(event); }, this);
 }
 
 void ShortcutRecorderButton::stopRecording()
 {
     if (monitor_) {
-        // This may run inside the monitor's own filter call: remove it now, free it afterwards.
+        // This may run inside the monitor's own filter call: remove it now, free it afterwards (at
+        // the latest with this button, its owner).
         monitor_->uninstall();
         monitor_.release()->deleteLater();
     }

@@ -80,10 +80,10 @@ std::optional<QString> shortcutString(int key, Qt::KeyboardModifiers modifiers)
     const std::optional<std::string> name = keyName(key, modifiers);
     if (!name || !KeyCodeTable::code(*name))
         return std::nullopt;
-    const KeyboardShortcutSpec spec(*name, heldModifiers(modifiers));
-    const std::string text = spec.text();
+    const KeyboardShortcutSpec shortcut(*name, heldModifiers(modifiers));
+    const std::string text = shortcut.text();
     // The poster must read back exactly the keys that were held.
-    if (KeyboardShortcutSpec::parse(text) != spec)
+    if (KeyboardShortcutSpec::parse(text) != shortcut)
         return std::nullopt;
     return QString::fromStdString(text);
 }

@@ -167,8 +167,9 @@ TEST_F(X11InputMonitorsX11Test, HandlerMayRemoveTheLastMonitor)
         token.reset();
     });
     ASSERT_TRUE(xdotool({ "key", "XF86MonBrightnessUp", "key", "XF86MonBrightnessUp" }));
+    // A key press's key-down and its media-key event are handed out from one read of the connection, so
+    // by the time the first arrived the second was either handed out too or held back.
     ASSERT_TRUE(pollUntil([&] { return !events.empty(); }));
-    pollUntil([] { return false; }, 0.2);
     EXPECT_EQ(events, (std::vector<InputEvent> { { InputEventType::keyDown } }))
         << "the key-down removed the monitor before its media-key event was handed out";
     EXPECT_EQ(monitors.selectedMask(), 0u);

@@ -3,6 +3,7 @@
 #include "Views/Kit/ZeriText.h"
 
 #include "../Kit/KitTestSupport.h"
+#include "support/ModelRig.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -164,6 +165,38 @@ TEST_F(ShortcutEditorViewTest, RendersIntoTheRendersFolder)
     const QRect fieldRect(view->field(0)->mapTo(view.get(), QPoint(0, 0)), view->field(0)->size());
     EXPECT_NE(image.pixelColor(fieldRect.center()), QColor(40, 40, 44));
     view->recorder(1)->click();
+}
+
+} // namespace
+
+namespace {
+
+// Over the model: the five custom shortcuts in order, written by typing and by recording, and
+// kept in step with changes made elsewhere.
+TEST_F(KitTest, ShortcutEditorOverTheModel)
+{
+    test::ModelRig rig;
+    TavirelModel& model = rig.make();
+    ShortcutEditorView view(model);
+    view.show();
+    const QStringList shown { view.field(0)->text(), view.field(1)->text(), view.field(2)->text(),
+        view.field(3)->text(), view.field(4)->text() };
+    EXPECT_EQ(shown, (QStringList { "cmd+[", "cmd+]", "cmd+[", "cmd+]", "cmd+space" }));
+
+    view.field(3)->setFocus();
+    view.recorder(3)->click();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    QCoreApplication::sendEvent(view.field(3), &press);
+    EXPECT_EQ(model.modifierRightCustomShortcut(), "cmd+shift+tab");
+    EXPECT_EQ(rig.defaults.stringValue("modifierRightCustomShortcut"), "cmd+shift+tab");
+    EXPECT_EQ(view.field(3)->text(), "cmd+shift+tab");
+
+    view.field(4)->setText("option+space");
+    emit view.field(4)->textEdited("option+space");
+    EXPECT_EQ(model.threeFingerCustomShortcut(), "option+space");
+
+    model.setLeftCustomShortcut("control+left");
+    EXPECT_EQ(view.field(0)->text(), "control+left");
 }
 
 } // namespace

@@ -111,15 +111,15 @@ TEST(ShortcutRecorderText, EveryRecordedTextParsesBackAndResolves)
                 continue;
             ++recordedCount;
             const std::string text = decision.text.toStdString();
-            const auto spec = KeyboardShortcutSpec::parse(text);
-            ASSERT_TRUE(spec.has_value()) << text;
-            EXPECT_EQ(spec->text(), text);
-            EXPECT_EQ(spec->modifiers, ShortcutRecorderText::heldModifiers(modifiers)) << text;
-            const auto code = KeyCodeTable::code(spec->key);
+            const auto parsed = KeyboardShortcutSpec::parse(text);
+            ASSERT_TRUE(parsed.has_value()) << text;
+            EXPECT_EQ(parsed->text(), text);
+            EXPECT_EQ(parsed->modifiers, ShortcutRecorderText::heldModifiers(modifiers)) << text;
+            const auto code = KeyCodeTable::code(parsed->key);
             ASSERT_TRUE(code.has_value()) << text;
             EXPECT_TRUE(KeyEventsKeyMap::key(*code).has_value()) << text;
-            EXPECT_NE(spec->key, "escape");
-            names.insert(spec->key);
+            EXPECT_NE(parsed->key, "escape");
+            names.insert(parsed->key);
         }
     }
     EXPECT_GT(recordedCount, 0);

@@ -131,7 +131,8 @@ TEST(StatisticsDataActions, ExportIntoAnUnwritableFolderFailsAndLeavesTheOldFile
     writeFile(path, "old export");
     QFile::setPermissions(temp.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+    // The file itself may be written: only the folder refuses, so a replacement cannot be put beside it.
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::WriteOther);
 
     const QString status = runUnprivileged([&path] {
         Fixture store;

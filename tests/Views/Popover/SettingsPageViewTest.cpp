@@ -1,0 +1,251 @@
+#include "Views/Popover/SettingsPageView.h"
+
+#include "../Kit/KitTestSupport.h"
+#include "Platform/Clipboard/MemoryClipboard.h"
+#include "Platform/Update/FakeUpdateEngine.h"
+#include "Services/AppearancePreferences.h"
+#include "Services/UpdaterService.h"
+#include "Views/Kit/ZeriCard.h"
+#include "Views/Kit/ZeriGlassSegmentedPicker.h"
+#include "Views/Kit/ZeriLabel.h"
+#include "Views/Kit/ZeriSwitchRow.h"
+#include "Views/Kit/ZeriText.h"
+#include "Views/Popover/StatisticsDataActions.h"
+#include "Views/Popover/StatsResetAlert.h"
+#include "support/ModelRig.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QTemporaryDir>
+
+using namespace tavirel;
+using tavirel::test::KitTest;
+using R = SettingsRow;
+
+namespace {
+
+class SettingsPageViewTest : public KitTest {
+protected:
+    void SetUp() override
+    {
+        KitTest::SetUp();
+        rig.make();
+        UpdaterService::Environment environment;
+        environment.makeEngine = [this](UpdateEngineDelegate& delegate) {
+            auto made = std::make_unique<FakeUpdateEngine>(delegate);
+            engine = made.get();
+            return made;
+        };
+        updater = std::make_unique<UpdaterService>(true, rig.defaults, std::move(environment));
+        operations = StatisticsDataActions::operationsFor(rig.model->statsStore(), clipboard);
+        operations.chooseExportPath = [this](QWidget*) { return exportPath; };
+        actions = std::make_unique<StatisticsDataActions>(operations);
+        page = std::make_unique<SettingsPageView>(*rig.model, appearance, *updater, *actions, [this] { ++replays; });
+        page->resize(428, 1200);
+        page->show();
+    }
+
+    // The rows a card shows now, as the decisions list them.
+    std::vector<R> decided(SettingsCard card) const
+    {
+        std::vector<R> ids;
+        for (const SettingsRowContent& row : SettingsPageModel::rows(card, page->state()))
+            ids.push_back(row.row);
+        return ids;
+    }
+
+    QString rowText(R row) const
+    {
+        const auto* text = qobject_cast<ZeriText*>(page->rowWidget(row));
+        return text ? text->text() : QStringLiteral("<not a text>");
+    }
+
+    template <typename T>
+    T* inRow(R row) const
+    {
+        return page->rowWidget(row)->findChild<T*>();
+    }
+
+    void grant(bool granted)
+    {
+        rig.privacy->accessibilityTrusted = granted;
+        rig.privacy->inputMonitoringTrusted = granted;
+        rig.model->refreshPermissions();
+    }
+
+    test::ModelRig rig;
+    AppearancePreferences appearance { rig.defaults };
+    FakeUpdateEngine* engine = nullptr;
+    std::unique_ptr<UpdaterService> updater;
+    MemoryClipboard clipboard;
+    std::optional<QString> exportPath;
+    StatisticsDataActions::Operations operations;
+    std::unique_ptr<StatisticsDataActions> actions;
+    int replays = 0;
+    std::unique_ptr<SettingsPageView> page;
+};
+
+// The widgets show exactly the rows the decisions list, over showOverlay × permissions × channel.
+TEST_F(SettingsPageViewTest, ShownRowsFollowTheDecisions)
+{
+    for (bool showOverlay : { true, false }) {
+        for (bool permissions : { false, true }) {
+            for (UpdateChannel channel : { UpdateChannel::stable, UpdateChannel::beta }) {
+                SCOPED_TRACE(testing::Message() << showOverlay << permissions << int(channel));
+                rig.model->setShowOverlay(showOverlay);
+                grant(permissions);
+                updater->setChannel(channel);
+                for (const SettingsCardLook& look : SettingsPageModel::cards())
+                    EXPECT_EQ(page->visibleRows(look.card), decided(look.card));
+                EXPECT_EQ(page->state().permissionsSatisfied, permissions);
+                EXPECT_EQ(rowText(R::channelHelp), SettingsPageModel::channelHelp(channel));
+                EXPECT_EQ(rowText(R::overlayHelp), SettingsPageModel::overlayHelp(showOverlay));
+            }
+        }
+    }
+}
+
+TEST_F(SettingsPageViewTest, ControlsWriteIntoTheirOwners)
+{
+    // The overlay switch adds and removes the position row.
+    inRow<ZeriSwitch>(R::showOverlaySwitch)->click();
+    EXPECT_FALSE(rig.model->showOverlay());
+    EXPECT_TRUE(page->rowWidget(R::screenPositionPicker)->isHidden());
+    inRow<ZeriSwitch>(R::showOverlaySwitch)->click();
+    EXPECT_TRUE(rig.model->showOverlay());
+    EXPECT_FALSE(page->rowWidget(R::screenPositionPicker)->isHidden());
+
+    // Seven positions in order; the shown one is the model's; a pick is stored at once.
+    QComboBox* positions = inRow<QComboBox>(R::screenPositionPicker);
+    QStringList titles;
+    for (int i = 0; i < positions->count(); ++i)
+        titles << positions->itemText(i);
+    EXPECT_EQ(titles, (QStringList { "Bottom Center", "Center", "Top Center", "Top Left", "Top Right", "Bottom Left",
+                          "Bottom Right" }));
+    EXPECT_EQ(positions->currentText(), "Bottom Center");
+    positions->activated(4);
+    EXPECT_EQ(rig.model->overlayPosition(), OverlayPosition::topTrailing);
+    EXPECT_EQ(rig.defaults.stringValue("overlayPosition"), "topTrailing");
+    rig.model->setOverlayPosition(OverlayPosition::center);
+    EXPECT_EQ(positions->currentText(), "Center");
+
+    // The channel is stored and its help changes; no check starts.
+    const int checks = engine->checkCount;
+    auto* channel = inRow<ZeriGlassSegmentedPicker>(R::updateChannelPicker);
+    static_cast<QAbstractButton*>(channel->segmentButton(1))->click();
+    EXPECT_EQ(updater->channel(), UpdateChannel::beta);
+    EXPECT_EQ(rig.defaults.stringValue("updateChannel"), "beta");
+    EXPECT_EQ(rowText(R::channelHelp), "Beta receives previews and all stable releases.");
+    EXPECT_EQ(engine->checkCount, checks);
+    inRow<QAbstractButton>(R::checkForUpdatesButton)->click();
+    EXPECT_EQ(engine->checkCount, checks + 1);
+
+    // The glass switch is the shared preference, and its help follows it.
+    inRow<ZeriSwitch>(R::liquidGlassSwitch)->click();
+    EXPECT_FALSE(appearance.liquidGlassEnabled());
+    EXPECT_EQ(rowText(R::appearanceHelp), "Use solid, opaque surfaces throughout Tavirel.");
+
+    inRow<QAbstractButton>(R::replayOnboardingButton)->click();
+    EXPECT_EQ(replays, 1);
+
+    // A login item that cannot be written: the switch stays where it was put, the error shows.
+    rig.loginItem->failure = LoginItemError(LoginItemError::Code::notWritten, "/x/tavirel.desktop", "Read-only file system");
+    inRow<ZeriSwitch>(R::launchAtLoginSwitch)->click();
+    EXPECT_TRUE(inRow<ZeriSwitch>(R::launchAtLoginSwitch)->isOn());
+    EXPECT_FALSE(page->rowWidget(R::launchAtLoginError)->isHidden());
+    EXPECT_EQ(rowText(R::launchAtLoginError), "Launch at login could not be updated in this build.");
+
+    // Missing permissions offer the help panel.
+    grant(false);
+    inRow<QAbstractButton>(R::permissionsNeeded)->click();
+    EXPECT_EQ(rig.privacy->openedAddresses.size(), 1u);
+}
+
+TEST_F(SettingsPageViewTest, CardsAndDiagnostics)
+{
+    const char* titles[] = { "Appearance", "Overlay", "General", "Data", "Danger Zone" };
+    for (const SettingsCardLook& look : SettingsPageModel::cards()) {
+        ZeriCard* card = page->card(look.card);
+        EXPECT_EQ(card->title(), titles[int(look.card)]);
+        EXPECT_EQ(card->accent() == ZeriColor::red(), look.card == SettingsCard::dangerZone);
+        EXPECT_EQ(ZeriCardModel::hasAccent(card->accent()), look.card == SettingsCard::dangerZone);
+    }
+    const QWidget* backend = page->rowWidget(R::inputBackendLine);
+    EXPECT_EQ(backend->findChild<ZeriText*>("label")->text(), "Input backend");
+    EXPECT_EQ(backend->findChild<ZeriText*>("value")->text(), rig.model->gestureBackendDescription());
+    EXPECT_EQ(page->rowWidget(R::lastInputLine)->findChild<ZeriText*>("value")->text(), "No gesture yet");
+}
+
+TEST_F(SettingsPageViewTest, ExportWritesTheLiveRecord)
+{
+    QTemporaryDir folder;
+    exportPath = folder.filePath(StatisticsDataActions::proposedFileName());
+    UsageStatsStore& store = rig.model->statsStore();
+    store.recordAdjustment(ControlTarget::volume, 12, false); // not yet published or saved
+
+    inRow<QAbstractButton>(R::dataButtons)->click();
+    QFile file(*exportPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), store.exportData().value());
+    EXPECT_TRUE(QString::fromUtf8(store.exportData().value()).contains("12"));
+    EXPECT_EQ(rowText(R::dataStatus), "Statistics exported.");
+    EXPECT_FALSE(page->rowWidget(R::dataStatus)->isHidden());
+
+    // The share image lands on the clipboard as PNG; a refusing clipboard says so.
+    const auto buttons = page->rowWidget(R::dataButtons)->findChildren<QAbstractButton*>();
+    ASSERT_EQ(buttons.size(), 2);
+    buttons[1]->click();
+    EXPECT_EQ(rowText(R::dataStatus), "Share image copied to the clipboard.");
+    EXPECT_TRUE(clipboard.data("image/png").has_value());
+    clipboard.setRefusesWrites(true);
+    buttons[1]->click();
+    EXPECT_EQ(rowText(R::dataStatus), "Couldn\u2019t create the share image.");
+}
+
+TEST_F(SettingsPageViewTest, DeletingAsksFirstThenEmptiesTheStore)
+{
+    UsageStatsStore& store = rig.model->statsStore();
+    store.recordAdjustment(ControlTarget::volume, 30, false);
+    store.saveNow();
+    ASSERT_TRUE(rig.defaults.value("usageStats.v1").has_value());
+
+    inRow<QAbstractButton>(R::deleteButton)->click();
+    ASSERT_NE(page->resetAlert(), nullptr);
+    EXPECT_TRUE(actions->confirmingStatsReset());
+    // Cancel: nothing happens.
+    page->resetAlert()->buttons()[0]->click();
+    EXPECT_EQ(page->resetAlert(), nullptr);
+    EXPECT_FALSE(actions->confirmingStatsReset());
+    EXPECT_FALSE(store.currentStats().days.empty());
+    EXPECT_TRUE(page->rowWidget(R::dataStatus)->isHidden());
+
+    inRow<QAbstractButton>(R::deleteButton)->click();
+    page->resetAlert()->buttons()[2]->click();
+    EXPECT_TRUE(store.currentStats().days.empty());
+    EXPECT_FALSE(rig.defaults.value("usageStats.v1").has_value());
+    // The status shows in the Data card, above the Danger Zone that holds the button.
+    EXPECT_EQ(rowText(R::dataStatus), "Statistics deleted.");
+    EXPECT_FALSE(page->rowWidget(R::dataStatus)->isHidden());
+}
+
+TEST_F(SettingsPageViewTest, Renders)
+{
+    grant(false);
+    page->resize(428, page->sizeHint().height());
+    const QImage image = renderOver(page.get(), QColor(40, 40, 44));
+    save(image, "settings-page");
+    EXPECT_EQ(image.width(), 428);
+    EXPECT_GT(image.height(), 900);
+    // The Danger Zone's title is drawn in red.
+    const QRect title(page->card(SettingsCard::dangerZone)->label()->mapTo(page.get(), QPoint(0, 0)),
+        page->card(SettingsCard::dangerZone)->label()->size());
+    int reddish = 0;
+    for (int x = title.left(); x <= title.right(); ++x)
+        for (int y = title.top(); y <= title.bottom(); ++y) {
+            const QColor c = image.pixelColor(x, y);
+            reddish += c.red() > 150 && c.green() < 110;
+        }
+    EXPECT_GT(reddish, 10);
+}
+
+} // namespace
