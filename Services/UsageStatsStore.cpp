@@ -1,15 +1,15 @@
 #include "Services/UsageStatsStore.h"
 
 #include "Core/UsageMilestone.h"
-#include "Platform/Settings/Defaults.h"
 #include "Platform/Log/Log.h"
+#include "Platform/Settings/Defaults.h"
+#include "Platform/Time/QtScheduler.h"
 #include "Platform/Time/SystemClock.h"
 
 #include <QDateTime>
 #include <QPointer>
 
 #include <string>
-#include "Platform/Time/QtScheduler.h"
 
 namespace tavirel {
 

@@ -2,13 +2,13 @@
 
 #include "Core/FloatingOverlayPolicy.h"
 #include "Core/ThreeFingerUsageStatsPolicy.h"
-#include "Platform/Settings/Defaults.h"
-#include "Platform/Session/LoginItem.h"
-#include "Platform/Session/LoginItemError.h"
 #include "Platform/Log/Log.h"
 #include "Platform/Media/MediaPlayback.h"
 #include "Platform/Notifications/NotificationCenter.h"
+#include "Platform/Session/LoginItem.h"
+#include "Platform/Session/LoginItemError.h"
 #include "Platform/Session/PrivacyAccess.h"
+#include "Platform/Settings/Defaults.h"
 #include "Services/BrightnessService.h"
 #include "Services/CelebrationPresenting.h"
 #include "Services/FloatingOverlayControlling.h"
@@ -26,8 +26,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string>
 #include <limits>
+#include <string>
 #include <utility>
 
 namespace tavirel {

@@ -8,6 +8,8 @@
 #include "Platform/Touchpad/EvdevRecording.h"
 #include "Platform/Audio/PulseAudioObjects.h"
 #include "support/GestureMonitorHarness.h"
+#include "BenchTiming.h"
+#include "FrameTiming.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
@@ -21,6 +23,7 @@
 
 using namespace tavirel;
 using namespace tavirel::test;
+using tavirel::bench::percentile;
 
 namespace {
 
@@ -38,27 +41,10 @@ EvdevRecording fixture(const char* name)
     return EvdevRecording::parseEvemu(fixtureText(name));
 }
 
-double threadCpuSeconds()
-{
-    timespec ts { };
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
-
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t index = std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5));
-    return values[index];
-}
-
 // (a) Frames are timed in batches of 16 (the CPU clock costs about as much as a frame to read); the
 // figure is the median over batches of the CPU per frame.
 void BM_GestureFrameCpu(benchmark::State& state)
 {
-    constexpr int batch = 16;
     std::vector<double> perFrame;
     size_t writes = 0;
     for (auto _ : state) {
@@ -72,15 +58,7 @@ void BM_GestureFrameCpu(benchmark::State& state)
         h.monitor->onVolumeChanged = [&levelWrites](const OverlaySnapshot&) { ++levelWrites; };
         h.monitor->start();
         state.ResumeTiming();
-        for (bool more = true; more;) {
-            const double start = threadCpuSeconds();
-            int frames = 0;
-            for (; frames < batch && (more = h.touchpads.deliverNextFrame()); ++frames)
-                GestureMonitorHarness::processMainQueue();
-            if (frames == batch)
-                perFrame.push_back((threadCpuSeconds() - start) / batch);
-            h.memoryAudio->clearCalls();
-        }
+        tavirel::bench::timeFramesInBatches(h.touchpads, perFrame, [&h] { h.memoryAudio->clearCalls(); });
         writes += levelWrites;
     }
     const double median = percentile(perFrame, 0.5) * 1e6;

@@ -14,6 +14,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchTiming.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -24,6 +26,7 @@
 #include "Platform/Time/VirtualScheduler.h"
 
 using namespace tavirel;
+using tavirel::bench::threadCpuSeconds;
 
 namespace {
 
@@ -57,13 +60,6 @@ struct Updater {
         QCoreApplication::processEvents();
     }
 };
-
-double threadCpuSeconds()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
 
 double medianUpdateMilliseconds(int count)
 {

@@ -5,7 +5,6 @@
 // Each prints its figure and its goal on a line of its own.
 
 #include "Core/LocalCalendar.h"
-#include "Platform/Settings/Defaults.h"
 #include "Platform/Settings/FileDefaults.h"
 #include "Platform/Time/QtScheduler.h"
 #include "Platform/Time/SystemClock.h"
@@ -15,27 +14,18 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include "BenchTiming.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <vector>
 
 using namespace tavirel;
+using tavirel::bench::median;
+using tavirel::bench::steadySeconds;
 
 namespace {
-
-double seconds()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 // The settings file, with every write counted on the way in.
 class CountingDefaults final : public Defaults {
@@ -71,10 +61,10 @@ void BM_StatsRecord(benchmark::State& state)
         UsageStatsStore store(defaults, QtScheduler::shared(), SystemClock::shared());
         const int before = defaults.writes;
         for (int b = 0; b < 200; ++b) {
-            const double start = seconds();
+            const double start = steadySeconds();
             for (int i = 0; i < batch; ++i)
                 store.recordAdjustment(ControlTarget::volume, 0.8, false);
-            perCall.push_back((seconds() - start) / batch);
+            perCall.push_back((steadySeconds() - start) / batch);
         }
         writes += defaults.writes - before;
     }
@@ -105,9 +95,9 @@ void BM_StatsSaveFull(benchmark::State& state)
     UsageStatsStore loaded(defaults, QtScheduler::shared(), clock);
     std::vector<double> times;
     for (auto _ : state) {
-        const double start = seconds();
+        const double start = steadySeconds();
         loaded.saveNow();
-        times.push_back(seconds() - start);
+        times.push_back(steadySeconds() - start);
     }
     const double figure = median(times) * 1e3;
     state.counters["median_ms"] = figure;

@@ -10,6 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchTiming.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -26,18 +28,10 @@ namespace {
 
 using tavirel::SystemVolumeService;
 using tavirel::SystemVolumeServiceError;
+using tavirel::bench::percentile;
 
 std::shared_ptr<SystemVolumeService> service;
 std::map<std::string, std::vector<double>> samples; // microseconds per step, by benchmark
-
-double percentile(std::vector<double> values, double fraction)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t index = std::min(values.size() - 1, size_t(fraction * double(values.size() - 1) + 0.5));
-    return values[index];
-}
 
 template<typename Step>
 void timeSteps(benchmark::State& state, const std::string& name, Step step)

@@ -1,6 +1,7 @@
 #include "Services/UsageStatsStore.h"
 
 #include "Platform/Log/Log.h"
+#include "Platform/Time/VirtualScheduler.h"
 #include "support/LocalTime.h"
 #include "support/RecordingDefaults.h"
 
@@ -8,7 +9,6 @@
 #include <nlohmann/json.hpp>
 
 #include <vector>
-#include "Platform/Time/VirtualScheduler.h"
 
 using namespace tavirel;
 using tavirel::test::localInstant;

@@ -1,6 +1,7 @@
 #include "Stores/TavirelModel.h"
 
 #include "Platform/Log/Log.h"
+#include "Platform/Time/VirtualScheduler.h"
 #include "Services/SystemDisplayMonitor.h"
 #include "support/ModelRig.h"
 
@@ -9,7 +10,6 @@
 
 #include <optional>
 #include <vector>
-#include "Platform/Time/VirtualScheduler.h"
 
 using namespace tavirel;
 using namespace tavirel::test;

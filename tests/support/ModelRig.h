@@ -1,16 +1,24 @@
 #pragma once
 
+#include "Platform/Audio/MemoryAudioObjects.h"
 #include "Platform/Input/FakeClickTap.h"
 #include "Platform/Input/FakeInputMonitors.h"
 #include "Platform/Keys/KeyEvents.h"
-#include "Platform/Session/LoginItem.h"
+#include "Platform/Keys/MemoryKeyEvents.h"
 #include "Platform/Media/MemoryMediaPlayback.h"
-#include "Platform/Audio/MemoryAudioObjects.h"
-#include "Platform/Touchpad/ReplayMultitouchDevices.h"
 #include "Platform/Notifications/NotificationCenter.h"
+#include "Platform/Session/FakeWorkspace.h"
+#include "Platform/Session/LoginItem.h"
+#include "Platform/Session/MemoryLoginItem.h"
+#include "Platform/Session/MemoryPrivacyAccess.h"
+#include "Platform/Session/MemoryScreenLock.h"
 #include "Platform/Session/PrivacyAccess.h"
 #include "Platform/Session/ScreenLock.h"
 #include "Platform/Session/Workspace.h"
+#include "Platform/Time/ManualUptime.h"
+#include "Platform/Time/VirtualScheduler.h"
+#include "Platform/Touchpad/MemoryHaptics.h"
+#include "Platform/Touchpad/ReplayMultitouchDevices.h"
 #include "Services/BrightnessService.h"
 #include "Services/HapticFeedbackService.h"
 #include "Services/MemoryCelebrationPresenter.h"
@@ -26,13 +34,6 @@
 #include <QStringList>
 
 #include <memory>
-#include "Platform/Keys/MemoryKeyEvents.h"
-#include "Platform/Session/FakeWorkspace.h"
-#include "Platform/Session/MemoryLoginItem.h"
-#include "Platform/Session/MemoryPrivacyAccess.h"
-#include "Platform/Session/MemoryScreenLock.h"
-#include "Platform/Time/VirtualScheduler.h"
-#include "Platform/Touchpad/MemoryHaptics.h"
 
 namespace tavirel::test {
 
@@ -68,7 +69,7 @@ struct ModelRig : LaptopDisplays {
         d.defaults = &defaults;
         d.volumeService = volume;
         d.brightnessService = std::make_shared<BrightnessService>(defaults, layers());
-        d.overlayController = hud;
+        d.overlayController = overlay;
         d.celebrationController = celebration;
         d.statsStore = stats;
         d.gesturePlatform = GestureMonitor::Platform { &inputs, &workspace, &tap, &touchpads, gestureScheduler, keys, screenLock };
@@ -108,10 +109,14 @@ struct ModelRig : LaptopDisplays {
     FakeInputMonitors inputs;
     FakeWorkspace workspace;
     FakeClickTap tap;
-    ReplayMultitouchDevices touchpads;
+    // Recorded touchpads move this clock to each frame's time (the recording's times plus 1000 s).
+    ManualUptime touchpadClock { 1000.0 };
+    ReplayMultitouchDevices touchpads { &touchpadClock, 1000.0 };
     std::shared_ptr<MemoryKeyEvents> keys = std::make_shared<MemoryKeyEvents>();
     std::shared_ptr<MemoryScreenLock> screenLock = std::make_shared<MemoryScreenLock>();
     std::shared_ptr<MemoryFloatingOverlay> hud = std::make_shared<MemoryFloatingOverlay>();
+    // What the model is given; the recording one unless a test puts its own.
+    std::shared_ptr<FloatingOverlayControlling> overlay = hud;
     std::shared_ptr<MemoryCelebrationPresenter> celebrations = std::make_shared<MemoryCelebrationPresenter>();
     // What the model is given; the recording one unless a test puts its own.
     std::shared_ptr<CelebrationPresenting> celebration = celebrations;

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Platform/Settings/Defaults.h"
+#include "Platform/Settings/MemoryDefaults.h"
 
 #include <QString>
 #include <QStringList>
-#include "Platform/Settings/MemoryDefaults.h"
 
 namespace tavirel::test {
 
