@@ -11,7 +11,7 @@ bool isDigit(char c)
 
 } // namespace
 
-std::strong_ordering UpdateBannerPolicy::compare(std::string_view a, std::string_view b)
+std::weak_ordering UpdateBannerPolicy::compare(std::string_view a, std::string_view b)
 {
     size_t i = 0;
     size_t j = 0;
@@ -51,13 +51,13 @@ std::strong_ordering UpdateBannerPolicy::compare(std::string_view a, std::string
     const bool aEnded = i == a.size();
     const bool bEnded = j == b.size();
     if (aEnded && bEnded)
-        return std::strong_ordering::equal;
-    return aEnded ? std::strong_ordering::less : std::strong_ordering::greater;
+        return std::weak_ordering::equivalent;
+    return aEnded ? std::weak_ordering::less : std::weak_ordering::greater;
 }
 
 bool UpdateBannerPolicy::isNewer(std::string_view version, std::string_view other)
 {
-    return compare(version, other) == std::strong_ordering::greater;
+    return compare(version, other) == std::weak_ordering::greater;
 }
 
 bool UpdateBannerPolicy::shouldShow(std::string_view availableVersion, std::optional<std::string_view> dismissedVersion,

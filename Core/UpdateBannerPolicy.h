@@ -16,7 +16,8 @@ public:
 
     // Character by character, except that runs of decimal digits compare by value, whatever their
     // length (leading zeros carry no value); a text that ends first, all else equal, orders first.
-    static std::strong_ordering compare(std::string_view a, std::string_view b);
+    // A weak order: texts that differ only in leading zeros ("1.01", "1.1") are equivalent, not equal.
+    static std::weak_ordering compare(std::string_view a, std::string_view b);
     // Whether `version` orders strictly after `other`: "1.10" is newer than "1.9".
     static bool isNewer(std::string_view version, std::string_view other);
 

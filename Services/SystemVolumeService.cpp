@@ -52,83 +52,123 @@ void SystemVolumeService::forgetDeviceAfter(const SystemVolumeServiceError& erro
         emptyCaches(*cache_);
 }
 
+bool SystemVolumeService::isGoneDevice(const SystemVolumeServiceError& error)
+{
+    return error.kind() == SystemVolumeServiceError::Kind::audioHardwareError
+        && error.status() == AudioObjectStatus::badObject;
+}
+
+void SystemVolumeService::failedOnDevice(const SystemVolumeServiceError& error, bool deviceWasCached)
+{
+    forgetDeviceAfter(error);
+    if (deviceWasCached && isGoneDevice(error))
+        throw CachedDeviceGone { };
+}
+
+template<typename Operation>
+auto SystemVolumeService::onDefaultDevice(Operation operation)
+{
+    bool cached = false;
+    const AudioObjectID device = defaultOutputDevice(cached);
+    if (!cached)
+        return operation(device, false);
+    try {
+        return operation(device, true);
+    } catch (const CachedDeviceGone&) {
+        // The caches are empty already; this call goes on with the device that is the default now.
+    }
+    return operation(resolveAndCacheDevice(), false);
+}
+
 float SystemVolumeService::currentVolume()
 {
-    const AudioObjectID device = defaultOutputDevice();
-    try {
-        return getFloatProperty(AudioObjectConstants::volumeScalar, device, AudioObjectConstants::elementMain);
-    } catch (const SystemVolumeServiceError&) {
-        // The main element does not serve; the channels may.
-    }
-    float sum = 0;
-    int count = 0;
-    bool sawPlatformStatus = false;
-    for (uint32_t element : channels) {
+    return onDefaultDevice([this](AudioObjectID device, bool cached) {
+        bool sawGone = false;
         try {
-            sum += getFloatProperty(AudioObjectConstants::volumeScalar, device, element);
-            ++count;
+            return getFloatProperty(AudioObjectConstants::volumeScalar, device, AudioObjectConstants::elementMain);
         } catch (const SystemVolumeServiceError& error) {
-            sawPlatformStatus = sawPlatformStatus || error.kind() == SystemVolumeServiceError::Kind::audioHardwareError;
+            // The main element does not serve; the channels may.
+            sawGone = isGoneDevice(error);
         }
-    }
-    if (count == 0) {
-        if (sawPlatformStatus)
-            emptyCaches(*cache_);
-        throw SystemVolumeServiceError::propertyUnavailable();
-    }
-    return sum / float(count);
+        float sum = 0;
+        int count = 0;
+        bool sawPlatformStatus = sawGone;
+        for (uint32_t element : channels) {
+            try {
+                sum += getFloatProperty(AudioObjectConstants::volumeScalar, device, element);
+                ++count;
+            } catch (const SystemVolumeServiceError& error) {
+                sawPlatformStatus
+                    = sawPlatformStatus || error.kind() == SystemVolumeServiceError::Kind::audioHardwareError;
+                sawGone = sawGone || isGoneDevice(error);
+            }
+        }
+        if (count == 0) {
+            if (sawPlatformStatus)
+                emptyCaches(*cache_);
+            if (cached && sawGone)
+                throw CachedDeviceGone { };
+            throw SystemVolumeServiceError::propertyUnavailable();
+        }
+        return sum / float(count);
+    });
 }
 
 void SystemVolumeService::setVolume(float level)
 {
     const float value = std::min(std::max(level, 0.0f), 1.0f);
-    const AudioObjectID device = defaultOutputDevice();
-    try {
-        const VolumeWritePlan plan = writePlan(device);
-        switch (plan.kind) {
-        case VolumeWritePlan::Kind::master:
-            setFloatProperty(value, AudioObjectConstants::volumeScalar, device, AudioObjectConstants::elementMain);
-            return;
-        case VolumeWritePlan::Kind::unavailable:
-            throw SystemVolumeServiceError::propertyUnavailable();
-        case VolumeWritePlan::Kind::channels:
-            for (uint32_t element : plan.elements)
-                setFloatProperty(value, AudioObjectConstants::volumeScalar, device, element);
-            return;
+    onDefaultDevice([this, value](AudioObjectID device, bool cached) {
+        try {
+            const VolumeWritePlan plan = writePlan(device);
+            switch (plan.kind) {
+            case VolumeWritePlan::Kind::master:
+                setFloatProperty(value, AudioObjectConstants::volumeScalar, device, AudioObjectConstants::elementMain);
+                return;
+            case VolumeWritePlan::Kind::unavailable:
+                throw SystemVolumeServiceError::propertyUnavailable();
+            case VolumeWritePlan::Kind::channels:
+                for (uint32_t element : plan.elements)
+                    setFloatProperty(value, AudioObjectConstants::volumeScalar, device, element);
+                return;
+            }
+        } catch (const SystemVolumeServiceError& error) {
+            failedOnDevice(error, cached);
+            throw;
         }
-    } catch (const SystemVolumeServiceError& error) {
-        forgetDeviceAfter(error);
-        throw;
-    }
+    });
 }
 
 bool SystemVolumeService::isMuted()
 {
-    const AudioObjectID device = defaultOutputDevice();
-    try {
-        return getUInt32Property(AudioObjectConstants::mute, device, AudioObjectConstants::elementMain) != 0;
-    } catch (const SystemVolumeServiceError& error) {
-        forgetDeviceAfter(error);
-        return false;
-    }
+    return onDefaultDevice([this](AudioObjectID device, bool cached) {
+        try {
+            return getUInt32Property(AudioObjectConstants::mute, device, AudioObjectConstants::elementMain) != 0;
+        } catch (const SystemVolumeServiceError& error) {
+            failedOnDevice(error, cached);
+            return false;
+        }
+    });
 }
 
 void SystemVolumeService::setMuted(bool muted)
 {
-    const AudioObjectID device = defaultOutputDevice();
-    try {
-        setUInt32PropertyIfAvailable(muted ? 1 : 0, AudioObjectConstants::mute, device, AudioObjectConstants::elementMain);
-    } catch (const SystemVolumeServiceError& error) {
-        forgetDeviceAfter(error);
-        throw;
-    }
+    onDefaultDevice([this, muted](AudioObjectID device, bool cached) {
+        try {
+            setUInt32PropertyIfAvailable(
+                muted ? 1 : 0, AudioObjectConstants::mute, device, AudioObjectConstants::elementMain);
+        } catch (const SystemVolumeServiceError& error) {
+            failedOnDevice(error, cached);
+            throw;
+        }
+    });
 }
 
-AudioObjectID SystemVolumeService::defaultOutputDevice()
+AudioObjectID SystemVolumeService::defaultOutputDevice(bool& cached)
 {
     {
         std::lock_guard<std::mutex> guard(cache_->cacheLock);
-        if (cache_->cachedDeviceID)
+        cached = cache_->cachedDeviceID.has_value();
+        if (cached)
             return *cache_->cachedDeviceID;
     }
     return resolveAndCacheDevice();
@@ -201,6 +241,9 @@ bool SystemVolumeService::isSettable(uint32_t selector, AudioObjectID device, ui
         return false;
     bool settable = false;
     const int32_t status = audioObjects_->isPropertySettable(device, address, settable);
+    // A device that is gone has no plan and no mute to skip: saying so lets the caller look again.
+    if (status == AudioObjectStatus::badObject)
+        throw SystemVolumeServiceError::audioHardwareError(status);
     return status == AudioObjectStatus::ok && settable;
 }
 

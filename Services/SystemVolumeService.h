@@ -13,7 +13,8 @@ namespace tavirel {
 
 // Volume and mute of the default output device. The device and the way to write its volume are looked
 // up once and reused until the default output device changes (or a call on the device fails with a
-// platform status, as a vanished device or a restarted sound server does). Keeps no level of its own
+// platform status, as a vanished device or a restarted sound server does; a cached device that is
+// gone is looked up again within the same call). Keeps no level of its own
 // and logs nothing: every failure reaches the caller as a SystemVolumeServiceError, whose text callers
 // put into their console lines. Callable from any thread; no platform call runs under the lock.
 class SystemVolumeService final {
@@ -51,7 +52,18 @@ private:
         bool listenerInstalled = false;
     };
 
-    AudioObjectID defaultOutputDevice();
+    // The cached device (`cached` set), else the one resolved now.
+    AudioObjectID defaultOutputDevice(bool& cached);
+    // Runs operation(device, cached) on the default output device. When the device came from the cache
+    // and the operation finds it gone (it throws CachedDeviceGone), the device is resolved again and
+    // the operation runs once more: a restarted sound server hands out new ids, and the call must reach
+    // the device that is the default now, not wait for the listener's notification on the main loop.
+    template<typename Operation>
+    auto onDefaultDevice(Operation operation);
+    struct CachedDeviceGone { };
+    static bool isGoneDevice(const SystemVolumeServiceError& error);
+    // forgetDeviceAfter, then CachedDeviceGone when the cached device is gone.
+    void failedOnDevice(const SystemVolumeServiceError& error, bool deviceWasCached);
     AudioObjectID resolveAndCacheDevice();
     void installDefaultDeviceListenerIfNeeded();
     VolumeWritePlan writePlan(AudioObjectID device);

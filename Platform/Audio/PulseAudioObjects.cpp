@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <optional>
 
@@ -22,6 +23,9 @@ namespace tavirel {
 namespace {
 
 constexpr uint32_t propertySize = 4;
+
+// Device ids start past 0 ("no device") and 1 (the system object).
+constexpr AudioObjectID firstDevice = 2;
 
 const AudioObjectPropertyAddress defaultDeviceAddress { AudioObjectConstants::defaultOutputDevice,
     AudioObjectConstants::scopeGlobal, AudioObjectConstants::elementMain };
@@ -40,11 +44,6 @@ Target targetOf(AudioObjectID object, const AudioObjectPropertyAddress& address)
     if (address.selector == AudioObjectConstants::mute && address.element == AudioObjectConstants::elementMain)
         return Target::sinkMute;
     return Target::none;
-}
-
-uint32_t sinkIndexOf(AudioObjectID device)
-{
-    return device - 1;
 }
 
 int32_t statusOfError(int error)
@@ -154,6 +153,17 @@ struct PulseAudioObjects::Impl {
     };
     std::map<uint32_t, SinkState> sinks;
     std::optional<uint32_t> defaultSink; // the default sink last reported
+    // Device ids of the sinks this connection has named. A sink index means something only to the
+    // server run that gave it (a restarted server numbers its sinks anew), so an id is handed out for
+    // one connection and never again: an id from an earlier run names no sink rather than whichever
+    // sink now has its old index.
+    std::map<AudioObjectID, uint32_t> sinkOfDevice;
+    std::map<uint32_t, AudioObjectID> deviceOfSink;
+    AudioObjectID nextDevice = firstDevice;
+
+    // The id of a sink of this connection, made when it is first named.
+    AudioObjectID deviceFor(uint32_t sinkIndex);
+    std::optional<uint32_t> sinkOf(AudioObjectID device) const;
 
     bool connect();
     void dropContext();
@@ -197,9 +207,10 @@ public:
         channels, // what never changes for a sink: any entry will do
         current, // the server's state now
     };
-    // The sink's state, asked from the server only when what is known does not meet `need`; null with
-    // a status when it cannot be had.
-    const Impl::SinkState* sink(uint32_t index, Need need, int32_t& status);
+    // The state of the device's sink (its index in `index`), asked from the server only when what is
+    // known does not meet `need`; null with a status when it cannot be had. A device of an earlier
+    // connection is badObject.
+    const Impl::SinkState* sink(AudioObjectID device, Need need, int32_t& status, uint32_t* index = nullptr);
 
 private:
     void waitOnce();
@@ -308,11 +319,25 @@ int32_t PulseAudioObjects::Call::querySink(uint32_t index, SinkReply& reply, con
     return AudioObjectStatus::ok;
 }
 
-const PulseAudioObjects::Impl::SinkState* PulseAudioObjects::Call::sink(uint32_t index, Need need, int32_t& status)
+const PulseAudioObjects::Impl::SinkState* PulseAudioObjects::Call::sink(AudioObjectID device, Need need,
+    int32_t& status, uint32_t* indexOut)
 {
     status = AudioObjectStatus::ok;
-    if (need != Need::channels || !impl_.sinks.count(index))
+    std::optional<uint32_t> known = impl_.sinkOf(device);
+    if (need != Need::channels || !known || !impl_.sinks.count(*known)) {
+        // Connecting may end the connection the device belonged to: its id is looked up after.
         status = connect();
+        if (status != AudioObjectStatus::ok)
+            return nullptr;
+        known = impl_.sinkOf(device);
+        if (!known) {
+            status = AudioObjectStatus::badObject;
+            return nullptr;
+        }
+    }
+    const uint32_t index = *known;
+    if (indexOut)
+        *indexOut = index;
     if (status == AudioObjectStatus::ok && need == Need::current) {
         // The server answers in order and sends its change events ahead of later answers: once this
         // answer is in, every change made before the call has marked its sink stale, and every event
@@ -365,11 +390,35 @@ void PulseAudioObjects::Impl::dropContext()
         connectionEnded();
 }
 
+AudioObjectID PulseAudioObjects::Impl::deviceFor(uint32_t sinkIndex)
+{
+    const auto found = deviceOfSink.find(sinkIndex);
+    if (found != deviceOfSink.end())
+        return found->second;
+    const AudioObjectID device = nextDevice;
+    // Four billion sinks later the ids start over, past the two that are never a device.
+    nextDevice = nextDevice == std::numeric_limits<AudioObjectID>::max() ? firstDevice : nextDevice + 1;
+    deviceOfSink[sinkIndex] = device;
+    sinkOfDevice[device] = sinkIndex;
+    return device;
+}
+
+std::optional<uint32_t> PulseAudioObjects::Impl::sinkOf(AudioObjectID device) const
+{
+    const auto found = sinkOfDevice.find(device);
+    if (found == sinkOfDevice.end())
+        return std::nullopt;
+    return found->second;
+}
+
 void PulseAudioObjects::Impl::connectionEnded()
 {
-    // Sink indices belong to one server run; whatever the default device was, it is gone with it.
+    // Sink indices belong to one server run; whatever the default device was, it is gone with it, and
+    // so is every device id handed out for it.
     wasReady = false;
     sinks.clear();
+    sinkOfDevice.clear();
+    deviceOfSink.clear();
     defaultSink.reset();
     notifyDefaultDeviceChanged();
 }
@@ -451,7 +500,7 @@ bool PulseAudioObjects::hasProperty(AudioObjectID object, const AudioObjectPrope
         return target == Target::defaultDevice;
     Call call(*impl_);
     int32_t status = AudioObjectStatus::ok;
-    const Impl::SinkState* sink = call.sink(sinkIndexOf(object), Call::Need::channels, status);
+    const Impl::SinkState* sink = call.sink(object, Call::Need::channels, status);
     // Only a sink that is there can be said to lack a property. For a sink that went away, or a server
     // that cannot be asked, the read or write that follows reports what went wrong.
     if (!sink)
@@ -472,7 +521,7 @@ int32_t PulseAudioObjects::isPropertySettable(AudioObjectID object, const AudioO
         return AudioObjectStatus::serverUnavailable;
     Call call(*impl_);
     int32_t status = AudioObjectStatus::ok;
-    const Impl::SinkState* sink = call.sink(sinkIndexOf(object), Call::Need::channels, status);
+    const Impl::SinkState* sink = call.sink(object, Call::Need::channels, status);
     if (!sink)
         return status;
     if (target == Target::sinkVolume && address.element > sink->volume.channels)
@@ -503,9 +552,9 @@ int32_t PulseAudioObjects::getPropertyData(AudioObjectID object, const AudioObje
             return status;
         // No sink at all reads as device 0.
         impl_->defaultSink = status == AudioObjectStatus::ok ? std::optional<uint32_t>(reply.index) : std::nullopt;
-        bits = status == AudioObjectStatus::ok ? deviceForSinkIndex(reply.index) : AudioObjectConstants::unknownObject;
+        bits = status == AudioObjectStatus::ok ? impl_->deviceFor(reply.index) : AudioObjectConstants::unknownObject;
     } else {
-        const Impl::SinkState* sink = call.sink(sinkIndexOf(object), Call::Need::current, status);
+        const Impl::SinkState* sink = call.sink(object, Call::Need::current, status);
         if (!sink)
             return status;
         if (target == Target::sinkMute) {
@@ -535,7 +584,6 @@ int32_t PulseAudioObjects::setPropertyData(AudioObjectID object, const AudioObje
         return AudioObjectStatus::badPropertySize;
     if (!impl_->loop)
         return AudioObjectStatus::serverUnavailable;
-    const uint32_t sinkIndex = sinkIndexOf(object);
     float scalar = 0;
     uint32_t muted = 0;
     std::memcpy(target == Target::sinkVolume ? static_cast<void*>(&scalar) : static_cast<void*>(&muted), data,
@@ -547,7 +595,8 @@ int32_t PulseAudioObjects::setPropertyData(AudioObjectID object, const AudioObje
     int32_t status = AudioObjectStatus::ok;
     // A write starts from the sink's state now: the server keeps a volume per channel, and the other
     // channels (or the balance) may have been changed by another program.
-    const Impl::SinkState* sink = call.sink(sinkIndex, Call::Need::current, status);
+    uint32_t sinkIndex = 0;
+    const Impl::SinkState* sink = call.sink(object, Call::Need::current, status, &sinkIndex);
     if (!sink)
         return status;
     Impl::SinkState written = *sink;

@@ -12,9 +12,10 @@ namespace tavirel {
 // a threaded main loop.
 //
 // - The system object (1) has the default-output-device property: the id of the server's default
-//   sink, which is the sink index + 1 (0 when there is no sink). Sink index 0 therefore has id 1, the
-//   system object's own id; the two never clash because the system object has only the
-//   default-device property and a device only volume and mute properties.
+//   sink (0 when there is no sink). Ids start at 2 and name one sink of one connection: the first time
+//   a connection names a sink it gets the next unused id. A server that restarted numbers its sinks
+//   anew, so the ids of the earlier connection are never handed out again and answer badObject; the
+//   caller asks for the default device again instead of reaching whichever sink now has the old index.
 // - A device has the volume scalar in the output scope on element 0 (the whole sink: its loudest
 //   channel; writing it scales every channel, keeping the balance) and on elements 1…n (its channels in
 //   order), and mute on element 0. Volume and mute are settable; the default device is not. Only a
@@ -59,8 +60,6 @@ public:
         AudioObjectPropertyListenerBlock listener) override;
     int32_t removePropertyListener(AudioObjectID object, const AudioObjectPropertyAddress& address,
         const AudioObjectPropertyListenerBlock& listener) override;
-
-    static AudioObjectID deviceForSinkIndex(uint32_t sinkIndex) { return sinkIndex + 1; }
 
 private:
     struct Impl;

@@ -12,9 +12,15 @@
 #include <QJsonObject>
 #include <QTimeZone>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 namespace tavirel {
 
@@ -83,18 +89,10 @@ FileDefaults::FileDefaults(const QString& suiteName, const Clock& clock, const Q
 
 void FileDefaults::load()
 {
+    removeStaleTemporaryFiles();
     QFile file(path_);
     if (!file.exists())
         return;
-    // The suite then starts empty and its next write makes a new file: whatever could not be read
-    // is moved out of the way first, so that write cannot replace it unseen.
-    const auto keepAside = [this](const QString& reason) {
-        const QString aside = path_ + QStringLiteral(".corrupt-")
-            + QDateTime::fromSecsSinceEpoch(qint64(clock_.now()), QTimeZone::utc()).toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-        const bool moved = QFile::rename(path_, aside);
-        Log::error("Defaults", QStringLiteral("Settings file %1 is unreadable (%2); %3 %4")
-                                   .arg(path_, reason, moved ? QStringLiteral("kept it as") : QStringLiteral("could not move it to"), aside));
-    };
     if (!file.open(QIODevice::ReadOnly)) {
         keepAside(file.errorString());
         return;
@@ -114,14 +112,83 @@ void FileDefaults::load()
         return;
     }
     const QJsonObject root = doc.object();
-    for (auto it = root.begin(); it != root.end(); ++it)
+    for (auto it = root.begin(); it != root.end(); ++it) {
         if (auto v = decode(it.value()))
             values_[it.key()] = *v;
+        else
+            unreadable_[it.key()] = it.value();
+    }
+    if (!unreadable_.empty()) {
+        QStringList keys;
+        for (const auto& [key, json] : unreadable_)
+            keys.push_back(key);
+        Log::warning("Defaults", QStringLiteral("Settings file %1 holds entries this version cannot read (%2); they are kept as they are")
+                                     .arg(path_, keys.join(QStringLiteral(", "))));
+    }
+}
+
+void FileDefaults::keepAside(const QString& reason)
+{
+    // The suite then starts empty and its next write makes a new file: whatever could not be read is
+    // moved out of the way first, to a name nothing else has, so that no write replaces it unseen.
+    const QString stamp = path_ + QStringLiteral(".corrupt-")
+        + QDateTime::fromSecsSinceEpoch(qint64(clock_.now()), QTimeZone::utc()).toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    const QByteArray from = QFile::encodeName(path_);
+    QString why = QStringLiteral("no free name");
+    for (int attempt = 1; attempt <= 1000; ++attempt) {
+        const QString aside = attempt == 1 ? stamp : stamp + QStringLiteral("-%1").arg(attempt);
+        const QByteArray to = QFile::encodeName(aside);
+        int result = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+        if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
+            // A file system that cannot refuse to replace: look first, then rename.
+            struct stat taken { };
+            if (::lstat(to.constData(), &taken) == 0) {
+                errno = EEXIST;
+            } else {
+                result = ::rename(from.constData(), to.constData());
+            }
+        }
+        if (result == 0) {
+            Log::error("Defaults", QStringLiteral("Settings file %1 is unreadable (%2); kept it as %3").arg(path_, reason, aside));
+            return;
+        }
+        if (errno != EEXIST) {
+            why = QString::fromLocal8Bit(std::strerror(errno));
+            break;
+        }
+    }
+    memoryOnly_ = true;
+    Log::error("Defaults", QStringLiteral("Settings file %1 is unreadable (%2) and cannot be moved aside (%3); it is left as it is, "
+                                          "and settings changed now are kept in memory only")
+                               .arg(path_, reason, why));
+}
+
+void FileDefaults::removeStaleTemporaryFiles() const
+{
+    const QFileInfo info(path_);
+    const QString prefix = info.fileName() + QStringLiteral(".tmp-");
+    const QDir folder = info.absoluteDir();
+    for (const QString& name : folder.entryList({ prefix + QLatin1Char('*') }, QDir::Files | QDir::Hidden | QDir::System)) {
+        const QStringView digits = QStringView(name).mid(prefix.size());
+        bool ok = !digits.isEmpty() && std::all_of(digits.begin(), digits.end(), [](QChar c) { return c.isDigit(); });
+        const qint64 pid = ok ? digits.toLongLong(&ok) : 0;
+        if (!ok || pid <= 0 || pid > std::numeric_limits<pid_t>::max())
+            continue; // not a name this class makes
+        // A process that still runs may be writing it; one of another user counts as running.
+        if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        if (QFile::remove(folder.filePath(name)))
+            Log::info("Defaults", QStringLiteral("Removed %1, left by a write that never finished").arg(folder.filePath(name)));
+    }
 }
 
 bool FileDefaults::save() const
 {
+    if (memoryOnly_)
+        return false;
     QJsonObject root;
+    for (const auto& [key, json] : unreadable_)
+        root.insert(key, json);
     for (const auto& [key, value] : values_)
         root.insert(key, encode(value));
     QDir().mkpath(QFileInfo(path_).absolutePath());
@@ -156,12 +223,14 @@ std::optional<DefaultsValue> FileDefaults::value(const QString& key) const
 void FileDefaults::setValue(const QString& key, const DefaultsValue& value)
 {
     values_[key] = value;
+    unreadable_.erase(key);
     save();
 }
 
 void FileDefaults::remove(const QString& key)
 {
-    if (values_.erase(key))
+    const bool removed = values_.erase(key) > 0;
+    if (unreadable_.erase(key) > 0 || removed)
         save();
 }
 

@@ -2,6 +2,8 @@
 
 #include "Platform/Settings/Defaults.h"
 
+#include <QJsonValue>
+
 #include <map>
 
 namespace tavirel {
@@ -9,9 +11,14 @@ namespace tavirel {
 class Clock;
 
 // Settings in one JSON file per suite: "$XDG_CONFIG_HOME/tavirel/<suite>.json" (~/.config when unset).
-// Every change rewrites the file atomically (write aside, then rename), so an interrupted write
-// leaves the last good file. A file that cannot be read or parsed is renamed aside with a timestamp and logged,
-// and the suite starts empty: it is never overwritten unseen.
+// Every change rewrites the file atomically (written to "<file>.tmp-<pid>", then renamed over it), so an
+// interrupted write leaves the last good file; loading removes the temporary files of processes that
+// are gone. Nothing is ever written over unseen:
+// - A file that cannot be read or parsed is moved aside to "<file>.corrupt-<UTC time>" (with "-2",
+//   "-3", … when that name is taken) and logged, and the suite starts empty. When it cannot be moved
+//   aside, it is left as it is and the suite keeps its changes in memory only, which it logs once.
+// - Entries this version cannot read (a kind written by a newer version, a number out of range) read
+//   as absent and are logged once; they are written back as they were until a key is set or removed.
 class FileDefaults final : public Defaults {
 public:
     // `folder` overrides the configuration folder (tests).
@@ -26,11 +33,16 @@ public:
 
 private:
     void load();
+    // Moves the unreadable file out of the way, never over another file, and logs what became of it.
+    void keepAside(const QString& reason);
+    void removeStaleTemporaryFiles() const;
     bool save() const;
 
     const Clock& clock_;
     QString path_;
     std::map<QString, DefaultsValue> values_;
+    std::map<QString, QJsonValue> unreadable_; // as they stood in the file
+    bool memoryOnly_ = false; // the file could be neither read nor moved aside
 };
 
 } // namespace tavirel

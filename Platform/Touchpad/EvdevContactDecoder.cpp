@@ -33,8 +33,7 @@ double range(const EvdevTouchpadAxes::Axis& axis)
 
 EvdevContactDecoder::EvdevContactDecoder(const EvdevTouchpadAxes& axes)
 {
-    if (axes.slot.present && axes.slot.maximum >= 0)
-        slotCount_ = std::min(maxSlots, axes.slot.maximum + 1);
+    slotCount_ = axes.slotCount(maxSlots);
 
     const double xRange = range(axes.positionX);
     const double yRange = range(axes.positionY);

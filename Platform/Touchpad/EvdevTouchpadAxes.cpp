@@ -2,6 +2,8 @@
 
 #include <linux/input-event-codes.h>
 
+#include <algorithm>
+
 namespace tavirel {
 
 EvdevTouchpadAxes::Axis* EvdevTouchpadAxes::axisFor(uint16_t code)
@@ -30,6 +32,13 @@ bool EvdevTouchpadAxes::isUsable() const
 {
     return slot.present && slot.maximum >= 0 && positionX.present && positionY.present
         && positionX.maximum > positionX.minimum && positionY.maximum > positionY.minimum;
+}
+
+int EvdevTouchpadAxes::slotCount(int limit) const
+{
+    if (!slot.present || slot.maximum < 0)
+        return 1;
+    return static_cast<int>(std::min<int64_t>(int64_t { slot.maximum } + 1, limit));
 }
 
 } // namespace tavirel

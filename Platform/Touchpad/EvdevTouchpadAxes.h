@@ -27,6 +27,10 @@ struct EvdevTouchpadAxes {
 
     // Contacts can be decoded only from a slotted multitouch device with a real position range.
     bool isUsable() const;
+
+    // How many slots to keep: the slot axis's maximum + 1, at most `limit`; 1 without a slot axis.
+    // A header may give any 32-bit maximum, so the count is worked out in a wider type.
+    int slotCount(int limit) const;
 };
 
 } // namespace tavirel

@@ -11,6 +11,8 @@ TAVIREL_TEST_PACKAGES=(
   xvfb xauth x11-utils xcompmgr trayer xdotool imagemagick
   pulseaudio pulseaudio-utils dbus-daemon python3 openssl minisign
 )
+# The fuzz targets: clang with its sanitizer and libFuzzer runtimes.
+TAVIREL_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
 # Installs only what is missing; works as root or through sudo, without a terminal.
 install_packages() {

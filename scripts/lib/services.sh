@@ -51,25 +51,26 @@ start_pulse() {
   _wait_for env HOME="$TAVIREL_PULSE_HOME" pactl info
 }
 
-_launch_pulse() {
+_launch_pulse() { # extra pulseaudio arguments go ahead of the usual modules
   HOME="$TAVIREL_PULSE_HOME" pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit=false \
-    --load=module-null-sink --load=module-native-protocol-unix \
+    "$@" --load=module-null-sink --load=module-native-protocol-unix \
     >>"$TAVIREL_PULSE_LOG" 2>&1 </dev/null &
 }
 
 _pulse_stopped() { ! HOME="$TAVIREL_PULSE_HOME" pulseaudio --check; }
 
-# restart_pulse stops the PulseAudio server that start_pulse made (when it still runs) and starts it
-# again with the same command line and environment, as when the user's sound server restarts. Tests
-# call it from their own process (the variables start_pulse exported are all it needs); stop_services
-# stops the new server.
+# restart_pulse [ARGUMENT...] stops the PulseAudio server that start_pulse made (when it still runs) and
+# starts it again with the same command line and environment, as when the user's sound server restarts.
+# Arguments are added ahead of the usual modules, so a test can restart it with other sinks before the
+# usual one (--load="module-null-sink sink_name=first"). Tests call it from their own process (the
+# variables start_pulse exported are all it needs); stop_services stops the new server.
 restart_pulse() {
   [ -n "${TAVIREL_PULSE_HOME:-}" ] || { echo "restart_pulse: no test PulseAudio server" >&2; return 1; }
   if ! _pulse_stopped; then
     HOME="$TAVIREL_PULSE_HOME" pulseaudio --kill || return 1
     _wait_for _pulse_stopped || return 1
   fi
-  _launch_pulse
+  _launch_pulse "$@"
   _wait_for env HOME="$TAVIREL_PULSE_HOME" pactl info
 }
 

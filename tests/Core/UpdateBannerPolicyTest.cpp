@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 
 using namespace tavirel;
 
@@ -11,49 +12,53 @@ namespace {
 struct Order {
     std::string a;
     std::string b;
-    std::strong_ordering expected;
+    std::weak_ordering expected;
 };
+
+// Distinct texts can order alike ("1.01" and "1.1"): the order is weak, and its type says so, so that no
+// caller takes an equivalent version for the same text.
+static_assert(std::is_same_v<decltype(UpdateBannerPolicy::compare("", "")), std::weak_ordering>);
 
 TEST(UpdateBannerPolicy, ComparesVersionsNumerically)
 {
-    using std::strong_ordering;
+    using std::weak_ordering;
     const std::string huge = "1." + std::string(400, '9');
     const Order cases[] = {
-        { "1.10", "1.9", strong_ordering::greater },
-        { "10", "9", strong_ordering::greater },
-        { "2", "1.9.9", strong_ordering::greater },
-        { "1.2.1", "1.2", strong_ordering::greater },
-        { "1.2", "1.2", strong_ordering::equal },
-        { "1.9", "1.10", strong_ordering::less },
-        { "", "", strong_ordering::equal },
-        { "", "0", strong_ordering::less },
-        { "1.2", "1.2.0", strong_ordering::less },
+        { "1.10", "1.9", weak_ordering::greater },
+        { "10", "9", weak_ordering::greater },
+        { "2", "1.9.9", weak_ordering::greater },
+        { "1.2.1", "1.2", weak_ordering::greater },
+        { "1.2", "1.2", weak_ordering::equivalent },
+        { "1.9", "1.10", weak_ordering::less },
+        { "", "", weak_ordering::equivalent },
+        { "", "0", weak_ordering::less },
+        { "1.2", "1.2.0", weak_ordering::less },
         // Letters compare by character code: upper case before lower case.
-        { "1.0b", "1.0a", strong_ordering::greater },
-        { "1.0B", "1.0a", strong_ordering::less },
-        { "1.0", "1.0b1", strong_ordering::less },
-        { "1.0b2", "1.0b10", strong_ordering::less },
-        { "v2", "v10", strong_ordering::less },
-        { "beta", "alpha", strong_ordering::greater },
+        { "1.0b", "1.0a", weak_ordering::greater },
+        { "1.0B", "1.0a", weak_ordering::less },
+        { "1.0", "1.0b1", weak_ordering::less },
+        { "1.0b2", "1.0b10", weak_ordering::less },
+        { "v2", "v10", weak_ordering::less },
+        { "beta", "alpha", weak_ordering::greater },
         // A digit against anything else compares as characters.
-        { "1.a", "1.1", strong_ordering::greater },
-        { "1-1", "1.1", strong_ordering::less },
+        { "1.a", "1.1", weak_ordering::greater },
+        { "1-1", "1.1", weak_ordering::less },
         // Leading zeros carry no value.
-        { "1.01", "1.1", strong_ordering::equal },
-        { "1.010", "1.9", strong_ordering::greater },
-        { "000", "0", strong_ordering::equal },
+        { "1.01", "1.1", weak_ordering::equivalent },
+        { "1.010", "1.9", weak_ordering::greater },
+        { "000", "0", weak_ordering::equivalent },
         // Runs far beyond any integer type, compared without overflow.
-        { huge, "1.9", strong_ordering::greater },
-        { huge + "8", huge + "9", strong_ordering::less },
-        { "99999999999999999999999", "99999999999999999999998", strong_ordering::greater },
-        { "18446744073709551616", "18446744073709551615", strong_ordering::greater },
-        { "\xC3\xA9", "z", strong_ordering::greater },
+        { huge, "1.9", weak_ordering::greater },
+        { huge + "8", huge + "9", weak_ordering::less },
+        { "99999999999999999999999", "99999999999999999999998", weak_ordering::greater },
+        { "18446744073709551616", "18446744073709551615", weak_ordering::greater },
+        { "\xC3\xA9", "z", weak_ordering::greater },
     };
     for (const Order& c : cases) {
         SCOPED_TRACE(c.a + " vs " + c.b);
         EXPECT_EQ(UpdateBannerPolicy::compare(c.a, c.b), c.expected);
         EXPECT_EQ(UpdateBannerPolicy::compare(c.b, c.a), 0 <=> c.expected);
-        EXPECT_EQ(UpdateBannerPolicy::isNewer(c.a, c.b), c.expected == strong_ordering::greater);
+        EXPECT_EQ(UpdateBannerPolicy::isNewer(c.a, c.b), c.expected == weak_ordering::greater);
     }
 }
 

@@ -204,4 +204,26 @@ TEST_F(SystemVolumeServicePulseTest, KeepsWorkingAcrossAServerRestart)
     EXPECT_EQ(server.defaultSinkVolumes(), both(0.65f));
 }
 
+// After a restart the server has another default sink, and the index of the sink the service used
+// names another one: the first write, made before the main loop turns (so before the listener's
+// notification), goes to the new default sink and to no other.
+TEST_F(SystemVolumeServicePulseTest, AfterARestartWritesTheNewDefaultSinkNotTheOldIndex)
+{
+    SystemVolumeService service(audio);
+    service.setVolume(0.3f);
+    EXPECT_FALSE(service.isMuted());
+
+    ASSERT_TRUE(server.restart({ "--load=module-null-sink sink_name=tavirel_early" }));
+    ASSERT_TRUE(server.pactl({ "load-module", "module-null-sink", "sink_name=tavirel_late" }));
+    ASSERT_TRUE(server.pactl({ "set-default-sink", "tavirel_late" }));
+    ASSERT_TRUE(server.pactl({ "set-sink-mute", "tavirel_late", "1" }));
+
+    EXPECT_NO_THROW(service.setVolume(0.45f));
+    EXPECT_EQ(server.sinkVolumes("tavirel_late"), both(0.45f));
+    EXPECT_EQ(server.sinkVolumes("tavirel_early"), both(1.0f));
+    EXPECT_EQ(server.sinkVolumes("null"), both(1.0f));
+    EXPECT_TRUE(service.isMuted());
+    EXPECT_NEAR(service.currentVolume(), 0.45f, 1e-4);
+}
+
 } // namespace

@@ -57,6 +57,15 @@ protected:
         deliverMainQueue();
     }
 
+    // A new set of audio objects whose default device is `device`, told to no one.
+    std::shared_ptr<MemoryAudioObjects> startOver()
+    {
+        audio = std::make_shared<MemoryAudioObjects>();
+        device = audio->addOutputDevice(0.5f);
+        audio->setDefaultOutputDeviceSilently(device);
+        return audio;
+    }
+
     size_t count(Call call, std::optional<AudioObjectPropertyAddress> address = std::nullopt) const
     {
         size_t n = 0;
@@ -241,9 +250,7 @@ TEST_F(SystemVolumeServiceTest, WritePlanFollowsTheSettableElements)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        audio = std::make_shared<MemoryAudioObjects>();
-        device = audio->addOutputDevice(0.5f);
-        audio->setDefaultOutputDeviceSilently(device);
+        startOver();
         const bool settable[] = { c.main, c.first, c.second };
         for (uint32_t element : { 0u, 1u, 2u })
             audio->setFloat(device, volume(element), 0.5f, settable[element]);
@@ -314,9 +321,7 @@ TEST_F(SystemVolumeServiceTest, MissingOrLockedMuteIsQuiet)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        audio = std::make_shared<MemoryAudioObjects>();
-        device = audio->addOutputDevice(0.5f);
-        audio->setDefaultOutputDeviceSilently(device);
+        startOver();
         c.arrange();
         SystemVolumeService service(audio);
         EXPECT_EQ(service.isMuted(), c.muted);
@@ -345,8 +350,25 @@ TEST_F(SystemVolumeServiceTest, DefaultDeviceChangeEmptiesBothCaches)
     EXPECT_EQ(audio->floatValue(other, volume(2)), 0.1f);
 }
 
-// A device that went away without a notification (or a sound server that restarted) answers the cached
-// id with a status: that call fails, and the next one resolves the device and its plan again.
+// The cached device starts failing with `status` on every read and write (and, when it is gone, on
+// every settable query), and another device becomes the default without a notification: as a device
+// that went away, or a sound server that restarted and numbered its devices anew, before the
+// listener's call reaches the main loop.
+AudioObjectID replaceSilently(MemoryAudioObjects& audio, AudioObjectID device, int32_t status)
+{
+    const AudioObjectID replacement = audio.addOutputDevice(0.6f);
+    const int32_t settableStatus = status == AudioObjectStatus::badObject ? status : AudioObjectStatus::ok;
+    for (const AudioObjectPropertyAddress& address : { volume(0), volume(1), volume(2), muteAddress }) {
+        audio.failReads(device, address, status);
+        audio.failWrites(device, address, status);
+        audio.failSettableQueries(device, address, settableStatus);
+    }
+    audio.setDefaultOutputDeviceSilently(replacement);
+    return replacement;
+}
+
+// Any other platform status on the cached device fails that call, and the next one resolves the device
+// and its plan again.
 TEST_F(SystemVolumeServiceTest, PlatformStatusOnTheDeviceMakesTheNextCallResolveAgain)
 {
     struct Case {
@@ -354,35 +376,70 @@ TEST_F(SystemVolumeServiceTest, PlatformStatusOnTheDeviceMakesTheNextCallResolve
         std::function<void(SystemVolumeService&)> failingCall;
         std::optional<SystemVolumeServiceError> error;
     };
-    const auto gone = SystemVolumeServiceError::audioHardwareError(AudioObjectStatus::badObject);
+    const auto failed = SystemVolumeServiceError::audioHardwareError(AudioObjectStatus::operationFailed);
     const Case cases[] = {
-        { "setVolume", [](SystemVolumeService& s) { s.setVolume(0.5f); }, gone },
+        { "setVolume", [](SystemVolumeService& s) { s.setVolume(0.5f); }, failed },
         { "currentVolume", [](SystemVolumeService& s) { s.currentVolume(); },
             SystemVolumeServiceError::propertyUnavailable() },
         { "isMuted", [](SystemVolumeService& s) { EXPECT_FALSE(s.isMuted()); }, std::nullopt },
-        { "setMuted", [](SystemVolumeService& s) { s.setMuted(true); }, gone },
+        { "setMuted", [](SystemVolumeService& s) { s.setMuted(true); }, failed },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        audio = std::make_shared<MemoryAudioObjects>();
-        device = audio->addOutputDevice(0.5f);
-        audio->setDefaultOutputDeviceSilently(device);
-        SystemVolumeService service(audio);
+        SystemVolumeService service(startOver());
         service.setVolume(0.2f); // device and plan cached
 
-        const AudioObjectID replacement = audio->addOutputDevice(0.6f);
-        for (uint32_t element : { 0u, 1u, 2u })
-            audio->failReads(device, volume(element), AudioObjectStatus::badObject);
-        audio->failReads(device, muteAddress, AudioObjectStatus::badObject);
-        audio->failWrites(device, volume(0), AudioObjectStatus::badObject);
-        audio->failWrites(device, muteAddress, AudioObjectStatus::badObject);
-        audio->setDefaultOutputDeviceSilently(replacement);
+        const AudioObjectID replacement = replaceSilently(*audio, device, AudioObjectStatus::operationFailed);
         EXPECT_EQ(errorOf([&] { c.failingCall(service); }), c.error);
 
         service.setVolume(0.9f);
         EXPECT_EQ(audio->floatValue(replacement, volume(0)), 0.9f);
         EXPECT_FLOAT_EQ(service.currentVolume(), 0.9f);
     }
+}
+
+// A cached device that no longer exists is resolved again within the same call, which then reaches the
+// device that is the default now; the old one is never written. The write plan is resolved again too:
+// the new device is written per channel.
+TEST_F(SystemVolumeServiceTest, GoneCachedDeviceIsResolvedAgainWithinTheSameCall)
+{
+    struct Case {
+        const char* name;
+        std::function<void(SystemVolumeService&)> call;
+        float replacementVolume;
+        uint32_t replacementMute;
+    };
+    const Case cases[] = {
+        { "setVolume", [](SystemVolumeService& s) { s.setVolume(0.45f); }, 0.45f, 1 },
+        { "currentVolume", [](SystemVolumeService& s) { EXPECT_FLOAT_EQ(s.currentVolume(), 0.6f); }, 0.6f, 1 },
+        { "isMuted", [](SystemVolumeService& s) { EXPECT_TRUE(s.isMuted()); }, 0.6f, 1 },
+        { "setMuted", [](SystemVolumeService& s) { s.setMuted(false); }, 0.6f, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SystemVolumeService service(startOver());
+        service.setVolume(0.2f); // device and plan cached
+
+        const AudioObjectID replacement = replaceSilently(*audio, device, AudioObjectStatus::badObject);
+        audio->setFloat(replacement, volume(0), 0.6f, false);
+        audio->setUInt32(replacement, muteAddress, 1);
+        audio->clearCalls();
+        EXPECT_FALSE(errorOf([&] { c.call(service); }));
+        for (uint32_t element : { 1u, 2u })
+            EXPECT_EQ(audio->floatValue(replacement, volume(element)), c.replacementVolume);
+        EXPECT_EQ(audio->uint32Value(replacement, muteAddress), c.replacementMute);
+        EXPECT_EQ(count(Call::getPropertyData, dOut), 1u);
+    }
+
+    // A device that is gone right after it was resolved is not resolved again in a loop.
+    startOver();
+    replaceSilently(*audio, device, AudioObjectStatus::badObject);
+    audio->setDefaultOutputDeviceSilently(device);
+    SystemVolumeService service(audio);
+    audio->clearCalls();
+    EXPECT_EQ(errorOf([&] { service.setVolume(0.3f); }),
+        SystemVolumeServiceError::audioHardwareError(AudioObjectStatus::badObject));
+    EXPECT_EQ(count(Call::getPropertyData, dOut), 1u);
 }
 
 TEST_F(SystemVolumeServiceTest, PropertyUnavailableKeepsTheCachedPlanUntilTheDeviceChanges)

@@ -62,8 +62,9 @@ PulseTestServer::PulseTestServer()
 
 PulseTestServer::~PulseTestServer()
 {
-    // A test that stopped the server and failed before starting it again leaves it running for the next.
-    if (available_ && !pactl({ QStringLiteral("info") }))
+    // A test that stopped the server and failed before starting it again, or restarted it with other
+    // sinks, leaves it running as usual for the next.
+    if (available_ && (restartedWithExtras_ || !pactl({ QStringLiteral("info") })))
         restart();
     if (available_)
         resetDefaultSink();
@@ -76,10 +77,10 @@ std::optional<QString> PulseTestServer::pactl(const QStringList& arguments) cons
     return run(QStringLiteral("pactl"), arguments);
 }
 
-std::vector<int> PulseTestServer::defaultSinkVolumes() const
+std::vector<int> PulseTestServer::sinkVolumes(const QString& sink) const
 {
     std::vector<int> volumes;
-    const auto text = pactl({ QStringLiteral("get-sink-volume"), QStringLiteral("@DEFAULT_SINK@") });
+    const auto text = pactl({ QStringLiteral("get-sink-volume"), sink });
     if (!text)
         return volumes;
     // "Volume: front-left: 65536 / 100% / 0.00 dB,   front-right: 65536 / 100% / 0.00 dB"
@@ -121,13 +122,13 @@ bool PulseTestServer::stop() const
     return waitUntil([this] { return !pactl({ QStringLiteral("info") }); }, 10000);
 }
 
-bool PulseTestServer::restart() const
+bool PulseTestServer::restart(const QStringList& extraArguments) const
 {
-    return run(QStringLiteral("bash"),
-               { QStringLiteral("-c"), QStringLiteral("source \"$1\" && restart_pulse"), QStringLiteral("restart_pulse"),
-                   servicesScript() },
-               30000)
-        .has_value();
+    const QStringList arguments = QStringList { QStringLiteral("-c"),
+        QStringLiteral("source \"$1\" && shift && restart_pulse \"$@\""), QStringLiteral("restart_pulse"),
+        servicesScript() } + extraArguments;
+    restartedWithExtras_ = !extraArguments.isEmpty();
+    return run(QStringLiteral("bash"), arguments, 30000).has_value();
 }
 
 std::optional<int> PulseTestServer::pid() const

@@ -26,8 +26,9 @@ public:
 
     // Runs pactl with these arguments; its standard output, or nothing when it fails.
     std::optional<QString> pactl(const QStringList& arguments) const;
-    // The default sink's channel volumes in the server's raw units (65536 = 100 %).
-    std::vector<int> defaultSinkVolumes() const;
+    // A sink's channel volumes in the server's raw units (65536 = 100 %).
+    std::vector<int> sinkVolumes(const QString& sink) const;
+    std::vector<int> defaultSinkVolumes() const { return sinkVolumes(QStringLiteral("@DEFAULT_SINK@")); }
     bool defaultSinkMuted() const;
     // The default sink's index as the server numbers it.
     std::optional<int> defaultSinkIndex() const;
@@ -36,8 +37,9 @@ public:
 
     // Asks the server to exit and waits until it no longer answers.
     bool stop() const;
-    // Stops the server (when it runs) and starts it again with the same command line and environment.
-    bool restart() const;
+    // Stops the server (when it runs) and starts it again with the same command line and environment;
+    // `extraArguments` go ahead of the usual modules (other sinks before the usual "null" one).
+    bool restart(const QStringList& extraArguments = { }) const;
     // The server's process id, from its pid file.
     std::optional<int> pid() const;
 
@@ -45,6 +47,7 @@ private:
     bool available_ = false;
     QString why_;
     int lockFd_ = -1;
+    mutable bool restartedWithExtras_ = false;
 };
 
 // Runs the Qt event loop until `done` holds or `milliseconds` pass; whether it held.

@@ -73,12 +73,12 @@ protected:
 
 TEST_F(PulseAudioObjectsTest, DefaultDeviceIsTheDefaultSinkWithItsStereoElements)
 {
-    const auto index = server.defaultSinkIndex();
-    ASSERT_TRUE(index);
     int32_t status = 1;
     const AudioObjectID device = readDefaultDevice(audio, &status);
     EXPECT_EQ(status, AudioObjectStatus::ok);
-    EXPECT_EQ(device, AudioObjectID(*index + 1));
+    EXPECT_NE(device, C::unknownObject);
+    EXPECT_NE(device, C::systemObject);
+    EXPECT_EQ(readDefaultDevice(audio), device);
 
     struct Case {
         AudioObjectPropertyAddress address;
@@ -234,7 +234,8 @@ TEST_F(PulseAudioObjectsTest, ListenerHearsTheDefaultSinkChangeAndItsRemoval)
     EXPECT_TRUE(test::waitUntil([&] { return calls > 0; }));
     const AudioObjectID second = readDefaultDevice(audio);
     EXPECT_NE(second, first);
-    EXPECT_EQ(second, AudioObjectID(*server.defaultSinkIndex() + 1));
+    ASSERT_TRUE(server.pactl({ "set-sink-volume", "tavirel_second", "30%" }));
+    EXPECT_NEAR(readVolume(second, 0), 0.3f, 1e-4);
 
     calls = 0;
     ASSERT_TRUE(server.pactl({ "unload-module", module->trimmed() }));
@@ -244,6 +245,37 @@ TEST_F(PulseAudioObjectsTest, ListenerHearsTheDefaultSinkChangeAndItsRemoval)
 
     EXPECT_EQ(audio.removePropertyListener(C::systemObject, defaultDevice, listener), AudioObjectStatus::ok);
     EXPECT_EQ(audio.removePropertyListener(C::systemObject, defaultDevice, listener), AudioObjectStatus::operationFailed);
+}
+
+// A restarted server numbers its sinks anew: an id handed out before the restart names no sink at all,
+// rather than whichever sink now has the index its sink had.
+TEST_F(PulseAudioObjectsTest, DeviceIdsDoNotOutliveTheServerRun)
+{
+    const AudioObjectID before = readDefaultDevice(audio);
+    ASSERT_EQ(readVolume(before, 0), 1.0f);
+
+    // Now "tavirel_early" has the index "null" had, and "null" is the default at another index.
+    ASSERT_TRUE(server.restart({ "--load=module-null-sink sink_name=tavirel_early" }));
+    ASSERT_TRUE(server.pactl({ "set-default-sink", "null" }));
+    ASSERT_TRUE(server.pactl({ "set-sink-volume", "null", "40%" }));
+    ASSERT_TRUE(server.pactl({ "set-sink-volume", "tavirel_early", "70%" }));
+
+    int32_t status = 0;
+    readVolume(before, 0, &status);
+    EXPECT_EQ(status, AudioObjectStatus::badObject);
+    EXPECT_EQ(writeVolume(before, 0, 0.1f), AudioObjectStatus::badObject);
+    uint32_t muted = 1;
+    EXPECT_EQ(audio.setPropertyData(before, output(C::mute, 0), 4, &muted), AudioObjectStatus::badObject);
+    bool settable = true;
+    EXPECT_EQ(audio.isPropertySettable(before, output(C::volumeScalar, 0), settable), AudioObjectStatus::badObject);
+    EXPECT_EQ(server.sinkVolumes("tavirel_early"), (std::vector<int> { 45875, 45875 }));
+    EXPECT_FALSE(server.defaultSinkMuted());
+
+    const AudioObjectID after = readDefaultDevice(audio);
+    EXPECT_NE(after, before);
+    EXPECT_NEAR(readVolume(after, 0), 0.4f, 1e-4);
+    EXPECT_EQ(writeVolume(after, 0, 0.25f), AudioObjectStatus::ok);
+    EXPECT_EQ(server.defaultSinkVolumes(), (std::vector<int> { 16384, 16384 }));
 }
 
 TEST_F(PulseAudioObjectsTest, UnreachableServerAnswersWithAStatus)
@@ -293,7 +325,11 @@ TEST_F(PulseAudioObjectsTest, HungServerTimesOutAndIsRetriedLater)
     EXPECT_EQ(bounded.getPropertyData(device, output(C::volumeScalar, 0), size, &value),
         AudioObjectStatus::serverUnavailable);
     uptime.advance(0.2);
-    EXPECT_EQ(bounded.getPropertyData(device, output(C::volumeScalar, 0), size, &value), AudioObjectStatus::ok);
+    // Connected again; whether the server restarted meanwhile cannot be told, so the device of the
+    // dropped connection is gone and the default device is asked for anew.
+    EXPECT_EQ(bounded.getPropertyData(device, output(C::volumeScalar, 0), size, &value), AudioObjectStatus::badObject);
+    EXPECT_EQ(bounded.getPropertyData(readDefaultDevice(bounded), output(C::volumeScalar, 0), size, &value),
+        AudioObjectStatus::ok);
     EXPECT_FLOAT_EQ(value, 1.0f);
 }
 

@@ -2,11 +2,17 @@
 #include "Platform/Settings/Defaults.h"
 #include "Platform/Log/Log.h"
 
+#include "Platform/Settings/FileDefaults.h"
+
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include "Platform/Settings/FileDefaults.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace tavirel;
 
@@ -112,4 +118,124 @@ TEST(FileDefaults, StoredValuesOfUnknownShapeAreSkippedNotFatal)
     EXPECT_FALSE(suite.contains("b"));
     EXPECT_FALSE(suite.contains("c"));
     EXPECT_EQ(suite.stringValue("d"), QStringLiteral("ok"));
+}
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+// Damaged files that turn up within the same second each get a name of their own; none is replaced.
+TEST(FileDefaults, EveryDamagedFileKeptAsideGetsANameOfItsOwn)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/suite.json";
+    const QByteArray damaged[] = { "{\"a\": 1", "not json", "[1, 2]" };
+    for (const QByteArray& bytes : damaged) {
+        writeFile(path, bytes);
+        FileDefaults suite("suite", testClock, dir.path());
+        suite.setBool("written", true); // a fresh file each time
+    }
+    QStringList aside = QDir(dir.path()).entryList({ "suite.json.corrupt-*" }, QDir::Files);
+    ASSERT_EQ(aside.size(), 3);
+    QList<QByteArray> kept;
+    for (const QString& name : aside)
+        kept.push_back(readFile(dir.path() + "/" + name));
+    for (const QByteArray& bytes : damaged)
+        EXPECT_TRUE(kept.contains(bytes)) << bytes.constData();
+}
+
+// A damaged file that cannot be moved aside is never written over: the suite keeps its changes in
+// memory and says so once. Here the file's name leaves room for a temporary file's name beside it but
+// not for the longer set-aside name, so the rename fails even for root (in real life: a read-only
+// folder, or any other failed rename).
+TEST(FileDefaults, ADamagedFileThatCannotBeMovedIsNeverWrittenOver)
+{
+    QTemporaryDir dir;
+    const QString suiteName(240 - int(qstrlen(".json")), QLatin1Char('s'));
+    const QString path = dir.path() + "/" + suiteName + ".json";
+    writeFile(path, "{\"flag\": {\"bool\": tru");
+
+    Log::Capture capture;
+    FileDefaults suite(suiteName, testClock, dir.path());
+    suite.setBool("flag", false);
+    suite.setInteger("level", 3);
+    suite.remove("level");
+    EXPECT_EQ(suite.boolValue("flag"), false);
+    EXPECT_EQ(readFile(path), QByteArray("{\"flag\": {\"bool\": tru"));
+    EXPECT_EQ(filesIn(dir.path()).size(), 1);
+    EXPECT_EQ(capture.lines().size(), 1) << capture.lines().join("\n").toStdString();
+    EXPECT_TRUE(capture.contains("kept in memory only"));
+}
+
+// Entries this version cannot read (out of range, of another type, of a kind a newer version writes)
+// are kept as they were through every later write, and named once in the log.
+TEST(FileDefaults, EntriesThisVersionCannotReadSurviveLaterWrites)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/suite.json";
+    const QByteArray original = R"({
+        "big": {"integer": "9223372036854775808"},
+        "flag": {"bool": 1},
+        "newer": {"colour": {"r": 1, "g": 0.5}},
+        "plain": 5,
+        "replaced": {"bool": "yes"},
+        "removed": {"integer": "x"},
+        "ok": {"string": "fine"}
+    })";
+    writeFile(path, original);
+    Log::Capture capture;
+    {
+        FileDefaults suite("suite", testClock, dir.path());
+        EXPECT_EQ(suite.stringValue("ok"), QStringLiteral("fine"));
+        EXPECT_FALSE(suite.contains("big"));
+        EXPECT_FALSE(suite.contains("newer"));
+        suite.setString("ok", "changed");
+        suite.setBool("replaced", true);
+        suite.remove("removed");
+    }
+    EXPECT_EQ(capture.lines().filter("cannot read").size(), 1) << capture.lines().join("\n").toStdString();
+
+    const QJsonObject before = QJsonDocument::fromJson(original).object();
+    const QJsonObject after = QJsonDocument::fromJson(readFile(path)).object();
+    for (const char* key : { "big", "flag", "newer", "plain" })
+        EXPECT_EQ(after.value(key), before.value(key)) << key;
+    EXPECT_FALSE(after.contains("removed"));
+    EXPECT_EQ(FileDefaults("suite", testClock, dir.path()).boolValue("replaced"), true);
+    EXPECT_EQ(FileDefaults("suite", testClock, dir.path()).stringValue("ok"), QStringLiteral("changed"));
+}
+
+// Temporary files of writes that never finished are removed when the suite loads, once the process
+// that made them is gone; a living process's file is left to it.
+TEST(FileDefaults, LoadingRemovesTheTemporaryFilesOfProcessesThatAreGone)
+{
+    QTemporaryDir dir;
+    FileDefaults("suite", testClock, dir.path()).setInteger("level", 42);
+    const pid_t gone = ::fork();
+    if (gone == 0)
+        ::_exit(0);
+    ASSERT_GT(gone, 0);
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    const QString stale = dir.path() + QStringLiteral("/suite.json.tmp-%1").arg(gone);
+    const QString living = dir.path() + QStringLiteral("/suite.json.tmp-%1").arg(::getppid());
+    const QString other = dir.path() + "/other.json.tmp-1999999999";
+    for (const QString& leftover : { stale, living, other })
+        writeFile(leftover, "{\"level\": {\"integ");
+
+    EXPECT_EQ(FileDefaults("suite", testClock, dir.path()).integerValue("level"), 42);
+    EXPECT_FALSE(QFile::exists(stale));
+    EXPECT_TRUE(QFile::exists(living));
+    EXPECT_TRUE(QFile::exists(other)); // another suite's business
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <linux/input.h>
 
+#include <limits>
 #include <vector>
 
 using namespace tavirel;
@@ -146,24 +147,53 @@ TEST(EvdevContactDecoder, KeepsSlotsAcrossFramesAndDropsLiftedContacts)
     EXPECT_EQ(ids(frames[4]), (std::vector<int32_t> { 8 }));
 }
 
+// Slot maxima up to the largest a header can give (where "maximum + 1" no longer fits) keep the slots the
+// decoder has room for.
 TEST(EvdevContactDecoder, IgnoresSlotsOutsideTheDevicesRange)
 {
+    for (int32_t slotMaximum : { 40, std::numeric_limits<int32_t>::max() }) {
+        SCOPED_TRACE(slotMaximum);
+        EvdevTouchpadAxes axes = clickpad();
+        axes.slot = axis(0, slotMaximum); // more than the decoder keeps
+        EvdevContactDecoder decoder(axes);
+        const auto frames = feed(decoder,
+            {
+                abs(ABS_MT_SLOT, 40),
+                abs(ABS_MT_TRACKING_ID, 5),
+                abs(ABS_MT_POSITION_X, 1),
+                abs(ABS_MT_SLOT, -1),
+                abs(ABS_MT_TRACKING_ID, 6),
+                abs(ABS_MT_SLOT, std::numeric_limits<int32_t>::max()),
+                abs(ABS_MT_TRACKING_ID, 7),
+                abs(ABS_MT_SLOT, 0),
+                abs(ABS_MT_TRACKING_ID, 8),
+                abs(ABS_MT_SLOT, EvdevContactDecoder::maxSlots - 1),
+                abs(ABS_MT_TRACKING_ID, 9),
+                syn(),
+            });
+        ASSERT_EQ(frames.size(), 1u);
+        EXPECT_EQ(ids(frames[0]), (std::vector<int32_t> { 8, 9 }));
+    }
+}
+
+// Ranges as wide as the kernel's 32-bit fields allow still normalise to 0…1.
+TEST(EvdevContactDecoder, WidestPositionAndPressureRangesNormalise)
+{
+    constexpr int32_t lowest = std::numeric_limits<int32_t>::min();
+    constexpr int32_t highest = std::numeric_limits<int32_t>::max();
     EvdevTouchpadAxes axes = clickpad();
-    axes.slot = axis(0, 40); // more than the decoder keeps
+    axes.positionX = axis(lowest, highest);
+    axes.positionY = axis(lowest, highest);
+    axes.pressure = axis(lowest, highest);
     EvdevContactDecoder decoder(axes);
     const auto frames = feed(decoder,
-        {
-            abs(ABS_MT_SLOT, 40),
-            abs(ABS_MT_TRACKING_ID, 5),
-            abs(ABS_MT_POSITION_X, 1),
-            abs(ABS_MT_SLOT, -1),
-            abs(ABS_MT_TRACKING_ID, 6),
-            abs(ABS_MT_SLOT, EvdevContactDecoder::maxSlots - 1),
-            abs(ABS_MT_TRACKING_ID, 9),
-            syn(),
-        });
+        { abs(ABS_MT_TRACKING_ID, 1), abs(ABS_MT_POSITION_X, highest), abs(ABS_MT_POSITION_Y, highest),
+            abs(ABS_MT_PRESSURE, highest), syn() });
     ASSERT_EQ(frames.size(), 1u);
-    EXPECT_EQ(ids(frames[0]), (std::vector<int32_t> { 9 }));
+    ASSERT_EQ(frames[0].size(), 1u);
+    EXPECT_FLOAT_EQ(frames[0][0].x, 1.0f);
+    EXPECT_FLOAT_EQ(frames[0][0].y, 0.0f);
+    EXPECT_FLOAT_EQ(frames[0][0].size, 6.0f);
 }
 
 TEST(EvdevContactDecoder, DropsThePartialFrameAfterSynDroppedAndRebuildsFromTheFullState)

@@ -1,0 +1,82 @@
+// Any bytes as a settings file, loaded by a suite: nothing may crash. A file that does not parse as a
+// JSON object is moved aside whole, byte for byte, and nothing else is left; one that parses is left
+// untouched by the load. After a change is written, every entry of a parsable file is still there:
+// what this version reads reads the same, and what it cannot read stands in the file as it stood.
+#include "FuzzCheck.h"
+
+#include "Core/Clock.h"
+#include "Platform/Log/Log.h"
+#include "Platform/Settings/FileDefaults.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <cstddef>
+#include <cstdint>
+
+using namespace tavirel;
+using fuzz::check;
+
+namespace {
+
+const QString suite = QStringLiteral("suite");
+const QString written = QStringLiteral("fuzz.written");
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const FixedClock clock(1700000000);
+    static QTemporaryDir folder;
+    static Log::Capture quiet; // the suite logs what it finds; that is not the fuzzer's output
+    quiet.clear();
+    QDir dir(folder.path());
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        dir.remove(name);
+
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    const QString path = dir.filePath(suite + QStringLiteral(".json"));
+    {
+        QFile file(path);
+        check(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size(), "the input is written");
+    }
+    QJsonParseError error { };
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    const bool parsable = error.error == QJsonParseError::NoError && document.isObject();
+
+    FileDefaults loaded(suite, clock, folder.path());
+    const QStringList files = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    check(files.size() == 1, "one file after the load");
+    if (!parsable) {
+        check(files[0].startsWith(suite + QStringLiteral(".json.corrupt-")), "an unparsable file is moved aside");
+        check(contents(dir.filePath(files[0])) == bytes, "the file moved aside is the file as it was");
+        return 0;
+    }
+    check(files[0] == suite + QStringLiteral(".json"), "a parsable file stays where it is");
+    check(contents(path) == bytes, "loading leaves a parsable file untouched");
+
+    loaded.setBool(written, true);
+    const QJsonObject before = document.object();
+    const QJsonObject after = QJsonDocument::fromJson(contents(path)).object();
+    const FileDefaults reloaded(suite, clock, folder.path());
+    check(reloaded.boolValue(written) == true, "the change is written");
+    for (auto it = before.begin(); it != before.end(); ++it) {
+        if (it.key() == written)
+            continue;
+        const auto value = loaded.value(it.key());
+        if (value)
+            check(reloaded.value(it.key()) == value, "an entry this version reads reads the same after a write");
+        else
+            check(after.value(it.key()) == it.value(), "an entry this version cannot read stands as it stood");
+    }
+    return 0;
+}

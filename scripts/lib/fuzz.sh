@@ -1,0 +1,43 @@
+# Builds the libFuzzer targets of fuzz/ with clang, AddressSanitizer and UndefinedBehaviorSanitizer in a
+# build folder of their own, and runs each for a bounded time from its seed corpus. Any finding (a
+# crash, a sanitizer report, a broken property, a leak, an input that takes too long) fails the run and
+# leaves the input that caused it in the build folder's fuzz-findings/. Needs packages.sh sourced.
+#
+# TAVIREL_FUZZ_SECONDS: how long each target runs (default 30 when CI=true, else 5; 0 skips fuzzing).
+# TAVIREL_FUZZ_BUILD_DIR: the build folder (default build-fuzz beside the sources).
+
+# run_fuzzers SOURCE_DIR
+run_fuzzers() {
+  local here=$1 seconds
+  seconds=${TAVIREL_FUZZ_SECONDS:-5}
+  [ -z "${TAVIREL_FUZZ_SECONDS:-}" ] && [ "${CI:-}" = "true" ] && seconds=30
+  if [ "$seconds" -le 0 ]; then
+    echo "Fuzzing skipped (TAVIREL_FUZZ_SECONDS=$seconds)"
+    return 0
+  fi
+  install_packages "${TAVIREL_FUZZ_PACKAGES[@]}"
+
+  local build=${TAVIREL_FUZZ_BUILD_DIR:-$here/build-fuzz}
+  CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVIREL_FUZZ=ON \
+    >/dev/null || return 1
+  cmake --build "$build" --parallel "$(nproc)" --target fuzzers || return 1
+
+  local findings=$build/fuzz-findings work status=0 source name
+  mkdir -p "$findings"
+  work=$(mktemp -d /tmp/tavirel-fuzz.XXXXXX)
+  for source in "$here"/fuzz/*.cpp; do
+    name=$(basename "$source" .cpp)
+    mkdir -p "$work/$name"
+    # New inputs go to a scratch folder; the seeds in the tree are only read.
+    if "$build/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
+      -artifact_prefix="$findings/$name-" "$work/$name" "$here/fuzz/corpus/$name" >"$work/$name.log" 2>&1; then
+      echo "fuzz_$name: $(sed -n 's/^stat::number_of_executed_units: *//p' "$work/$name.log") runs in ${seconds} s, no finding"
+    else
+      tail -n 60 "$work/$name.log" >&2
+      echo "fuzz_$name: FINDING; the input is kept in $findings/" >&2
+      status=1
+    fi
+  done
+  rm -rf "$work"
+  return $status
+}
