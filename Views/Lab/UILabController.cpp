@@ -8,9 +8,11 @@
 #include "Views/Lab/AppKitMenuViewController.h"
 #include "Views/Lab/HUDPreviewView.h"
 #include "Views/Lab/UILabWindow.h"
+#include "Views/Popover/AppMetadata.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QFile>
 #include <QImage>
 #include <QLayout>
@@ -106,14 +108,25 @@ QWidget* UILabController::makeContent()
     case UILabSurface::popover:
         break;
     }
-    return makeMenuHostingController(model_, *updater_, *appearance_, UILabConfiguration::liquidGlassEnabled());
+    MenuBarContentView::Environment environment;
+    environment.permissionFlow = &permissionFlow_;
+    environment.pointer = [] { return QPointF(QCursor::pos()); };
+    environment.showStatsWindow = dependencies_.commands.showStatsWindow;
+    environment.quit = [this] { quit(0); };
+    environment.calendar = dependencies_.calendar;
+    environment.marketingVersion = AppMetadata::marketingVersion();
+    return makeMenuHostingController(model_, *updater_, *appearance_, UILabConfiguration::liquidGlassEnabled(),
+                                     std::move(environment));
 }
 
-QWidget* UILabController::makeMenuHostingController(TavirelModel&, UpdaterService&, AppearancePreferences&,
-                                                    std::optional<bool>)
+QWidget* UILabController::makeMenuHostingController(TavirelModel& model, UpdaterService& updater,
+                                                    AppearancePreferences& appearance,
+                                                    std::optional<bool> liquidGlassOverride,
+                                                    MenuBarContentView::Environment environment)
 {
-    auto* popover = new QWidget;
-    popover->setFixedSize(460, 716);
+    auto* popover = new MenuBarContentView(model, appearance, updater, std::move(environment), nullptr,
+                                           UILabConfiguration::menuPage(), liquidGlassOverride);
+    popover->setFixedSize(MenuBarContentView::popoverContentSize());
     return popover;
 }
 

@@ -2,7 +2,10 @@
 
 #include "Platform/Time/Scheduler.h"
 #include "Views/Lab/UILabCommands.h"
+#include "Views/Lab/UILabPermissionFlow.h"
 #include "Views/Lab/UILabPlan.h"
+#include "Views/Lab/UILabWindow.h"
+#include "Views/Popover/MenuBarContentView.h"
 
 #include <QObject>
 #include <QPointer>
@@ -19,9 +22,9 @@ namespace tavirel {
 
 class AppKitMenuViewController;
 class AppearancePreferences;
+class Clock;
 class Defaults;
 class TavirelModel;
-class UILabWindow;
 class UpdaterService;
 
 // The developer UI lab: one window showing one surface of the program (a tour step, the HUD
@@ -34,11 +37,13 @@ class UILabController final : public QObject {
 public:
     // Everything the lab works on, made by the composition root: the lab model (in-memory services),
     // the scheduler of its delayed work, the lab's private settings suite (for its update service and
-    // its glass preference; empty at every start), the shell's commands and the two output streams.
+    // its glass preference; empty at every start), the calendar of the popover's statistics page, the
+    // shell's commands and the two output streams.
     struct Dependencies {
         TavirelModel* model = nullptr;
         Scheduler* scheduler = nullptr;
         Defaults* suite = nullptr;
+        const Clock* calendar = nullptr;
         UILabCommands commands;
         std::ostream* out = nullptr;
         std::ostream* err = nullptr;
@@ -63,10 +68,11 @@ public:
     // configured run. Called once; later calls do nothing.
     void present();
 
-    // The popover's root view for the lab: the page the switches name, the lab's update service and
-    // glass preference, and the glass override.
+    // The popover's root view for the lab, on its own navigation state at the page the switches name,
+    // with the lab's update service and glass preference and the glass override.
     static QWidget* makeMenuHostingController(TavirelModel& model, UpdaterService& updater,
-                                              AppearancePreferences& appearance, std::optional<bool> liquidGlassOverride);
+                                              AppearancePreferences& appearance, std::optional<bool> liquidGlassOverride,
+                                              MenuBarContentView::Environment environment);
 
     // The window is closing: the program ends.
     void windowWillClose();
@@ -94,6 +100,7 @@ private:
     std::unique_ptr<AppearancePreferences> appearance_;
     std::unique_ptr<UpdaterService> updater_;
     std::unique_ptr<AppKitMenuViewController> mockup_;
+    UILabPermissionFlow permissionFlow_;
     bool windowedOnboarding_ = false;
     UILabPlan plan_;
     QPointer<UILabWindow> window_;
