@@ -132,6 +132,9 @@ QWidget* UILabController::makeMenuHostingController(TavirelModel& model, Updater
 
 void UILabController::runSmokeTest()
 {
+    // The window may have been closed before this turn came.
+    if (finished_)
+        return;
     if (mockup_ && mockup_->runSmokeTest())
         succeed(smokeTestPassedLine);
     else

@@ -196,3 +196,16 @@ TEST_F(UILabControllerTest, SnapshotFailuresEndWithStatusOne)
         EXPECT_TRUE(QDir(folder.path()).isEmpty());
     }
 }
+
+// A window closed before the smoke test's turn ends the run with no result line.
+TEST_F(UILabControllerTest, ClosingBeforeTheSmokeTestsTurnSkipsIt)
+{
+    const ScopedEnvironment smoke("TAVIREL_UI_LAB_SMOKE", "1");
+    const ScopedEnvironment renderer("TAVIREL_UI_RENDERER", "appkit");
+    lab().present();
+    lab().window()->close();
+    scheduler.runNextTurns();
+    EXPECT_EQ(out.str() + err.str(), "");
+    EXPECT_EQ(statuses, std::vector<int> { 0 });
+    EXPECT_TRUE(model->isEnabled()) << "the smoke test never ran";
+}
