@@ -1,10 +1,13 @@
 #include "Services/UsageStatsStore.h"
 
 #include "Platform/Log/Log.h"
+#include "Platform/Settings/FileDefaults.h"
 #include "Platform/Time/VirtualScheduler.h"
 #include "support/LocalTime.h"
 #include "support/RecordingDefaults.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -256,6 +259,26 @@ TEST_F(StoreFixture, ExportIsPrettyWithSortedMembersAndLeavesTheScheduleAlone)
     EXPECT_LT(text.indexOf("2025-03-30"), text.indexOf("2025-03-31"));
     EXPECT_LT(text.indexOf("actionCount"), text.indexOf("brightnessDeltaPercent"));
     EXPECT_EQ(UsageStats::decode(data->toStdString()), store->currentStats());
+}
+
+TEST_F(StoreFixture, AnUnwritableSettingsFolderCostsNoCountInMemory)
+{
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    // A plain file where the folder must be: not even root can write below it.
+    QFile blocker(temp.path() + "/file");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    FileDefaults unwritable("suite", clock, temp.path() + "/file");
+    UsageStatsStore store(unwritable, scheduler, clock);
+    Log::Capture log;
+    store.recordAction();
+    store.saveNow();
+    EXPECT_TRUE(log.contains("Cannot write settings file"));
+    EXPECT_EQ(store.stats().totalInteractions(), 1);
+    store.recordAction();
+    scheduler.advance(5);
+    EXPECT_EQ(store.currentStats().totalInteractions(), 2);
 }
 
 // A store that is gone leaves its scheduled work with nothing to do.

@@ -140,17 +140,19 @@ TEST(TavirelModelSettings, AnAssignmentNotifiesStoresWritesThenPushesToTheHUDAnd
     QObject::connect(&model, &TavirelModel::willChange, [&] {
         trail << QStringLiteral("notice old %1 stored %2").arg(int(model.overlayPosition())).arg(rig.defaults.values.contains("overlayPosition"));
     });
+    rig.defaults.onWrite = [&](const QString& key) { trail << QStringLiteral("write %1 hud %2").arg(key).arg(int(rig.hud->position())); };
     QObject::connect(&model, &TavirelModel::overlayPositionChanged, [&](OverlayPosition p) {
         trail << QStringLiteral("changed %1 stored %2").arg(int(p)).arg(*rig.defaults.values.stringValue("overlayPosition"));
     });
 
     model.setOverlayPosition(OverlayPosition::topLeading);
-    EXPECT_EQ(trail, QStringList({ "notice old 0 stored 0", "celebration 3 hud 3", "changed 3 stored topLeading" }));
+    EXPECT_EQ(trail, QStringList({ "notice old 0 stored 0", "write overlayPosition hud 0", "celebration 3 hud 3",
+                         "changed 3 stored topLeading" }));
     EXPECT_EQ(rig.hud->calls.back().kind, MemoryFloatingOverlay::Call::Kind::setPosition);
 
     trail.clear();
     model.setOverlayPosition(OverlayPosition::topLeading);
-    EXPECT_EQ(trail.size(), 3) << "an equal value goes the whole road again";
+    EXPECT_EQ(trail.size(), 4) << "an equal value goes the whole road again";
     EXPECT_EQ(rig.defaults.writesOf("overlayPosition"), 2);
 
     model.setHudAppearance(HUDAppearanceMode::solid);

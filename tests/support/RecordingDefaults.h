@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace tavirel::test {
 
 // In-memory settings that write down every write and removal as "set <key>" or "remove <key>", in order.
@@ -16,6 +18,8 @@ public:
     {
         writes << QStringLiteral("set ") + key;
         values.setValue(key, value);
+        if (onWrite)
+            onWrite(key);
     }
     void remove(const QString& key) override
     {
@@ -28,6 +32,8 @@ public:
 
     MemoryDefaults values;
     QStringList writes;
+    // Called after each write, with its key.
+    std::function<void(const QString&)> onWrite;
 };
 
 } // namespace tavirel::test
