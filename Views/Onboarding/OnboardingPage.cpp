@@ -3,8 +3,12 @@
 #include "Views/Onboarding/OnboardingButton.h"
 #include "Views/Onboarding/OnboardingOverhang.h"
 #include "Views/Onboarding/OnboardingPalette.h"
+#include "Views/Onboarding/OnboardingPlainButton.h"
+#include "Views/Kit/ZeriTextStyle.h"
 
+#include <QHBoxLayout>
 #include <QPaintEvent>
+#include <QVBoxLayout>
 #include <QPainter>
 
 namespace tavirel {
@@ -53,6 +57,52 @@ bool OnboardingPage::performDefaultAction()
         return false;
     button->click();
     return true;
+}
+
+namespace {
+
+void addItems(QBoxLayout* layout, std::initializer_list<OnboardingPage::Item> items, Qt::Alignment alignment)
+{
+    for (const OnboardingPage::Item& item : items) {
+        if (item.widget)
+            layout->addWidget(item.widget, 0, alignment);
+        else if (item.layout)
+            layout->addLayout(item.layout);
+    }
+}
+
+} // namespace
+
+QHBoxLayout* OnboardingPage::centredRow(int spacing, std::initializer_list<Item> items)
+{
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(spacing);
+    row->addStretch(1);
+    addItems(row, items, { });
+    row->addStretch(1);
+    return row;
+}
+
+void OnboardingPage::layOutColumn(int spacing, std::initializer_list<Item> items, int bottomMargin)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, bottomMargin);
+    column->setSpacing(spacing);
+    column->addStretch(1);
+    addItems(column, items, Qt::AlignHCenter);
+    column->addStretch(1);
+}
+
+OnboardingPlainButton* OnboardingPage::makeSkipPracticeButton(std::function<void()> onSkipPractice)
+{
+    auto* button = new OnboardingPlainButton(QString::fromLatin1(skipPracticeTitle), zeriFont(ZeriTextStyle::caption),
+                                             OnboardingPalette::tertiary());
+    QObject::connect(button, &QAbstractButton::clicked, button, [onSkipPractice] {
+        if (onSkipPractice)
+            onSkipPractice();
+    });
+    return button;
 }
 
 } // namespace tavirel

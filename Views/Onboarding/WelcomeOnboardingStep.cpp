@@ -8,7 +8,6 @@
 #include "Views/Onboarding/OnboardingStage.h"
 #include "Views/Kit/ZeriTextStyle.h"
 
-#include <QVBoxLayout>
 
 namespace tavirel {
 
@@ -35,15 +34,7 @@ WelcomeOnboardingStep::WelcomeOnboardingStep(std::function<void()> onContinue, s
             onSkip();
     });
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 12);
-    layout->setSpacing(16);
-    layout->addStretch(1);
-    layout->addWidget(stage, 0, Qt::AlignHCenter);
-    layout->addWidget(title_);
-    layout->addWidget(getStarted_, 0, Qt::AlignHCenter);
-    layout->addWidget(skip_, 0, Qt::AlignHCenter);
-    layout->addStretch(1);
+    layOutColumn(16, { stage, title_, getStarted_, skip_ }, 12);
     setFocusProxy(getStarted_);
 }
 

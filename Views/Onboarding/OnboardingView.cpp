@@ -1,0 +1,411 @@
+#include "Views/Onboarding/OnboardingView.h"
+
+#include "Core/OnboardingFlow.h"
+#include "Core/OnboardingLayoutScale.h"
+#include "Services/OnboardingNotifications.h"
+#include "Stores/TavirelModel.h"
+#include "Views/Onboarding/CompleteOnboardingStep.h"
+#include "Views/Onboarding/ModifierOnboardingStep.h"
+#include "Views/Onboarding/OnboardingBackground.h"
+#include "Views/Onboarding/OnboardingCanvasItem.h"
+#include "Views/Onboarding/OnboardingFullscreenEdgeFade.h"
+#include "Views/Onboarding/OnboardingHeader.h"
+#include "Views/Onboarding/OnboardingPalette.h"
+#include "Views/Onboarding/OnboardingPresentationState.h"
+#include "Views/Onboarding/ThreeFingerOnboardingStep.h"
+#include "Views/Onboarding/VolumeOnboardingStep.h"
+#include "Views/Onboarding/WelcomeOnboardingStep.h"
+#include "Views/Kit/GlassSurfaceLook.h"
+
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QKeyEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace tavirel {
+
+namespace {
+
+constexpr double headerHeight = 90; // the 72-point header and its 18 points above
+const QSizeF pageSize(OnboardingView::canvasSize.width() - 2 * OnboardingView::horizontalPadding,
+                      OnboardingView::canvasSize.height() - headerHeight - OnboardingView::bottomPadding);
+
+QGraphicsProxyWidget* embed(QWidget* widget, QGraphicsItem* parent, const QPointF& at)
+{
+    auto* proxy = new QGraphicsProxyWidget(parent);
+    proxy->setWidget(widget);
+    proxy->setPos(at);
+    // Pages only move and fade during a step change: they are drawn once and then copied.
+    proxy->setCacheMode(QGraphicsItem::DeviceCoordinateCache);
+    return proxy;
+}
+
+} // namespace
+
+OnboardingView::OnboardingView(TavirelModel& model, OnboardingPresentationState& presentation,
+                               NotificationCenter& notifications, HapticFeedbackPerforming& haptics,
+                               const OnboardingPictures& pictures, Callbacks callbacks, QWidget* parent)
+    : QGraphicsView(parent)
+    , model_(model)
+    , presentation_(presentation)
+    , pictures_(pictures)
+    , callbacks_(std::move(callbacks))
+    , transition_(1, [this] { placePages(); })
+    , clipRadius_(presentation.isWindowed() ? windowedClipRadius : 0, [this] { canvas_->setClipRadius(clipRadius_.value()); })
+    , edgeFadeOpacity_(presentation.isWindowed() ? 0 : 1, [this] {
+        edgeFade_->setOpacity(std::clamp(edgeFadeOpacity_.value(), 0.0, 1.0));
+        edgeFade_->setVisible(edgeFadeOpacity_.value() > 0);
+    })
+    , seenModifierKey_(model.modifierKey())
+    , seenModifierTarget_(model.modifierTarget())
+    , seenActivation_(model.threeFingerActivation())
+{
+    const OnboardingTourState::Start start = OnboardingTourState::Start::fromEnvironment(model.onboardingStep());
+    demo_ = start.demo;
+    tour_ = std::make_unique<OnboardingTourState>(
+        start, OnboardingHaptics(haptics), [this](OnboardingStep step) { model_.persistOnboardingStep(step); },
+        [this] {
+            if (callbacks_.onFinish)
+                callbacks_.onFinish();
+        });
+
+    setPalette(OnboardingPalette::palette());
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
+    setOptimizationFlags(QGraphicsView::DontSavePainterState);
+    setViewportUpdateMode(QGraphicsView::SmartViewportUpdate);
+    setFocusPolicy(Qt::StrongFocus);
+    setBackgroundBrush(Qt::NoBrush);
+    viewport()->setAutoFillBackground(false);
+    setAttribute(Qt::WA_TranslucentBackground);
+    viewport()->setAttribute(Qt::WA_TranslucentBackground);
+
+    scene_ = new QGraphicsScene(this);
+    scene_->setPalette(OnboardingPalette::palette());
+    setScene(scene_);
+    canvas_ = new OnboardingCanvasItem(canvasSize);
+    scene_->addItem(canvas_);
+    canvas_->setClipRadius(clipRadius_.value());
+    background_ = new OnboardingBackground(canvasSize, canvas_);
+    header_ = new OnboardingHeader(start.step, [this] {
+        if (callbacks_.onDismiss)
+            callbacks_.onDismiss();
+    });
+    embed(header_, canvas_, QPointF(horizontalPadding, 0))->setZValue(1);
+    edgeFade_ = new OnboardingFullscreenEdgeFade(canvasSize, canvas_);
+    edgeFade_->setZValue(10);
+    edgeFade_->setOpacity(edgeFadeOpacity_.value());
+    edgeFade_->setVisible(edgeFadeOpacity_.value() > 0);
+
+    tour_->setListener({
+        .stepChanged =
+            [this](OnboardingStep step, double direction) {
+                header_->setStep(step, stepTransition);
+                showStep(step, direction, true);
+            },
+        .practiceCompleted = [this](OnboardingTourState::Practice practice) { onPracticeCompleted(practice); },
+        .practiceReset = [this](OnboardingTourState::Practice practice) { onPracticeReset(practice); },
+    });
+
+    const auto observe = [&](const char* name, std::function<void(const QVariantMap&)> handler) {
+        observers_.push_back(notifications.addObserver(QString::fromLatin1(name), std::move(handler)));
+    };
+    observe(OnboardingNotificationNames::tavirelAdjustment, [this](const QVariantMap& info) {
+        tour_->handleAdjustment(info, model_.controlTarget(), model_.modifierTarget());
+    });
+    observe(OnboardingNotificationNames::tavirelDialTick,
+            [this](const QVariantMap& info) { tour_->handleDialTick(info, model_.controlTarget()); });
+    observe(OnboardingNotificationNames::tavirelPlayPause, [this](const QVariantMap&) { tour_->handlePlayPause(); });
+
+    // Only a real change of these settings restarts a practice (the pages write some of them back
+    // unchanged when they come on screen).
+    connect(&model, &TavirelModel::modifierKeyChanged, this, [this](ModifierKey key) {
+        if (std::exchange(seenModifierKey_, key) != key)
+            tour_->modifierSettingChanged();
+    });
+    connect(&model, &TavirelModel::modifierTargetChanged, this, [this](ControlTarget target) {
+        if (std::exchange(seenModifierTarget_, target) != target)
+            tour_->modifierSettingChanged();
+    });
+    connect(&model, &TavirelModel::threeFingerActivationChanged, this, [this](ThreeFingerActivation activation) {
+        if (std::exchange(seenActivation_, activation) != activation)
+            tour_->threeFingerActivationChanged();
+    });
+    connect(&model, &TavirelModel::inputMonitoringTrustedChanged, this, &OnboardingView::updatePermissions);
+    connect(&model, &TavirelModel::rawTrackpadReadyChanged, this, &OnboardingView::updatePermissions);
+    connect(&model, &TavirelModel::accessibilityTrustedChanged, this, &OnboardingView::updatePermissions);
+    connect(&presentation, &OnboardingPresentationState::windowedChanged, this, &OnboardingView::onPresentationChanged);
+
+    showStep(start.step, 1.0, false);
+    layOutCanvas();
+}
+
+OnboardingView::~OnboardingView()
+{
+    // The pages reach into the model and the tour while they go; take them down first.
+    observers_.clear();
+    delete scene_;
+    scene_ = nullptr;
+}
+
+OnboardingPage* OnboardingView::currentPage() const
+{
+    return current_.page;
+}
+
+OnboardingPage* OnboardingView::leavingPage() const
+{
+    return leaving_.page;
+}
+
+bool OnboardingView::inputMonitoringGranted() const
+{
+    return demo_ || model_.inputMonitoringReadyForDisplay();
+}
+
+bool OnboardingView::accessibilityGranted() const
+{
+    return demo_ || model_.accessibilityTrusted();
+}
+
+OnboardingPage* OnboardingView::makePage(OnboardingStep step)
+{
+    using Practice = OnboardingTourState::Practice;
+    OnboardingTourState& tour = *tour_;
+    const auto back = [&tour] { tour.back(); };
+    const auto advance = [&tour] { tour.advance(); };
+    switch (step) {
+    case OnboardingStep::welcome:
+        return new WelcomeOnboardingStep(advance, [&tour] { tour.skipTour(); }, pictures_);
+    case OnboardingStep::volume:
+        return new VolumeOnboardingStep(model_, tour.volumeComplete(), back, advance,
+                                        [&tour] { tour.completePractice(Practice::volume); }, pictures_);
+    case OnboardingStep::modifier:
+        return new ModifierOnboardingStep(model_, tour.modifierComplete(), back, advance,
+                                          [&tour] { tour.completePractice(Practice::modifier); }, pictures_);
+    case OnboardingStep::threeFinger:
+        return new ThreeFingerOnboardingStep(
+            model_, tour.threeFingerComplete(), inputMonitoringGranted(), accessibilityGranted(),
+            [this](PermissionPane pane) {
+                if (callbacks_.onRequestPermission)
+                    callbacks_.onRequestPermission(pane);
+            },
+            back, advance, [&tour] { tour.completePractice(Practice::threeFinger); }, pictures_);
+    case OnboardingStep::complete:
+        return new CompleteOnboardingStep(model_, back, [this] {
+            if (callbacks_.onFinish)
+                callbacks_.onFinish();
+        }, pictures_);
+    }
+    return nullptr;
+}
+
+void OnboardingView::showStep(OnboardingStep step, double direction, bool animated)
+{
+    // A step change during another one: the page already leaving goes at once.
+    if (leaving_.proxy) {
+        delete leaving_.proxy;
+        leaving_ = { };
+    }
+    leaving_ = current_;
+    direction_ = direction;
+
+    OnboardingPage* page = makePage(step);
+    page->setFixedSize(pageSize.toSize());
+    current_ = { embed(page, canvas_, QPointF(horizontalPadding, headerHeight)), page };
+    if (auto* practice = qobject_cast<OnboardingPracticePage*>(page))
+        practice->appear();
+
+    if (animated && leaving_.proxy) {
+        transition_.jumpTo(0);
+        transition_.animateTo(1, stepTransition);
+    } else {
+        transition_.jumpTo(1);
+    }
+    placePages();
+    if (hasFocus() || isActiveWindow())
+        page->setFocus(Qt::OtherFocusReason);
+}
+
+std::optional<OnboardingView::PagePlacement> OnboardingView::placementOf(const OnboardingPage* page) const
+{
+    const double p = transition_.value();
+    if (page && page == current_.page)
+        return PagePlacement { insertionOffset * direction_ * (1 - p), std::clamp(p, 0.0, 1.0) };
+    if (page && page == leaving_.page)
+        return PagePlacement { -removalOffset * direction_ * p, std::clamp(1 - p, 0.0, 1.0) };
+    return std::nullopt;
+}
+
+void OnboardingView::placePages()
+{
+    for (PageSlot* slot : { &current_, &leaving_ }) {
+        if (!slot->proxy)
+            continue;
+        const auto placement = placementOf(slot->page);
+        if (!placement)
+            continue;
+        slot->proxy->setPos(horizontalPadding + placement->offset, headerHeight);
+        slot->proxy->setOpacity(placement->opacity);
+    }
+    if (!transition_.isAnimating() && transition_.value() >= 1)
+        finishTransition();
+}
+
+void OnboardingView::finishTransition()
+{
+    if (!leaving_.proxy)
+        return;
+    // Deleted on a later turn: the leaving page may be the one whose button started this.
+    QGraphicsProxyWidget* proxy = leaving_.proxy;
+    leaving_ = { };
+    proxy->setVisible(false);
+    if (QWidget* widget = proxy->widget())
+        widget->deleteLater();
+    proxy->setWidget(nullptr);
+    delete proxy;
+}
+
+OnboardingPracticePage* OnboardingView::pageOf(OnboardingTourState::Practice practice) const
+{
+    using Practice = OnboardingTourState::Practice;
+    const OnboardingStep step = practice == Practice::volume ? OnboardingStep::volume
+        : practice == Practice::modifier                     ? OnboardingStep::modifier
+                                                             : OnboardingStep::threeFinger;
+    return tour_->step() == step ? qobject_cast<OnboardingPracticePage*>(currentPage()) : nullptr;
+}
+
+void OnboardingView::onPracticeCompleted(OnboardingTourState::Practice practice)
+{
+    if (OnboardingPracticePage* page = pageOf(practice))
+        page->setComplete(true, completionTransition);
+}
+
+void OnboardingView::onPracticeReset(OnboardingTourState::Practice practice)
+{
+    if (OnboardingPracticePage* page = pageOf(practice))
+        page->setComplete(false);
+}
+
+void OnboardingView::updatePermissions()
+{
+    if (auto* threeFinger = qobject_cast<ThreeFingerOnboardingStep*>(currentPage()))
+        threeFinger->setPermissions(inputMonitoringGranted(), accessibilityGranted());
+}
+
+void OnboardingView::onPresentationChanged(bool windowed)
+{
+    clipRadius_.animateTo(windowed ? windowedClipRadius : 0, presentationTransition);
+    edgeFadeOpacity_.animateTo(windowed ? 0 : 1, presentationTransition);
+}
+
+double OnboardingView::canvasScale() const
+{
+    return OnboardingLayoutScale::scale(viewport()->width(), viewport()->height());
+}
+
+QRectF OnboardingView::canvasRect() const
+{
+    const double s = canvasScale();
+    const QSizeF size = canvasSize * s;
+    return QRectF(QPointF((viewport()->width() - size.width()) / 2, (viewport()->height() - size.height()) / 2), size);
+}
+
+QPointF OnboardingView::mapToCanvas(const QPointF& viewPoint) const
+{
+    const QRectF rect = canvasRect();
+    const double s = canvasScale();
+    return s > 0 ? (viewPoint - rect.topLeft()) / s : QPointF();
+}
+
+QPointF OnboardingView::mapFromCanvas(const QPointF& canvasPoint) const
+{
+    return canvasRect().topLeft() + canvasPoint * canvasScale();
+}
+
+QPoint OnboardingView::viewCentreOf(const QWidget* widget) const
+{
+    for (const PageSlot* slot : { &current_, &leaving_ }) {
+        if (!slot->proxy || !slot->page || !(slot->page == widget || slot->page->isAncestorOf(widget)))
+            continue;
+        const QPointF inPage = QRectF(widget->mapTo(slot->page.data(), QPoint(0, 0)), widget->size()).center();
+        return mapFromScene(slot->proxy->mapToScene(inPage));
+    }
+    if (widget == header_ || header_->isAncestorOf(widget)) {
+        const QPointF inHeader = QRectF(widget->mapTo(header_, QPoint(0, 0)), widget->size()).center();
+        return mapFromCanvas(inHeader + QPointF(horizontalPadding, 0)).toPoint();
+    }
+    return { };
+}
+
+double OnboardingView::shownClipRadius() const
+{
+    return clipRadius_.value();
+}
+
+double OnboardingView::shownEdgeFadeOpacity() const
+{
+    return std::clamp(edgeFadeOpacity_.value(), 0.0, 1.0);
+}
+
+void OnboardingView::setWindowCornerRadius(double radius)
+{
+    if (radius == windowCornerRadius_)
+        return;
+    windowCornerRadius_ = radius;
+    viewport()->update();
+}
+
+void OnboardingView::layOutCanvas()
+{
+    const QSize size = viewport()->size();
+    scene_->setSceneRect(QRectF(QPointF(0, 0), QSizeF(size)));
+    const double s = canvasScale();
+    canvas_->setScale(s);
+    canvas_->setPos(canvasRect().topLeft());
+}
+
+void OnboardingView::resizeEvent(QResizeEvent* event)
+{
+    QGraphicsView::resizeEvent(event);
+    layOutCanvas();
+}
+
+void OnboardingView::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+        if (OnboardingPage* page = currentPage(); page && page->performDefaultAction()) {
+            event->accept();
+            return;
+        }
+    }
+    QGraphicsView::keyPressEvent(event);
+}
+
+void OnboardingView::drawBackground(QPainter* painter, const QRectF& rect)
+{
+    // The window is black; in its rounded form its corners are left clear.
+    painter->save();
+    painter->setCompositionMode(QPainter::CompositionMode_Source);
+    painter->fillRect(rect, Qt::transparent);
+    painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QRectF all(QPointF(0, 0), QSizeF(viewport()->size()));
+    if (windowCornerRadius_ > 0)
+        painter->fillPath(zeriContinuousRoundedRect(all, windowCornerRadius_), Qt::black);
+    else
+        painter->fillRect(all, Qt::black);
+    painter->restore();
+}
+
+void OnboardingView::renderInto(QPainter& painter)
+{
+    scene_->render(&painter, QRectF(QPointF(0, 0), QSizeF(viewport()->size())), sceneRect());
+}
+
+} // namespace tavirel

@@ -1,0 +1,349 @@
+#include "Views/Onboarding/OnboardingTestSupport.h"
+
+#include "Platform/Session/LoginItemError.h"
+#include "Views/Kit/ZeriGlassSegmentedPicker.h"
+#include "Views/Kit/ZeriLabel.h"
+#include "Views/Kit/ZeriSwitch.h"
+#include "Views/Onboarding/CompleteOnboardingStep.h"
+#include "Views/Onboarding/ModifierKeycap.h"
+#include "Views/Onboarding/RotationGestureGuide.h"
+#include "Views/Onboarding/ModifierOnboardingStep.h"
+#include "Views/Onboarding/OnboardingButton.h"
+#include "Views/Onboarding/OnboardingCloseButton.h"
+#include "Views/Onboarding/OnboardingHeader.h"
+#include "Views/Onboarding/OnboardingLabel.h"
+#include "Views/Onboarding/OnboardingNavigation.h"
+#include "Views/Onboarding/OnboardingPageTitle.h"
+#include "Views/Onboarding/OnboardingPlainButton.h"
+#include "Views/Onboarding/OnboardingSuccessLabel.h"
+#include "Views/Onboarding/OnboardingTiltedDialHUD.h"
+#include "Views/Onboarding/ThreeFingerOnboardingStep.h"
+#include "Views/Onboarding/VolumeOnboardingStep.h"
+#include "Views/Onboarding/WelcomeOnboardingStep.h"
+
+#include <QKeyEvent>
+
+using namespace tavirel;
+using T = ControlTarget;
+
+namespace {
+
+class OnboardingViewTest : public test::OnboardingTest {
+protected:
+    void adjust(const char* target, bool viaModifier, int delta)
+    {
+        post(OnboardingNotificationNames::tavirelAdjustment,
+             { { "target", QString::fromLatin1(target) }, { "viaModifier", viaModifier }, { "percentDelta", delta } });
+    }
+    void pressReturn()
+    {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(view.get(), &press);
+        settle();
+    }
+    void startAt(OnboardingStep step) { setenv("TAVIREL_ONBOARDING_STEP", QByteArray::number(rawValue(step)).constData(), 1); }
+
+    // A colour whose blue clearly leads: the tour's accent (dimmed on a button that waits).
+    static bool isBlue(const QColor& c) { return c.blue() > 60 && c.blue() > c.red() + 40 && c.blue() > c.green(); }
+};
+
+const char* stepName(OnboardingStep step)
+{
+    const char* names[] = { "welcome", "volume", "modifier", "three-finger", "complete" };
+    return names[rawValue(step) - 1];
+}
+
+} // namespace
+
+// Every step on the 1180 × 820 canvas: the header's dot of the step and the page's main button are
+// drawn in the tour's blue.
+TEST_F(OnboardingViewTest, RendersEveryStepAtTheDesignSize)
+{
+    makeView();
+    for (OnboardingStep step : allCases<OnboardingStep>()) {
+        view->tour().navigate(step);
+        settle();
+        const QImage image = grab();
+        save(image, QStringLiteral("onboarding-%1-%2").arg(rawValue(step)).arg(QString::fromLatin1(stepName(step))));
+        ASSERT_EQ(image.size(), QSize(1180, 820));
+        const QPointF dot = view->mapFromCanvas(view->header()->dotRect(rawValue(step) - 1).center()
+                                                + QPointF(OnboardingView::horizontalPadding, 0));
+        EXPECT_TRUE(isBlue(image.pixelColor(dot.toPoint()))) << stepName(step);
+        const QList<OnboardingButton*> buttons = view->currentPage()->findChildren<OnboardingButton*>();
+        const auto primary = std::find_if(buttons.begin(), buttons.end(),
+                                          [](OnboardingButton* b) { return b->style() == OnboardingButtonStyle::primary; });
+        ASSERT_NE(primary, buttons.end());
+        const QColor button = image.pixelColor(view->viewCentreOf(*primary) + QPoint(0, 14));
+        EXPECT_TRUE(isBlue(button)) << stepName(step) << " " << button.name().toStdString();
+    }
+}
+
+// Each page puts the settings it teaches into a usable state as it shows, and says what it shows.
+TEST_F(OnboardingViewTest, EachStepWritesItsSettingsWhenShownAndShowsItsTexts)
+{
+    TavirelModel& m = model();
+    m.setControlTarget(T::actions);
+    m.setModifierTarget(T::actions);
+    m.setModifierEnabled(false);
+    m.setPlayPauseEnabled(false);
+
+    startAt(OnboardingStep::welcome);
+    makeView();
+    auto* welcome = page<WelcomeOnboardingStep>();
+    ASSERT_TRUE(welcome);
+    EXPECT_EQ(welcome->pageTitle()->eyebrow(), "WELCOME TO TAVIREL");
+    EXPECT_EQ(welcome->pageTitle()->title(), "Turn your trackpad into something magical.");
+    EXPECT_EQ(welcome->pageTitle()->detail(), "Rotate with two fingers. Click with three. Feel every move.");
+    EXPECT_EQ(m.controlTarget(), T::actions) << "the welcome page writes nothing";
+
+    view->tour().navigate(OnboardingStep::volume);
+    auto* volume = page<VolumeOnboardingStep>();
+    ASSERT_TRUE(volume);
+    EXPECT_EQ(m.controlTarget(), T::volume);
+    EXPECT_EQ(volume->pageTitle()->title(), "Turn to change volume.");
+    EXPECT_EQ(volume->pageTitle()->detail(), "Place two fingers on your trackpad and rotate. Go slowly for precision.");
+    EXPECT_EQ(volume->statusLabel()->text(), "Turn two fingers to continue");
+    EXPECT_EQ(volume->dial().systemImage(), "speaker.wave.2.fill");
+    EXPECT_FALSE(volume->picker()->isEnabled());
+    EXPECT_FALSE(volume->navigation()->isPrimaryEnabled());
+    EXPECT_TRUE(volume->skipButton()->isVisibleTo(volume));
+
+    view->tour().navigate(OnboardingStep::modifier);
+    auto* modifier = page<ModifierOnboardingStep>();
+    ASSERT_TRUE(modifier);
+    EXPECT_TRUE(m.modifierEnabled());
+    EXPECT_EQ(m.modifierTarget(), T::brightness);
+    EXPECT_EQ(modifier->pageTitle()->title(), "Hold a key. Turn a second control.");
+    EXPECT_EQ(modifier->pageTitle()->detail(), "Hold Option, then rotate to control brightness.");
+    EXPECT_EQ(modifier->statusLabel()->text(), "Hold Option, then rotate");
+    EXPECT_EQ(modifier->dial().systemImage(), "sun.max.fill");
+
+    view->tour().navigate(OnboardingStep::threeFinger);
+    auto* threeFinger = page<ThreeFingerOnboardingStep>();
+    ASSERT_TRUE(threeFinger);
+    EXPECT_TRUE(m.playPauseEnabled());
+    EXPECT_EQ(threeFinger->pageTitle()->title(), "Make three fingers yours.");
+    EXPECT_EQ(threeFinger->statusLabel()->text(), "Grant access to try it");
+
+    view->tour().navigate(OnboardingStep::complete);
+    auto* complete = page<CompleteOnboardingStep>();
+    ASSERT_TRUE(complete);
+    const auto rows = complete->shownSummary();
+    EXPECT_EQ(rows[0], (CompleteOnboardingStep::SummaryRow { "Two-finger rotate", "Volume", "speaker.wave.2.fill" }));
+    EXPECT_EQ(rows[1], (CompleteOnboardingStep::SummaryRow { "\u2325 Option + rotate", "Brightness", "sun.max.fill" }));
+    EXPECT_EQ(rows[2], (CompleteOnboardingStep::SummaryRow { "Three-finger click", "Play / Pause", "playpause.fill" }));
+    EXPECT_EQ(complete->pageTitle()->detail(), "Tavirel is configured and waiting in your system tray.");
+
+    // The settings stay written after the tour, and with a step forced from the environment no step
+    // was ever stored.
+    view.reset();
+    EXPECT_EQ(m.controlTarget(), T::volume);
+    EXPECT_FALSE(rig.defaults.values.value(QString::fromLatin1(TavirelModel::Keys::onboardingStep)).has_value());
+}
+
+TEST_F(OnboardingViewTest, ZeriPracticeCompletesOnThreeThreeTwoWithOneSuccessTap)
+{
+    startAt(OnboardingStep::volume);
+    makeView();
+    auto* volume = page<VolumeOnboardingStep>();
+    ASSERT_TRUE(volume);
+    adjust("volume", false, 3);
+    adjust("volume", false, 3);
+    EXPECT_FALSE(volume->isComplete());
+    adjust("volume", false, 2);
+    EXPECT_TRUE(volume->isComplete());
+    adjust("volume", false, 4);
+    settle();
+    EXPECT_EQ(haptics.successes(), 1);
+    EXPECT_EQ(volume->statusLabel()->text(), "Nice — gesture recognized");
+    EXPECT_TRUE(volume->navigation()->isPrimaryEnabled());
+    EXPECT_TRUE(volume->picker()->isEnabled());
+    EXPECT_FALSE(volume->skipButton()->isVisibleTo(volume));
+    EXPECT_EQ(volume->guideVisibility(), 0.0);
+    EXPECT_FALSE(volume->guide().isAnimating()) << "the hint tile stops once it has left";
+
+    // Malformed notifications through the centre are dropped on the modifier page too.
+    view->tour().navigate(OnboardingStep::modifier);
+    post(OnboardingNotificationNames::tavirelAdjustment, { { "target", "brightness" }, { "percentDelta", 9 } });
+    post(OnboardingNotificationNames::tavirelAdjustment, { { "target", 7 }, { "viaModifier", true }, { "percentDelta", 9 } });
+    EXPECT_EQ(view->tour().modifierProgress(), 0);
+    adjust("brightness", true, 9);
+    EXPECT_TRUE(page<ModifierOnboardingStep>()->isComplete());
+}
+
+TEST_F(OnboardingViewTest, OnlyARealChangeOfTheModifierSettingsRestartsItsPractice)
+{
+    startAt(OnboardingStep::modifier);
+    makeView();
+    auto* modifier = page<ModifierOnboardingStep>();
+    ASSERT_TRUE(modifier);
+    modifier->skipButton()->click();
+    settle();
+    ASSERT_TRUE(modifier->isComplete());
+    EXPECT_EQ(modifier->statusLabel()->text(), "Option + rotate recognized");
+
+    model().setModifierTarget(model().modifierTarget()); // written back unchanged, as the page does on show
+    EXPECT_TRUE(modifier->isComplete());
+    model().setModifierKey(ModifierKey::command);
+    settle();
+    EXPECT_FALSE(modifier->isComplete());
+    EXPECT_EQ(modifier->statusLabel()->text(), "Hold Command, then rotate");
+    EXPECT_TRUE(modifier->skipButton()->isVisibleTo(modifier));
+    EXPECT_FALSE(modifier->navigation()->isPrimaryEnabled());
+    EXPECT_EQ(modifier->keycap().key(), ModifierKey::command);
+
+    setenv("TAVIREL_ONBOARDING_DEMO", "1", 1);
+    modifier->skipButton()->click();
+    model().setModifierTarget(T::volume);
+    EXPECT_TRUE(modifier->isComplete()) << "demo mode resets nothing";
+}
+
+TEST_F(OnboardingViewTest, ReturnPressesTheDefaultButtonAndStepsSlideBothWays)
+{
+    makeView();
+    ASSERT_TRUE(page<WelcomeOnboardingStep>());
+    pressReturn();
+    ASSERT_TRUE(page<VolumeOnboardingStep>());
+    EXPECT_EQ(model().onboardingStep(), OnboardingStep::volume);
+    EXPECT_EQ(haptics.steps(), 1);
+
+    pressReturn(); // Continue waits for the practice
+    EXPECT_TRUE(page<VolumeOnboardingStep>());
+
+    // Back: the new page comes in from the left while the old one leaves to the right.
+    page<VolumeOnboardingStep>()->navigation()->backButton()->click();
+    OnboardingPage* leaving = view->leavingPage();
+    ASSERT_TRUE(leaving);
+    scheduler.advance(0.05);
+    const auto entering = view->placementOf(view->currentPage());
+    const auto going = view->placementOf(leaving);
+    ASSERT_TRUE(entering && going);
+    EXPECT_LT(entering->offset, 0);
+    EXPECT_GT(going->offset, 0);
+    EXPECT_GT(going->opacity, entering->opacity);
+    settle();
+    EXPECT_FALSE(view->leavingPage());
+    EXPECT_EQ(view->placementOf(view->currentPage())->offset, 0);
+    EXPECT_EQ(model().onboardingStep(), OnboardingStep::welcome);
+
+    page<WelcomeOnboardingStep>()->skipButton()->click();
+    settle();
+    ASSERT_TRUE(page<CompleteOnboardingStep>());
+    pressReturn();
+    EXPECT_EQ(finished, 1);
+
+    view->header()->closeButton()->click();
+    EXPECT_EQ(dismissed, 1);
+}
+
+// The canvas only ever shrinks, by the smaller ratio; a click lands where the scaled button is.
+TEST_F(OnboardingViewTest, CanvasScalesToFitAndInputFollowsIt)
+{
+    struct Row {
+        QSize size;
+        double scale;
+    };
+    for (const Row& row : { Row { { 590, 410 }, 0.5 }, Row { { 2360, 1640 }, 1.0 }, Row { { 1180, 410 }, 0.5 },
+             Row { { 1040, 780 }, 1040.0 / 1180 } }) {
+        makeView(row.size);
+        EXPECT_DOUBLE_EQ(view->canvasScale(), row.scale) << row.size.width() << "x" << row.size.height();
+        EXPECT_EQ(view->canvasRect().center(), QRectF(QPointF(0, 0), QSizeF(row.size)).center());
+    }
+
+    makeView(QSize(590, 410));
+    auto* welcome = page<WelcomeOnboardingStep>();
+    ASSERT_TRUE(welcome);
+    clickThroughView(welcome->getStartedButton());
+    EXPECT_TRUE(page<VolumeOnboardingStep>());
+    clickThroughView(view->header()->closeButton());
+    EXPECT_EQ(dismissed, 1);
+}
+
+TEST_F(OnboardingViewTest, WindowedPresentationRoundsTheCanvasAndDropsTheEdgeFade)
+{
+    makeView();
+    EXPECT_EQ(view->shownClipRadius(), 0);
+    EXPECT_EQ(view->shownEdgeFadeOpacity(), 1);
+    presentation.setWindowed(true);
+    scheduler.advance(0.19);
+    EXPECT_GT(view->shownClipRadius(), 0);
+    EXPECT_LT(view->shownClipRadius(), 24);
+    scheduler.advance(0.2);
+    EXPECT_EQ(view->shownClipRadius(), 24);
+    EXPECT_EQ(view->shownEdgeFadeOpacity(), 0);
+}
+
+TEST_F(OnboardingViewTest, ThreeFingerPageFollowsPermissionsAndHandsRequestsToItsHost)
+{
+    startAt(OnboardingStep::threeFinger);
+    makeView();
+    auto* page3 = page<ThreeFingerOnboardingStep>();
+    ASSERT_TRUE(page3);
+    const auto texts = [&] {
+        QStringList out;
+        for (QWidget* control : page3->permissionControls()) {
+            if (auto* button = qobject_cast<OnboardingButton*>(control))
+                out << button->text();
+            else if (auto* label = qobject_cast<ZeriLabel*>(control))
+                out << label->text();
+        }
+        return out;
+    };
+    EXPECT_EQ(texts(), (QStringList { "Allow Input Monitoring", "Allow Accessibility" }));
+
+    qobject_cast<OnboardingButton*>(page3->permissionControls().at(1))->click();
+    EXPECT_EQ(requested, (std::vector<PermissionPane> { PermissionPane::accessibility }));
+
+    rig.privacy->inputMonitoringTrusted = true;
+    model().refreshPermissions();
+    EXPECT_EQ(texts(), (QStringList { "Input Monitoring — Allowed", "Allow Accessibility" }));
+    EXPECT_EQ(page3->statusLabel()->text(), "Grant access to try it");
+    model().setThreeFingerAction(ThreeFingerAction::lockComputer);
+    EXPECT_EQ(texts(), (QStringList { "Input Monitoring — Allowed" }));
+    EXPECT_EQ(page3->statusLabel()->text(), "Try it on your trackpad");
+
+    post(OnboardingNotificationNames::tavirelPlayPause);
+    post(OnboardingNotificationNames::tavirelPlayPause);
+    settle();
+    EXPECT_EQ(haptics.successes(), 2);
+    EXPECT_EQ(page3->statusLabel()->text(), "Three-finger click recognized");
+    model().setThreeFingerAction(ThreeFingerAction::nextTab);
+    EXPECT_TRUE(page3->isComplete()) << "a new action keeps the success";
+    model().setThreeFingerActivation(ThreeFingerActivation::tap);
+    EXPECT_FALSE(page3->isComplete());
+    EXPECT_EQ(page3->statusLabel()->text(), "Grant access to try it");
+}
+
+TEST_F(OnboardingViewTest, DemoModeStartsWithThePracticeDoneAndBothPermissionsGranted)
+{
+    setenv("TAVIREL_ONBOARDING_DEMO", "1", 1);
+    startAt(OnboardingStep::threeFinger);
+    makeView();
+    auto* page3 = page<ThreeFingerOnboardingStep>();
+    ASSERT_TRUE(page3);
+    EXPECT_TRUE(page3->isComplete());
+    for (QWidget* control : page3->permissionControls())
+        EXPECT_TRUE(qobject_cast<ZeriLabel*>(control)) << "shown as allowed";
+    EXPECT_EQ(page3->permissionControls().size(), 2);
+}
+
+// A login item that cannot be written keeps the switch on, and the page says so under it.
+TEST_F(OnboardingViewTest, CompletionShowsTheLoginItemErrorUnderTheSwitch)
+{
+    startAt(OnboardingStep::complete);
+    makeView();
+    auto* complete = page<CompleteOnboardingStep>();
+    ASSERT_TRUE(complete);
+    EXPECT_FALSE(complete->errorLabel()->isVisibleTo(complete));
+
+    rig.loginItem->failure = LoginItemError(LoginItemError::Code::notWritten, QStringLiteral("/x"), QStringLiteral("full"));
+    click(complete->launchSwitch(), QPointF(complete->launchSwitch()->width() / 2.0, complete->launchSwitch()->height() / 2.0));
+    EXPECT_TRUE(model().launchAtLogin());
+    EXPECT_TRUE(complete->launchSwitch()->isOn());
+    EXPECT_TRUE(complete->errorLabel()->isVisibleTo(complete));
+    EXPECT_EQ(complete->errorLabel()->text(), "Launch at login could not be updated in this build.");
+
+    rig.loginItem->failure.reset();
+    model().setLaunchAtLogin(true);
+    EXPECT_FALSE(complete->errorLabel()->isVisibleTo(complete));
+}
