@@ -121,12 +121,13 @@ public:
     static void replayOnboarding();
     static void checkForUpdates();
 
+    // Installed on the application: a quit asked of it from outside the program's own commands meets
+    // the gate and is refused while the gate is shut.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 signals:
     // The popup painted its first frame after a presentation (uptime of the paint).
     void popoverFirstPainted(double uptime);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void configureStatusItem();

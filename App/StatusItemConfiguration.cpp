@@ -25,12 +25,11 @@ QIcon statusImage(double opacity)
     const QColor rim = ink.lightness() > 127 ? QColor(0, 0, 0, 150) : QColor(255, 255, 255, 150);
     QIcon icon;
     for (const int side : { 16, imageSize, 22, 24, 32, 40, 48 }) {
-        QPixmap pixmap(side, side);
-        pixmap.fill(Qt::transparent);
+        QPixmap full(side, side);
+        full.fill(Qt::transparent);
         if (!symbol.isEmpty()) {
-            QPainter painter(&pixmap);
+            QPainter painter(&full);
             painter.setRenderHint(QPainter::Antialiasing);
-            painter.setOpacity(opacity);
             // The symbol fills the image the way a 19-point symbol fills a 20-point square.
             const double glyph = side * symbolPointSize / imageSize;
             const QRectF box((side - glyph) / 2, (side - glyph) / 2, glyph, glyph);
@@ -38,7 +37,15 @@ QIcon statusImage(double opacity)
                 SymbolCatalog::paint(painter, box.translated(offset), symbol, rim);
             SymbolCatalog::paint(painter, box, symbol, ink);
         }
-        icon.addPixmap(pixmap);
+        // The whole image, rim included, takes the opacity.
+        QPixmap dimmed(side, side);
+        dimmed.fill(Qt::transparent);
+        {
+            QPainter painter(&dimmed);
+            painter.setOpacity(opacity);
+            painter.drawPixmap(0, 0, full);
+        }
+        icon.addPixmap(dimmed);
     }
     return icon;
 }

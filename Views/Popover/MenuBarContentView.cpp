@@ -208,8 +208,8 @@ void MenuBarContentView::switchTo(Page page)
     coming->setGraphicsEffect(new QGraphicsOpacityEffect(coming));
     coming->show();
     coming->raise();
-    switching_ = true;
     transition_.jumpTo(0.0);
+    switching_ = true;
     transition_.animateTo(1.0, MenuBarPageTransition::animation);
     applyTransitionFrame();
 }

@@ -21,7 +21,7 @@ StatusPopover::StatusPopover(QWidget* content, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(content);
-    setFixedSize(content->sizeHint());
+    setFixedSize(content->sizeHint().expandedTo(content->minimumSize()));
 }
 
 void StatusPopover::presentAt(const QPoint& topLeft)

@@ -1,0 +1,401 @@
+#include "App/AppDelegate.h"
+
+#include "App/AppOpenPresentationPolicy.h"
+#include "App/PopoverPageResetCoordinator.h"
+#include "App/StatusItemConfiguration.h"
+#include "Platform/Display/MemoryScreens.h"
+#include "Platform/Input/FakeInputMonitors.h"
+#include "Platform/Log/Log.h"
+#include "Platform/Shell/MemoryProcessLauncher.h"
+#include "Platform/Shell/MemoryStatusItem.h"
+#include "Services/UsageStatsStore.h"
+#include "Views/Popover/MenuBarNavigationState.h"
+#include "support/ModelRig.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+using namespace tavirel;
+using tavirel::test::ModelRig;
+
+namespace {
+
+class AppDelegateTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qunsetenv("TAVIREL_UI_LAB");
+        qunsetenv("TAVIREL_FORCE_ONBOARDING");
+        AppDelegate::clearExplicitTerminationForTesting();
+        // A tour completed earlier: launching opens nothing by itself.
+        rig.defaults.values.setBool(QStringLiteral("hasCompletedOnboarding"), true);
+        screens.setScreens({ { QRect(0, 0, 1440, 900), QRect(0, 24, 1440, 876) } });
+        screens.setCursorPosition(QPoint(700, 450));
+    }
+
+    void TearDown() override
+    {
+        delegate.reset();
+        qunsetenv("TAVIREL_UI_LAB");
+        AppDelegate::clearExplicitTerminationForTesting();
+    }
+
+    AppDelegate& make()
+    {
+        AppDelegate::Platform platform;
+        platform.scheduler = &rig.scheduler;
+        platform.inputMonitors = &inputs;
+        platform.screens = &screens;
+        platform.processLauncher = &launcher;
+        platform.exitProcess = [this](int status) { exits.push_back(status); };
+        platform.processId = 4242;
+        platform.executablePath = QStringLiteral("/opt/tavirel/bin/tavirel");
+
+        AppDelegate::Factories f;
+        f.model = [this](bool uiLab) -> TavirelModel& {
+            steps << (uiLab ? "lab model" : "model");
+            return rig.model ? *rig.model : rig.make();
+        };
+        f.makeStatusItem = [this] {
+            steps << "status item";
+            auto made = std::make_unique<MemoryStatusItem>();
+            made->frame = iconFrame;
+            made->trayAvailable = trayAvailable;
+            item = made.get();
+            return made;
+        };
+        f.registerInputMonitoringStatus = [this] { steps << "input monitoring status"; };
+        f.startUpdater = [this] {
+            steps << QStringLiteral("updater (model started: %1)").arg(rig.model->didStart() ? "yes" : "no");
+        };
+        f.makeOnboardingController = [this](TavirelModel& model) {
+            steps << QStringLiteral("onboarding (model started: %1)").arg(model.didStart() ? "yes" : "no");
+            return std::make_unique<QObject>();
+        };
+        f.presentUILab = [this](TavirelModel&) {
+            steps << "lab presented";
+            return std::make_unique<QObject>();
+        };
+        f.makePopoverContent = [this](TavirelModel&, MenuBarNavigationState& navigation) {
+            navigationSeen = &navigation;
+            auto* content = new QWidget;
+            content->setFixedSize(460, 716);
+            return content;
+        };
+        f.makeStatsContent = [](TavirelModel&) { return new QWidget; };
+        delegate = std::make_unique<AppDelegate>(std::move(platform), std::move(f));
+        return *delegate;
+    }
+
+    AppDelegate& launch()
+    {
+        make().applicationDidFinishLaunching();
+        rig.scheduler.runNextTurns();
+        return *delegate;
+    }
+
+    bool popoverShown() const { return delegate->statusPopover() && delegate->statusPopover()->isShown(); }
+
+    ModelRig rig;
+    FakeInputMonitors inputs;
+    MemoryScreens screens;
+    MemoryProcessLauncher launcher;
+    std::optional<QRect> iconFrame = QRect(1400, 0, 22, 22);
+    bool trayAvailable = true;
+    std::vector<int> exits;
+    QStringList steps;
+    MemoryStatusItem* item = nullptr;
+    MenuBarNavigationState* navigationSeen = nullptr;
+    std::unique_ptr<AppDelegate> delegate;
+};
+
+} // namespace
+
+TEST_F(AppDelegateTest, LaunchRunsItsStepsInOrder)
+{
+    Log::Capture log;
+    launch();
+    EXPECT_EQ(steps, (QStringList { "input monitoring status", "status item", "model", "updater (model started: no)",
+                         "onboarding (model started: yes)" }));
+    EXPECT_EQ(AppDelegate::shared(), delegate.get());
+    EXPECT_TRUE(item->visible);
+    EXPECT_TRUE(item->hasAction());
+    EXPECT_TRUE(log.contains("Created visible system tray status item"));
+    EXPECT_FALSE(rig.model->showOnboarding()) << "the tour was completed";
+}
+
+TEST_F(AppDelegateTest, AnUncompletedTourOpensOnceTheControllerExists)
+{
+    rig.defaults.values.remove(QStringLiteral("hasCompletedOnboarding"));
+    launch();
+    EXPECT_TRUE(rig.model->showOnboarding());
+    ASSERT_NE(delegate->onboardingController(), nullptr);
+}
+
+TEST_F(AppDelegateTest, TheUILabTakesTheWholeRun)
+{
+    qputenv("TAVIREL_UI_LAB", "1");
+    launch();
+    EXPECT_EQ(steps, (QStringList { "lab model", "lab presented" }));
+    EXPECT_EQ(delegate->statusItem(), nullptr);
+    EXPECT_NE(delegate->uiLabController(), nullptr);
+    EXPECT_FALSE(rig.model->didStart());
+}
+
+TEST_F(AppDelegateTest, TheIconDimsAndNamesTheOffStateOnlyOnAChange)
+{
+    launch();
+    EXPECT_EQ(item->toolTip, "Tavirel");
+    const int initial = item->imageChanges;
+    EXPECT_EQ(initial, 2) << "applied at creation and again by the subscription";
+    rig.model->setIsEnabled(false);
+    EXPECT_EQ(item->toolTip, "Tavirel — Off");
+    EXPECT_EQ(item->imageChanges, initial + 1);
+    rig.model->setIsEnabled(false);
+    EXPECT_EQ(item->imageChanges, initial + 1) << "a repeated value changes nothing";
+    rig.model->setIsEnabled(true);
+    EXPECT_EQ(item->toolTip, "Tavirel");
+
+    // The dimmed image: the dial at 0.35 of its opacity.
+    auto peak = [](const QIcon& icon) {
+        const QImage image = icon.pixmap(QSize(20, 20)).toImage();
+        int alpha = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                alpha = std::max(alpha, qAlpha(image.pixel(x, y)));
+        return alpha;
+    };
+    EXPECT_EQ(StatusItemConfiguration::symbolName(), "dial.fill");
+    const int on = peak(StatusItemConfiguration::statusImage(StatusItemConfiguration::opacity(true)));
+    const int off = peak(StatusItemConfiguration::statusImage(StatusItemConfiguration::opacity(false)));
+    EXPECT_EQ(on, 255);
+    EXPECT_NEAR(off, 255 * 0.35, 2);
+}
+
+TEST_F(AppDelegateTest, ADesktopWithoutATraySaysSoOnceAndKeepsRunning)
+{
+    trayAvailable = false;
+    Log::Capture log;
+    launch();
+    EXPECT_TRUE(log.contains("found no system tray"));
+    EXPECT_TRUE(rig.model->didStart());
+    // A second start still opens the popup, under the pointer.
+    item->frame.reset(); // no tray: no icon frame
+    delegate->applicationShouldHandleReopen();
+    rig.scheduler.runNextTurns();
+    ASSERT_TRUE(popoverShown());
+    EXPECT_TRUE(delegate->statusPopover()->geometry().contains(QPoint(700, 460)));
+}
+
+TEST_F(AppDelegateTest, PresentationPolicy)
+{
+    for (int bits = 0; bits < 8; ++bits) {
+        const bool onboarding = bits & 1, lab = bits & 2, stats = bits & 4;
+        EXPECT_EQ(AppOpenPresentationPolicy::shouldPresentStatusPopover(onboarding, lab, stats), bits == 0) << bits;
+    }
+}
+
+TEST_F(AppDelegateTest, TheIconTogglesThePopupWhichOpensUnderItWithFreshReadings)
+{
+    launch();
+    rig.privacy->accessibilityTrusted = true;
+    item->click();
+    ASSERT_TRUE(popoverShown());
+    EXPECT_TRUE(rig.model->accessibilityTrusted()) << "permissions are read again before it opens";
+    EXPECT_TRUE(delegate->hasPopoverMonitor());
+    const QRect frame = delegate->statusPopover()->geometry();
+    EXPECT_EQ(frame.size(), QSize(460, 716));
+    EXPECT_EQ(frame.top(), 22 + 4);
+    EXPECT_LE(frame.right(), 1439);
+    EXPECT_EQ(navigationSeen, &delegate->menuNavigation());
+
+    // Presenting again while shown re-reads nothing.
+    rig.privacy->accessibilityTrusted = false;
+    delegate->presentStatusPopoverIfAllowed();
+    EXPECT_TRUE(rig.model->accessibilityTrusted());
+
+    item->click();
+    EXPECT_FALSE(popoverShown());
+    EXPECT_FALSE(delegate->hasPopoverMonitor());
+    item->click();
+    EXPECT_TRUE(popoverShown());
+}
+
+TEST_F(AppDelegateTest, TheTourTheLabOrTheStatisticsWindowKeepThePopupClosed)
+{
+    launch();
+    rig.model->setShowOnboarding(true);
+    item->click();
+    EXPECT_FALSE(popoverShown());
+    rig.model->setShowOnboarding(false);
+    AppDelegate::showStatsWindow();
+    item->click();
+    EXPECT_FALSE(popoverShown());
+    delegate->statsWindow()->hide();
+    item->click();
+    EXPECT_TRUE(popoverShown());
+}
+
+TEST_F(AppDelegateTest, AClickElsewhereClosesThePopupButNotOneInsideItOrOnTheIcon)
+{
+    launch();
+    item->click();
+    ASSERT_TRUE(popoverShown());
+    const QRect frame = delegate->statusPopover()->frameGeometry();
+
+    screens.setCursorPosition(frame.center());
+    inputs.sendGlobal({ InputEventType::leftMouseDown });
+    EXPECT_TRUE(popoverShown()) << "inside the popup";
+    screens.setCursorPosition(iconFrame->center());
+    inputs.sendGlobal({ InputEventType::rightMouseDown });
+    EXPECT_TRUE(popoverShown()) << "on the icon, whose own click toggles";
+
+    screens.setCursorPosition(QPoint(100, 700));
+    inputs.sendGlobal({ InputEventType::rightMouseDown });
+    EXPECT_FALSE(popoverShown());
+    EXPECT_EQ(inputs.globalMonitorCount(InputEventMask::leftMouseDown), 0);
+
+    // The tray may report the same click once more right after: it does not reopen the popup.
+    item->click();
+    EXPECT_FALSE(popoverShown());
+    rig.scheduler.advance(AppDelegate::reopenGuard);
+    item->click();
+    EXPECT_TRUE(popoverShown());
+}
+
+TEST_F(AppDelegateTest, ThePageReturnsToMainTenSecondsAfterTheLastClose)
+{
+    launch();
+    MenuBarNavigationState& navigation = delegate->menuNavigation();
+    item->click();
+    navigation.setPage(MenuBarPage::stats);
+    item->click();
+    rig.scheduler.advance(9.9);
+    item->click();
+    EXPECT_EQ(navigation.page(), MenuBarPage::stats) << "reopened within 10 s";
+
+    item->click();                      // close
+    rig.scheduler.advance(4);
+    item->click();                      // reopen after 4 s: the reset is disarmed
+    item->click();                      // close again
+    rig.scheduler.advance(9.9);
+    EXPECT_EQ(navigation.page(), MenuBarPage::stats) << "10 s count from the second close";
+    rig.scheduler.advance(0.2);
+    EXPECT_EQ(navigation.page(), MenuBarPage::main);
+}
+
+TEST_F(AppDelegateTest, ASecondStartOpensThePopupOnTheNextTurnAndKeepsAShownOneOpen)
+{
+    launch();
+    EXPECT_FALSE(delegate->applicationShouldHandleReopen());
+    EXPECT_FALSE(popoverShown());
+    rig.scheduler.runNextTurns();
+    EXPECT_TRUE(popoverShown());
+    delegate->applicationShouldHandleReopen();
+    rig.scheduler.runNextTurns();
+    EXPECT_TRUE(popoverShown());
+}
+
+TEST_F(AppDelegateTest, ThePlaceholderSettingsWindowClosesOnTheNextTurn)
+{
+    QWidget placeholder;
+    placeholder.setWindowTitle("Tavirel Settings");
+    placeholder.show();
+    QWidget other;
+    other.setWindowTitle("Tavirel Stats");
+    other.show();
+    make().applicationDidFinishLaunching();
+    EXPECT_TRUE(placeholder.isVisible());
+    rig.scheduler.runNextTurns();
+    EXPECT_FALSE(placeholder.isVisible());
+    EXPECT_TRUE(other.isVisible());
+}
+
+TEST_F(AppDelegateTest, TheStatisticsWindowIsMadeOnceAndClosesThePopup)
+{
+    launch();
+    item->click();
+    AppDelegate::showStatsWindow();
+    EXPECT_FALSE(popoverShown());
+    QWidget* window = delegate->statsWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), "Tavirel Stats");
+    EXPECT_EQ(window->size(), QSize(520, 620));
+    window->close();
+    AppDelegate::showStatsWindow();
+    EXPECT_EQ(delegate->statsWindow(), window);
+    EXPECT_TRUE(window->isVisible());
+
+    // Replaying the tour hides it first.
+    AppDelegate::replayOnboarding();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(rig.model->showOnboarding());
+    AppDelegate::showStatsWindow();
+    EXPECT_FALSE(window->isVisible()) << "not while the tour shows";
+}
+
+TEST_F(AppDelegateTest, TheGateRefusesUnannouncedRequestsAndSavesBeforeAnAllowedEnd)
+{
+    launch();
+    // A quit from outside the program's own commands (a window manager, another program) is refused.
+    QEvent quitEvent(QEvent::Quit);
+    EXPECT_TRUE(delegate->eventFilter(QCoreApplication::instance(), &quitEvent));
+    EXPECT_EQ(delegate->applicationShouldTerminate(), AppDelegate::TerminateReply::cancel);
+    EXPECT_EQ(rig.defaults.writesOf("usageStats.v1"), 0);
+    EXPECT_TRUE(exits.empty());
+
+    AppDelegate::quit();
+    EXPECT_TRUE(AppDelegate::allowsExplicitTermination());
+    EXPECT_EQ(rig.defaults.writesOf("usageStats.v1"), 1) << "saved before the end";
+    EXPECT_EQ(exits, std::vector<int> { 0 });
+    EXPECT_FALSE(delegate->eventFilter(QCoreApplication::instance(), &quitEvent)) << "the gate is open now";
+}
+
+TEST_F(AppDelegateTest, SignalsAndTheSessionsEndSaveAndEndNormally)
+{
+    launch();
+    delegate->handleTerminationSignal(15);
+    EXPECT_EQ(rig.defaults.writesOf("usageStats.v1"), 1);
+    EXPECT_EQ(exits, std::vector<int> { 0 });
+
+    exits.clear();
+    QEvent quitEvent(QEvent::Quit);
+    delegate->handleSessionEnd();
+    EXPECT_EQ(rig.defaults.writesOf("usageStats.v1"), 2);
+    EXPECT_FALSE(delegate->eventFilter(QCoreApplication::instance(), &quitEvent)) << "the session's quit passes";
+    EXPECT_FALSE(AppDelegate::allowsExplicitTermination()) << "no own command ran";
+}
+
+TEST_F(AppDelegateTest, RelaunchStartsTheHelperThenEnds)
+{
+    launch();
+    AppDelegate::relaunch();
+    ASSERT_EQ(launcher.starts.size(), 1u);
+    EXPECT_EQ(launcher.starts[0].program, "/bin/sh");
+    EXPECT_EQ(launcher.starts[0].arguments.value(3), "/opt/tavirel/bin/tavirel");
+    EXPECT_TRUE(launcher.starts[0].arguments.value(1).contains("kill -0 4242"));
+    EXPECT_TRUE(AppDelegate::allowsExplicitTermination());
+    EXPECT_EQ(exits, std::vector<int> { 0 });
+}
+
+TEST_F(AppDelegateTest, ARelaunchHelperThatCannotStartLeavesTheProgramRunning)
+{
+    launch();
+    launcher.failure = QStringLiteral("No such file or directory");
+    Log::Capture log;
+    AppDelegate::relaunch();
+    EXPECT_TRUE(log.contains("Relaunch helper failed to start: No such file or directory"));
+    EXPECT_FALSE(AppDelegate::allowsExplicitTermination());
+    EXPECT_TRUE(exits.empty());
+}
+
+TEST_F(AppDelegateTest, AnUpdatesAllowanceOnlyOpensTheGate)
+{
+    launch();
+    AppDelegate::allowTerminationForUpdate();
+    EXPECT_TRUE(exits.empty());
+    EXPECT_EQ(delegate->applicationShouldTerminate(), AppDelegate::TerminateReply::now);
+}

@@ -1,0 +1,64 @@
+#include "PopoverTestRig.h"
+
+#include "Views/Kit/ZeriGlassButton.h"
+#include "Views/Popover/PermissionsSectionContent.h"
+
+using namespace tavirel;
+using tavirel::test::PopoverTest;
+namespace M = PermissionsSectionModel;
+
+TEST(PermissionsSectionModel, RowsAndHintFollowThePermissionState)
+{
+    const auto im = PermissionPane::inputMonitoring;
+    const auto ax = PermissionPane::accessibility;
+    const QString tapHint = "Tap Grant, then drag the Tavirel icon into the Settings list.";
+    const QString activeHint = "Background control is active. The Input Monitoring grant may update after a relaunch.";
+    const M::RequestRow imRow { im, "Grant Input Monitoring", "Lets the zeri work while other apps are active." };
+    const M::RequestRow axMedia { ax, "Grant Accessibility", "Required for the Play/Pause media key." };
+    const M::RequestRow axBrightness { ax, "Grant Accessibility", "Required for brightness control." };
+    struct Case {
+        const char* what;
+        M::Inputs in;
+        M::Content out;
+    };
+    const Case cases[] = {
+        { "nothing granted", { false, false, true, false, false, ControlTarget::volume }, { false, { imRow, axMedia }, tapHint } },
+        { "raw input, accessibility missing", { false, true, true, false, true, ControlTarget::brightness },
+            { false, { axBrightness }, activeHint } },
+        { "actions target reads the media text", { false, true, true, false, false, ControlTarget::actions },
+            { false, { axMedia }, tapHint } },
+        { "accessibility trusted", { true, true, true, true, false, ControlTarget::volume }, { true, { }, { } } },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(M::content(c.in), c.out) << c.what;
+    EXPECT_EQ(M::grantedText, "All set — Tavirel has the access it needs.");
+}
+
+TEST(PermissionsSectionModel, TheGuideGrowsFromA32PointSquareOnThePointer)
+{
+    EXPECT_EQ(M::sourceFrame(QPointF(500, 300)), QRectF(484, 284, 32, 32));
+}
+
+TEST_F(PopoverTest, GrantButtonsStartTheGuideFromThePointer)
+{
+    rig.privacy->accessibilityTrusted = false;
+    rig.privacy->inputMonitoringTrusted = false;
+    PermissionsSectionContent content(model(), permissionFlow, [this] { return pointer; });
+    ASSERT_EQ(content.grantButtons().size(), 2u);
+    content.grantButtons()[1]->click();
+    ASSERT_EQ(permissionFlow.starts.size(), 1u);
+    EXPECT_EQ(permissionFlow.starts[0].pane, PermissionPane::accessibility);
+    EXPECT_EQ(permissionFlow.starts[0].source, QRectF(484, 284, 32, 32));
+
+    // A grant shows when the model reads it, not when the button is pressed.
+    EXPECT_FALSE(content.shown().granted);
+    rig.privacy->accessibilityTrusted = true;
+    rig.privacy->inputMonitoringTrusted = true;
+    model().refreshPermissions();
+    EXPECT_TRUE(content.shown().granted);
+    ASSERT_NE(content.openSettingsButton(), nullptr);
+    EXPECT_EQ(content.openSettingsButton()->text(), "Open Privacy Settings");
+    content.openSettingsButton()->click();
+    ASSERT_FALSE(rig.privacy->openedAddresses.empty());
+    EXPECT_EQ(PrivacyAccess::paneForAddress(rig.privacy->openedAddresses.back()), PrivacyPane::inputMonitoring);
+}
