@@ -3,11 +3,15 @@
 #include "App/AppDelegate.h"
 #include "Platform/Appearance/SymbolCatalog.h"
 #include "Platform/Log/Log.h"
+#include "Platform/Notifications/NotificationCenter.h"
 #include "Platform/Settings/FileDefaults.h"
 #include "Platform/Settings/MemoryDefaults.h"
+#include "Platform/Touchpad/MemoryHaptics.h"
+#include "Services/HapticFeedbackService.h"
 #include "Views/Lab/UILabController.h"
 #include "Views/Popover/AppMetadata.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QMessageBox>
 
@@ -44,12 +48,17 @@ UILabSession::UILabSession(TavirelModel& model, Scheduler& scheduler, const Cloc
     : QObject(parent)
     , folder_(QDir::tempPath() + QStringLiteral("/tavirel-ui-lab-XXXXXX"))
     , suite_(makeSuite(folder_, clock))
+    , haptics_(std::make_unique<SystemHapticFeedbackService>(std::make_shared<MemoryHaptics>()))
 {
     UILabController::Dependencies dependencies;
     dependencies.model = &model;
     dependencies.scheduler = &scheduler;
     dependencies.suite = suite_.get();
     dependencies.calendar = &clock;
+    // The lab model posts the tour's notifications on the program's own center.
+    dependencies.notifications = &NotificationCenter::defaultCenter();
+    dependencies.haptics = haptics_.get();
+    dependencies.pictures = OnboardingPictures::forExecutableFolder(QCoreApplication::applicationDirPath());
     dependencies.commands.quit = [](int status) { AppDelegate::quit(status); };
     dependencies.commands.showStatsWindow = [] { AppDelegate::showStatsWindow(); };
     dependencies.commands.showAbout = showAboutPanel;

@@ -9,6 +9,7 @@ namespace tavirel {
 
 class Clock;
 class Defaults;
+class HapticFeedbackPerforming;
 class Scheduler;
 class TavirelModel;
 class UILabController;
@@ -34,6 +35,7 @@ public:
 private:
     QTemporaryDir folder_;
     std::unique_ptr<Defaults> suite_;
+    std::unique_ptr<HapticFeedbackPerforming> haptics_;
     std::unique_ptr<UILabController> controller_;
 };
 

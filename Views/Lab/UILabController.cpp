@@ -8,6 +8,7 @@
 #include "Views/Lab/AppKitMenuViewController.h"
 #include "Views/Lab/HUDPreviewView.h"
 #include "Views/Lab/UILabWindow.h"
+#include "Views/Onboarding/OnboardingView.h"
 #include "Views/Popover/AppMetadata.h"
 
 #include <QBuffer>
@@ -87,12 +88,12 @@ void UILabController::present()
 QWidget* UILabController::makeContent()
 {
     switch (plan_.surface) {
-    case UILabSurface::onboarding: {
-        windowedOnboarding_ = plan_.windowedOnboarding;
-        auto* tour = new QWidget;
-        tour->setFixedSize(plan_.windowSize);
-        return tour;
-    }
+    case UILabSurface::onboarding:
+        // The tour takes its start step from the lab's step switch itself; its close, finish and
+        // permission buttons do nothing in the lab.
+        onboardingPresentation_.setWindowed(plan_.windowedOnboarding);
+        return new OnboardingView(model_, onboardingPresentation_, *dependencies_.notifications, *dependencies_.haptics,
+                                  dependencies_.pictures, OnboardingView::Callbacks { [] { }, [] { }, [](PermissionPane) { } });
     case UILabSurface::hudPreview:
         return new HUDPreviewView(UILabConfiguration::hudAppearance(), UILabConfiguration::hudPreviewBackground(),
                                   UILabConfiguration::hudPreviewPosition(), !UILabConfiguration::forcesHUDClearFallback());

@@ -5,6 +5,8 @@
 #include "Views/Lab/UILabPermissionFlow.h"
 #include "Views/Lab/UILabPlan.h"
 #include "Views/Lab/UILabWindow.h"
+#include "Views/Onboarding/OnboardingPictures.h"
+#include "Views/Onboarding/OnboardingPresentationState.h"
 #include "Views/Popover/MenuBarContentView.h"
 
 #include <QObject>
@@ -24,6 +26,8 @@ class AppKitMenuViewController;
 class AppearancePreferences;
 class Clock;
 class Defaults;
+class HapticFeedbackPerforming;
+class NotificationCenter;
 class TavirelModel;
 class UpdaterService;
 
@@ -37,13 +41,17 @@ class UILabController final : public QObject {
 public:
     // Everything the lab works on, made by the composition root: the lab model (in-memory services),
     // the scheduler of its delayed work, the lab's private settings suite (for its update service and
-    // its glass preference; empty at every start), the calendar of the popover's statistics page, the
-    // shell's commands and the two output streams.
+    // its glass preference; empty at every start), the calendar of the popover's statistics page, what
+    // the tour listens to and plays (the lab model's notification center, quiet haptics) and where its
+    // pictures lie, the shell's commands and the two output streams.
     struct Dependencies {
         TavirelModel* model = nullptr;
         Scheduler* scheduler = nullptr;
         Defaults* suite = nullptr;
         const Clock* calendar = nullptr;
+        NotificationCenter* notifications = nullptr;
+        HapticFeedbackPerforming* haptics = nullptr;
+        OnboardingPictures pictures;
         UILabCommands commands;
         std::ostream* out = nullptr;
         std::ostream* err = nullptr;
@@ -82,7 +90,7 @@ public:
     UILabWindow* window() const { return window_.data(); }
     UpdaterService& updater() const { return *updater_; }
     AppearancePreferences& appearance() const { return *appearance_; }
-    bool windowedOnboarding() const { return windowedOnboarding_; }
+    OnboardingPresentationState& onboardingPresentation() { return onboardingPresentation_; }
     AppKitMenuViewController* mockup() const { return mockup_.get(); }
 
 private:
@@ -101,7 +109,7 @@ private:
     std::unique_ptr<UpdaterService> updater_;
     std::unique_ptr<AppKitMenuViewController> mockup_;
     UILabPermissionFlow permissionFlow_;
-    bool windowedOnboarding_ = false;
+    OnboardingPresentationState onboardingPresentation_;
     UILabPlan plan_;
     QPointer<UILabWindow> window_;
     std::vector<ScheduledToken> pending_;

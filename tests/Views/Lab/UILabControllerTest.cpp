@@ -2,13 +2,17 @@
 
 #include "Core/Clock.h"
 #include "Platform/Appearance/SymbolCatalog.h"
+#include "Platform/Notifications/NotificationCenter.h"
 #include "Platform/Settings/MemoryDefaults.h"
+#include "Platform/Touchpad/MemoryHaptics.h"
 #include "Platform/Time/VirtualScheduler.h"
 #include "Services/AppearancePreferences.h"
+#include "Services/HapticFeedbackService.h"
 #include "Services/UpdaterService.h"
 #include "Stores/TavirelModel.h"
 #include "Views/Lab/AppKitMenuViewController.h"
 #include "Views/Lab/UILabWindow.h"
+#include "Views/Onboarding/OnboardingView.h"
 
 #include "support/ScopedEnvironment.h"
 
@@ -38,6 +42,8 @@ protected:
             d.model = model.get();
             d.scheduler = &scheduler;
             d.suite = &suite;
+            d.notifications = &notifications;
+            d.haptics = &haptics;
             d.commands.quit = [this](int status) { statuses.push_back(status); };
             d.out = &out;
             d.err = &err;
@@ -49,6 +55,8 @@ protected:
     VirtualScheduler scheduler;
     FixedClock clock { 1743422400 };
     MemoryDefaults suite;
+    NotificationCenter notifications;
+    SystemHapticFeedbackService haptics { std::make_shared<MemoryHaptics>() };
     std::unique_ptr<TavirelModel> model;
     std::unique_ptr<UILabController> controller;
     std::ostringstream out;
@@ -166,7 +174,9 @@ TEST_F(UILabControllerTest, OnboardingStepMakesABorderlessBlackWindow)
     const ScopedEnvironment hud("TAVIREL_UI_LAB_HUD_PREVIEW", "1");
     lab().present();
     EXPECT_EQ(lab().plan().surface, UILabSurface::onboarding);
-    EXPECT_TRUE(lab().windowedOnboarding());
+    EXPECT_TRUE(lab().onboardingPresentation().isWindowed());
+    ASSERT_TRUE(qobject_cast<OnboardingView*>(lab().window()->content()));
+    EXPECT_EQ(qobject_cast<OnboardingView*>(lab().window()->content())->step(), OnboardingStep::volume);
     EXPECT_TRUE(lab().window()->windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_EQ(lab().window()->palette().color(QPalette::Window), QColor(Qt::black));
     EXPECT_EQ(lab().window()->size(), QSize(1040, 780));
