@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <optional>
 
 namespace tavirel {
@@ -19,10 +21,23 @@ struct TwoFingerSample {
 // slides, fingers too close together and sudden jumps. Rotation is handed out in chunks: nothing until the
 // accumulated turn reaches `emitDegrees`, then the whole accumulated amount at once. A plain value: no
 // clock, no locks, no allocation.
+//
+// What comes out does not depend on how often the pad reports, and the pad's jitter neither eats a turn
+// nor makes one up:
+// - Each sample is measured against a reference: the last sample that turned the line far enough to count
+//   (or was refused). A sample that turned less leaves the reference where it is, so a slow turn adds up
+//   until it counts and then counts in full; the counted changes add up to the line's whole turn however
+//   finely the pad slices it.
+// - "Far enough" is `minFrameRotation`, or more on a pad whose jitter alone could turn the line that much:
+//   the recogniser measures the jitter as it goes and keeps what it learned across gestures.
+// - Pinch, drag and parallel slide are judged over a baseline on which the fingers' motion stands out of
+//   the jitter: the newest of the last references from which the fingers moved apart by `baselineSpan`,
+//   or by more on a jittery pad, else the oldest of them. A motion that large since the reference is
+//   judged against the reference itself.
 class RotationGestureRecognizer {
 public:
     struct Thresholds {
-        double minFrameRotation; // radians: smallest angle change of one sample that counts
+        double minFrameRotation; // radians: smallest turn since the reference that counts
         double minRadius; // smallest distance between the two fingers
         double moveFloor; // a finger that moved less is not tested for parallel sliding
         double parallelCosine; // motions pointing more alike than this slide together
@@ -38,12 +53,27 @@ public:
 
     // A turn this large between two samples is a jump (a swapped finger order, a lost contact), not a twist.
     static constexpr double jumpDegrees = 45.0;
+    // Relative finger motion (normalised units) that a baseline needs at least: about a millimetre for the
+    // drag and parallel tests, which compare directions, and a few for the pinch test, which compares the
+    // change of distance with the arc. On a wide pad, whose axes are scaled differently, a turn itself
+    // changes the distance in the pad's units by up to about 0.6 per unit of arc, close to `pinchRatio`.
+    static constexpr double baselineSpan = 0.008;
+    static constexpr double pinchBaselineSpan = 0.03;
+    // How many references are kept to find such a baseline.
+    static constexpr std::size_t baselineCount = 32;
+    // A turn counts once it exceeds this many standard deviations of what the jitter does to the line's
+    // angle between two samples: jitter alone gets that far about once in fifteen thousand samples.
+    static constexpr double turnJitters = 4.0;
+    // On a jittery pad the baselines span at least this many standard deviations of a finger's jitter.
+    static constexpr double baselineJitters = 8.0;
+    static constexpr double pinchBaselineJitters = 24.0;
 
     explicit RotationGestureRecognizer(const Thresholds& thresholds = Thresholds::defaults);
 
     const Thresholds& thresholds() const { return thresholds_; }
 
-    // Back to the initial state: the next sample only becomes the reference.
+    // Back to the initial state: the next sample only becomes the reference. What was learned of the pad's
+    // jitter stays.
     void reset();
 
     // Feeds one sample. Returns the accumulated signed degrees when they reach `emitDegrees`, else nothing.
@@ -56,12 +86,59 @@ public:
     double accumulatedDegrees() const { return accumulatedDegrees_; }
 
 private:
-    std::optional<double> evaluate(const TwoFingerSample& sample, double angle, double distance);
+    // A sample with its line's angle (radians) and length.
+    struct Line {
+        TwoFingerSample sample;
+        double angle = 0;
+        double distance = 0;
+    };
+
+    // How much a finger's position jitters on each axis: standard deviations in normalised units.
+    struct Deviation {
+        double x = 0;
+        double y = 0;
+    };
+
+    // Learns the pad's jitter from the midpoint of the pair, which a twist leaves still and a slide moves
+    // evenly, so that what its second differences show is jitter. Kept across gestures. While it has seen
+    // few, the midpoint's steps from sample to sample within the pair stand in, taken generously; before
+    // the pair has made a step, the judged sample's own step does.
+    class Jitter {
+    public:
+        void restartPair();
+        void learn(const TwoFingerSample& sample);
+        Deviation estimate(const TwoFingerSample& judged) const;
+
+    private:
+        // Running means of absolute values on both axes, over about the latest 64 or all seen.
+        struct Mean {
+            double x = 0;
+            double y = 0;
+            std::size_t count = 0;
+            void add(double absoluteX, double absoluteY);
+        };
+
+        std::array<double, 2> previousX_ { }, previousY_ { }; // this pair's midpoints before, newest first
+        std::size_t midpoints_ = 0;
+        Mean secondDifferences_; // kept across gestures
+        Mean steps_; // of this pair's midpoint
+    };
+
+    std::optional<double> evaluate(const Line& line);
+    bool looksLikeTwist(const Line& line) const;
+    const Line& baseline(const Line& line, double span) const;
+    double countingTurn(const Line& line) const;
+    void remember(const Line& line, bool restart);
+    const Line& reference() const { return references_[newest_]; }
 
     Thresholds thresholds_;
-    std::optional<TwoFingerSample> previous_;
-    std::optional<double> previousAngle_;
+    // The last references, newest at `newest_`, `referenceCount_` of them; none before the first sample.
+    std::array<Line, baselineCount> references_ { };
+    std::size_t newest_ = 0;
+    std::size_t referenceCount_ = 0;
     double accumulatedDegrees_ = 0;
+    Jitter jitter_;
+    Deviation jitterNow_; // the estimate the current sample is judged with
 };
 
 inline const RotationGestureRecognizer::Thresholds RotationGestureRecognizer::Thresholds::defaults {

@@ -4,12 +4,19 @@
 
 namespace tavirel {
 
+namespace {
+// Room for the contacts of any touchpad this program reads, so the buffers never grow.
+constexpr size_t bufferedContacts = 16;
+} // namespace
+
 ContactFrameCoalescer::ContactFrameCoalescer(const Uptime& uptime)
     : uptime_(uptime)
 {
+    waiting_.reserve(bufferedContacts);
+    taken_.reserve(bufferedContacts);
 }
 
-void ContactFrameCoalescer::submit(Frame frame)
+void ContactFrameCoalescer::submit(std::span<const TrackpadContact> frame)
 {
     // Counted here, on the reader thread, so the click history is current for the click-tap thread
     // without waiting for the main thread; also for a frame dropped below.
@@ -25,9 +32,10 @@ void ContactFrameCoalescer::submit(Frame frame)
     bool startDrain = false;
     {
         std::lock_guard lock(lock_);
-        if (empty && padIdle_ && !scheduled_ && !latest_)
+        if (empty && padIdle_ && !scheduled_ && !hasWaiting_)
             return;
-        latest_ = std::move(frame);
+        waiting_.assign(frame.begin(), frame.end());
+        hasWaiting_ = true;
         padIdle_ = empty;
         if (!scheduled_) {
             scheduled_ = true;
@@ -35,25 +43,26 @@ void ContactFrameCoalescer::submit(Frame frame)
         }
     }
     if (startDrain)
-        MainQueue::post([self = shared_from_this()] { self->drain(); });
+        MainQueue::post([](void* self) { static_cast<ContactFrameCoalescer*>(self)->drain(); }, shared_from_this());
 }
 
-std::optional<ContactFrameCoalescer::Frame> ContactFrameCoalescer::takeLatest()
+const ContactFrameCoalescer::Frame* ContactFrameCoalescer::takeLatest()
 {
     std::lock_guard lock(lock_);
-    if (latest_) {
-        std::optional<Frame> frame = std::move(latest_);
-        latest_.reset();
-        return frame;
+    if (hasWaiting_) {
+        // The buffers trade places, each keeping its storage.
+        waiting_.swap(taken_);
+        hasWaiting_ = false;
+        return &taken_;
     }
     // Cleared under the lock submit() tests, so a frame stored after this always starts a new drain.
     scheduled_ = false;
-    return std::nullopt;
+    return nullptr;
 }
 
 void ContactFrameCoalescer::drain()
 {
-    while (auto frame = takeLatest()) {
+    while (const Frame* frame = takeLatest()) {
         if (deliver)
             deliver(*frame);
     }

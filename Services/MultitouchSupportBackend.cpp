@@ -63,9 +63,9 @@ void MultitouchSupportBackend::stop()
         active().store({ });
 }
 
-void MultitouchSupportBackend::handle(std::vector<TrackpadContact> contacts)
+void MultitouchSupportBackend::handle(std::span<const TrackpadContact> contacts)
 {
-    onContacts(std::move(contacts));
+    onContacts(contacts);
 }
 
 void MultitouchSupportBackend::callback(std::span<const TrackpadContact> contacts, double)
@@ -73,7 +73,7 @@ void MultitouchSupportBackend::callback(std::span<const TrackpadContact> contact
     auto backend = activeBackend();
     if (!backend)
         return; // no backend is active: the frame is dropped
-    backend->handle(std::vector<TrackpadContact>(contacts.begin(), contacts.end()));
+    backend->handle(contacts);
 }
 
 } // namespace tavirel

@@ -27,9 +27,10 @@ public:
     void stop();
     int64_t activeDeviceCount() const { return static_cast<int64_t>(armedDevices_.size()); }
 
-    // Receives every frame on the reader thread; set on the main thread before start().
-    std::function<void(std::vector<TrackpadContact>)> onContacts = [](std::vector<TrackpadContact>) { };
-    void handle(std::vector<TrackpadContact> contacts);
+    // Receives every frame on the reader thread, valid during the call; set on the main thread before
+    // start().
+    std::function<void(std::span<const TrackpadContact>)> onContacts = [](std::span<const TrackpadContact>) { };
+    void handle(std::span<const TrackpadContact> contacts);
 
     // The backend that started last, while it lives.
     static std::shared_ptr<MultitouchSupportBackend> activeBackend();

@@ -143,7 +143,9 @@ void TrackpadTouchMonitor::armBackend()
         tracker->record(static_cast<int>(count), timestamp);
     };
     if (backend_)
-        backend_->onContacts = [coalescer = coalescer_](Frame frame) { coalescer->submit(std::move(frame)); };
+        backend_->onContacts = [coalescer = coalescer_](std::span<const TrackpadContact> frame) {
+            coalescer->submit(frame);
+        };
 
     const int64_t count = backend_ ? backend_->start() : 0;
     if (count > 0)

@@ -1,7 +1,7 @@
 // One touchpad contact frame from its decoded evdev events through the contact decoder, the contact source
 // (backend, coalescer, hand-over to the main thread) and the trackpad touch monitor, as on every frame of a
 // two-finger rotation. Prints the median CPU time per frame (goal for the whole road of a rotation:
-// <= 2 µs) and the heap allocations per frame.
+// <= 2 µs) and the heap allocations per frame (goal: none).
 #include "AllocationCounting.h"
 #include "Platform/Touchpad/EvdevContactDecoder.h"
 #include "Platform/Touchpad/MultitouchDevices.h"
@@ -214,7 +214,7 @@ int main(int argc, char** argv)
     }
     if (auto road = reporter.figures.find("decodeAndMonitorFrame"); road != reporter.figures.end())
         std::printf("contact frame from evdev events through decoder and touch monitor: median %.2f us (goal for the "
-                    "whole road <= 2 us)\n",
-            road->second.nanoseconds / 1000.0);
+                    "whole road <= 2 us), %.2f heap allocations (goal 0)\n",
+            road->second.nanoseconds / 1000.0, road->second.allocations);
     return 0;
 }

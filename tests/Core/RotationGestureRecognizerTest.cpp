@@ -6,6 +6,7 @@
 #include <limits>
 #include <numbers>
 #include <optional>
+#include <random>
 #include <vector>
 
 using namespace tavirel;
@@ -22,6 +23,28 @@ TwoFingerSample pairAt(double degrees, double halfLength = 0.1, double cx = 0.5,
 }
 
 TwoFingerSample swapped(const TwoFingerSample& s) { return { s.secondX, s.secondY, s.firstX, s.firstY }; }
+
+// Normal position jitter from a fixed seed (Box-Muller on the raw generator, the same on every library).
+class PositionJitter {
+public:
+    explicit PositionJitter(double deviation, unsigned seed = 7) : deviation_(deviation), random_(seed) { }
+
+    TwoFingerSample operator()(const TwoFingerSample& s)
+    {
+        return { s.firstX + next(), s.firstY + next(), s.secondX + next(), s.secondY + next() };
+    }
+
+private:
+    double next()
+    {
+        const double u = (static_cast<double>(random_()) + 1.0) / 4294967297.0;
+        const double v = static_cast<double>(random_()) / 4294967296.0;
+        return deviation_ * std::sqrt(-2.0 * std::log(u)) * std::cos(2.0 * std::numbers::pi * v);
+    }
+
+    double deviation_;
+    std::mt19937 random_;
+};
 
 // A recogniser holding 2 degrees, its last sample the pair at 0 degrees: (0.4, 0.5) and (0.6, 0.5).
 RotationGestureRecognizer holdingTwoDegrees()
@@ -105,12 +128,28 @@ TEST(RotationGestureRecognizer, RejectedSamplesBecomeTheNextReference)
     const std::optional<double> emitted = recognizer.add(swapped(pairAt(3)));
     ASSERT_TRUE(emitted.has_value());
     EXPECT_NEAR(*emitted, 3.0, 1e-9);
+}
 
-    // Turning slower than minFrameRotation per sample never counts, however far it goes in total.
-    RotationGestureRecognizer slow = holdingTwoDegrees();
-    for (int i = 1; i <= 100; ++i)
-        EXPECT_FALSE(slow.add(pairAt(0.4 * i)).has_value());
-    EXPECT_NEAR(slow.accumulatedDegrees(), 2.0, 1e-9);
+// A pad that reports more often slices the same turn more finely; the turn that arrives must not depend on
+// it. A sample that turned less than minFrameRotation is not lost: it stays measured from the reference.
+TEST(RotationGestureRecognizer, ATurnCountsInFullHoweverFinelyItIsSliced)
+{
+    for (double step : { 0.1, 0.3, 0.4, 0.46, 1.0, 7.0, -0.2 }) {
+        SCOPED_TRACE(step);
+        RotationGestureRecognizer recognizer = holdingTwoDegrees();
+        const int samples = static_cast<int>(std::lround(42.0 / std::fabs(step)));
+        double delivered = 0;
+        for (int i = 1; i <= samples; ++i) {
+            if (const std::optional<double> emitted = recognizer.add(pairAt(step * i))) {
+                EXPECT_GE(*emitted * step, 2.5 * std::fabs(step)) << "chunks of at least 2.5 degrees, the turn's way";
+                delivered += *emitted;
+            }
+        }
+        // All but a last bit below the dead band (0.46 degrees) has been counted.
+        const double counted = delivered + recognizer.accumulatedDegrees();
+        EXPECT_LT(std::fabs(2.0 + step * samples - counted), 0.46);
+        EXPECT_GT(std::fabs(delivered), 36.0);
+    }
 }
 
 TEST(RotationGestureRecognizer, WrapsAngleChangesAcrossTheHalfTurn)
@@ -143,4 +182,56 @@ TEST(RotationGestureRecognizer, ResetAndBadSamplesStartTheGestureAfresh)
     EXPECT_EQ(recognizer.accumulatedDegrees(), 0.0);
     EXPECT_FALSE(recognizer.add(pairAt(20)).has_value()); // a 20-degree turn from the old sample is not seen
     EXPECT_EQ(recognizer.accumulatedDegrees(), 0.0);
+}
+
+// Jitter of 0.08 to 0.2 % of the pad per axis (a tenth to a fifth of a millimetre) on fingers 0.2 to 0.3 apart:
+// more than the dead band's worth of turn from one sample to the next.
+TEST(RotationGestureRecognizer, JitterNeitherMakesUpATurnNorEatsOne)
+{
+    for (double deviation : { 0.0008, 0.002 }) {
+        SCOPED_TRACE(deviation);
+        PositionJitter jitter(deviation);
+
+        RotationGestureRecognizer still;
+        for (int i = 0; i < 3000; ++i)
+            ASSERT_FALSE(still.add(jitter(pairAt(10))).has_value()) << "still fingers, sample " << i;
+
+        RotationGestureRecognizer scroll;
+        for (int i = 0; i < 600; ++i)
+            ASSERT_FALSE(scroll.add(jitter(pairAt(5, 0.1, 0.5, 0.2 + 0.001 * i))).has_value()) << "slide, sample " << i;
+
+        // A slow turn, a tenth of a degree per sample, fingers 0.3 apart.
+        RotationGestureRecognizer turn;
+        double delivered = 0;
+        for (int i = 0; i <= 900; ++i) {
+            if (const std::optional<double> emitted = turn.add(jitter(pairAt(0.1 * i, 0.15)))) {
+                EXPECT_GT(*emitted, 0) << "sample " << i;
+                delivered += *emitted;
+            }
+        }
+        EXPECT_GT(delivered, 0.9 * 90);
+        EXPECT_LT(delivered, 1.05 * 90);
+    }
+}
+
+TEST(RotationGestureRecognizer, WhatItLearnedOfThePadsJitterOutlastsTheGesture)
+{
+    // Fresh, the recogniser knows of no jitter: a clean 3-degree twist emits at once.
+    RotationGestureRecognizer fresh;
+    fresh.add(pairAt(0));
+    EXPECT_TRUE(fresh.add(pairAt(3)).has_value());
+
+    // After a gesture on a pad that jitters by 0.002, 3 degrees between two samples of fingers 0.2 apart
+    // are within what the jitter does: the next gesture waits for more.
+    RotationGestureRecognizer learned;
+    PositionJitter jitter(0.002);
+    for (int i = 0; i < 200; ++i)
+        learned.add(jitter(pairAt(0)));
+    learned.reset();
+    learned.add(pairAt(0));
+    EXPECT_FALSE(learned.add(pairAt(3)).has_value());
+    EXPECT_EQ(learned.accumulatedDegrees(), 0.0);
+    const std::optional<double> emitted = learned.add(pairAt(8));
+    ASSERT_TRUE(emitted.has_value());
+    EXPECT_NEAR(*emitted, 8.0, 1e-9) << "measured from the first sample, nothing lost";
 }

@@ -30,6 +30,11 @@ struct Recorder {
     }
 };
 
+void submit(ContactFrameCoalescer& coalescer, const ContactFrameCoalescer::Frame& frame)
+{
+    coalescer.submit(frame);
+}
+
 void runMainQueue()
 {
     QCoreApplication::sendPostedEvents();
@@ -44,8 +49,8 @@ TEST(ContactFrameCoalescer, TheNewestFrameReplacesOneThatStillWaits)
     Recorder recorder;
     recorder.attach(*coalescer);
 
-    coalescer->submit({ contact(1) });
-    coalescer->submit({ contact(2) });
+    submit(*coalescer, { contact(1) });
+    submit(*coalescer, { contact(2) });
     runMainQueue();
     ASSERT_EQ(recorder.delivered.size(), 1u);
     EXPECT_EQ(recorder.delivered[0].at(0).id, 2);
@@ -55,13 +60,13 @@ TEST(ContactFrameCoalescer, TheNewestFrameReplacesOneThatStillWaits)
     coalescer->deliver = [&](const ContactFrameCoalescer::Frame& frame) {
         recorder.delivered.push_back(frame);
         if (frame.at(0).id == 3)
-            coalescer->submit({ contact(4) });
+            submit(*coalescer, { contact(4) });
     };
-    coalescer->submit({ contact(3) });
+    submit(*coalescer, { contact(3) });
     runMainQueue();
     ASSERT_EQ(recorder.delivered.size(), 3u);
     EXPECT_EQ(recorder.delivered[2].at(0).id, 4);
-    EXPECT_FALSE(coalescer->takeLatest().has_value());
+    EXPECT_EQ(coalescer->takeLatest(), nullptr);
 }
 
 TEST(ContactFrameCoalescer, AnIdlePadCostsTheMainThreadNothingAfterTheFirstEmptyFrame)
@@ -71,10 +76,10 @@ TEST(ContactFrameCoalescer, AnIdlePadCostsTheMainThreadNothingAfterTheFirstEmpty
     Recorder recorder;
     recorder.attach(*coalescer);
 
-    coalescer->submit({ contact(1) });
+    submit(*coalescer, { contact(1) });
     runMainQueue();
     for (int i = 0; i < 5; ++i) {
-        coalescer->submit({ });
+        submit(*coalescer, { });
         runMainQueue();
     }
     ASSERT_EQ(recorder.delivered.size(), 2u);
@@ -83,8 +88,8 @@ TEST(ContactFrameCoalescer, AnIdlePadCostsTheMainThreadNothingAfterTheFirstEmpty
     for (size_t i = 1; i < 6; ++i)
         EXPECT_EQ(recorder.counts[i].first, 0);
 
-    coalescer->submit({ contact(2) });
-    coalescer->submit({ });
+    submit(*coalescer, { contact(2) });
+    submit(*coalescer, { });
     runMainQueue();
     ASSERT_EQ(recorder.delivered.size(), 3u) << "an empty frame after contacts is stored even while a drain waits";
     EXPECT_TRUE(recorder.delivered[2].empty());
@@ -97,7 +102,7 @@ TEST(ContactFrameCoalescer, CountsUsableFingersButNoPalmsAndKeepsThemInTheFrame)
     Recorder recorder;
     recorder.attach(*coalescer);
 
-    coalescer->submit({ contact(1), contact(2, 1.05f), contact(3, 0.5f, 3.0f), contact(4, 0.5f, 1.0f, 15.0f),
+    submit(*coalescer, { contact(1), contact(2, 1.05f), contact(3, 0.5f, 3.0f), contact(4, 0.5f, 1.0f, 15.0f),
         contact(5, 1.0501f), contact(6, 0.5f, 2.9f, 14.9f) });
     runMainQueue();
     ASSERT_EQ(recorder.counts.size(), 1u);
@@ -113,7 +118,7 @@ TEST(ContactFrameCoalescer, HandsFramesFromTheReaderThreadToTheMainThreadAndOutl
     recorder.attach(*coalescer);
     std::thread reader([coalescer] {
         for (int i = 1; i <= 100; ++i)
-            coalescer->submit({ contact(i) });
+            submit(*coalescer, { contact(i) });
     });
     reader.join();
     std::weak_ptr<ContactFrameCoalescer> weak = coalescer;

@@ -28,8 +28,8 @@ TEST(MultitouchSupportBackend, ArmsEveryTouchpadAndFramesReachOnlyTheBackendThat
     ASSERT_TRUE(older && newer);
     int olderFrames = 0;
     int newerFrames = 0;
-    older->onContacts = [&](std::vector<TrackpadContact>) { ++olderFrames; };
-    newer->onContacts = [&](std::vector<TrackpadContact> frame) {
+    older->onContacts = [&](std::span<const TrackpadContact>) { ++olderFrames; };
+    newer->onContacts = [&](std::span<const TrackpadContact> frame) {
         ++newerFrames;
         EXPECT_EQ(frame.size(), 1u);
     };

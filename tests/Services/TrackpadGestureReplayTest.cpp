@@ -21,13 +21,16 @@ TEST(TrackpadGestureReplay, RotationsTurnTheRightWayByAnAmountThatGrowsWithTheTu
     struct Case {
         const char* fixture;
         double turn; // degrees the fingers turned on the pad; clockwise is positive
+        // The same turn of the line between the fingers in the pad's normalised units, whose axes are
+        // scaled apart on this wide pad (101 x 57 mm).
+        double padTurn;
     };
     const Case cases[] = {
-        { "rotate-clockwise-slow.evemu", 150 },
-        { "rotate-clockwise-fast.evemu", 240 },
-        { "rotate-counterclockwise.evemu", -150 },
-        { "rotate-beside-palm.evemu", 180 },
-        { "rotate-syn-dropped.evemu", 180 },
+        { "rotate-clockwise-slow.evemu", 150, 148.2 },
+        { "rotate-clockwise-fast.evemu", 240, 268.9 },
+        { "rotate-counterclockwise.evemu", -150, -153.7 },
+        { "rotate-beside-palm.evemu", 180, 180 },
+        { "rotate-syn-dropped.evemu", 180, 180 },
     };
     double slowTotal = 0;
     double fastTotal = 0;
@@ -50,10 +53,9 @@ TEST(TrackpadGestureReplay, RotationsTurnTheRightWayByAnAmountThatGrowsWithTheTu
             EXPECT_GT(rotation.elapsed, 0);
             EXPECT_LT(rotation.elapsed, 0.5);
         }
-        // Turning slower than the recogniser's dead band per frame (at the start and end of a smooth
-        // turn) counts for nothing, so a little less than the whole turn arrives.
-        EXPECT_GT(std::abs(total), 0.6 * std::abs(c.turn));
-        EXPECT_LT(std::abs(total), 1.25 * std::abs(c.turn));
+        // The whole turn arrives, the slow start and end of a smooth turn included, all but what is left
+        // below the emission threshold when the fingers lift.
+        EXPECT_NEAR(total, c.padTurn - std::copysign(1.0, c.turn), 2.0);
         EXPECT_GT(std::abs(total), std::abs(halfwayTotal));
         EXPECT_GT(std::abs(halfwayTotal), 0);
 
