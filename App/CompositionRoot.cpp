@@ -4,6 +4,7 @@
 
 #include "Core/UILabConfiguration.h"
 #include "Platform/Appearance/AccessibilityOptions.h"
+#include "Platform/Clipboard/SystemClipboard.h"
 #include "Platform/Audio/AudioObjects.h"
 #include "Platform/Display/SystemScreens.h"
 #include "Platform/Input/ClickTap.h"
@@ -43,6 +44,9 @@
 #include "Views/Celebration/CelebrationOverlayController.h"
 #include "Views/HUD/OverlayWindowController.h"
 #include "Views/Kit/ZeriGlassEnvironment.h"
+#include "Views/Onboarding/OnboardingView.h"
+#include "Views/Onboarding/OnboardingWindow.h"
+#include "Views/Onboarding/OnboardingWindowController.h"
 #include "Views/Popover/AppMetadata.h"
 #include "Views/Popover/MenuBarContentView.h"
 #include "Views/Stats/StatsView.h"
@@ -94,6 +98,8 @@ CompositionRoot::CompositionRoot(QApplication& application)
     , guide_(std::make_unique<LinuxPrivacyGuide>(*privacy_))
     , launcher_(std::make_unique<QtProcessLauncher>())
     , screens_(std::make_unique<SystemScreens>())
+    , tourHaptics_(std::make_unique<SystemHapticFeedbackService>(Haptics::system()))
+    , clipboard_(std::make_unique<SystemClipboard>())
 {
     Scheduler& scheduler = QtScheduler::shared();
     permissionFlow_ = std::make_unique<PermissionFlowCoordinator>(*guide_, scheduler,
@@ -121,7 +127,20 @@ CompositionRoot::CompositionRoot(QApplication& application)
     factories.makeStatusItem = [] { return std::make_unique<SystemTrayStatusItem>(); };
     factories.registerInputMonitoringStatus = [this] { guide_->registerInputMonitoringStatus(); };
     factories.startUpdater = [] { UpdaterService::shared(); };
-    factories.makeOnboardingController = [](TavirelModel&) -> std::unique_ptr<QObject> { return nullptr; };
+    factories.makeOnboardingController = [this](TavirelModel& model) -> std::unique_ptr<QObject> {
+        OnboardingWindowController::Environment environment;
+        environment.scheduler = &QtScheduler::shared();
+        environment.screens = &Screens::system();
+        environment.workspace = &Workspace::system();
+        environment.notifications = &NotificationCenter::defaultCenter();
+        environment.haptics = tourHaptics_.get();
+        environment.appearance = &AppearancePreferences::shared();
+        environment.pictures = OnboardingPictures::forExecutableFolder(QCoreApplication::applicationDirPath());
+        environment.applicationWindows = [] { return OnboardingWindowController::applicationWindowList(); };
+        environment.consumeOnboardingRelaunch = [this] { return permissionFlow_->consumeOnboardingRelaunch(); };
+        environment.relaunch = [] { AppDelegate::relaunch(); };
+        return std::make_unique<OnboardingWindowController>(model, *permissionFlow_, std::move(environment));
+    };
     factories.presentUILab = [](TavirelModel& model) -> std::unique_ptr<QObject> {
         auto session = std::make_unique<UILabSession>(model, QtScheduler::shared(), SystemClock::shared());
         session->present();
@@ -133,7 +152,9 @@ CompositionRoot::CompositionRoot(QApplication& application)
         environment.pointer = [] { return QPointF(QCursor::pos()); };
         environment.showStatsWindow = [] { AppDelegate::showStatsWindow(); };
         environment.quit = [] { AppDelegate::quit(); };
+        environment.replayOnboarding = [] { AppDelegate::replayOnboarding(); };
         environment.calendar = &SystemClock::shared();
+        environment.dataOperations = StatisticsDataActions::operationsFor(model.statsStore(), *clipboard_);
         environment.marketingVersion = AppMetadata::marketingVersion();
         return new MenuBarContentView(model, AppearancePreferences::shared(), UpdaterService::shared(), environment,
             &navigation);

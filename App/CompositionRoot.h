@@ -10,6 +10,8 @@ class QApplication;
 
 namespace tavirel {
 
+class Clipboard;
+class HapticFeedbackPerforming;
 class LinuxPrivacyGuide;
 class PermissionFlowCoordinator;
 class PrivacyAccess;
@@ -44,6 +46,8 @@ private:
     std::unique_ptr<PermissionFlowCoordinator> permissionFlow_;
     std::unique_ptr<QtProcessLauncher> launcher_;
     std::unique_ptr<SystemScreens> screens_;
+    std::unique_ptr<HapticFeedbackPerforming> tourHaptics_;
+    std::unique_ptr<Clipboard> clipboard_;
     std::unique_ptr<TavirelModel> model_;
     std::unique_ptr<AppDelegate> delegate_;
     std::unique_ptr<TerminationSignals> signals_;

@@ -9,8 +9,11 @@ SystemTrayStatusItem::SystemTrayStatusItem(QObject* parent)
     , icon_(new QSystemTrayIcon(this))
 {
     connect(icon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        // A double click also arrives as two single clicks, each of which toggles.
-        if ((reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context) && action_)
+        // In the XEmbed tray the second press of a quick pair arrives only as a double click: each
+        // press is one click.
+        const bool click = reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context
+            || reason == QSystemTrayIcon::DoubleClick;
+        if (click && action_)
             action_();
     });
 }

@@ -6,6 +6,8 @@
 #include "Views/Popover/AboutView.h"
 #include "Views/Popover/MenuBarMainPage.h"
 #include "Views/Popover/MenuBarPageTransition.h"
+#include "Views/Popover/NowCardView.h"
+#include "Views/Popover/SettingsPageView.h"
 #include "Views/Popover/OpenInWindowButton.h"
 #include "Views/Popover/PopoverFooterView.h"
 #include "Views/Popover/ShortcutEditorView.h"
@@ -61,6 +63,7 @@ MenuBarContentView::MenuBarContentView(TavirelModel& model, AppearancePreference
     , environment_(std::move(environment))
     , navigation_(navigation ? navigation : new MenuBarNavigationState(initialPage, this))
     , liquidGlassOverride_(liquidGlassOverride)
+    , dataActions_(new StatisticsDataActions(environment_.dataOperations, this))
     , shownPage_(navigation_->page())
     , fromPage_(navigation_->page())
     , transition_(1.0, [weak = QPointer<MenuBarContentView>(this)] {
@@ -96,14 +99,16 @@ void MenuBarContentView::buildPages()
                 if (environment_.quit)
                     environment_.quit();
             } }));
+    mainPage_->setNowCardRows(new NowCardView(model_));
     pages_[Page::main] = mainPage_;
 
-    settingsHolder_ = new QWidget;
-    auto* holder = new QVBoxLayout(settingsHolder_);
-    holder->setContentsMargins(0, 0, 0, 0);
-    settingsFrame_ = new SubPageFrame(QStringLiteral("Settings"), QStringLiteral("Overlay and app preferences"),
-        QStringLiteral("gearshape.fill"), settingsHolder_, back, nullptr, this);
-    pages_[Page::settings] = settingsFrame_;
+    pages_[Page::settings] = new SubPageFrame(QStringLiteral("Settings"), QStringLiteral("Overlay and app preferences"),
+        QStringLiteral("gearshape.fill"),
+        new SettingsPageView(model_, appearance_, updater_, *dataActions_, [this] {
+            if (environment_.replayOnboarding)
+                environment_.replayOnboarding();
+        }),
+        back, nullptr, this);
 
     pages_[Page::about] = new SubPageFrame(QStringLiteral("About"), std::nullopt, QStringLiteral("info.circle.fill"),
         new AboutView(model_, environment_.marketingVersion), back, nullptr, this);
@@ -111,23 +116,7 @@ void MenuBarContentView::buildPages()
     auto* editorBox = new QWidget;
     auto* editorPadding = new QVBoxLayout(editorBox);
     editorPadding->setContentsMargins(4, 4, 4, 4);
-    TavirelModel* model = &model_;
-    auto* editor = new ShortcutEditorView({
-        { QStringLiteral("Zeri left"), [model] { return model->leftCustomShortcut(); },
-            [model](const QString& t) { model->setLeftCustomShortcut(t); } },
-        { QStringLiteral("Zeri right"), [model] { return model->rightCustomShortcut(); },
-            [model](const QString& t) { model->setRightCustomShortcut(t); } },
-        { QStringLiteral("Modified left"), [model] { return model->modifierLeftCustomShortcut(); },
-            [model](const QString& t) { model->setModifierLeftCustomShortcut(t); } },
-        { QStringLiteral("Modified right"), [model] { return model->modifierRightCustomShortcut(); },
-            [model](const QString& t) { model->setModifierRightCustomShortcut(t); } },
-        { QStringLiteral("Three-finger"), [model] { return model->threeFingerCustomShortcut(); },
-            [model](const QString& t) { model->setThreeFingerCustomShortcut(t); } },
-    });
-    for (auto signal : { &TavirelModel::leftCustomShortcutChanged, &TavirelModel::rightCustomShortcutChanged,
-             &TavirelModel::modifierLeftCustomShortcutChanged, &TavirelModel::modifierRightCustomShortcutChanged,
-             &TavirelModel::threeFingerCustomShortcutChanged })
-        connect(&model_, signal, editor, &ShortcutEditorView::refresh);
+    auto* editor = new ShortcutEditorView(model_);
     editorPadding->addWidget(editor);
     pages_[Page::shortcuts] = new SubPageFrame(QStringLiteral("Custom Shortcuts"), QStringLiteral("Record a key combination"),
         QStringLiteral("command"), editorBox, back, nullptr, this);
@@ -152,38 +141,6 @@ void MenuBarContentView::applyGlass()
 {
     ZeriGlass::setEnabled(this, liquidGlassEnabled());
     update();
-}
-
-void MenuBarContentView::setConfirmingStatsReset(bool confirming)
-{
-    confirmingStatsReset_ = confirming;
-    emit confirmingStatsResetChanged(confirming);
-}
-
-void MenuBarContentView::setDataStatus(const std::optional<QString>& status)
-{
-    dataStatus_ = status;
-    emit dataStatusChanged(status);
-}
-
-void MenuBarContentView::setSlotContent(Slot slot, QWidget* content)
-{
-    switch (slot) {
-    case Slot::nowCardRows:
-        mainPage_->setNowCardRows(content);
-        break;
-    case Slot::settingsBody: {
-        QLayout* holder = settingsHolder_->layout();
-        while (QLayoutItem* item = holder->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
-        if (content)
-            holder->addWidget(content);
-        break;
-    }
-    }
-    ZeriGlass::setEnabled(this, liquidGlassEnabled());
 }
 
 void MenuBarContentView::switchTo(Page page)

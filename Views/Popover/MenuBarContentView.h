@@ -3,6 +3,7 @@
 #include "Views/Kit/ZeriAnimation.h"
 #include "Views/Popover/MenuBarNavigationState.h"
 #include "Core/MenuBarPage.h"
+#include "Views/Popover/StatisticsDataActions.h"
 
 #include <QPixmap>
 #include <QPointF>
@@ -45,12 +46,11 @@ public:
         std::function<QPointF()> pointer;                     // where the pointer is, for the guide
         std::function<void()> showStatsWindow;                // "Open in Window"
         std::function<void()> quit;                           // the footer's "Quit Tavirel"
+        std::function<void()> replayOnboarding;               // the settings page's "Replay Onboarding"
         const Clock* calendar = nullptr;                      // today, for the statistics page
         QString marketingVersion;                             // the about page's version
+        StatisticsDataActions::Operations dataOperations;     // export, share image, delete
     };
-
-    // Places the popover's settings side fills; each holds an empty placeholder until filled.
-    enum class Slot { nowCardRows, settingsBody };
 
     // `navigation` may be null: the view then makes its own, starting at `initialPage`.
     MenuBarContentView(TavirelModel& model, AppearancePreferences& appearance, UpdaterService& updater,
@@ -70,14 +70,9 @@ public:
     bool liquidGlassEnabled() const;
     static bool effectiveLiquidGlass(std::optional<bool> override, bool preference) { return override.value_or(preference); }
 
-    // The settings page's view state: the delete confirmation and the data actions' status line.
-    bool confirmingStatsReset() const { return confirmingStatsReset_; }
-    void setConfirmingStatsReset(bool confirming);
-    const std::optional<QString>& dataStatus() const { return dataStatus_; }
-    void setDataStatus(const std::optional<QString>& status);
-
-    // Puts `content` (owned from now on) in place of the slot's current content.
-    void setSlotContent(Slot slot, QWidget* content);
+    // The settings page's view state, which lives as long as this view: the delete confirmation and
+    // the data actions' status line.
+    StatisticsDataActions& dataActions() const { return *dataActions_; }
 
     QWidget* pageWidget(Page page) const { return pages_.at(page); }
     MenuBarMainPage* mainPage() const { return mainPage_; }
@@ -88,10 +83,6 @@ public:
     void setAnimatesWhileHidden(bool animates) { animatesWhileHidden_ = animates; }
 
     QSize sizeHint() const override { return popoverContentSize(); }
-
-signals:
-    void confirmingStatsResetChanged(bool confirming);
-    void dataStatusChanged(const std::optional<QString>& status);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -113,13 +104,10 @@ private:
     Environment environment_;
     MenuBarNavigationState* navigation_;
     std::optional<bool> liquidGlassOverride_;
-    bool confirmingStatsReset_ = false;
-    std::optional<QString> dataStatus_;
+    StatisticsDataActions* dataActions_;
 
     std::map<Page, QWidget*> pages_;
     MenuBarMainPage* mainPage_ = nullptr;
-    SubPageFrame* settingsFrame_ = nullptr;
-    QWidget* settingsHolder_ = nullptr;
     Page shownPage_;
     Page fromPage_;
     OutgoingLayer* outgoing_ = nullptr;

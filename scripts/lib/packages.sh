@@ -11,6 +11,10 @@ TAVIREL_TEST_PACKAGES=(
   xvfb xauth x11-utils xcompmgr trayer xdotool imagemagick
   pulseaudio pulseaudio-utils dbus-daemon python3 openssl minisign
 )
+# Peers for the side-by-side benchmarks (bench/idle).
+TAVIREL_BENCH_PACKAGES=(
+  copyq
+)
 # The fuzz targets: clang with its sanitizer and libFuzzer runtimes.
 TAVIREL_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 

@@ -4,6 +4,7 @@
 // guide and virtual time; the pages are laid out as a window would lay them out.
 
 #include "../Kit/KitTestSupport.h"
+#include "Platform/Clipboard/MemoryClipboard.h"
 #include "Platform/Settings/MemoryDefaults.h"
 #include "Services/AppearancePreferences.h"
 #include "Services/PermissionFlowCoordinating.h"
@@ -56,6 +57,8 @@ protected:
         environment.quit = [this] { ++quitRequests; };
         environment.calendar = &rig.clock;
         environment.marketingVersion = QStringLiteral("1.4.2");
+        environment.replayOnboarding = [this] { ++replays; };
+        environment.dataOperations = StatisticsDataActions::operationsFor(rig.stats ? *rig.stats : model().statsStore(), clipboard);
         auto view = std::make_unique<MenuBarContentView>(model(), appearance, updater, environment, navigation,
             initialPage, glassOverride);
         view->show();
@@ -80,6 +83,8 @@ protected:
     QPointF pointer { 500, 300 };
     int statsWindowRequests = 0;
     int quitRequests = 0;
+    int replays = 0;
+    MemoryClipboard clipboard;
 };
 
 } // namespace tavirel::test

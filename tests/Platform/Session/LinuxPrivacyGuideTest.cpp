@@ -1,0 +1,43 @@
+#include "Platform/Session/LinuxPrivacyGuide.h"
+#include "Platform/Session/MemoryPrivacyAccess.h"
+
+#include <QLabel>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+using namespace tavirel;
+
+TEST(LinuxPrivacyGuide, OpensOnePanelWithThePanesCommandsAndClosesIt)
+{
+    MemoryPrivacyAccess access;
+    LinuxPrivacyGuide guide(access);
+    EXPECT_FALSE(guide.isPanelOpen());
+    guide.authorize(PrivacyPane::accessibility, QRectF(484, 284, 32, 32));
+    ASSERT_TRUE(guide.isPanelOpen());
+    QWidget* first = guide.panel();
+    auto* text = first->findChild<QLabel*>();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(), PrivacyAccess::helpText(PrivacyPane::accessibility));
+    EXPECT_EQ(text->textFormat(), Qt::PlainText);
+
+    // Another pane replaces the panel.
+    guide.authorize(PrivacyPane::inputMonitoring, QRectF(0, 0, 32, 32));
+    EXPECT_NE(guide.panel(), first);
+    EXPECT_EQ(guide.panel()->findChild<QLabel*>()->text(), PrivacyAccess::helpText(PrivacyPane::inputMonitoring));
+    guide.closePanel();
+    EXPECT_FALSE(guide.isPanelOpen());
+    EXPECT_FALSE(guide.isPanelFrontmost());
+}
+
+TEST(LinuxPrivacyGuide, InputMonitoringCountsOnlyOnceItsStatusIsRegistered)
+{
+    MemoryPrivacyAccess access;
+    access.inputMonitoringTrusted = true;
+    access.accessibilityTrusted = true;
+    LinuxPrivacyGuide guide(access);
+    EXPECT_TRUE(guide.isGranted(PrivacyPane::accessibility));
+    EXPECT_FALSE(guide.isGranted(PrivacyPane::inputMonitoring));
+    guide.registerInputMonitoringStatus();
+    EXPECT_TRUE(guide.isGranted(PrivacyPane::inputMonitoring));
+}
