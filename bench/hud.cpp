@@ -5,12 +5,12 @@
 #include "Platform/Time/Scheduler.h"
 #include "Platform/Display/Screens.h"
 #include "Views/HUD/OverlayWindowController.h"
+#include "ScaleTwoRun.h"
 
 #include <QApplication>
 #include <QEventLoop>
 #include <QImage>
 #include <QPainter>
-#include <QProcess>
 
 #include <benchmark/benchmark.h>
 
@@ -107,15 +107,13 @@ BENCHMARK(BM_HUDUpdate)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-// The figures at scale 2 come from a second run of this program with QT_SCALE_FACTOR=2, since the
-// scale of the screens is fixed when the application starts.
 constexpr const char* childVariable = "TAVIREL_BENCH_HUD_SCALE_RUN";
 
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    const bool child = qEnvironmentVariableIsSet(childVariable);
+    const bool child = bench::isScaleTwoRun(childVariable);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
 
@@ -124,16 +122,7 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     if (child)
         return 0;
-    {
-        QProcess scaled;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
-        environment.insert(QString::fromLatin1(childVariable), QStringLiteral("1"));
-        scaled.setProcessEnvironment(environment);
-        scaled.setProcessChannelMode(QProcess::ForwardedOutputChannel);
-        scaled.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--benchmark_filter=^$") });
-        scaled.waitForFinished(120000);
-    }
+    bench::runAtScaleTwo(childVariable, { QStringLiteral("--benchmark_filter=^$") }, 120000);
     busyShareAtSixtyHertz(2.0);
 
     benchmark::RunSpecifiedBenchmarks();

@@ -9,7 +9,7 @@ namespace tavirel {
 // no setting.
 class OnboardingBackground final : public OnboardingCachedItem {
 public:
-    using OnboardingCachedItem::OnboardingCachedItem;
+    explicit OnboardingBackground(const QSizeF& size, QGraphicsItem* parent = nullptr) : OnboardingCachedItem(size, true, parent) { }
 
     // All four layers into `rect`.
     static void paintLayers(QPainter& painter, const QRectF& rect);

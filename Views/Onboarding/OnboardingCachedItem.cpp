@@ -4,7 +4,8 @@
 
 namespace tavirel {
 
-OnboardingCachedItem::OnboardingCachedItem(const QSizeF& size, QGraphicsItem* parent) : QGraphicsItem(parent), size_(size)
+OnboardingCachedItem::OnboardingCachedItem(const QSizeF& size, bool opaque, QGraphicsItem* parent)
+    : QGraphicsItem(parent), size_(size), cache_(opaque)
 {
     setAcceptedMouseButtons(Qt::NoButton);
     setAcceptHoverEvents(false);

@@ -12,7 +12,8 @@ namespace tavirel {
 // pixel ratio, then copied. It takes no pointer input, so clicks reach the items beneath.
 class OnboardingCachedItem : public QGraphicsItem {
 public:
-    explicit OnboardingCachedItem(const QSizeF& size, QGraphicsItem* parent = nullptr);
+    // An opaque layer (nothing of it lets the layers beneath show) is kept without alpha.
+    explicit OnboardingCachedItem(const QSizeF& size, bool opaque, QGraphicsItem* parent = nullptr);
 
     void setSize(const QSizeF& size);
     QSizeF size() const { return size_; }

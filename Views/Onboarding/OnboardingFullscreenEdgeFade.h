@@ -8,7 +8,7 @@ namespace tavirel {
 // around it. Takes no pointer input: clicks reach what lies beneath.
 class OnboardingFullscreenEdgeFade final : public OnboardingCachedItem {
 public:
-    using OnboardingCachedItem::OnboardingCachedItem;
+    explicit OnboardingFullscreenEdgeFade(const QSizeF& size, QGraphicsItem* parent = nullptr) : OnboardingCachedItem(size, false, parent) { }
 
     static void paintLayers(QPainter& painter, const QRectF& rect);
 

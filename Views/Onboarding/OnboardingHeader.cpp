@@ -49,7 +49,10 @@ OnboardingHeader::OnboardingHeader(OnboardingStep step, std::function<void()> on
     glow.setAlphaF(0.7f);
     for (OnboardingStep each : allCases<OnboardingStep>()) {
         const size_t index = static_cast<size_t>(rawValue(each) - 1);
-        highlight_[index] = std::make_unique<ZeriAnimatedValue>(each == step ? 1.0 : 0.0, zeriUpdateOnFrame(this));
+        // Only the dots move: a frame repaints their row, not the whole bar.
+        highlight_[index] = std::make_unique<ZeriAnimatedValue>(each == step ? 1.0 : 0.0, [this] {
+            update(dotsArea().toAlignedRect());
+        });
         glows_.emplace_back(glow, 8);
     }
 }
@@ -110,6 +113,15 @@ QRectF OnboardingHeader::dotRect(int index) const
     return QRectF(x, centreY - d / 2, d, d);
 }
 
+QRectF OnboardingHeader::dotsArea() const
+{
+    // The row at its widest, with room for the current dot's glow.
+    const double glow = OnboardingShadow::reach(8);
+    const double width = currentDiameter * 1.2 + (onboardingStepCount - 1) * (otherDiameter + dotSpacing);
+    return QRectF(this->width() / 2.0 - width / 2 - glow, stackTop() - glow, width + 2 * glow,
+                  currentDiameter * 1.2 + 2 * glow);
+}
+
 void OnboardingHeader::resizeEvent(QResizeEvent*)
 {
     close_->move(0, static_cast<int>(std::lround(stackTop())));
@@ -122,18 +134,26 @@ void OnboardingHeader::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const double top = stackTop();
 
-    // The program's mark beside the close button.
-    const double rowCentre = top + OnboardingCloseButton::side / 2.0;
-    const QRectF icon(OnboardingCloseButton::side + rowSpacing, rowCentre - markSide / 2, markSide, markSide);
-    painter.save();
-    painter.setClipPath(zeriContinuousRoundedRect(icon, 6));
-    SymbolCatalog::applicationIcon().paint(&painter, icon.toAlignedRect());
-    painter.restore();
-    const QFontMetricsF nameMetrics(nameFont());
-    painter.setFont(nameFont());
-    painter.setPen(OnboardingPalette::primary());
-    painter.drawText(QPointF(icon.right() + markSpacing, rowCentre - nameMetrics.height() / 2 + nameMetrics.ascent()),
-                     QStringLiteral("Tavirel"));
+    // The program's mark beside the close button, drawn once per pixel density.
+    const QRectF markArea(OnboardingCloseButton::side, top, markSide + rowSpacing + markSpacing + 120,
+                          OnboardingCloseButton::side);
+    const QImage& mark = markCache_.image(markArea.size(), OnboardingPaintCache::pixelRatio(painter),
+                                          [](QPainter& p, const QRectF& rect) {
+                                              const double rowCentre = rect.height() / 2;
+                                              const QRectF icon(rowSpacing, rowCentre - markSide / 2, markSide, markSide);
+                                              p.setRenderHint(QPainter::SmoothPixmapTransform);
+                                              p.save();
+                                              p.setClipPath(zeriContinuousRoundedRect(icon, 6));
+                                              SymbolCatalog::applicationIcon().paint(&p, icon.toAlignedRect());
+                                              p.restore();
+                                              const QFontMetricsF metrics(nameFont());
+                                              p.setFont(nameFont());
+                                              p.setPen(OnboardingPalette::primary());
+                                              p.drawText(QPointF(icon.right() + markSpacing,
+                                                                 rowCentre - metrics.height() / 2 + metrics.ascent()),
+                                                         QStringLiteral("Tavirel"));
+                                          });
+    painter.drawImage(markArea, mark);
 
     // The dots, moving between their two looks as the step changes.
     const QColor blue = OnboardingPalette::blue();

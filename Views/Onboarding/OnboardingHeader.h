@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/OnboardingStep.h"
+#include "Views/Onboarding/OnboardingPaintCache.h"
 #include "Views/Onboarding/OnboardingShadow.h"
 #include "Views/Kit/ZeriAnimation.h"
 
@@ -53,11 +54,13 @@ protected:
 
 private:
     double stackTop() const;
+    QRectF dotsArea() const;
 
     OnboardingStep step_;
     OnboardingCloseButton* close_;
     std::array<std::unique_ptr<ZeriAnimatedValue>, onboardingStepCount> highlight_;
     std::vector<OnboardingShadow> glows_;
+    OnboardingPaintCache markCache_;
 };
 
 } // namespace tavirel

@@ -18,9 +18,9 @@ const QImage& OnboardingPaintCache::image(const QSizeF& size, qreal ratio, const
     if (image_.isNull() || size_ != size || ratio_ != ratio) {
         const QSize pixels(std::max(1, static_cast<int>(std::ceil(size.width() * ratio))),
                            std::max(1, static_cast<int>(std::ceil(size.height() * ratio))));
-        image_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        image_ = QImage(pixels, opaque_ ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
         image_.setDevicePixelRatio(ratio);
-        image_.fill(Qt::transparent);
+        image_.fill(opaque_ ? Qt::black : Qt::transparent);
         QPainter painter(&image_);
         painter.setRenderHint(QPainter::Antialiasing);
         paint(painter, QRectF(QPointF(0, 0), size));

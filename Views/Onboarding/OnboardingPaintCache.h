@@ -15,6 +15,9 @@ class OnboardingPaintCache {
 public:
     using Painter = std::function<void(QPainter& painter, const QRectF& rect)>;
 
+    // An opaque drawing is kept without alpha, which copies several times faster.
+    explicit OnboardingPaintCache(bool opaque = false) : opaque_(opaque) { }
+
     // The drawing at `size` points and `ratio` pixels per point, made by `paint` when missing.
     const QImage& image(const QSizeF& size, qreal ratio, const Painter& paint);
     void clear() { image_ = QImage(); }
@@ -26,6 +29,7 @@ private:
     QImage image_;
     QSizeF size_;
     qreal ratio_ = 0;
+    bool opaque_;
 };
 
 } // namespace tavirel

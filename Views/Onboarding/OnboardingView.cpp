@@ -17,12 +17,16 @@
 #include "Views/Onboarding/WelcomeOnboardingStep.h"
 #include "Views/Kit/GlassSurfaceLook.h"
 
+#include <QCoreApplication>
+#include <QGraphicsPixmapItem>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace tavirel {
 
@@ -37,8 +41,6 @@ QGraphicsProxyWidget* embed(QWidget* widget, QGraphicsItem* parent, const QPoint
     auto* proxy = new QGraphicsProxyWidget(parent);
     proxy->setWidget(widget);
     proxy->setPos(at);
-    // Pages only move and fade during a step change: they are drawn once and then copied.
-    proxy->setCacheMode(QGraphicsItem::DeviceCoordinateCache);
     return proxy;
 }
 
@@ -205,14 +207,50 @@ OnboardingPage* OnboardingView::makePage(OnboardingStep step)
     return nullptr;
 }
 
+void OnboardingView::removeSlot(PageSlot& slot)
+{
+    // The widget is deleted on a later turn: the leaving page may be the one whose button started
+    // this.
+    if (slot.proxy) {
+        slot.proxy->setVisible(false);
+        if (QWidget* widget = slot.proxy->widget()) {
+            slot.proxy->setWidget(nullptr);
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete slot.proxy;
+    }
+    delete slot.snapshot;
+    slot = { };
+}
+
+void OnboardingView::takeSnapshot(PageSlot& slot)
+{
+    if (slot.snapshot || !slot.page)
+        return;
+    OnboardingPage* page = slot.page;
+    QCoreApplication::sendPostedEvents(page, QEvent::LayoutRequest);
+    if (page->layout())
+        page->layout()->activate();
+    // At the pixel density the canvas is shown at, so that the picture is copied pixel for pixel.
+    const qreal ratio = std::max<qreal>(0.25, devicePixelRatioF() * std::max(0.01, canvasScale()));
+    QPixmap picture(page->size() * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    page->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    slot.snapshot = new QGraphicsPixmapItem(picture, canvas_);
+    slot.snapshot->setTransformationMode(Qt::SmoothTransformation);
+    slot.snapshot->setPos(slot.proxy->pos());
+    slot.snapshot->setAcceptedMouseButtons(Qt::NoButton);
+    slot.proxy->setVisible(false);
+}
+
 void OnboardingView::showStep(OnboardingStep step, double direction, bool animated)
 {
     // A step change during another one: the page already leaving goes at once.
-    if (leaving_.proxy) {
-        delete leaving_.proxy;
-        leaving_ = { };
-    }
+    removeSlot(leaving_);
     leaving_ = current_;
+    current_ = { };
     direction_ = direction;
 
     OnboardingPage* page = makePage(step);
@@ -222,6 +260,8 @@ void OnboardingView::showStep(OnboardingStep step, double direction, bool animat
         practice->appear();
 
     if (animated && leaving_.proxy) {
+        takeSnapshot(leaving_);
+        takeSnapshot(current_);
         transition_.jumpTo(0);
         transition_.animateTo(1, stepTransition);
     } else {
@@ -244,14 +284,19 @@ std::optional<OnboardingView::PagePlacement> OnboardingView::placementOf(const O
 
 void OnboardingView::placePages()
 {
+    // Whole device pixels, so that the pictures are copied without resampling.
+    const double pixel = 1.0 / std::max<qreal>(0.25, devicePixelRatioF() * std::max(0.01, canvasScale()));
     for (PageSlot* slot : { &current_, &leaving_ }) {
         if (!slot->proxy)
             continue;
         const auto placement = placementOf(slot->page);
         if (!placement)
             continue;
-        slot->proxy->setPos(horizontalPadding + placement->offset, headerHeight);
-        slot->proxy->setOpacity(placement->opacity);
+        const QPointF at(horizontalPadding + std::round(placement->offset / pixel) * pixel, headerHeight);
+        QGraphicsItem* shown = slot->snapshot ? static_cast<QGraphicsItem*>(slot->snapshot) : slot->proxy;
+        shown->setPos(at);
+        shown->setOpacity(placement->opacity);
+        slot->proxy->setPos(at);
     }
     if (!transition_.isAnimating() && transition_.value() >= 1)
         finishTransition();
@@ -259,16 +304,13 @@ void OnboardingView::placePages()
 
 void OnboardingView::finishTransition()
 {
-    if (!leaving_.proxy)
-        return;
-    // Deleted on a later turn: the leaving page may be the one whose button started this.
-    QGraphicsProxyWidget* proxy = leaving_.proxy;
-    leaving_ = { };
-    proxy->setVisible(false);
-    if (QWidget* widget = proxy->widget())
-        widget->deleteLater();
-    proxy->setWidget(nullptr);
-    delete proxy;
+    removeSlot(leaving_);
+    if (current_.snapshot) {
+        delete current_.snapshot;
+        current_.snapshot = nullptr;
+        current_.proxy->setOpacity(1);
+        current_.proxy->setVisible(true);
+    }
 }
 
 OnboardingPracticePage* OnboardingView::pageOf(OnboardingTourState::Practice practice) const

@@ -18,6 +18,7 @@
 #include <optional>
 #include <vector>
 
+class QGraphicsPixmapItem;
 class QGraphicsProxyWidget;
 
 namespace tavirel {
@@ -106,12 +107,17 @@ private:
     struct PageSlot {
         QGraphicsProxyWidget* proxy = nullptr;
         QPointer<OnboardingPage> page;
+        // While the page slides, a picture of it moves in its place: redrawing a whole page on every
+        // frame costs far more than copying one.
+        QGraphicsPixmapItem* snapshot = nullptr;
     };
 
     void layOutCanvas();
     void showStep(OnboardingStep step, double direction, bool animated);
     OnboardingPage* makePage(OnboardingStep step);
     void placePages();
+    void takeSnapshot(PageSlot& slot);
+    static void removeSlot(PageSlot& slot);
     void finishTransition();
     void onPresentationChanged(bool windowed);
     // The current page when it is the page of that practice.
