@@ -291,10 +291,10 @@ AppDelegate::TerminateReply AppDelegate::applicationShouldTerminate()
     return TerminateReply::now;
 }
 
-void AppDelegate::requestTermination()
+void AppDelegate::requestTermination(int exitStatus)
 {
     if (applicationShouldTerminate() == TerminateReply::now)
-        platform_.exitProcess(0);
+        platform_.exitProcess(exitStatus);
 }
 
 void AppDelegate::handleTerminationSignal(int signalNumber)
@@ -323,11 +323,11 @@ bool AppDelegate::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-void AppDelegate::quit()
+void AppDelegate::quit(int exitStatus)
 {
     explicitTermination() = true;
     if (AppDelegate* delegate = shared())
-        delegate->requestTermination();
+        delegate->requestTermination(exitStatus);
 }
 
 void AppDelegate::allowTerminationForUpdate()

@@ -105,7 +105,7 @@ public:
     // The gate: only after an own command (or the session's end) may the process end.
     TerminateReply applicationShouldTerminate();
     // A termination request: ends the process when the gate answers now.
-    void requestTermination();
+    void requestTermination(int exitStatus = 0);
     // SIGTERM, SIGINT, SIGHUP: the statistics are saved and the process ends normally.
     void handleTerminationSignal(int signalNumber);
     // The session manager's end of session: the statistics are saved, the end is never cancelled, and
@@ -113,7 +113,8 @@ public:
     void handleSessionEnd();
 
     // Commands.
-    static void quit();
+    // The program's own quit; the process ends with `exitStatus` (the UI lab gives 1 after an error).
+    static void quit(int exitStatus = 0);
     static void allowTerminationForUpdate();
     static void relaunch();
     static void showStatsWindow();

@@ -1,5 +1,7 @@
 #include "App/CompositionRoot.h"
 
+#include "App/UILabSession.h"
+
 #include "Core/UILabConfiguration.h"
 #include "Platform/Appearance/AccessibilityOptions.h"
 #include "Platform/Clipboard/SystemClipboard.h"
@@ -139,10 +141,10 @@ CompositionRoot::CompositionRoot(QApplication& application)
         environment.relaunch = [] { AppDelegate::relaunch(); };
         return std::make_unique<OnboardingWindowController>(model, *permissionFlow_, std::move(environment));
     };
-    factories.presentUILab = [](TavirelModel&) -> std::unique_ptr<QObject> {
-        Log::console(QStringLiteral("Tavirel: the UI lab (TAVIREL_UI_LAB=1) is not part of this build yet."));
-        QtScheduler::shared().nextTurn([] { QCoreApplication::exit(1); });
-        return nullptr;
+    factories.presentUILab = [](TavirelModel& model) -> std::unique_ptr<QObject> {
+        auto session = std::make_unique<UILabSession>(model, QtScheduler::shared(), SystemClock::shared());
+        session->present();
+        return session;
     };
     factories.makePopoverContent = [this](TavirelModel& model, MenuBarNavigationState& navigation) -> QWidget* {
         MenuBarContentView::Environment environment;

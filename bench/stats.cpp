@@ -5,7 +5,6 @@
 // Each prints its figure and its goal on a line of its own.
 
 #include "Core/LocalCalendar.h"
-#include "Platform/Settings/Defaults.h"
 #include "Platform/Settings/FileDefaults.h"
 #include "Platform/Time/QtScheduler.h"
 #include "Platform/Time/SystemClock.h"

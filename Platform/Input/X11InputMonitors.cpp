@@ -120,14 +120,28 @@ void X11InputMonitors::updateSelection()
     }
     if (mask & (InputEventMask::leftMouseDown | InputEventMask::rightMouseDown))
         XISetMask(bits, XI_RawButtonPress);
-    if (hasGestures_ && (mask & (InputEventMask::rotate | InputEventMask::beginGesture | InputEventMask::endGesture))) {
+    const bool gestures = hasGestures_ && !gesturesTaken_
+        && (mask & (InputEventMask::rotate | InputEventMask::beginGesture | InputEventMask::endGesture));
+    if (gestures) {
         XISetMask(bits, XI_GesturePinchBegin);
         XISetMask(bits, XI_GesturePinchUpdate);
         XISetMask(bits, XI_GesturePinchEnd);
     }
     XIEventMask selection { XIAllMasterDevices, static_cast<int>(sizeof bits), bits };
+    const unsigned long first = x11_->nextRequest();
     XISelectEvents(display_, DefaultRootWindow(display_), &selection, 1);
-    XFlush(display_);
+    if (!gestures) {
+        XFlush(display_);
+        return;
+    }
+    // Only one client may watch the session's gestures on the root window. When another one does, the
+    // whole selection is refused: select the rest without them, so keys and clicks still arrive.
+    XSync(display_, False);
+    if (x11_->failedSince(first)) {
+        gesturesTaken_ = true;
+        problems_.warning(QStringLiteral("System rotation events are not watched: another program watches the session's gestures"));
+        updateSelection();
+    }
 }
 
 std::optional<InputEvent> X11InputMonitors::decodePinch(int xiEventType, double deltaAngle)

@@ -2,7 +2,7 @@
 
 #include "Views/Kit/ZeriAnimation.h"
 #include "Views/Popover/MenuBarNavigationState.h"
-#include "Views/Popover/MenuBarPage.h"
+#include "Core/MenuBarPage.h"
 #include "Views/Popover/StatisticsDataActions.h"
 
 #include <QPixmap>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Views/Popover/MenuBarPage.h"
+#include "Core/MenuBarPage.h"
 
 #include <QObject>
 

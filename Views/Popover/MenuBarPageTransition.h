@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Views/Kit/ZeriAnimation.h"
-#include "Views/Popover/MenuBarPage.h"
+#include "Core/MenuBarPage.h"
 
 namespace tavirel {
 

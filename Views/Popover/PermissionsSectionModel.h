@@ -38,7 +38,8 @@ struct Content {
 };
 
 inline const QString grantedText = QStringLiteral("All set — Tavirel has the access it needs.");
-inline const QString openSettingsTitle = QStringLiteral("Open Privacy Settings");
+// The same words as the settings page's button: both open our permission help panel.
+inline const QString openSettingsTitle = QStringLiteral("Open Permission Help");
 
 Content content(const Inputs& inputs);
 

@@ -174,3 +174,20 @@ TEST_F(X11InputMonitorsX11Test, HandlerMayRemoveTheLastMonitor)
         << "the key-down removed the monitor before its media-key event was handed out";
     EXPECT_EQ(monitors.selectedMask(), 0u);
 }
+
+// Only one client may watch the session's pinch gestures on the root window; a second watcher (another
+// copy of the program, a desktop gesture tool) must neither end the process nor lose its keys.
+TEST_F(X11InputMonitorsX11Test, AnotherWatcherOfTheSessionsGesturesLeavesKeysWorking)
+{
+    auto first = monitors.addGlobalMonitor(InputEventMask::rotate, [](const InputEvent&) { });
+    ASSERT_TRUE(first);
+    if (!monitors.hasSystemRotation())
+        GTEST_SKIP() << "the X server has no XInput 2.4 gestures";
+    X11InputMonitors second;
+    std::vector<InputEvent> keys;
+    auto token = second.addGlobalMonitor(InputEventMask::keyDown | InputEventMask::rotate,
+        [&](const InputEvent& e) { keys.push_back(e); });
+    ASSERT_TRUE(token);
+    ASSERT_TRUE(xdotool({ "key", "a" }));
+    EXPECT_TRUE(pollUntil([&] { return !keys.empty(); }));
+}

@@ -57,7 +57,7 @@ TEST_F(PopoverTest, GrantButtonsStartTheGuideFromThePointer)
     model().refreshPermissions();
     EXPECT_TRUE(content.shown().granted);
     ASSERT_NE(content.openSettingsButton(), nullptr);
-    EXPECT_EQ(content.openSettingsButton()->text(), "Open Privacy Settings");
+    EXPECT_EQ(content.openSettingsButton()->text(), "Open Permission Help");
     content.openSettingsButton()->click();
     ASSERT_FALSE(rig.privacy->openedAddresses.empty());
     EXPECT_EQ(PrivacyAccess::paneForAddress(rig.privacy->openedAddresses.back()), PrivacyPane::inputMonitoring);

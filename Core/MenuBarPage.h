@@ -8,7 +8,8 @@
 
 namespace tavirel {
 
-// The popover's pages, stored (and picked by the UI lab) by their case names.
+// The popover's pages, stored (and picked by the UI lab) by their case names. In the core library so
+// that the lab's switches can name them.
 enum class MenuBarPage { main, settings, about, stats, shortcuts };
 
 template <>
