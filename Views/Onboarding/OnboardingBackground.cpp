@@ -54,6 +54,17 @@ QImage streakImage(qreal ratio)
 
 } // namespace
 
+OnboardingBackground::OnboardingBackground(const QSizeF& size, QGraphicsItem* parent) : QGraphicsItem(parent), size_(size)
+{
+    setAcceptedMouseButtons(Qt::NoButton);
+    setAcceptHoverEvents(false);
+}
+
+void OnboardingBackground::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+{
+    painter->drawImage(boundingRect(), cache_.image(size_, OnboardingPaintCache::pixelRatio(*painter), paintLayers));
+}
+
 void OnboardingBackground::paintLayers(QPainter& painter, const QRectF& rect)
 {
     painter.save();

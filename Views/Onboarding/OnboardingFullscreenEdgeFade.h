@@ -1,21 +1,25 @@
 #pragma once
 
-#include "Views/Onboarding/OnboardingCachedItem.h"
+#include <QGraphicsItem>
+
+#include <vector>
 
 namespace tavirel {
 
 // Darkens the canvas edges while the tour fills the screen, so the canvas melts into the black
 // around it. Takes no pointer input: clicks reach what lies beneath.
-class OnboardingFullscreenEdgeFade final : public OnboardingCachedItem {
+class OnboardingFullscreenEdgeFade final : public QGraphicsItem {
 public:
-    explicit OnboardingFullscreenEdgeFade(const QSizeF& size, QGraphicsItem* parent = nullptr) : OnboardingCachedItem(size, false, parent) { }
+    explicit OnboardingFullscreenEdgeFade(const QSizeF& size, QGraphicsItem* parent = nullptr);
 
+    QRectF boundingRect() const override { return QRectF(QPointF(0, 0), size_); }
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+    // Both gradients over `rect`, the vertical one in front.
     static void paintLayers(QPainter& painter, const QRectF& rect);
 
-protected:
-    void paintContent(QPainter& painter, const QRectF& rect) const override { paintLayers(painter, rect); }
-    // Only the four bands along the edges: the clear middle costs nothing to skip.
-    std::vector<QRectF> drawnAreas() const override;
+private:
+    QSizeF size_;
 };
 
 } // namespace tavirel

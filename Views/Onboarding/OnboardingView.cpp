@@ -234,15 +234,54 @@ void OnboardingView::takeSnapshot(PageSlot& slot)
         page->layout()->activate();
     // At the pixel density the canvas is shown at, so that the picture is copied pixel for pixel.
     const qreal ratio = std::max<qreal>(0.25, devicePixelRatioF() * std::max(0.01, canvasScale()));
-    QPixmap picture(page->size() * ratio);
+    QImage picture(page->size() * ratio, QImage::Format_ARGB32_Premultiplied);
     picture.setDevicePixelRatio(ratio);
     picture.fill(Qt::transparent);
     page->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
-    slot.snapshot = new QGraphicsPixmapItem(picture, canvas_);
+    // Only what the page draws: the clear margins around it would cost a blend on every frame.
+    const QRect drawn = opaqueBounds(picture);
+    slot.snapshot = new QGraphicsPixmapItem(QPixmap::fromImage(picture.copy(drawn)), canvas_);
+    slot.snapshot->setOffset(QPointF(drawn.topLeft()) / ratio);
     slot.snapshot->setTransformationMode(Qt::SmoothTransformation);
     slot.snapshot->setPos(slot.proxy->pos());
     slot.snapshot->setAcceptedMouseButtons(Qt::NoButton);
     slot.proxy->setVisible(false);
+}
+
+QRect OnboardingView::opaqueBounds(const QImage& image)
+{
+    const auto alphaAt = [&image](int x, int y) {
+        return qAlpha(reinterpret_cast<const QRgb*>(image.constScanLine(y))[x]);
+    };
+    const auto rowIsClear = [&](int y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        return std::all_of(line, line + image.width(), [](QRgb pixel) { return qAlpha(pixel) == 0; });
+    };
+    int top = 0;
+    while (top < image.height() && rowIsClear(top))
+        ++top;
+    if (top == image.height())
+        return { };
+    int bottom = image.height() - 1;
+    while (bottom > top && rowIsClear(bottom))
+        --bottom;
+    // Each row only needs looking at up to the edges found so far.
+    int left = image.width() - 1, right = 0;
+    for (int y = top; y <= bottom; ++y) {
+        for (int x = 0; x < left; ++x) {
+            if (alphaAt(x, y) != 0) {
+                left = x;
+                break;
+            }
+        }
+        for (int x = image.width() - 1; x > right; --x) {
+            if (alphaAt(x, y) != 0) {
+                right = x;
+                break;
+            }
+        }
+    }
+    return QRect(QPoint(std::min(left, right), top), QPoint(std::max(left, right), bottom));
 }
 
 void OnboardingView::showStep(OnboardingStep step, double direction, bool animated)

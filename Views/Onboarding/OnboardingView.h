@@ -117,6 +117,8 @@ private:
     OnboardingPage* makePage(OnboardingStep step);
     void placePages();
     void takeSnapshot(PageSlot& slot);
+    // The smallest rectangle holding every pixel that is not fully clear.
+    static QRect opaqueBounds(const QImage& image);
     static void removeSlot(PageSlot& slot);
     void finishTransition();
     void onPresentationChanged(bool windowed);

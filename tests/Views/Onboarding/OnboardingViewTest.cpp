@@ -224,6 +224,8 @@ TEST_F(OnboardingViewTest, ReturnPressesTheDefaultButtonAndStepsSlideBothWays)
     EXPECT_LT(entering->offset, 0);
     EXPECT_GT(going->offset, 0);
     EXPECT_GT(going->opacity, entering->opacity);
+    scheduler.advance(0.05);
+    save(grab(), QStringLiteral("onboarding-transition-back"));
     settle();
     EXPECT_FALSE(view->leavingPage());
     EXPECT_EQ(view->placementOf(view->currentPage())->offset, 0);
