@@ -123,7 +123,6 @@ CompleteOnboardingStep::CompleteOnboardingStep(TavirelModel& model, std::functio
                                  Qt::AlignCenter);
 
     back_ = new OnboardingPlainButton(QStringLiteral("Back"), zeriFont(ZeriTextStyle::body), OnboardingPalette::blue());
-    back_->setFocusPolicy(Qt::NoFocus);
     connect(back_, &QAbstractButton::clicked, this, [onBack] {
         if (onBack)
             onBack();

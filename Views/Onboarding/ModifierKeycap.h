@@ -37,6 +37,7 @@ public:
     QSizeF boxSize() const override { return frame; }
     QRectF paintBounds() const override;
     void paint(QPainter& painter) override;
+    QString accessibilityText() const override { return accessibilityLabel(key_); }
 
 private:
     void paintCap(QPainter& painter, ModifierKey key, double scale, double opacity);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRectF>
+#include <QString>
 #include <QSizeF>
 
 #include <functional>
@@ -23,6 +24,8 @@ public:
     virtual QRectF paintBounds() const = 0;
     // Draws with the box's top-left corner at the painter's origin.
     virtual void paint(QPainter& painter) = 0;
+    // What assistive technology reads for it; empty for pure decoration.
+    virtual QString accessibilityText() const { return { }; }
 
     void setOnChange(std::function<void()> onChange) { onChange_ = std::move(onChange); }
 

@@ -1,6 +1,7 @@
 #include "Views/Onboarding/OnboardingStage.h"
 
 #include <QPainter>
+#include <QStringList>
 
 namespace tavirel {
 
@@ -15,12 +16,28 @@ int OnboardingStage::addLayer(OnboardingDrawable* drawable, QPointF offset)
     const int index = static_cast<int>(layers_.size());
     layers_.push_back({ drawable, offset, 1, 1 });
     drawable->setOnChange([this, index] { layerChanged(index); });
+    updateAccessibleName();
     return index;
 }
 
 void OnboardingStage::layerChanged(int index)
 {
     OnboardingOverhang::requestRepaint(this, layerBounds(layer(index)));
+    updateAccessibleName();
+}
+
+void OnboardingStage::updateAccessibleName()
+{
+    // The stage is read as one element: what its visible layers say, back to front.
+    QStringList texts;
+    for (const Layer& l : layers_) {
+        const QString text = l.opacity > 0 ? l.drawable->accessibilityText() : QString();
+        if (!text.isEmpty())
+            texts << text;
+    }
+    const QString name = texts.join(QStringLiteral(", "));
+    if (name != accessibleName())
+        setAccessibleName(name);
 }
 
 QRectF OnboardingStage::layerBox(int index) const

@@ -44,6 +44,7 @@ public:
     QRectF layerBox(int index) const;
 
 private:
+    void updateAccessibleName();
     QRectF boxOf(const Layer& layer) const;
     QRectF layerBounds(const Layer& layer) const;
 

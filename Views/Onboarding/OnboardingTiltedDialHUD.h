@@ -42,6 +42,7 @@ public:
     QSizeF boxSize() const override { return size; }
     QRectF paintBounds() const override;
     void paint(QPainter& painter) override;
+    QString accessibilityText() const override { return accessibilityLabel(percentage_); }
 
 private:
     QString systemImage_;

@@ -52,6 +52,7 @@ public:
     QSizeF boxSize() const override { return { side, side }; }
     QRectF paintBounds() const override;
     void paint(QPainter& painter) override;
+    QString accessibilityText() const override { return QString::fromLatin1(accessibilityLabel); }
 
 private:
     Scheduler& scheduler_;

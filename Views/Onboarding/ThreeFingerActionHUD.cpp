@@ -22,6 +22,11 @@ void ThreeFingerActionHUD::setAction(ThreeFingerAction action)
     changed();
 }
 
+QString ThreeFingerActionHUD::accessibilityText() const
+{
+    return onboardingText(title(action_));
+}
+
 QRectF ThreeFingerActionHUD::paintBounds() const
 {
     return boxGrownBy(OnboardingShadow::reach(18));

@@ -20,6 +20,8 @@ public:
     QSizeF boxSize() const override { return size; }
     QRectF paintBounds() const override;
     void paint(QPainter& painter) override;
+    // The action's title.
+    QString accessibilityText() const override;
 
 private:
     ThreeFingerAction action_;

@@ -15,6 +15,7 @@
 #include "Views/Onboarding/OnboardingNavigation.h"
 #include "Views/Onboarding/OnboardingPageTitle.h"
 #include "Views/Onboarding/OnboardingPlainButton.h"
+#include "Views/Onboarding/OnboardingStage.h"
 #include "Views/Onboarding/OnboardingSuccessLabel.h"
 #include "Views/Onboarding/OnboardingTiltedDialHUD.h"
 #include "Views/Onboarding/ThreeFingerOnboardingStep.h"
@@ -104,6 +105,8 @@ TEST_F(OnboardingViewTest, EachStepWritesItsSettingsWhenShownAndShowsItsTexts)
     EXPECT_EQ(volume->pageTitle()->detail(), "Place two fingers on your trackpad and rotate. Go slowly for precision.");
     EXPECT_EQ(volume->statusLabel()->text(), "Turn two fingers to continue");
     EXPECT_EQ(volume->dial().systemImage(), "speaker.wave.2.fill");
+    EXPECT_EQ(volume->findChild<OnboardingStage*>()->accessibleName(),
+              QStringLiteral("%1 percent, Rotate two fingers on the trackpad").arg(m.volumePercent()));
     EXPECT_FALSE(volume->picker()->isEnabled());
     EXPECT_FALSE(volume->navigation()->isPrimaryEnabled());
     EXPECT_TRUE(volume->skipButton()->isVisibleTo(volume));
