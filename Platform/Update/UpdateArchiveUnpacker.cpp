@@ -103,7 +103,17 @@ UpdateArchiveUnpacker::UpdateArchiveUnpacker(int archiveFd, uint64_t archiveSize
     : archiveSize_(archiveSize)
     , limits_(limits)
 {
-    const QByteArray path = QFile::encodeName(destination);
+    // A refusal here throws before the destructor could run: free what was opened so far first.
+    try {
+        openArchive(archiveFd, QFile::encodeName(destination));
+    } catch (...) {
+        release();
+        throw;
+    }
+}
+
+void UpdateArchiveUnpacker::openArchive(int archiveFd, const QByteArray& path)
+{
     if (::mkdir(path.constData(), 0755) != 0)
         diskFailure(path.toStdString(), errno);
     rootFd_ = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -124,11 +134,18 @@ UpdateArchiveUnpacker::UpdateArchiveUnpacker(int archiveFd, uint64_t archiveSize
 
 UpdateArchiveUnpacker::~UpdateArchiveUnpacker()
 {
+    release();
+}
+
+void UpdateArchiveUnpacker::release()
+{
     closeOutput();
     if (archive_)
         archive_read_free(archive_);
+    archive_ = nullptr;
     if (rootFd_ >= 0)
         ::close(rootFd_);
+    rootFd_ = -1;
 }
 
 void UpdateArchiveUnpacker::closeOutput()

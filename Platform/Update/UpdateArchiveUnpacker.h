@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -46,6 +47,8 @@ private:
     void writeData(uint64_t& budget);
     // The folder that holds the entry's last path component, made as needed; an open descriptor.
     int openParent(const std::vector<std::string>& components, const std::string& path);
+    void openArchive(int archiveFd, const QByteArray& path);
+    void release();
     void closeOutput();
 
     struct archive* archive_ = nullptr;
