@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include "QtBenchmarkMain.h"
 
 using namespace tavirel;
 using namespace tavirel::test;
@@ -168,11 +169,4 @@ BENCHMARK(BM_GestureIdleWakeups)->Iterations(1);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+TAVIREL_QT_BENCHMARK_MAIN()

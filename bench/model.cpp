@@ -24,6 +24,7 @@
 #include <ctime>
 #include <filesystem>
 #include <vector>
+#include "QtBenchmarkMain.h"
 
 using namespace tavirel;
 using namespace tavirel::test;
@@ -128,11 +129,4 @@ BENCHMARK(BM_FrameThroughGestureAndModel)->Iterations(20)->Unit(benchmark::kMill
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+TAVIREL_QT_BENCHMARK_MAIN()

@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstdio>
 #include <vector>
+#include "QtBenchmarkMain.h"
 
 using namespace tavirel;
 using tavirel::bench::median;
@@ -108,11 +109,4 @@ BENCHMARK(BM_StatsSaveFull)->Iterations(200)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+TAVIREL_QT_BENCHMARK_MAIN()
