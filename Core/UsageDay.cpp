@@ -33,7 +33,7 @@ constexpr std::array<NumberMember, 2> numberMembers { {
     { "brightnessDeltaPercent", &UsageDay::brightnessDeltaPercent },
 } };
 
-void setError(std::string* error, std::string text)
+void setDayError(std::string* error, std::string text)
 {
     if (error)
         *error = std::move(text);
@@ -74,7 +74,7 @@ std::optional<nlohmann::json> UsageDay::toJSON(std::string_view key, std::string
     for (const NumberMember& member : numberMembers) {
         const double value = this->*member.field;
         if (!std::isfinite(value)) {
-            setError(error, memberOfDay(member.name, key) + " is not a finite number.");
+            setDayError(error, memberOfDay(member.name, key) + " is not a finite number.");
             return std::nullopt;
         }
         object[member.name] = value;
@@ -85,39 +85,39 @@ std::optional<nlohmann::json> UsageDay::toJSON(std::string_view key, std::string
 std::optional<UsageDay> UsageDay::fromJSON(const nlohmann::json& object, std::string_view key, std::string* error)
 {
     if (!object.is_object()) {
-        setError(error, "The day \"" + std::string(key) + "\" is not an object.");
+        setDayError(error, "The day \"" + std::string(key) + "\" is not an object.");
         return std::nullopt;
     }
     UsageDay day;
     for (const IntegerMember& member : integerMembers) {
         const auto found = object.find(member.name);
         if (found == object.end()) {
-            setError(error, "The day \"" + std::string(key) + "\" lacks \"" + member.name + "\".");
+            setDayError(error, "The day \"" + std::string(key) + "\" lacks \"" + member.name + "\".");
             return std::nullopt;
         }
         if (found->is_number_unsigned()) {
             const auto value = found->get<uint64_t>();
             if (value > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
-                setError(error, memberOfDay(member.name, key) + " does not fit a 64-bit integer.");
+                setDayError(error, memberOfDay(member.name, key) + " does not fit a 64-bit integer.");
                 return std::nullopt;
             }
             day.*member.field = static_cast<int64_t>(value);
         } else if (found->is_number_integer()) {
             day.*member.field = found->get<int64_t>();
         } else {
-            setError(error, memberOfDay(member.name, key) + " is not an integer.");
+            setDayError(error, memberOfDay(member.name, key) + " is not an integer.");
             return std::nullopt;
         }
     }
     for (const NumberMember& member : numberMembers) {
         const auto found = object.find(member.name);
         if (found == object.end()) {
-            setError(error, "The day \"" + std::string(key) + "\" lacks \"" + member.name + "\".");
+            setDayError(error, "The day \"" + std::string(key) + "\" lacks \"" + member.name + "\".");
             return std::nullopt;
         }
         const double value = found->is_number() ? found->get<double>() : std::nan("");
         if (!std::isfinite(value)) {
-            setError(error, memberOfDay(member.name, key) + " is not a finite number.");
+            setDayError(error, memberOfDay(member.name, key) + " is not a finite number.");
             return std::nullopt;
         }
         day.*member.field = value;

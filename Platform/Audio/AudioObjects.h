@@ -41,6 +41,8 @@ inline constexpr uint32_t volumeScalar = audioFourCharCode("volm");
 inline constexpr uint32_t mute = audioFourCharCode("mute");
 // The main element: the whole device. Elements 1, 2, … are its channels in order.
 inline constexpr uint32_t elementMain = 0;
+// Every property value is four bytes: a 32-bit float scalar, a 32-bit mute flag or a device id.
+inline constexpr uint32_t propertySize = 4;
 } // namespace AudioObjectConstants
 
 namespace AudioObjectStatus {

@@ -6,8 +6,6 @@ namespace tavirel {
 
 namespace {
 
-constexpr uint32_t propertySize = 4;
-
 AudioObjectPropertyAddress outputAddress(uint32_t selector, uint32_t element)
 {
     return { selector, AudioObjectConstants::scopeOutput, element };
@@ -69,7 +67,7 @@ MemoryAudioObjects::Property* MemoryAudioObjects::findForData(AudioObjectID obje
     const AudioObjectPropertyAddress& address, uint32_t dataSize, const void* data, int32_t& status)
 {
     Property* property = find(object, address, status);
-    if (property && (dataSize != propertySize || !data)) {
+    if (property && (dataSize != AudioObjectConstants::propertySize || !data)) {
         status = AudioObjectStatus::badPropertySize;
         return nullptr;
     }
@@ -111,7 +109,7 @@ int32_t MemoryAudioObjects::getPropertyData(AudioObjectID object, const AudioObj
         return status;
     if (property->readStatus != AudioObjectStatus::ok)
         return property->readStatus;
-    std::memcpy(data, &property->bits, propertySize);
+    std::memcpy(data, &property->bits, AudioObjectConstants::propertySize);
     return AudioObjectStatus::ok;
 }
 
@@ -128,7 +126,7 @@ int32_t MemoryAudioObjects::setPropertyData(AudioObjectID object, const AudioObj
         return property->writeStatus;
     if (!property->settable)
         return AudioObjectStatus::notSettable;
-    std::memcpy(&property->bits, data, propertySize);
+    std::memcpy(&property->bits, data, AudioObjectConstants::propertySize);
     return AudioObjectStatus::ok;
 }
 

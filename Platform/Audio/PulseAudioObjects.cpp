@@ -22,8 +22,6 @@ namespace tavirel {
 
 namespace {
 
-constexpr uint32_t propertySize = 4;
-
 // Device ids start past 0 ("no device") and 1 (the system object).
 constexpr AudioObjectID firstDevice = 2;
 
@@ -536,7 +534,7 @@ int32_t PulseAudioObjects::getPropertyData(AudioObjectID object, const AudioObje
     const Target target = targetOf(object, address);
     if (target == Target::none)
         return AudioObjectStatus::unknownProperty;
-    if (dataSize != propertySize || !data)
+    if (dataSize != AudioObjectConstants::propertySize || !data)
         return AudioObjectStatus::badPropertySize;
     if (!impl_->loop)
         return AudioObjectStatus::serverUnavailable;
@@ -565,10 +563,10 @@ int32_t PulseAudioObjects::getPropertyData(AudioObjectID object, const AudioObje
             const float scalar = scalarOf(address.element == AudioObjectConstants::elementMain
                     ? pa_cvolume_max(&sink->volume)
                     : sink->volume.values[address.element - 1]);
-            std::memcpy(&bits, &scalar, propertySize);
+            std::memcpy(&bits, &scalar, AudioObjectConstants::propertySize);
         }
     }
-    std::memcpy(data, &bits, propertySize);
+    std::memcpy(data, &bits, AudioObjectConstants::propertySize);
     return AudioObjectStatus::ok;
 }
 
@@ -580,14 +578,14 @@ int32_t PulseAudioObjects::setPropertyData(AudioObjectID object, const AudioObje
         return AudioObjectStatus::unknownProperty;
     if (target == Target::defaultDevice)
         return AudioObjectStatus::notSettable;
-    if (dataSize != propertySize || !data)
+    if (dataSize != AudioObjectConstants::propertySize || !data)
         return AudioObjectStatus::badPropertySize;
     if (!impl_->loop)
         return AudioObjectStatus::serverUnavailable;
     float scalar = 0;
     uint32_t muted = 0;
     std::memcpy(target == Target::sinkVolume ? static_cast<void*>(&scalar) : static_cast<void*>(&muted), data,
-        propertySize);
+        AudioObjectConstants::propertySize);
     if (target == Target::sinkVolume && std::isnan(scalar))
         return AudioObjectStatus::illegalValue;
 

@@ -43,7 +43,7 @@ std::string step()
     return value ? std::to_string(rawValue(*value)) : "none";
 }
 
-struct Row {
+struct VariableRow {
     const char* variable;
     std::optional<std::string> value;
     std::string (*read)();
@@ -51,7 +51,7 @@ struct Row {
 };
 
 // Each property, read with its variable set to one text (or absent), shown as a word.
-const Row rows[] = {
+const VariableRow rows[] = {
     // On-off switches take exactly "1".
     { "TAVIREL_UI_LAB", "1", [] { return onOff(UILabConfiguration::isEnabled()); }, "on" },
     { "TAVIREL_UI_LAB", "true", [] { return onOff(UILabConfiguration::isEnabled()); }, "off" },
@@ -108,7 +108,7 @@ const Row rows[] = {
 
 TEST(UILabConfiguration, ReadsEachVariableWithItsParseAndFallback)
 {
-    for (const Row& row : rows) {
+    for (const VariableRow& row : rows) {
         const ScopedEnvironment guard(row.variable, row.value);
         EXPECT_EQ(row.read(), row.expected) << row.variable << "=" << row.value.value_or("(absent)");
     }

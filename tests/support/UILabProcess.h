@@ -60,7 +60,7 @@ public:
         QProcess process;
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(path(QStringLiteral("out")));
-        process.start(QStringLiteral(TAVIREL_EXECUTABLE), { });
+        process.start(QStringLiteral(TAVIREL_PROGRAM), { });
         Result result;
         result.finished = process.waitForFinished(60000);
         if (!result.finished) {

@@ -20,7 +20,7 @@ using namespace tavirel;
 
 namespace {
 
-const FixedClock testClock(1700000000);
+const FixedClock writerClock(1700000000);
 constexpr int blobSize = 192 * 1024;
 
 // The blob of step n: every byte follows from n, so a blob that is not one step's whole blob shows.
@@ -37,7 +37,7 @@ QByteArray blobOf(int64_t step)
 // the program ever held has a blob of step n and a step number of n − 1 or n.
 [[noreturn]] void writeUntilKilled(const QString& folder, int progress)
 {
-    FileDefaults suite("suite", testClock, folder);
+    FileDefaults suite("suite", writerClock, folder);
     for (int64_t step = suite.integerValue("step").value_or(0) + 1;; ++step) {
         suite.setData("blob", blobOf(step));
         (void)!::write(progress, "b", 1);
@@ -99,7 +99,7 @@ TEST(FileDefaultsCrashSafety, KilledWhileWritingTheFileHoldsAWholeEarlierState)
         ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
         ASSERT_TRUE(document.isObject());
 
-        const FileDefaults loaded("suite", testClock, dir.path());
+        const FileDefaults loaded("suite", writerClock, dir.path());
         const int64_t step = loaded.integerValue("step").value_or(0);
         const auto blob = loaded.dataValue("blob");
         ASSERT_TRUE(blob.has_value());

@@ -16,7 +16,7 @@ using namespace tavirel;
 
 namespace {
 
-EvdevTouchpadAxes clickpad()
+EvdevTouchpadAxes deviceAxes()
 {
     EvdevTouchpadAxes axes;
     axes.slot = { true, 0, 4, 0 };
@@ -79,7 +79,7 @@ public:
 private:
     int fd_;
     std::shared_ptr<SharedState> state_;
-    EvdevTouchpadAxes axes_ = clickpad();
+    EvdevTouchpadAxes axes_ = deviceAxes();
 };
 
 struct Frame {
@@ -152,7 +152,7 @@ protected:
     std::vector<Frame> frames_;
 };
 
-EvdevEvent abs(uint16_t code, int32_t value, double time = 0)
+EvdevEvent absolute(uint16_t code, int32_t value, double time = 0)
 {
     return { time, EV_ABS, code, value };
 }
@@ -168,7 +168,7 @@ TEST_F(EvdevMultitouchDeviceTest, ReadsOnItsOwnThreadFromTheFullStateAndLiftsWhe
 {
     // A finger already rests on the pad when reading starts.
     setDeviceState(
-        { abs(ABS_MT_SLOT, 0), abs(ABS_MT_TRACKING_ID, 5), abs(ABS_MT_POSITION_X, 608), abs(ABS_MT_POSITION_Y, 340) });
+        { absolute(ABS_MT_SLOT, 0), absolute(ABS_MT_TRACKING_ID, 5), absolute(ABS_MT_POSITION_X, 608), absolute(ABS_MT_POSITION_Y, 340) });
     ASSERT_EQ(device_->start(), 0);
     EXPECT_EQ(device_->start(), 0); // already reading
 
@@ -180,7 +180,7 @@ TEST_F(EvdevMultitouchDeviceTest, ReadsOnItsOwnThreadFromTheFullStateAndLiftsWhe
     EXPECT_DOUBLE_EQ(frames[0].time, 500.0);
     EXPECT_NE(frames[0].thread, std::this_thread::get_id());
 
-    send({ abs(ABS_MT_POSITION_X, 912, 501.0), report(501.0) });
+    send({ absolute(ABS_MT_POSITION_X, 912, 501.0), report(501.0) });
     frames = waitForFrames(2);
     ASSERT_EQ(frames.size(), 2u);
     EXPECT_FLOAT_EQ(frames[1].contacts.at(0).x, 0.75f);
@@ -199,14 +199,14 @@ TEST_F(EvdevMultitouchDeviceTest, ReadsOnItsOwnThreadFromTheFullStateAndLiftsWhe
 
 TEST_F(EvdevMultitouchDeviceTest, RebuildsTheStateAfterLostEvents)
 {
-    setDeviceState({ abs(ABS_MT_SLOT, 0), abs(ABS_MT_TRACKING_ID, 5) });
+    setDeviceState({ absolute(ABS_MT_SLOT, 0), absolute(ABS_MT_TRACKING_ID, 5) });
     ASSERT_EQ(device_->start(), 0);
     waitForFrames(1);
 
     // Events were lost meanwhile: the finger lifted and another touched slot 3.
-    setDeviceState({ abs(ABS_MT_SLOT, 0), abs(ABS_MT_TRACKING_ID, -1), abs(ABS_MT_SLOT, 3), abs(ABS_MT_TRACKING_ID, 9),
-        abs(ABS_MT_POSITION_Y, 680) });
-    send({ abs(ABS_MT_POSITION_X, 1, 7.0), { 7.0, EV_SYN, SYN_DROPPED, 0 } });
+    setDeviceState({ absolute(ABS_MT_SLOT, 0), absolute(ABS_MT_TRACKING_ID, -1), absolute(ABS_MT_SLOT, 3), absolute(ABS_MT_TRACKING_ID, 9),
+        absolute(ABS_MT_POSITION_Y, 680) });
+    send({ absolute(ABS_MT_POSITION_X, 1, 7.0), { 7.0, EV_SYN, SYN_DROPPED, 0 } });
     const auto frames = waitForFrames(2);
     ASSERT_EQ(frames.size(), 2u);
     ASSERT_EQ(frames[1].contacts.size(), 1u);
@@ -217,14 +217,14 @@ TEST_F(EvdevMultitouchDeviceTest, RebuildsTheStateAfterLostEvents)
 
 TEST_F(EvdevMultitouchDeviceTest, StoppedOrUnregisteredDeliversNothingAndCanStartAgain)
 {
-    setDeviceState({ abs(ABS_MT_SLOT, 0), abs(ABS_MT_TRACKING_ID, 5) });
+    setDeviceState({ absolute(ABS_MT_SLOT, 0), absolute(ABS_MT_TRACKING_ID, 5) });
     ASSERT_EQ(device_->start(), 0);
     waitForFrames(1);
     EXPECT_EQ(device_->stop(), 0);
     EXPECT_EQ(device_->stop(), 0);
 
     // Written while stopped: read after the restart, which first takes the full state again.
-    send({ abs(ABS_MT_POSITION_X, 304, 3.0), report(3.0) });
+    send({ absolute(ABS_MT_POSITION_X, 304, 3.0), report(3.0) });
     ASSERT_EQ(device_->start(), 0);
     auto frames = waitForFrames(3);
     ASSERT_EQ(frames.size(), 3u);
@@ -232,7 +232,7 @@ TEST_F(EvdevMultitouchDeviceTest, StoppedOrUnregisteredDeliversNothingAndCanStar
     EXPECT_FLOAT_EQ(frames[2].contacts.at(0).x, 0.25f);
 
     device_->unregisterContactFrameCallback();
-    send({ abs(ABS_MT_POSITION_X, 400, 4.0), report(4.0) });
+    send({ absolute(ABS_MT_POSITION_X, 400, 4.0), report(4.0) });
     unplug(); // the reader ends after reading everything
     EXPECT_EQ(device_->stop(), 0);
     EXPECT_EQ(frameCount(), 3u);
