@@ -6,22 +6,28 @@
 # TAVIREL_FUZZ_SECONDS: how long each target runs (default 30 when CI=true, else 5; 0 skips fuzzing).
 # TAVIREL_FUZZ_BUILD_DIR: the build folder (default build-fuzz beside the sources).
 
-# run_fuzzers SOURCE_DIR
-run_fuzzers() {
-  local here=$1 seconds
-  seconds=${TAVIREL_FUZZ_SECONDS:-5}
+# fuzz_seconds: how long each target runs.
+fuzz_seconds() {
+  local seconds=${TAVIREL_FUZZ_SECONDS:-5}
   [ -z "${TAVIREL_FUZZ_SECONDS:-}" ] && [ "${CI:-}" = "true" ] && seconds=30
-  if [ "$seconds" -le 0 ]; then
-    echo "Fuzzing skipped (TAVIREL_FUZZ_SECONDS=$seconds)"
-    return 0
-  fi
-  install_packages "${TAVIREL_FUZZ_PACKAGES[@]}"
+  echo "$seconds"
+}
 
+# build_fuzzers SOURCE_DIR: the fuzz targets and the libraries they link, nothing else.
+build_fuzzers() {
+  local here=$1
+  install_packages "${TAVIREL_FUZZ_PACKAGES[@]}" || return 1
   local build=${TAVIREL_FUZZ_BUILD_DIR:-$here/build-fuzz}
   CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVIREL_FUZZ=ON \
     >/dev/null || return 1
-  cmake --build "$build" --parallel "$(nproc)" --target fuzzers || return 1
+  cmake --build "$build" --parallel "$(nproc)" --target fuzzers
+}
 
+# run_fuzzers SOURCE_DIR: each target of the build for fuzz_seconds.
+run_fuzzers() {
+  local here=$1 seconds
+  seconds=$(fuzz_seconds)
+  local build=${TAVIREL_FUZZ_BUILD_DIR:-$here/build-fuzz}
   local findings=$build/fuzz-findings work status=0 source name
   mkdir -p "$findings"
   work=$(mktemp -d /tmp/tavirel-fuzz.XXXXXX)

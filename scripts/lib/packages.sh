@@ -1,6 +1,6 @@
 # Debian packages, one list for building and one for the test services. Later work adds names here.
 TAVIREL_BUILD_PACKAGES=(
-  g++ cmake ninja-build pkg-config
+  g++ cmake ninja-build pkg-config mold
   qt6-base-dev qt6-svg-dev qt6-charts-dev libqt6opengl6-dev libxkbcommon-dev qt6-qpa-plugins
   libevdev-dev libudev-dev libpulse-dev
   libx11-dev libxtst-dev libxrandr-dev libxi-dev

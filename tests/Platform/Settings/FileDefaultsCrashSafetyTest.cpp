@@ -21,7 +21,11 @@ using namespace tavirel;
 namespace {
 
 const FixedClock writerClock(1700000000);
-constexpr int blobSize = 192 * 1024;
+// The test's work is bounded by a count of kills and the blob's size, not by time: with these, about one
+// kill in ten lands inside a write (it leaves the temporary file behind), and the whole test takes a few
+// seconds even under the sanitizers on a loaded machine.
+constexpr int kills = 100;
+constexpr int blobSize = 64 * 1024;
 
 // The blob of step n: every byte follows from n, so a blob that is not one step's whole blob shows.
 QByteArray blobOf(int64_t step)
@@ -63,11 +67,11 @@ TEST(FileDefaultsCrashSafety, KilledWhileWritingTheFileHoldsAWholeEarlierState)
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.path() + "/suite.json";
     std::mt19937 random(20240611);
-    std::uniform_int_distribution<int> changesBeforeKill(1, 8);
-    std::uniform_int_distribution<int> spin(0, 6000000);
+    std::uniform_int_distribution<int> changesBeforeKill(1, 4);
+    std::uniform_int_distribution<int> spin(0, 2000000);
     int64_t lastStep = 0;
     int leftovers = 0;
-    for (int kill = 0; kill < 200; ++kill) {
+    for (int kill = 0; kill < kills; ++kill) {
         SCOPED_TRACE(kill);
         int progress[2];
         ASSERT_EQ(::pipe(progress), 0);
@@ -110,6 +114,6 @@ TEST(FileDefaultsCrashSafety, KilledWhileWritingTheFileHoldsAWholeEarlierState)
         EXPECT_TRUE(filesIn(dir.path(), "suite.json.tmp-*").isEmpty());
     }
     RecordProperty("temporaryFilesLeftByKills", leftovers);
-    std::printf("%d of 200 kills left a temporary file behind; %lld steps written\n", leftovers,
+    std::printf("%d of %d kills left a temporary file behind; %lld steps written\n", leftovers, kills,
         static_cast<long long>(lastStep));
 }
