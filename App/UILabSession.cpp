@@ -64,6 +64,7 @@ UILabSession::UILabSession(TavirelModel& model, Scheduler& scheduler, const Cloc
     dependencies.commands.showAbout = showAboutPanel;
     dependencies.out = &std::cout;
     dependencies.err = &std::cerr;
+    dependencies.exportFolder = settingsFolder();
     controller_ = std::make_unique<UILabController>(std::move(dependencies));
 }
 

@@ -155,8 +155,8 @@ void LinuxUpdateEngine::beginCheck(bool userInitiated)
     feedBuffer_.close();
     feedBuffer_.setData(QByteArray());
     feedBuffer_.open(QIODevice::WriteOnly);
-    UpdateDownload::Limits limits { uint64_t(UpdateFeed::maximumSize), std::nullopt, configuration_.stallTimeout };
-    download_ = std::make_unique<UpdateDownload>(network_, scheduler_, url, configuration_.tls, feedBuffer_, limits,
+    download_ = std::make_unique<UpdateDownload>(network_, scheduler_, url, configuration_.tls, feedBuffer_,
+        downloadLimits(uint64_t(UpdateFeed::maximumSize), std::nullopt),
         UpdateDownload::Callbacks { nullptr, [this, url](std::optional<UpdateError> error) { feedArrived(std::move(error), url); } });
 }
 
@@ -230,6 +230,12 @@ void LinuxUpdateEngine::foundChoice(UpdateChoice choice)
         beginDownload();
 }
 
+UpdateDownload::Limits LinuxUpdateEngine::downloadLimits(uint64_t maximumBytes, std::optional<uint64_t> exactBytes) const
+{
+    return { maximumBytes, exactBytes, configuration_.stallTimeout, configuration_.downloadDeadlineFloor,
+        configuration_.downloadMinimumRate };
+}
+
 const MinisignPublicKey& LinuxUpdateEngine::trustedKey() const
 {
     return *key_;
@@ -278,9 +284,8 @@ void LinuxUpdateEngine::beginDownload()
     phase_ = Phase::downloading;
     delegate_.downloadInitiated();
     delegate_.expectedDownloadLength(item_.archiveLength);
-    UpdateDownload::Limits limits { item_.archiveLength, item_.archiveLength, configuration_.stallTimeout };
     download_ = std::make_unique<UpdateDownload>(network_, scheduler_, QUrl(QString::fromStdString(item_.archiveURL)),
-        configuration_.tls, *archive_, limits,
+        configuration_.tls, *archive_, downloadLimits(item_.archiveLength, item_.archiveLength),
         UpdateDownload::Callbacks {
             [this](uint64_t bytes) { delegate_.downloadReceivedData(bytes); },
             [this](std::optional<UpdateError> error) { downloadFinished(std::move(error)); },

@@ -3,6 +3,7 @@
 #include "Platform/Time/Scheduler.h"
 #include "Platform/Update/MinisignPublicKey.h"
 #include "Platform/Update/MinisignSignature.h"
+#include "Platform/Update/UpdateDownload.h"
 #include "Platform/Update/UpdateEngine.h"
 #include "Platform/Update/UpdateEngineDelegate.h"
 #include "Platform/Update/VersionedInstall.h"
@@ -25,7 +26,6 @@ namespace tavirel {
 class Clock;
 class Defaults;
 class UpdateArchiveUnpacker;
-class UpdateDownload;
 
 // The program's own update engine. A check fetches the channel's feed over HTTPS and offers its newest
 // release when that is newer than the running build. On the delegate's go it downloads the archive
@@ -50,6 +50,10 @@ public:
         // Starts the new version once this process ends, and ends it.
         std::function<void()> relaunch;
         double stallTimeout = 60;
+        // A feed or archive download must end within the larger of this floor and its size at the
+        // minimum rate (bytes per second), however steadily the server trickles.
+        double downloadDeadlineFloor = 30;
+        double downloadMinimumRate = 32 * 1024;
         double checkInterval = 86400;
         // The soonest a scheduled check runs after start.
         double firstCheckDelay = 60;
@@ -102,6 +106,7 @@ private:
     // Runs `work` on the next turn unless the engine is gone by then.
     void later(std::function<void()> work);
     const MinisignPublicKey& trustedKey() const;
+    UpdateDownload::Limits downloadLimits(uint64_t maximumBytes, std::optional<uint64_t> exactBytes) const;
 
     UpdateEngineDelegate& delegate_;
     Configuration configuration_;

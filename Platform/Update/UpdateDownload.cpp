@@ -1,11 +1,14 @@
 #include "Platform/Update/UpdateDownload.h"
 
 #include <QIODevice>
+#include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 
 namespace tavirel {
@@ -15,6 +18,16 @@ namespace {
 UpdateError networkError(const QString& message)
 {
     return UpdateError(UpdateError::Code::network, message.toStdString());
+}
+
+// The body passed what the caller allows: an archive longer than the feed announced, or a feed larger
+// than any feed may be.
+UpdateError tooLarge(const UpdateDownload::Limits& limits)
+{
+    if (limits.exactBytes)
+        return networkError(QStringLiteral("The download is longer than the update feed announced."));
+    return networkError(QStringLiteral("The update feed is too large: a feed may be at most %1.")
+                            .arg(QLocale::c().formattedDataSize(qint64(limits.maximumBytes), 0)));
 }
 
 bool isHttps(const QUrl& url)
@@ -64,6 +77,18 @@ UpdateDownload::UpdateDownload(QNetworkAccessManager& network, Scheduler& schedu
         if (scheduler_.uptime().now() - lastActivity_ >= limits_.stallTimeout)
             finish(networkError(QStringLiteral("The update server stopped answering.")));
     });
+    const double allowed = deadline(limits_);
+    deadline_ = scheduler_.after(allowed, [this, allowed] {
+        const QString span = allowed < 120 ? QStringLiteral("%1 seconds").arg(std::ceil(allowed))
+                                           : QStringLiteral("%1 minutes").arg(std::ceil(allowed / 60));
+        finish(networkError(QStringLiteral("The update server sent the download too slowly: it did not finish within %1.").arg(span)));
+    });
+}
+
+double UpdateDownload::deadline(const Limits& limits)
+{
+    const double expected = double(limits.exactBytes.value_or(limits.maximumBytes));
+    return std::max(limits.deadlineFloor, expected / std::max(1.0, limits.minimumBytesPerSecond));
 }
 
 UpdateDownload::~UpdateDownload()
@@ -76,6 +101,7 @@ UpdateDownload::~UpdateDownload()
 void UpdateDownload::stopReply()
 {
     watchdog_.reset();
+    deadline_.reset();
     if (!reply_)
         return;
     QNetworkReply* reply = reply_;
@@ -100,7 +126,7 @@ void UpdateDownload::checkHeaders()
         return;
     const uint64_t announced = length.toULongLong();
     if (announced > limits_.maximumBytes || (limits_.exactBytes && announced > *limits_.exactBytes))
-        finish(networkError(QStringLiteral("The download is longer than the update feed announced.")));
+        finish(tooLarge(limits_));
     else if (limits_.exactBytes && announced < *limits_.exactBytes)
         finish(networkError(QStringLiteral("The download is shorter than the update feed announced.")));
 }
@@ -113,8 +139,7 @@ void UpdateDownload::readAvailable()
         if (chunk.isEmpty())
             return;
         if (uint64_t(chunk.size()) > limits_.maximumBytes - receivedBytes_) {
-            finish(networkError(limits_.exactBytes ? QStringLiteral("The download is longer than the update feed announced.")
-                                                   : QStringLiteral("The update feed is larger than a feed may be.")));
+            finish(tooLarge(limits_));
             return;
         }
         errno = 0;

@@ -20,8 +20,9 @@ namespace tavirel {
 
 // One HTTPS GET whose body goes into a device, for the update feed and archives. Only HTTPS is
 // fetched, redirects included; the body may not pass a limit, and when an exact length is announced
-// it must be met to the byte. A server that sends nothing for the stall timeout is given up.
-// Destroying the object stops the transfer without a report.
+// it must be met to the byte. A server that sends nothing for the stall timeout is given up, and so
+// is a transfer still running at its deadline: a server trickling a byte at a time would otherwise
+// hold it (and every later check) for hours. Destroying the object stops the transfer without a report.
 class UpdateDownload final {
 public:
     struct Limits {
@@ -29,6 +30,10 @@ public:
         // The length the feed announced; a body of any other length is refused.
         std::optional<uint64_t> exactBytes;
         double stallTimeout = 60;
+        // The whole transfer must end within the larger of `deadlineFloor` seconds and the expected
+        // size (the exact length, else the limit) at `minimumBytesPerSecond`.
+        double deadlineFloor = 30;
+        double minimumBytesPerSecond = 32 * 1024;
     };
     struct Callbacks {
         // Bytes just written to the sink.
@@ -45,6 +50,9 @@ public:
     UpdateDownload(const UpdateDownload&) = delete;
     UpdateDownload& operator=(const UpdateDownload&) = delete;
 
+    // Seconds the whole transfer may take under `limits`.
+    static double deadline(const Limits& limits);
+
 private:
     void readAvailable();
     void checkHeaders();
@@ -58,6 +66,7 @@ private:
     Callbacks callbacks_;
     QPointer<QNetworkReply> reply_;
     ScheduledToken watchdog_;
+    ScheduledToken deadline_;
     double lastActivity_ = 0;
     uint64_t receivedBytes_ = 0;
     bool done_ = false;

@@ -10,8 +10,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
+#include <vector>
 #include <fcntl.h>
-#include <ftw.h>
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,12 +39,47 @@ std::optional<QString> readLink(const QString& link)
     return QFile::decodeName(QByteArray(buffer, static_cast<int>(length)));
 }
 
-int removeEntry(const char* path, const struct stat*, int type, struct FTW*)
+void warnNotRemoved(const QString& what, int error)
 {
-    const int result = type == FTW_DP ? ::rmdir(path) : ::unlink(path);
-    if (result != 0 && errno != ENOENT)
-        Log::warning(logCategory, QStringLiteral("Could not remove %1: %2").arg(QFile::decodeName(path), QString::fromLocal8Bit(std::strerror(errno))));
-    return 0;
+    Log::warning(logCategory, QStringLiteral("Could not remove %1: %2").arg(what, QString::fromLocal8Bit(std::strerror(error))));
+}
+
+// Removes every entry of the open folder `folder` that is not a folder, and answers the names of the
+// folders in it, to be emptied in turn. `shown` names the folder in warnings.
+std::vector<std::string> removeFilesIn(int folder, const QString& shown)
+{
+    std::vector<std::string> names;
+    std::vector<std::string> folders;
+    const int listing = ::dup(folder);
+    DIR* stream = listing >= 0 ? ::fdopendir(listing) : nullptr;
+    if (!stream) {
+        if (listing >= 0)
+            ::close(listing);
+        warnNotRemoved(shown, errno);
+        return folders;
+    }
+    // The names are read first: removing entries while the folder is being read may skip some.
+    while (const dirent* entry = ::readdir(stream)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    ::closedir(stream);
+    for (const std::string& name : names) {
+        struct stat info {};
+        if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISDIR(info.st_mode))
+            folders.push_back(name);
+        else if (::unlinkat(folder, name.c_str(), 0) != 0 && errno != ENOENT)
+            warnNotRemoved(shown + QLatin1Char('/') + QFile::decodeName(name.c_str()), errno);
+    }
+    return folders;
+}
+
+bool sameFolder(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 } // namespace
@@ -199,7 +236,64 @@ void VersionedInstall::removeTree(const QString& path)
         ::unlink(native.constData());
         return;
     }
-    ::nftw(native.constData(), removeEntry, 16, FTW_DEPTH | FTW_PHYS | FTW_MOUNT);
+
+    // A refused archive can leave folders nested deeper than any path may be long, so the tree is
+    // walked by descriptors, one open at a time whatever the depth: down by name, back up through
+    // "..", which must be the very folder it came from (nothing followed out of the tree). Folders on
+    // another file system are left alone, as a mount inside the tree is not the engine's to empty.
+    struct Level {
+        std::string name; // in the folder above; empty for the top
+        struct stat identity;
+        std::vector<std::string> pending; // folders still to empty
+    };
+    int current = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (current < 0) {
+        warnNotRemoved(path, errno);
+        return;
+    }
+    std::vector<Level> levels;
+    levels.push_back({ std::string(), info, removeFilesIn(current, path) });
+    while (!levels.empty()) {
+        Level& level = levels.back();
+        if (!level.pending.empty()) {
+            const std::string name = std::move(level.pending.back());
+            level.pending.pop_back();
+            const int child = ::openat(current, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            struct stat childInfo {};
+            if (child < 0 || ::fstat(child, &childInfo) != 0 || childInfo.st_dev != info.st_dev) {
+                if (child < 0)
+                    warnNotRemoved(path + QStringLiteral("/…/") + QFile::decodeName(name.c_str()), errno);
+                else
+                    ::close(child);
+                continue;
+            }
+            ::close(current);
+            current = child;
+            levels.push_back({ name, childInfo, removeFilesIn(current, path + QStringLiteral("/…")) });
+            continue;
+        }
+        if (levels.size() == 1)
+            break;
+        const std::string emptied = level.name;
+        const int parent = ::openat(current, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        struct stat parentInfo {};
+        if (parent < 0 || ::fstat(parent, &parentInfo) != 0 || !sameFolder(parentInfo, levels[levels.size() - 2].identity)) {
+            // The tree moved under the walk; stop rather than remove anything elsewhere.
+            warnNotRemoved(path, parent < 0 ? errno : EXDEV);
+            if (parent >= 0)
+                ::close(parent);
+            ::close(current);
+            return;
+        }
+        ::close(current);
+        current = parent;
+        levels.pop_back();
+        if (::unlinkat(current, emptied.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT)
+            warnNotRemoved(path + QStringLiteral("/…/") + QFile::decodeName(emptied.c_str()), errno);
+    }
+    ::close(current);
+    if (::rmdir(native.constData()) != 0 && errno != ENOENT)
+        warnNotRemoved(path, errno);
 }
 
 } // namespace tavirel

@@ -138,7 +138,7 @@ void OverlayWindowController::ensurePanel(const OverlaySnapshot& snapshot)
     panel->setObjectName(QStringLiteral("HUDPanel"));
     // Without a compositor the panel keeps only the disc, so no black square shows around it.
     panel->setOpaqueShape(QRegion(hudSquareInPanel(), QRegion::Ellipse));
-    auto* view = new ZeriOverlayView(snapshot, effectiveAppearance());
+    auto* view = new ZeriOverlayView(snapshot, effectiveAppearance(), std::nullopt, compositing_);
     panel->setContent(view, hudSquareInPanel());
     panel_ = panel;
     hostingView_ = view;

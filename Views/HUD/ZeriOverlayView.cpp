@@ -1,7 +1,6 @@
 #include "Views/HUD/ZeriOverlayView.h"
 
 #include "Core/UILabConfiguration.h"
-#include "Platform/Appearance/AccessibilityOptions.h"
 #include "Platform/Appearance/SymbolCatalog.h"
 #include "Views/Kit/GlassSurfaceLook.h"
 #include "Views/Kit/ZeriGlassEnvironment.h"
@@ -200,8 +199,10 @@ QRectF disc()
 } // namespace
 
 ZeriOverlayView::ZeriOverlayView(const OverlaySnapshot& snapshot, HUDAppearanceMode appearance,
-                                 std::optional<bool> usesNativeClearLiquidGlass, QWidget* parent)
+                                 std::optional<bool> usesNativeClearLiquidGlass, std::function<bool()> compositing,
+                                 QWidget* parent)
     : QWidget(parent)
+    , compositing_(std::move(compositing))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(static_cast<int>(discSide), static_cast<int>(discSide));
@@ -217,7 +218,7 @@ void ZeriOverlayView::setContent(const OverlaySnapshot& snapshot, HUDAppearanceM
     const HUDBackgroundLook previousBackground = background_;
     snapshot_ = snapshot;
     appearance_ = appearance;
-    nativeGlassAvailable_ = nativeGlassAvailable();
+    nativeGlassAvailable_ = nativeGlassAvailable(compositing_ && compositing_());
     usesNativeClearLiquidGlass_ = usesNativeClearLiquidGlass.value_or(nativeGlassAvailable_);
     background_ = HUDViewModel::background(appearance_, usesNativeClearLiquidGlass_, nativeGlassAvailable_);
     setAccessibleName(accessibilityLabel());
@@ -239,9 +240,9 @@ void ZeriOverlayView::setContent(const OverlaySnapshot& snapshot, HUDAppearanceM
     }
 }
 
-bool ZeriOverlayView::nativeGlassAvailable()
+bool ZeriOverlayView::nativeGlassAvailable(bool compositorRunning)
 {
-    return ZeriGlass::nativeGlassRule(true, AccessibilityOptions::shared().compositorRunning(),
+    return ZeriGlass::nativeGlassRule(true, compositorRunning,
                                       UILabConfiguration::isSnapshot());
 }
 

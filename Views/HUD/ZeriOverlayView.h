@@ -7,6 +7,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 namespace tavirel {
@@ -21,10 +22,11 @@ class ZeriOverlayView final : public QWidget, public OverlayPanelContent {
     Q_OBJECT
 
 public:
-    // Without a flag, `defaultUsesNativeClearLiquidGlass()` is used.
-    explicit ZeriOverlayView(const OverlaySnapshot& snapshot,
-                             HUDAppearanceMode appearance = HUDAppearanceMode::clearLiquidGlass,
-                             std::optional<bool> usesNativeClearLiquidGlass = std::nullopt, QWidget* parent = nullptr);
+    // Without a flag, our own glass is used wherever it can be drawn. `compositing` is the owner's
+    // answer to whether a compositor runs now; the view asks nothing process-wide itself.
+    ZeriOverlayView(const OverlaySnapshot& snapshot, HUDAppearanceMode appearance,
+                    std::optional<bool> usesNativeClearLiquidGlass, std::function<bool()> compositing,
+                    QWidget* parent = nullptr);
 
     void setContent(const OverlaySnapshot& snapshot, HUDAppearanceMode appearance,
                     std::optional<bool> usesNativeClearLiquidGlass = std::nullopt);
@@ -37,8 +39,7 @@ public:
 
     // Whether our own glass can be drawn at all: a compositor runs and the UI lab is not taking a
     // snapshot. The default for the native-glass flag.
-    static bool nativeGlassAvailable();
-    static bool defaultUsesNativeClearLiquidGlass() { return nativeGlassAvailable(); }
+    static bool nativeGlassAvailable(bool compositorRunning);
 
     // Everything, the drop shadow included (it reaches past the view's own frame).
     void paintInPanel(QPainter& painter) override;
@@ -61,6 +62,7 @@ private:
     bool usesNativeClearLiquidGlass_ = false;
     bool nativeGlassAvailable_ = false;
     HUDBackgroundLook background_;
+    std::function<bool()> compositing_;
 };
 
 } // namespace tavirel

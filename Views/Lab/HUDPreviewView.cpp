@@ -21,13 +21,14 @@ QColor srgb(double red, double green, double blue)
 } // namespace
 
 HUDPreviewView::HUDPreviewView(HUDAppearanceMode appearance, HUDPreviewBackground background,
-                               std::optional<OverlayPosition> position, bool usesNativeClearLiquidGlass, QWidget* parent)
+                               std::optional<OverlayPosition> position, bool usesNativeClearLiquidGlass,
+                               std::function<bool()> compositing, QWidget* parent)
     : QWidget(parent)
     , appearance_(appearance)
     , background_(background)
     , position_(position)
     , usesNativeClearLiquidGlass_(usesNativeClearLiquidGlass)
-    , hud_(new ZeriOverlayView(snapshot(), appearance, usesNativeClearLiquidGlass, this))
+    , hud_(new ZeriOverlayView(snapshot(), appearance, usesNativeClearLiquidGlass, std::move(compositing), this))
 {
     setFixedSize(side, side);
     // The backdrop also sets the colour scheme the HUD draws in.

@@ -8,6 +8,7 @@
 #include <QPointF>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 namespace tavirel {
@@ -23,8 +24,9 @@ class HUDPreviewView final : public QWidget {
 public:
     static constexpr int side = 460;
 
+    // `compositing` answers whether a compositor runs, for the HUD's glass.
     HUDPreviewView(HUDAppearanceMode appearance, HUDPreviewBackground background, std::optional<OverlayPosition> position,
-                   bool usesNativeClearLiquidGlass, QWidget* parent = nullptr);
+                   bool usesNativeClearLiquidGlass, std::function<bool()> compositing, QWidget* parent = nullptr);
 
     HUDAppearanceMode appearance() const { return appearance_; }
     HUDPreviewBackground background() const { return background_; }

@@ -1,6 +1,7 @@
 #include "Views/Lab/UILabController.h"
 
 #include "Core/UILabConfiguration.h"
+#include "Platform/Appearance/AccessibilityOptions.h"
 #include "Services/AppearancePreferences.h"
 #include "Services/UpdaterService.h"
 #include "Stores/TavirelModel.h"
@@ -96,7 +97,8 @@ QWidget* UILabController::makeContent()
                                   dependencies_.pictures, OnboardingView::Callbacks { [] { }, [] { }, [](PermissionPane) { } });
     case UILabSurface::hudPreview:
         return new HUDPreviewView(UILabConfiguration::hudAppearance(), UILabConfiguration::hudPreviewBackground(),
-                                  UILabConfiguration::hudPreviewPosition(), !UILabConfiguration::forcesHUDClearFallback());
+                                  UILabConfiguration::hudPreviewPosition(), !UILabConfiguration::forcesHUDClearFallback(),
+                                  [] { return AccessibilityOptions::shared().compositorRunning(); });
     case UILabSurface::mockup: {
         AppKitMenuCommands commands;
         commands.showStatsWindow = dependencies_.commands.showStatsWindow;
@@ -116,8 +118,23 @@ QWidget* UILabController::makeContent()
     environment.quit = [this] { quit(0); };
     environment.calendar = dependencies_.calendar;
     environment.marketingVersion = AppMetadata::marketingVersion();
+    environment.dataOperations = statisticsOperations();
     return makeMenuHostingController(model_, *updater_, *appearance_, UILabConfiguration::liquidGlassEnabled(),
                                      std::move(environment));
+}
+
+StatisticsDataActions::Operations UILabController::statisticsOperations()
+{
+    // The lab model's store lives in memory, so delete touches nothing on disk; the export goes into
+    // the lab's temporary folder, which the run removes when it ends.
+    StatisticsDataActions::Operations operations = StatisticsDataActions::operationsFor(model_.statsStore(), clipboard_);
+    operations.chooseExportPath = nullptr;
+    if (!dependencies_.exportFolder.isEmpty()) {
+        operations.chooseExportPath = [folder = dependencies_.exportFolder](QWidget*) -> std::optional<QString> {
+            return folder + QLatin1Char('/') + StatisticsDataActions::proposedFileName();
+        };
+    }
+    return operations;
 }
 
 QWidget* UILabController::makeMenuHostingController(TavirelModel& model, UpdaterService& updater,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Clipboard/MemoryClipboard.h"
 #include "Platform/Time/Scheduler.h"
 #include "Views/Lab/UILabCommands.h"
 #include "Views/Lab/UILabPermissionFlow.h"
@@ -11,6 +12,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
 
 #include <iosfwd>
 #include <memory>
@@ -43,7 +45,9 @@ public:
     // the scheduler of its delayed work, the lab's private settings suite (for its update service and
     // its glass preference; empty at every start), the calendar of the popover's statistics page, what
     // the tour listens to and plays (the lab model's notification center, quiet haptics) and where its
-    // pictures lie, the shell's commands and the two output streams.
+    // pictures lie, the shell's commands and the two output streams. `exportFolder` is the lab's own
+    // temporary folder, where the popover's statistics export goes without a dialog; empty: the
+    // popover reports that export is not available.
     struct Dependencies {
         TavirelModel* model = nullptr;
         Scheduler* scheduler = nullptr;
@@ -55,6 +59,7 @@ public:
         UILabCommands commands;
         std::ostream* out = nullptr;
         std::ostream* err = nullptr;
+        QString exportFolder;
     };
 
     static constexpr const char* updaterSuiteName = "com.kestrune.tavirel.ui-lab-updater";
@@ -92,9 +97,11 @@ public:
     AppearancePreferences& appearance() const { return *appearance_; }
     OnboardingPresentationState& onboardingPresentation() { return onboardingPresentation_; }
     AppKitMenuViewController* mockup() const { return mockup_.get(); }
+    const MemoryClipboard& clipboard() const { return clipboard_; }
 
 private:
     QWidget* makeContent();
+    StatisticsDataActions::Operations statisticsOperations();
     void runSmokeTest();
     void runTargetPlayback();
     void exportSnapshot(const std::string& path);
@@ -109,6 +116,8 @@ private:
     std::unique_ptr<UpdaterService> updater_;
     std::unique_ptr<AppKitMenuViewController> mockup_;
     UILabPermissionFlow permissionFlow_;
+    // The share image lands here, never on the desktop's clipboard.
+    MemoryClipboard clipboard_;
     OnboardingPresentationState onboardingPresentation_;
     UILabPlan plan_;
     QPointer<UILabWindow> window_;

@@ -68,8 +68,19 @@ std::optional<QString> StatisticsDataActions::chooseExportPathWithDialog(QWidget
     return files.first();
 }
 
+bool StatisticsDataActions::reportIfMissing(bool present)
+{
+    // A host that cannot offer an action (a window without a store or a clipboard) says so on the
+    // status line instead of failing somewhere out of sight.
+    if (!present)
+        setDataStatus(QStringLiteral("This action isn\u2019t available here."));
+    return !present;
+}
+
 void StatisticsDataActions::exportStatistics(QWidget* dialogParent)
 {
+    if (reportIfMissing(operations_.chooseExportPath && operations_.exportData))
+        return;
     const std::optional<QString> path = operations_.chooseExportPath(dialogParent);
     if (!path)
         return;
@@ -81,6 +92,8 @@ void StatisticsDataActions::exportStatistics(QWidget* dialogParent)
 
 void StatisticsDataActions::copyStatsImage()
 {
+    if (reportIfMissing(bool(operations_.copyShareImage)))
+        return;
     setDataStatus(operations_.copyShareImage() ? QStringLiteral("Share image copied to the clipboard.")
                                                : QStringLiteral("Couldn\u2019t create the share image."));
 }
@@ -100,6 +113,8 @@ void StatisticsDataActions::answerStatsReset(StatsResetAnswer answer, QWidget* d
         exportStatistics(dialogParent);
         break;
     case StatsResetAnswer::deleteStatistics:
+        if (reportIfMissing(bool(operations_.resetStatistics)))
+            break;
         operations_.resetStatistics();
         setDataStatus(QStringLiteral("Statistics deleted."));
         break;

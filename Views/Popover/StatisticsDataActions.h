@@ -30,7 +30,8 @@ public:
     // What the actions call. `exportData` gives the statistics record's JSON bytes, or nothing and
     // the reason when it cannot encode them; `copyShareImage` renders the current record's share
     // image onto the clipboard and answers whether the clipboard took it; `chooseExportPath` asks
-    // the user where to save and answers nothing when the user cancels.
+    // the user where to save and answers nothing when the user cancels. An action whose operation
+    // is missing runs nothing and reads "This action isn’t available here." on the status line.
     struct Operations {
         std::function<std::optional<QString>(QWidget* dialogParent)> chooseExportPath;
         std::function<std::optional<QByteArray>(QString* error)> exportData;
@@ -75,6 +76,8 @@ signals:
 
 private:
     void setDataStatus(const QString& status);
+    // Puts the unavailable text up when `present` is false; answers whether it did.
+    bool reportIfMissing(bool present);
     void setConfirming(bool confirming);
 
     Operations operations_;

@@ -44,7 +44,8 @@ StatsDayChart::StatsDayChart(QWidget* parent)
     c->addAxis(dayAxis_, Qt::AlignBottom);
     series_->attachAxis(dayAxis_);
 
-    countAxis_->setLabelFormat(QStringLiteral("%d"));
+    // Whole counts; "%d" would cut a count past the 32-bit range to its low bits.
+    countAxis_->setLabelFormat(QStringLiteral("%.0f"));
     countAxis_->setLabelsFont(zeriFont(ZeriTextStyle::caption));
     countAxis_->setTickType(QValueAxis::TicksDynamic);
     countAxis_->setTickAnchor(0);

@@ -10,6 +10,8 @@
 #include "Views/Kit/ZeriText.h"
 #include "Views/Kit/ZeriTextStyle.h"
 
+#include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -86,8 +88,10 @@ void StatsView::setStats(const UsageStats& stats)
     const QLocale locale;
 
     const auto tiles = StatsViewModel::headlineTiles(totals, locale);
-    for (size_t i = 0; i < tiles.size(); ++i)
+    for (size_t i = 0; i < tiles.size(); ++i) {
         tiles_[i].value->setText(tiles[i].value);
+        fitTileValue(tiles_[i].value);
+    }
 
     const auto empty = StatsViewModel::emptyState(totals);
     emptyState_->setVisible(empty.has_value());
@@ -127,6 +131,27 @@ QWidget* StatsView::makeHeader()
     return header;
 }
 
+bool StatsView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize) {
+        for (const Tile& tile : tiles_) {
+            if (tile.value == watched)
+                fitTileValue(tile.value);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void StatsView::fitTileValue(ZeriText* value)
+{
+    QFont font = zeriFont(ZeriTextStyle::title3, QFont::DemiBold);
+    const int room = value->contentsRect().width();
+    while (room > 0 && font.pixelSize() > 6 && QFontMetrics(font).horizontalAdvance(value->text()) > room)
+        font.setPixelSize(font.pixelSize() - 1);
+    if (font != value->font())
+        value->setFont(font);
+}
+
 QWidget* StatsView::makeTiles()
 {
     auto* strip = new QWidget;
@@ -140,6 +165,7 @@ QWidget* StatsView::makeTiles()
         auto* stack = column(surface, 4, 14);
         stack->addWidget(accentSymbol(tiles[i].systemImage, 12), 0, Qt::AlignLeft);
         auto* value = new ZeriText(tiles[i].value, zeriFont(ZeriTextStyle::title3, QFont::DemiBold));
+        value->installEventFilter(this);
         stack->addWidget(value);
         auto* label = new ZeriText(tiles[i].label, zeriFont(ZeriTextStyle::caption), StatsViewModel::secondaryText());
         label->setWrapping(true);

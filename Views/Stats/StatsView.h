@@ -54,7 +54,13 @@ public:
     ZeriCard* breakdownCard() const { return breakdownCard_; }
     const std::vector<Row>& rows() const { return rows_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // A count too long for its third of the row (a record near the 64-bit limit) is drawn smaller
+    // until it shows whole, instead of being cut.
+    static void fitTileValue(ZeriText* value);
     QWidget* makeHeader();
     QWidget* makeTiles();
     ZeriCard* makeChartCard();

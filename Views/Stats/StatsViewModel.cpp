@@ -1,6 +1,7 @@
 #include "Views/Stats/StatsViewModel.h"
 
 #include "Core/LocalCalendar.h"
+#include "Core/SaturatingMath.h"
 #include "Core/UsageEstimator.h"
 #include "Platform/Locale/GroupedInteger.h"
 
@@ -126,14 +127,17 @@ std::vector<StatsChartMark> StatsViewModel::chartMarks(const std::vector<StatsCh
 
 StatsChartScale StatsViewModel::chartScale(const std::vector<StatsChartPoint>& points)
 {
+    // A damaged or hand-edited record can hold counts near the 64-bit limit: a day's stack stops at
+    // the limit, as the totals do, instead of wrapping round to a negative height.
     std::map<double, int64_t> stacks;
     for (const StatsChartPoint& point : points)
-        stacks[point.date] += std::max<int64_t>(0, point.count);
+        stacks[point.date] = saturatingAdd(stacks[point.date], std::max<int64_t>(0, point.count));
     int64_t tallest = 0;
     for (const auto& [date, total] : stacks)
         tallest = std::max(tallest, total);
 
-    // About four ticks of 1, 2 or 5 times a power of ten, never finer than one use.
+    // About four ticks of 1, 2 or 5 times a power of ten, never finer than one use. The largest
+    // power of ten that fits is 10^18, and 5 x 10^18 still fits, so every step is representable.
     const int64_t quarter = tallest / 4 + (tallest % 4 != 0 ? 1 : 0);
     int64_t step = 1;
     for (int64_t magnitude = 1; step < quarter; magnitude *= 10) {
@@ -142,11 +146,14 @@ StatsChartScale StatsViewModel::chartScale(const std::vector<StatsChartPoint>& p
             if (step >= quarter)
                 break;
         }
-        if (magnitude > std::numeric_limits<int64_t>::max() / 100)
+        if (magnitude > std::numeric_limits<int64_t>::max() / 10)
             break;
     }
     const int64_t steps = std::max<int64_t>(1, tallest / step + (tallest % step != 0 ? 1 : 0));
-    return { steps * step, step };
+    int64_t maximum = 0;
+    if (__builtin_mul_overflow(steps, step, &maximum))
+        maximum = std::numeric_limits<int64_t>::max();
+    return { maximum, step };
 }
 
 std::vector<StatsBreakdownRow> StatsViewModel::breakdownRows(const UsageDay& totals, const QLocale& locale)

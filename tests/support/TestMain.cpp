@@ -1,3 +1,5 @@
+#include "Platform/Appearance/MemoryAccessibilityOptions.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -49,5 +51,12 @@ int main(int argc, char** argv)
     std::unique_ptr<QApplication> app;
     if (!listing)
         app = std::make_unique<QApplication>(argc, argv);
-    return RUN_ALL_TESTS();
+    // The process-wide display options are a fixed double before any view is made: asking the
+    // desktop would start its settings tool in every test that draws. A test that needs other
+    // options installs its own and puts this one back.
+    tavirel::MemoryAccessibilityOptions accessibility;
+    tavirel::AccessibilityOptions::setShared(&accessibility);
+    const int result = RUN_ALL_TESTS();
+    tavirel::AccessibilityOptions::setShared(nullptr);
+    return result;
 }

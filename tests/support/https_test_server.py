@@ -6,6 +6,7 @@ Serves the files under --root. A file may have a sidecar that changes how it is 
   <file>.truncate   announce the whole length, send only the number of bytes the sidecar holds, close
   <file>.stall      announce the length, then send nothing
   <file>.nolength   send the body without a Content-Length, ending it by closing the connection
+  <file>.trickle    announce the length, then send one byte every number of seconds the sidecar holds
 Prints the port it listens on as its first line, and exits by itself after --lifetime seconds.
 """
 import argparse
@@ -54,6 +55,18 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if os.path.exists(path + ".stall"):
             time.sleep(10)
             self.close_connection = True
+            return
+        if os.path.exists(path + ".trickle"):
+            with open(path + ".trickle") as f:
+                pause = float(f.read().strip())
+            self.close_connection = True
+            try:
+                for i in range(len(body)):
+                    self.wfile.write(body[i : i + 1])
+                    self.wfile.flush()
+                    time.sleep(pause)
+            except OSError:
+                pass  # the client gave up
             return
         if os.path.exists(path + ".truncate"):
             with open(path + ".truncate") as f:

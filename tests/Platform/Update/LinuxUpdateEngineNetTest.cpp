@@ -9,12 +9,14 @@
 #include "support/TestArchive.h"
 #include "support/UpdateTestServer.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -25,6 +27,8 @@
 #include <unistd.h>
 #include "Platform/Settings/MemoryDefaults.h"
 #include "Platform/Time/QtScheduler.h"
+#include "Platform/Time/VirtualScheduler.h"
+#include "Platform/Update/UpdateDownload.h"
 
 using namespace tavirel;
 using namespace tavirel::test;
@@ -140,6 +144,7 @@ protected:
                 configuration.tls = server->tls();
             configuration.relaunch = [this] { ++relaunches; };
             configuration.stallTimeout = 1.0;
+            configuration.downloadDeadlineFloor = deadlineFloor;
             configuration.sliceBytes = 64 * 1024;
             auto made = std::make_unique<LinuxUpdateEngine>(delegate, configuration, QtScheduler::shared(), clock, defaults);
             engine = made.get();
@@ -187,6 +192,7 @@ protected:
     LinuxUpdateEngine* engine = nullptr;
     int relaunches = 0;
     int terminationsAllowed = 0;
+    double deadlineFloor = 30;
 };
 
 UpdateTestServer* UpdateEngineNet::server = nullptr;
@@ -248,6 +254,8 @@ struct RefusalCase {
     bool trustTestAuthority = true;
     bool installed = true; // the program runs from the versioned install
     bool withKey = true; // the build has a key
+    // Shorter than the stall timeout only where a case needs the overall deadline to strike first.
+    double deadlineFloor = 30;
 };
 
 void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
@@ -264,6 +272,7 @@ class UpdateEngineNetRefusal : public UpdateEngineNet, public ::testing::WithPar
 TEST_P(UpdateEngineNetRefusal, LeavesTheInstalledVersionUntouched)
 {
     const auto& c = GetParam();
+    deadlineFloor = c.deadlineFloor;
     auto service = makeService(publish(c.publication), "10", std::nullopt, c.trustTestAuthority, c.installed, c.withKey);
     checkAndInstall(*service);
 
@@ -302,6 +311,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, UpdateEngineNetRefusal,
         RefusalCase { "redirectToHttp",
             with([](Publication& p) { p.sidecar = ".redirect"; p.sidecarText = "http://127.0.0.1:9/release.tar.xz"; }), "not HTTPS" },
         RefusalCase { "stalledServer", with([](Publication& p) { p.sidecar = ".stall"; p.sidecarText = "1"; }), "stopped answering" },
+        // A byte every 50 ms never lets the stall timer (1 s) strike; the whole download's deadline does.
+        RefusalCase { "tricklingServer", with([](Publication& p) { p.sidecar = ".trickle"; p.sidecarText = "0.05"; }),
+            "sent the download too slowly", true, true, true, 0.3 },
+        RefusalCase { "feedLargerThanAllowed", with([](Publication& p) { p.feedText = QByteArray(1024 * 1024 + 1, ' '); }),
+            "The update feed is too large: a feed may be at most 1 MiB." },
         RefusalCase { "untrustedCertificate", Publication {}, "could not be downloaded", false },
         RefusalCase { "notInstalledInAPrefix", Publication {}, "cannot update itself", true, false },
         RefusalCase { "buildWithoutKey", Publication {}, "no key to check updates with", true, true, false }));
@@ -337,6 +351,49 @@ TEST_F(UpdateEngineNet, FailedSwapKeepsTheCurrentVersion)
     ASSERT_TRUE(service->presentationState().is<S::Failed>());
     QDir(prefix + "/current.new").removeRecursively();
     expectVersion10Untouched();
+}
+
+// The overall deadline on virtual time, against a server that trickles a byte every 20 ms: the
+// stall timer never strikes, and the transfer ends at the larger of the floor and the size at the
+// minimum rate, not a moment earlier.
+class UpdateDownloadDeadlineNet : public UpdateEngineNet { };
+
+TEST_F(UpdateDownloadDeadlineNet, GrowsWithTheAnnouncedSizeFromAFloor)
+{
+    const struct {
+        int bytes;
+        double deadline; // 30 s floor, 100 bytes a second
+        const char* span;
+    } rows[] = { { 200, 30, "30 seconds" }, { 5000, 50, "50 seconds" }, { 20000, 200, "4 minutes" } };
+    for (const auto& row : rows) {
+        const QString name = folder + QStringLiteral("/slow-%1.bin").arg(row.bytes);
+        server->put(name, QByteArray(row.bytes, 'x'));
+        server->put(name + ".trickle", "0.02");
+        UpdateDownload::Limits limits { uint64_t(row.bytes), uint64_t(row.bytes), 1e6, 30, 100 };
+        ASSERT_EQ(UpdateDownload::deadline(limits), row.deadline);
+
+        VirtualScheduler scheduler;
+        QNetworkAccessManager network;
+        QBuffer sink;
+        sink.open(QIODevice::WriteOnly);
+        uint64_t received = 0;
+        std::optional<std::optional<UpdateError>> outcome;
+        UpdateDownload download(network, scheduler, QUrl(QString::fromStdString(server->address(name))), server->tls(), sink,
+            limits, { [&](uint64_t bytes) { received += bytes; }, [&](std::optional<UpdateError> error) { outcome = error; } });
+        ASSERT_TRUE(pollUntil([&] { return received >= 2 || outcome; }, 10));
+        ASSERT_FALSE(outcome) << (*outcome ? (*outcome)->localizedDescription() : "finished");
+
+        scheduler.advance(row.deadline - 0.1);
+        EXPECT_FALSE(outcome) << row.bytes;
+        scheduler.advance(0.2);
+        ASSERT_TRUE(outcome && *outcome) << row.bytes;
+        EXPECT_EQ((*outcome)->localizedDescription(),
+            std::string("The update server sent the download too slowly: it did not finish within ") + row.span + ".");
+        EXPECT_LT(received, uint64_t(row.bytes));
+    }
+
+    // A feed has no announced length: its size limit stands in.
+    EXPECT_EQ(UpdateDownload::deadline({ 1024 * 1024, std::nullopt, 60, 30, 1024 }), 1024);
 }
 
 } // namespace

@@ -4,9 +4,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tavirel;
 
@@ -19,6 +24,28 @@ void makeRelease(const QString& folder)
     program.open(QIODevice::WriteOnly);
     program.write("#!/bin/sh\n");
     program.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// Makes `depth` nested folders of long names below `top` through descriptors (no path that long
+// could be given whole), with a file at every level; returns whether all were made.
+bool makeDeepTree(const QString& top, int depth)
+{
+    int folder = ::open(QFile::encodeName(top).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const std::string name(100, 'd');
+    bool made = folder >= 0;
+    for (int level = 0; made && level < depth; ++level) {
+        const int file = ::openat(folder, "f", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        made = file >= 0 && ::mkdirat(folder, name.c_str(), 0755) == 0;
+        if (file >= 0)
+            ::close(file);
+        const int next = made ? ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+        ::close(folder);
+        folder = next;
+        made = made && folder >= 0;
+    }
+    if (folder >= 0)
+        ::close(folder);
+    return made;
 }
 
 TEST(VersionedInstall, FindsThePrefixOnlyInTheVersionedLayout)
@@ -88,6 +115,29 @@ TEST(VersionedInstall, ProgramMustBeARealExecutableFile)
     EXPECT_FALSE(VersionedInstall::holdsProgram(release, "real/missing"));
     plain.setPermissions(plain.permissions() | QFileDevice::ExeOwner);
     EXPECT_TRUE(VersionedInstall::holdsProgram(release, "real/plain"));
+}
+
+// A refused archive can leave a work folder nested far past the longest path the system takes; the
+// next start (and the next refusal) must still empty it, or every later update fails on it. A link
+// inside is removed, never followed.
+TEST(VersionedInstall, StagingOfAnyDepthIsEmptied)
+{
+    QTemporaryDir temp;
+    VersionedInstall install(temp.filePath("tavirel"));
+    QDir().mkpath(install.stagingFolder() + "/release/share");
+    ASSERT_TRUE(makeDeepTree(install.stagingFolder() + "/release/share", 300)); // about 30 000 characters deep
+    QDir().mkpath(temp.filePath("outside"));
+    QFile(temp.filePath("outside/kept")).open(QIODevice::WriteOnly);
+    QFile::link(temp.filePath("outside"), install.stagingFolder() + "/release/link");
+
+    install.resetStaging();
+    EXPECT_TRUE(QDir(install.stagingFolder()).exists());
+    EXPECT_TRUE(QDir(install.stagingFolder()).isEmpty());
+    EXPECT_TRUE(QFile::exists(temp.filePath("outside/kept")));
+
+    ASSERT_TRUE(makeDeepTree(install.stagingFolder(), 300));
+    VersionedInstall::removeTree(install.stagingFolder());
+    EXPECT_FALSE(QFileInfo::exists(install.stagingFolder()));
 }
 
 } // namespace

@@ -21,7 +21,7 @@ const QPointF centre(padding + 110, padding + 110);
 QImage renderHUD(const OverlaySnapshot& snapshot, HUDAppearanceMode appearance, double ratio, bool nativeFlag = false,
                  const QPalette& palette = lightTestPalette())
 {
-    ZeriOverlayView view(snapshot, appearance, nativeFlag);
+    ZeriOverlayView view(snapshot, appearance, nativeFlag, [] { return true; });
     view.setPalette(palette);
     return renderOverlay(panelSide, ratio, [&](QPainter& painter) {
         painter.translate(padding, padding);
@@ -129,7 +129,7 @@ TEST(ZeriOverlayViewTest, LooksDifferInOpacityAndShadow)
 
 TEST(ZeriOverlayViewTest, AccessibleNameFollowsTheContent)
 {
-    ZeriOverlayView view(OverlaySnapshot(ControlTarget::volume, 0.72f, false, 0), HUDAppearanceMode::solid, false);
+    ZeriOverlayView view(OverlaySnapshot(ControlTarget::volume, 0.72f, false, 0), HUDAppearanceMode::solid, false, [] { return true; });
     EXPECT_EQ(view.accessibleName(), QStringLiteral("Volume 72 percent"));
     view.setContent(OverlaySnapshot(ControlTarget::volume, 0.72f, true, 0), HUDAppearanceMode::solid, false);
     EXPECT_EQ(view.accessibleName(), QStringLiteral("Volume muted"));
@@ -141,10 +141,16 @@ TEST(ZeriOverlayViewTest, AccessibleNameFollowsTheContent)
 TEST(ZeriOverlayViewTest, UILabSnapshotsNeverDrawOurGlass)
 {
     qputenv("TAVIREL_UI_LAB_SNAPSHOT", "");
-    EXPECT_FALSE(ZeriOverlayView::nativeGlassAvailable());
-    ZeriOverlayView view(OverlaySnapshot(ControlTarget::volume, 0.5f, false, 0), HUDAppearanceMode::clearLiquidGlass, true);
+    EXPECT_FALSE(ZeriOverlayView::nativeGlassAvailable(true));
+    bool compositing = true;
+    ZeriOverlayView view(OverlaySnapshot(ControlTarget::volume, 0.5f, false, 0), HUDAppearanceMode::clearLiquidGlass, true,
+                         [&] { return compositing; });
     EXPECT_EQ(view.backgroundLook().surface, HUDSurface::clearMaterial);
     qunsetenv("TAVIREL_UI_LAB_SNAPSHOT");
     view.setContent(view.snapshot(), HUDAppearanceMode::clearLiquidGlass, true);
-    EXPECT_EQ(view.backgroundLook().surface, HUDSurface::nativeClearGlass) << "the offscreen platform composites";
+    EXPECT_EQ(view.backgroundLook().surface, HUDSurface::nativeClearGlass);
+    // The owner's answer counts, asked afresh with each content.
+    compositing = false;
+    view.setContent(view.snapshot(), HUDAppearanceMode::clearLiquidGlass, true);
+    EXPECT_EQ(view.backgroundLook().surface, HUDSurface::clearMaterial);
 }

@@ -44,6 +44,7 @@ protected:
     void SetUp() override
     {
         setZeriAnimationScheduler(&scheduler);
+        previousA11y = &AccessibilityOptions::shared();
         AccessibilityOptions::setShared(&a11y);
         SymbolCatalog::installFallbackTheme();
         qunsetenv("TAVIREL_UI_LAB_SNAPSHOT");
@@ -53,7 +54,7 @@ protected:
     void TearDown() override
     {
         qunsetenv("TAVIREL_UI_LAB_SNAPSHOT");
-        AccessibilityOptions::setShared(nullptr);
+        AccessibilityOptions::setShared(previousA11y);
         setZeriAnimationScheduler(nullptr);
     }
 
@@ -139,6 +140,7 @@ protected:
 
     VirtualScheduler scheduler;
     MemoryAccessibilityOptions a11y;
+    AccessibilityOptions* previousA11y = nullptr;
 };
 
 } // namespace tavirel::test

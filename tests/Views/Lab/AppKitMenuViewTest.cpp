@@ -221,5 +221,6 @@ TEST_F(AppKitMenuViewTest, PanelLeavesTheBandAboveItTransparentButForTheNotch)
         EXPECT_LT(panel.lightness(), 40) << at.x() << "," << at.y();
     }
     EXPECT_TRUE(AppKitMenuView::panelPath().contains(QPointF(230, 0.5)));
-    EXPECT_FALSE(AppKitMenuView::panelPath().contains(QPointF(229, 0.5)) && AppKitMenuView::panelPath().contains(QPointF(5, 5)));
+    EXPECT_FALSE(AppKitMenuView::panelPath().contains(QPointF(229, 0.5))) << "beside the arrow's tip";
+    EXPECT_FALSE(AppKitMenuView::panelPath().contains(QPointF(5, 5))) << "above the panel's corner";
 }

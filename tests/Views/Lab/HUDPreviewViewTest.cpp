@@ -10,6 +10,11 @@
 using namespace tavirel;
 using namespace tavirel::test;
 
+namespace {
+// The HUD's owner answers that a compositor runs.
+bool composited() { return true; }
+} // namespace
+
 // The circle's centre from the square's top-left corner, by the overlay's own placement rule.
 TEST(HUDPreviewView, PlacesTheCircleByTheOverlayPositionRule)
 {
@@ -28,7 +33,7 @@ TEST(HUDPreviewView, PlacesTheCircleByTheOverlayPositionRule)
     for (const auto& row : rows) {
         EXPECT_EQ(HUDPreviewView::hudCentre(row.position), row.centre)
             << (row.position ? std::string(storedName(*row.position)) : "none");
-        const HUDPreviewView preview(HUDAppearanceMode::solid, HUDPreviewBackground::dark, row.position, true);
+        const HUDPreviewView preview(HUDAppearanceMode::solid, HUDPreviewBackground::dark, row.position, true, composited);
         EXPECT_EQ(QRectF(preview.hud().geometry()).center(), row.centre);
     }
 }
@@ -38,11 +43,11 @@ TEST(HUDPreviewView, PlacesTheCircleByTheOverlayPositionRule)
 TEST(HUDPreviewView, HandsItsChoicesToTheHUD)
 {
     for (const bool native : { true, false }) {
-        const HUDPreviewView light(HUDAppearanceMode::frostedGlass, HUDPreviewBackground::light, std::nullopt, native);
+        const HUDPreviewView light(HUDAppearanceMode::frostedGlass, HUDPreviewBackground::light, std::nullopt, native, composited);
         EXPECT_EQ(light.hud().appearance(), HUDAppearanceMode::frostedGlass);
         EXPECT_EQ(light.hud().usesNativeClearLiquidGlass(), native);
         EXPECT_FALSE(ZeriColor::isDark(light.hud().palette()));
-        const HUDPreviewView dark(HUDAppearanceMode::clearLiquidGlass, HUDPreviewBackground::dark, std::nullopt, native);
+        const HUDPreviewView dark(HUDAppearanceMode::clearLiquidGlass, HUDPreviewBackground::dark, std::nullopt, native, composited);
         EXPECT_TRUE(ZeriColor::isDark(dark.hud().palette()));
     }
     const OverlaySnapshot shown = HUDPreviewView::snapshot();
@@ -63,7 +68,7 @@ TEST(HUDPreviewView, BackdropRunsFromCornerToCorner)
         { HUDPreviewBackground::light, QColor(255, 255, 255), QColor::fromRgbF(0.70f, 0.84f, 0.90f) },
     };
     for (const auto& row : rows) {
-        HUDPreviewView preview(HUDAppearanceMode::solid, row.background, OverlayPosition::center, false);
+        HUDPreviewView preview(HUDAppearanceMode::solid, row.background, OverlayPosition::center, false, composited);
         const QImage image = render(preview);
         saveRender(image, QStringLiteral("lab-hud-") + QString::fromLatin1(storedName(row.background).data()));
         ASSERT_EQ(image.size(), QSize(460, 460));

@@ -132,11 +132,30 @@ TEST(MockupSegmentedControl, AClickSelectsItsSegmentAndSendsTheAction)
     click(&control, QPoint(200, 15));
     EXPECT_EQ(control.selectedSegment(), 1);
     EXPECT_EQ(*actions, 1);
-    EXPECT_TRUE(control.label(2).isEmpty()) << "a segment without a label";
     const QImage image = render(control);
     EXPECT_TRUE(isSystemBlue(image.pixelColor(200, 4))) << "the selected segment is blue";
     EXPECT_NEAR(image.pixelColor(20, 4).redF(), 0.16, 0.01) << "the others are dark grey";
     EXPECT_EQ(image.pixelColor(20, 4).alpha(), 255);
+}
+
+TEST(MockupSegmentedControl, ASegmentWithoutALabelDrawsItsColourOnly)
+{
+    MockupSegmentedControl control({ QStringLiteral("Low"), QString() });
+    control.resize(234, 31);
+    control.setSelectedSegment(-1);
+    const QImage image = render(control);
+    // Text is white; a segment's own fill is dark grey. Count the light pixels inside each segment,
+    // clear of its antialiased edge.
+    const auto lightPixels = [&](int left) {
+        int light = 0;
+        for (int y = 4; y < 27; ++y)
+            for (int x = left + 8; x < left + 109; ++x)
+                light += image.pixelColor(x, y).lightness() > 128;
+        return light;
+    };
+    EXPECT_GT(lightPixels(0), 10) << "the labelled segment draws its text";
+    EXPECT_EQ(lightPixels(117), 0) << "the unlabelled one draws nothing on its colour";
+    EXPECT_NEAR(image.pixelColor(175, 15).redF(), 0.16, 0.01);
 }
 
 TEST(StaticTextView, CentresOneLineAndEndsTooLongTextWithAnEllipsis)

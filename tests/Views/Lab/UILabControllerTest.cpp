@@ -9,10 +9,13 @@
 #include "Services/AppearancePreferences.h"
 #include "Services/HapticFeedbackService.h"
 #include "Services/UpdaterService.h"
+#include "Services/UsageStatsStore.h"
 #include "Stores/TavirelModel.h"
 #include "Views/Lab/AppKitMenuViewController.h"
 #include "Views/Lab/UILabWindow.h"
 #include "Views/Onboarding/OnboardingView.h"
+#include "Views/Popover/MenuBarContentView.h"
+#include "Views/Popover/StatisticsDataActions.h"
 
 #include "support/ScopedEnvironment.h"
 
@@ -47,6 +50,7 @@ protected:
             d.commands.quit = [this](int status) { statuses.push_back(status); };
             d.out = &out;
             d.err = &err;
+            d.exportFolder = exportFolder;
             controller = std::make_unique<UILabController>(std::move(d));
         }
         return *controller;
@@ -63,6 +67,7 @@ protected:
     std::ostringstream err;
     std::vector<int> statuses;
     QTemporaryDir folder;
+    QString exportFolder;
 };
 
 } // namespace
@@ -218,4 +223,38 @@ TEST_F(UILabControllerTest, ClosingBeforeTheSmokeTestsTurnSkipsIt)
     EXPECT_EQ(out.str() + err.str(), "");
     EXPECT_EQ(statuses, std::vector<int> { 0 });
     EXPECT_TRUE(model->isEnabled()) << "the smoke test never ran";
+}
+
+// The popover's statistics actions work on the lab's own copies: the export lands in the lab's
+// folder without a dialog, the share image on the lab's clipboard, delete empties the in-memory
+// store. Without a folder the export says it is not available instead of failing.
+TEST_F(UILabControllerTest, PopoverStatisticsActionsStayInsideTheLab)
+{
+    exportFolder = folder.path();
+    lab().present();
+    auto* popover = qobject_cast<MenuBarContentView*>(lab().window()->content());
+    ASSERT_TRUE(popover);
+    StatisticsDataActions& actions = popover->dataActions();
+    model->statsStore().recordPlayPause();
+
+    actions.copyStatsImage();
+    EXPECT_EQ(actions.dataStatus(), "Share image copied to the clipboard.");
+    EXPECT_EQ(lab().clipboard().writeCount(), 1);
+
+    actions.exportStatistics();
+    EXPECT_EQ(actions.dataStatus(), "Statistics exported.");
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList { StatisticsDataActions::proposedFileName() });
+
+    actions.requestStatsReset();
+    actions.answerStatsReset(StatsResetAnswer::deleteStatistics);
+    EXPECT_EQ(actions.dataStatus(), "Statistics deleted.");
+    EXPECT_EQ(model->statsStore().currentStats().totals().playPauseCount, 0);
+
+    controller.reset();
+    exportFolder.clear();
+    lab().present();
+    auto* again = qobject_cast<MenuBarContentView*>(lab().window()->content());
+    ASSERT_TRUE(again);
+    again->dataActions().exportStatistics();
+    EXPECT_EQ(again->dataActions().dataStatus(), "This action isn\u2019t available here.");
 }

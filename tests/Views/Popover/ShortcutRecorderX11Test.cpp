@@ -9,6 +9,7 @@
 #include "support/PollUntil.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -19,6 +20,19 @@
 using namespace tavirel;
 
 namespace {
+
+// Key releases as the window receives them (once per key, before any widget sees it). The recorder
+// takes the presses for itself while it records; the releases come after it has stopped.
+class KeyReleases final : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyRelease && !static_cast<QKeyEvent*>(event)->isAutoRepeat())
+            ++count;
+        return false;
+    }
+    int count = 0;
+};
 
 TEST(ShortcutRecorderX11, RecordsWhatThePosterTypes)
 {
@@ -39,19 +53,24 @@ TEST(ShortcutRecorderX11, RecordsWhatThePosterTypes)
     window.activateWindow();
     field->setFocus();
     ASSERT_TRUE(test::pollUntil([&window] { return QApplication::activeWindow() == &window; }));
+    KeyReleases releases;
+    window.windowHandle()->installEventFilter(&releases);
 
     for (const char* text : { "cmd+shift+]", "option+control+k", "cmd+option+control+shift+x", "control+left", "tab",
              "shift+tab", "cmd+shift+=", "shift+1", "return", "option+delete", "pagedown", "cmd+/", "space" }) {
         SCOPED_TRACE(text);
         recorded.clear();
+        releases.count = 0;
         recorder->click();
         ASSERT_TRUE(recorder->isRecording());
         ASSERT_TRUE(poster.perform(ZeriAction::customShortcut, QString::fromUtf8(text)).has_value());
         EXPECT_TRUE(test::pollUntil([&recorded] { return !recorded.isEmpty(); }));
         EXPECT_EQ(recorded.toStdString(), text);
         EXPECT_FALSE(recorder->isRecording());
-        // Let the chord's key releases arrive before the next recording.
-        test::pollUntil([] { return false; }, 0.05);
+        // Every key of the chord is released before the next recording starts.
+        const int chordKeys = int(QString::fromUtf8(text).count(QLatin1Char('+'))) + 1;
+        EXPECT_TRUE(test::pollUntil([&releases, chordKeys] { return releases.count >= chordKeys; }))
+            << releases.count << " of " << chordKeys << " releases";
     }
     // Nothing typed into the focused field while recording.
     EXPECT_EQ(field->text(), "");

@@ -204,6 +204,31 @@ TEST(StatisticsDataActions, TheDeleteConfirmationsThreeAnswers)
     EXPECT_EQ(actions.dataStatus(), "Statistics deleted.");
 }
 
+// A host that gives an action no operation gets a status line, not a call through an empty function.
+TEST(StatisticsDataActions, MissingOperationIsReportedNotCalled)
+{
+    const std::function<void(StatisticsDataActions&)> actionsToTry[] = {
+        [](StatisticsDataActions& a) { a.exportStatistics(); },
+        [](StatisticsDataActions& a) { a.copyStatsImage(); },
+        [](StatisticsDataActions& a) { a.answerStatsReset(StatsResetAnswer::deleteStatistics); },
+        [](StatisticsDataActions& a) { a.answerStatsReset(StatsResetAnswer::exportFirst); },
+    };
+    for (const auto& act : actionsToTry) {
+        StatisticsDataActions actions(StatisticsDataActions::Operations {});
+        act(actions);
+        EXPECT_EQ(actions.dataStatus(), "This action isn\u2019t available here.");
+    }
+    // Half an export (a path but no record) is as unavailable as none.
+    Fixture store;
+    store.chosenPath = "/nonexistent/never-written.json";
+    StatisticsDataActions::Operations partial = store.operations();
+    partial.exportData = nullptr;
+    StatisticsDataActions actions(partial);
+    actions.exportStatistics();
+    EXPECT_EQ(store.dialogs, 0);
+    EXPECT_EQ(actions.dataStatus(), "This action isn\u2019t available here.");
+}
+
 TEST(StatisticsDataActions, SaveDialogProposesTheFileAndConfirmsOverwriting)
 {
     const auto dialog = StatisticsDataActions::makeExportDialog(nullptr);

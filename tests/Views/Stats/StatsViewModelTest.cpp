@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 
 using namespace tavirel;
@@ -109,6 +110,28 @@ TEST(StatsViewModelTest, ChartStacksFourFeaturesPerDayOldestFirstWithEverySecond
     EXPECT_EQ(StatsViewModel::chartMarks(points, calendar),
               (std::vector<StatsChartMark> {
                   { 0, "22" }, { 2, "24" }, { 4, "26" }, { 6, "28" }, { 8, "2" }, { 10, "4" }, { 12, "6" } }));
+}
+
+// A damaged or hand-edited record whose day adds up past the 64-bit range: the stack stops at the
+// limit instead of wrapping to a negative height (which gave a 0-1 axis), and every step fits.
+TEST(StatsViewModelTest, ScaleOfADayPastTheSixtyFourBitRangeSaturates)
+{
+    constexpr int64_t top = std::numeric_limits<int64_t>::max();
+    const struct {
+        std::vector<int64_t> counts; // one day's features
+        StatsChartScale scale;
+    } rows[] = {
+        { { top / 2 + 1, top / 2 + 1 }, { top, 5'000'000'000'000'000'000 } },
+        { { top, top, top, top }, { top, 5'000'000'000'000'000'000 } },
+        { { 4'000'000'000'000'000'000 }, { 4'000'000'000'000'000'000, 1'000'000'000'000'000'000 } },
+        { { 2'000'000'000'000'000'001 }, { 3'000'000'000'000'000'000, 1'000'000'000'000'000'000 } },
+    };
+    for (const auto& row : rows) {
+        std::vector<StatsChartPoint> points { { 0, "Volume", 1 } }; // an earlier, ordinary day
+        for (size_t i = 0; i < row.counts.size(); ++i)
+            points.push_back({ 86400, StatsViewModel::chartFeatures()[i].name, row.counts[i] });
+        EXPECT_EQ(StatsViewModel::chartScale(points), row.scale) << row.counts.front();
+    }
 }
 
 TEST(StatsViewModelTest, WholePercentDropsTheFractionWhileEquivalentsRoundEachRowOnItsOwn)

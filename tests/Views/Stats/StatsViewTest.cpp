@@ -11,6 +11,7 @@
 #include "Views/Kit/ZeriCard.h"
 #include "Views/Kit/ZeriGlassEnvironment.h"
 #include "Views/Kit/ZeriText.h"
+#include "Views/Kit/ZeriTextStyle.h"
 #include "support/LocalTime.h"
 
 #include <QBarSet>
@@ -18,6 +19,8 @@
 #include <QLayout>
 #include <QStackedBarSeries>
 #include <QValueAxis>
+
+#include <limits>
 #include "Platform/Settings/MemoryDefaults.h"
 
 using namespace tavirel;
@@ -155,7 +158,7 @@ TEST_F(StatsViewTest, RendersTheWindowAndThePage)
     save(windowImage, QStringLiteral("stats-view-window"));
     EXPECT_EQ(windowImage.width(), 520);
 
-    // The chart's bars show in the Part's colours: accent, orange, green, indigo.
+    // Each feature's bars show in its own colour: accent for volume, orange, green and indigo for the rest.
     QWidget* chart = window.chart();
     const QRect chartArea(chart->mapTo(&window, QPoint(0, 0)), chart->size());
     ASSERT_GT(chartArea.height(), 100);
@@ -175,6 +178,36 @@ TEST_F(StatsViewTest, RendersTheWindowAndThePage)
     const QRect plot = page.chart()->chart()->plotArea().toAlignedRect();
     const QRect pageChart(page.chart()->mapTo(&page, plot.topLeft()), plot.size());
     EXPECT_EQ(pixelsNear(pageImage, pageChart, ZeriColor::orange().resolve(page.palette())), 0);
+}
+
+// A damaged or hand-edited record whose day adds up past the 64-bit range still draws that day's
+// bar on a scale that holds it, as the totals already stop at the limit.
+TEST_F(StatsViewTest, DayPastTheSixtyFourBitRangeStillDrawsItsBar)
+{
+    constexpr int64_t top = std::numeric_limits<int64_t>::max();
+    UsageStats stats;
+    stats.days["2025-03-07"] = UsageDay { top, top, 0, 0, top, top, 0 };
+    StatsView view(calendar, true);
+    view.setStats(stats);
+    view.resize(520, view.heightForWidth(520) > 0 ? view.heightForWidth(520) : view.sizeHint().height());
+    const QImage image = renderOver(&view, QColor(40, 40, 44));
+    save(image, QStringLiteral("stats-view-saturated"));
+
+    EXPECT_EQ(view.chart()->countAxis()->max(), qreal(top));
+    const QRect plot = view.chart()->chart()->plotArea().toAlignedRect();
+    const QRect plotInView(view.chart()->mapTo(&view, plot.topLeft()), plot.size());
+    EXPECT_GT(pixelsNear(image, plotInView, StatsViewModel::chartFeatures()[0].colour.resolve(view.palette())), 20)
+        << "today's bar shows";
+    // Each tile shows its whole count.
+    for (const StatsView::Tile& tile : view.tiles()) {
+        EXPECT_LE(tile.value->fontMetrics().horizontalAdvance(tile.value->text()), tile.value->contentsRect().width())
+            << tile.value->text().toStdString();
+    }
+    EXPECT_EQ(view.tiles()[2].value->text(), QStringLiteral("9,223,372,036,854,775,807"));
+
+    // An ordinary record keeps the tiles' own size.
+    view.setStats(UsageStats {});
+    EXPECT_EQ(view.tiles()[2].value->font(), zeriFont(ZeriTextStyle::title3, QFont::DemiBold));
 }
 
 } // namespace
