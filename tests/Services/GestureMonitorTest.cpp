@@ -432,11 +432,11 @@ TEST_F(GestureMonitorTest, ActionStepsFireAtMostEveryTwelveHundredthsOfASecond)
     monitor().modifierEnabled = [] { return true; };
     monitor().modifierTarget = [] { return ControlTarget::actions; };
     monitor().modifierRightAction = [] { return ZeriAction::customShortcut; };
-    monitor().modifierRightCustomShortcut = [] { return QString("cmd+shift+]"); };
+    monitor().modifierRightCustomShortcut = [] { return QString("ctrl+shift+]"); };
     h.inputs.setModifierFlags(ModifierFlag::alt);
     h.clock.advance(1);
     turn(3);
-    EXPECT_EQ(h.outputs.back(), "action cmd+shift+]");
+    EXPECT_EQ(h.outputs.back(), "action ctrl+shift+]");
 }
 
 TEST_F(GestureMonitorTest, SystemRotationEventsCountOnlyWhenTheContactsAreQuiet)

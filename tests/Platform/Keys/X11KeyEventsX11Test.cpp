@@ -230,7 +230,7 @@ TEST_F(KeyEventsX11, ServicesTypeThroughTheSessionKeyboard)
     KeyboardActionService actions(shared, std::make_shared<MemoryScreenLock>());
     MediaControlService media(shared);
     window.focus();
-    EXPECT_EQ(actions.perform(ZeriAction::customShortcut, "Cmd+Shift+K"), QString("Cmd+Shift+K"));
+    EXPECT_EQ(actions.perform(ZeriAction::customShortcut, "Ctrl+Shift+K"), QString("Ctrl+Shift+K"));
     EXPECT_EQ(actions.perform(ZeriAction::arrowDown, { }), QString("Arrow Down"));
     media.playPause();
     const auto seen = window.keys(5); // k, Control, Shift, Down, play

@@ -81,10 +81,12 @@ TEST_F(ShortcutEditorViewTest, RowsAndTyping)
     EXPECT_EQ(texts[1], "ctrl+t");
     EXPECT_EQ(writes, 1);
     EXPECT_FALSE(field->reasonLabel()->isVisibleTo(view.get()));
+    // A trailing "+" still reads as ctrl+t and is taken; a second one would make "+" the key.
     press(field, Qt::Key_Plus, Qt::NoModifier, "+");
+    EXPECT_EQ(texts[1], "ctrl+t+");
     press(field, Qt::Key_Plus, Qt::NoModifier, "+");
     EXPECT_EQ(field->refusal(), "The + key can\u2019t be part of a shortcut");
-    EXPECT_EQ(texts[1], "ctrl+t");
+    EXPECT_EQ(texts[1], "ctrl+t+");
 
     // A change made elsewhere shows in its field, and drops a refused text.
     texts[1] = "alt+left";
