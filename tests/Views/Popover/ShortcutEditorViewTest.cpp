@@ -177,12 +177,21 @@ TEST_F(ShortcutEditorViewTest, EscapeASecondClickAndLeavingEndTheRecordingWithou
 TEST_F(ShortcutEditorViewTest, RendersIntoTheRendersFolder)
 {
     view->recorder(1)->click();
+    view->field(2)->setText("cmd+q");
+    emit view->field(2)->textEdited("cmd+q");
+    QCoreApplication::sendPostedEvents();
     const QImage image = renderOver(view.get(), QColor(40, 40, 44));
     save(image, "shortcut-editor");
     EXPECT_EQ(image.size(), QSize(452, 320));
     // The fields are drawn: the row of the first field is not all backdrop.
     const QRect fieldRect(view->field(0)->mapTo(view.get(), QPoint(0, 0)), view->field(0)->size());
     EXPECT_NE(image.pixelColor(fieldRect.center()), QColor(40, 40, 44));
+    // The reason beneath a refused field is laid out whole inside the page, clear of the next row.
+    const QWidget* reason = view->field(2)->reasonLabel();
+    const QRect reasonRect(reason->mapTo(view.get(), QPoint(0, 0)), reason->size());
+    EXPECT_TRUE(view->rect().contains(reasonRect));
+    EXPECT_GE(reason->width(), reason->sizeHint().width());
+    EXPECT_LE(reasonRect.bottom(), view->field(3)->mapTo(view.get(), QPoint(0, 0)).y());
     view->recorder(1)->click();
 }
 

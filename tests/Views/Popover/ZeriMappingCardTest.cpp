@@ -136,3 +136,35 @@ TEST_F(PopoverTest, SetOrEditAsksTheHostAndChangesNothing)
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(rig.defaults.writes, before);
 }
+
+namespace {
+
+// The reason for a refused text shows under the field; the row grows to hold it without squeezing
+// the field, and closes again once the text is usable.
+TEST_F(PopoverTest, ARefusedShortcutsReasonFitsUnderItsField)
+{
+    ZeriMappingCard card(model());
+    model().setThreeFingerAction(A::customShortcut);
+    card.resize(420, 420);
+    card.show();
+    RevealContainer* row = card.element(E::clickShortcut);
+    const int closedHeight = row->height();
+
+    card.shortcutField()->setText("ctrl+f13");
+    emit card.shortcutField()->textEdited("ctrl+f13");
+    QCoreApplication::sendPostedEvents();
+    const QWidget* reason = card.shortcutField()->reasonLabel();
+    EXPECT_EQ(card.shortcutField()->refusal(), "\u201Cf13\u201D is not a key Tavirel can press");
+    EXPECT_GT(row->height(), closedHeight);
+    EXPECT_EQ(card.shortcutField()->height(), card.shortcutField()->sizeHint().height());
+    EXPECT_TRUE(row->rect().contains(QRect(reason->mapTo(row, QPoint(0, 0)), reason->size())));
+    save(renderOver(&card, QColor(40, 40, 44)), "mapping-card-refused-shortcut");
+
+    card.shortcutField()->setText("ctrl+f");
+    emit card.shortcutField()->textEdited("ctrl+f");
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(row->height(), closedHeight);
+    EXPECT_EQ(model().threeFingerCustomShortcut(), "ctrl+f");
+}
+
+} // namespace
