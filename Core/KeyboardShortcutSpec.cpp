@@ -85,47 +85,55 @@ std::optional<KeyboardShortcutModifier> keyboardShortcutModifierFromStoredName(s
     return caseFromStoredName<KeyboardShortcutModifier>(name);
 }
 
-std::optional<KeyboardShortcutModifier> KeyboardShortcutSpec::modifierNamed(std::string_view token)
+namespace {
+
+struct ModifierWord {
+    std::string_view token;
+    KeyboardShortcutModifier modifier;
+};
+
+// "meta" is what Qt and X call the Super key, "win" what the key carries on many keyboards.
+constexpr std::array<ModifierWord, 7> modifierWords { {
+    { "ctrl", KeyboardShortcutModifier::ctrl },
+    { "control", KeyboardShortcutModifier::ctrl },
+    { "alt", KeyboardShortcutModifier::alt },
+    { "super", KeyboardShortcutModifier::super },
+    { "meta", KeyboardShortcutModifier::super },
+    { "win", KeyboardShortcutModifier::super },
+    { "shift", KeyboardShortcutModifier::shift },
+} };
+
+// The words earlier builds wrote and read, with the keys their poster pressed for them.
+constexpr std::array<ModifierWord, 13> earlierModifierWords { {
+    { "cmd", KeyboardShortcutModifier::ctrl },
+    { "command", KeyboardShortcutModifier::ctrl },
+    { "\u2318", KeyboardShortcutModifier::ctrl },
+    { "opt", KeyboardShortcutModifier::alt },
+    { "option", KeyboardShortcutModifier::alt },
+    { "alt", KeyboardShortcutModifier::alt },
+    { "\u2325", KeyboardShortcutModifier::alt },
+    { "ctrl", KeyboardShortcutModifier::super },
+    { "control", KeyboardShortcutModifier::super },
+    { "\u2303", KeyboardShortcutModifier::super },
+    { "^", KeyboardShortcutModifier::super },
+    { "shift", KeyboardShortcutModifier::shift },
+    { "\u21E7", KeyboardShortcutModifier::shift },
+} };
+
+template <size_t N>
+std::optional<KeyboardShortcutModifier> lookUp(const std::array<ModifierWord, N>& words, std::string_view token)
 {
-    struct Alias {
-        std::string_view token;
-        KeyboardShortcutModifier modifier;
-    };
-    static constexpr std::array<Alias, 13> aliases { {
-        { "cmd", KeyboardShortcutModifier::command },
-        { "command", KeyboardShortcutModifier::command },
-        { "\u2318", KeyboardShortcutModifier::command },
-        { "opt", KeyboardShortcutModifier::option },
-        { "option", KeyboardShortcutModifier::option },
-        { "alt", KeyboardShortcutModifier::option },
-        { "\u2325", KeyboardShortcutModifier::option },
-        { "ctrl", KeyboardShortcutModifier::control },
-        { "control", KeyboardShortcutModifier::control },
-        { "\u2303", KeyboardShortcutModifier::control },
-        { "^", KeyboardShortcutModifier::control },
-        { "shift", KeyboardShortcutModifier::shift },
-        { "\u21E7", KeyboardShortcutModifier::shift },
-    } };
-    for (const Alias& alias : aliases) {
-        if (alias.token == token)
-            return alias.modifier;
+    for (const ModifierWord& word : words) {
+        if (word.token == token)
+            return word.modifier;
     }
     return std::nullopt;
 }
 
-std::optional<KeyboardShortcutSpec> KeyboardShortcutSpec::parse(std::string_view text)
+template <typename Named>
+std::optional<KeyboardShortcutSpec> parseWith(std::string_view text, Named modifierNamed)
 {
-    std::vector<std::string> pieces;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t plus = text.find('+', start);
-        if (plus == std::string_view::npos)
-            plus = text.size();
-        std::string piece = lowerCased(trimmed(text.substr(start, plus - start)));
-        if (!piece.empty())
-            pieces.push_back(std::move(piece));
-        start = plus + 1;
-    }
+    std::vector<std::string> pieces = KeyboardShortcutSpec::pieces(text);
     if (pieces.empty())
         return std::nullopt;
 
@@ -140,12 +148,44 @@ std::optional<KeyboardShortcutSpec> KeyboardShortcutSpec::parse(std::string_view
     return spec;
 }
 
+} // namespace
+
+std::optional<KeyboardShortcutModifier> KeyboardShortcutSpec::modifierNamed(std::string_view token)
+{
+    return lookUp(modifierWords, token);
+}
+
+std::vector<std::string> KeyboardShortcutSpec::pieces(std::string_view text)
+{
+    std::vector<std::string> pieces;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t plus = text.find('+', start);
+        if (plus == std::string_view::npos)
+            plus = text.size();
+        std::string piece = lowerCased(trimmed(text.substr(start, plus - start)));
+        if (!piece.empty())
+            pieces.push_back(std::move(piece));
+        start = plus + 1;
+    }
+    return pieces;
+}
+
+std::optional<KeyboardShortcutSpec> KeyboardShortcutSpec::parse(std::string_view text)
+{
+    return parseWith(text, &KeyboardShortcutSpec::modifierNamed);
+}
+
+std::optional<KeyboardShortcutSpec> KeyboardShortcutSpec::parseEarlierWords(std::string_view text)
+{
+    return parseWith(text, [](std::string_view token) { return lookUp(earlierModifierWords, token); });
+}
+
 std::string KeyboardShortcutSpec::text() const
 {
-    static constexpr std::array<std::string_view, 4> words { "cmd", "option", "control", "shift" };
     std::string result;
     for (KeyboardShortcutModifier modifier : modifiers) {
-        result += words[static_cast<size_t>(modifier)];
+        result += storedName(modifier);
         result += '+';
     }
     result += key;

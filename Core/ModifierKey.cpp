@@ -4,10 +4,7 @@ namespace tavirel {
 
 std::string displayLabel(ModifierKey key)
 {
-    std::string label(symbol(key));
-    label += ' ';
-    label += title(key);
-    return label;
+    return std::string(title(key));
 }
 
 std::optional<ModifierKey> modifierKeyFromStoredName(std::string_view name)

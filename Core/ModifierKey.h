@@ -9,7 +9,9 @@
 
 namespace tavirel {
 
-// The key that, held during a rotation, moves it to the modifier target.
+// The key that, held during a rotation, moves it to the modifier target. The cases keep the stored
+// names earlier builds wrote, so a settings file reads back as the same key; what each stands for on
+// a PC keyboard is its title: `control` is Ctrl, `option` Alt, `command` the Super key.
 enum class ModifierKey { shift, control, option, command };
 
 template <>
@@ -22,13 +24,12 @@ namespace detail {
 struct ModifierKeyRow {
     std::string_view storedName;
     std::string_view title;
-    std::string_view symbol;
 };
 inline constexpr std::array<ModifierKeyRow, 4> modifierKeyRows { {
-    { "shift", "Shift", "\u21E7" },
-    { "control", "Control", "\u2303" },
-    { "option", "Option", "\u2325" },
-    { "command", "Command", "\u2318" },
+    { "shift", "Shift" },
+    { "control", "Ctrl" },
+    { "option", "Alt" },
+    { "command", "Super" },
 } };
 } // namespace detail
 
@@ -36,16 +37,13 @@ constexpr std::string_view storedName(ModifierKey key)
 {
     return detail::modifierKeyRows[static_cast<size_t>(key)].storedName;
 }
+// The name printed on the key of a PC keyboard.
 constexpr std::string_view title(ModifierKey key)
 {
     return detail::modifierKeyRows[static_cast<size_t>(key)].title;
 }
-// The glyph printed on the key cap.
-constexpr std::string_view symbol(ModifierKey key)
-{
-    return detail::modifierKeyRows[static_cast<size_t>(key)].symbol;
-}
-// The glyph, one space, the title: "⌥ Option".
+// What menus and pickers show for the key. PC keys carry their names rather than glyphs, so this is
+// the title alone: "Alt".
 std::string displayLabel(ModifierKey key);
 
 std::optional<ModifierKey> modifierKeyFromStoredName(std::string_view name);

@@ -44,7 +44,7 @@ struct ZeriActionRow {
     std::string_view systemImageName;
     // The built-in shortcut as shortcut text; empty when the action has none. Tab switching and
     // history use the chords Linux browsers and file managers share (Ctrl+PageUp/PageDown,
-    // Alt+Left/Right), written with this program's modifier names ("cmd" posts Control).
+    // Alt+Left/Right).
     std::string_view shortcutText;
     bool requiresAccessibility;
 };
@@ -56,10 +56,10 @@ inline constexpr std::array<ZeriActionRow, 15> zeriActionRows { {
     { "arrowDown", "Arrow Down", "arrow.down", "down", true },
     { "pageUp", "Page Up", "arrow.up", "pageup", true },
     { "pageDown", "Page Down", "arrow.down", "pagedown", true },
-    { "previousTab", "Previous Tab", "arrow.left", "cmd+pageup", true },
-    { "nextTab", "Next Tab", "arrow.right", "cmd+pagedown", true },
-    { "browserBack", "Back", "arrow.left", "option+left", true },
-    { "browserForward", "Forward", "arrow.right", "option+right", true },
+    { "previousTab", "Previous Tab", "arrow.left", "ctrl+pageup", true },
+    { "nextTab", "Next Tab", "arrow.right", "ctrl+pagedown", true },
+    { "browserBack", "Back", "arrow.left", "alt+left", true },
+    { "browserForward", "Forward", "arrow.right", "alt+right", true },
     { "lockComputer", "Lock Computer", "lock.fill", "", false },
     { "volumeDown", "Volume Down", "speaker.minus.fill", "volumedown", true },
     { "volumeUp", "Volume Up", "speaker.plus.fill", "volumeup", true },

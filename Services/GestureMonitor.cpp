@@ -78,11 +78,11 @@ uint64_t GestureMonitor::eventFlag(ModifierKey key)
     case ModifierKey::shift:
         return ModifierFlag::shift;
     case ModifierKey::control:
-        return ModifierFlag::control;
+        return ModifierFlag::ctrl;
     case ModifierKey::option:
-        return ModifierFlag::option;
+        return ModifierFlag::alt;
     case ModifierKey::command:
-        return ModifierFlag::command;
+        return ModifierFlag::super;
     }
     return 0;
 }

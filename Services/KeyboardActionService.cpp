@@ -47,12 +47,12 @@ std::optional<QString> KeyboardActionService::perform(ZeriAction action, const Q
 std::uint64_t KeyboardActionService::eventFlags(const KeyboardShortcutModifiers& modifiers)
 {
     std::uint64_t flags = 0;
-    if (modifiers.contains(KeyboardShortcutModifier::command))
-        flags |= KeyEventFlag::command;
-    if (modifiers.contains(KeyboardShortcutModifier::option))
-        flags |= KeyEventFlag::option;
-    if (modifiers.contains(KeyboardShortcutModifier::control))
-        flags |= KeyEventFlag::control;
+    if (modifiers.contains(KeyboardShortcutModifier::ctrl))
+        flags |= KeyEventFlag::ctrl;
+    if (modifiers.contains(KeyboardShortcutModifier::alt))
+        flags |= KeyEventFlag::alt;
+    if (modifiers.contains(KeyboardShortcutModifier::super))
+        flags |= KeyEventFlag::super;
     if (modifiers.contains(KeyboardShortcutModifier::shift))
         flags |= KeyEventFlag::shift;
     return flags;

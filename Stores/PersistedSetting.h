@@ -7,7 +7,7 @@ namespace tavirel {
 
 // A published property that lives in the settings store under `key`: read once with its codec (a
 // missing or unusable value gives `defaultValue`), written back after every assignment.
-template <typename Owner, typename T>
+template <typename Owner, typename T, typename Codec = SettingCodec<T>>
 struct PersistedSetting : PublishedValue<Owner, T> {
     using Base = PublishedValue<Owner, T>;
 
@@ -17,8 +17,8 @@ struct PersistedSetting : PublishedValue<Owner, T> {
     }
 
     // Sets the value without an assignment: no notice, no write, no effect.
-    void read(const Defaults& defaults) { this->value = SettingCodec<T>::read(defaults, QString::fromLatin1(key)).value_or(defaultValue); }
-    void write(Defaults& defaults) const { SettingCodec<T>::write(defaults, QString::fromLatin1(key), this->value); }
+    void read(const Defaults& defaults) { this->value = Codec::read(defaults, QString::fromLatin1(key)).value_or(defaultValue); }
+    void write(Defaults& defaults) const { Codec::write(defaults, QString::fromLatin1(key), this->value); }
 
     const char* key;
     T defaultValue;

@@ -14,6 +14,7 @@
 #include "Services/GestureMonitor.h"
 #include "Stores/PersistedSetting.h"
 #include "Stores/PublishedValue.h"
+#include "Stores/ShortcutTextCodec.h"
 
 #include <QObject>
 #include <QString>
@@ -310,6 +311,7 @@ signals:
 private:
     template <typename T>
     using Setting = PersistedSetting<TavirelModel, T>;
+    using ShortcutSetting = PersistedSetting<TavirelModel, QString, ShortcutTextCodec>;
     template <typename T>
     using Published = PublishedValue<TavirelModel, T>;
 
@@ -376,20 +378,20 @@ private:
     Setting<ControlTarget> modifierTarget_ { Keys::modifierTarget, ControlTarget::brightness, &TavirelModel::modifierTargetChanged };
     Setting<ZeriAction> leftAction_ { Keys::leftAction, ZeriAction::arrowLeft, &TavirelModel::leftActionChanged };
     Setting<ZeriAction> rightAction_ { Keys::rightAction, ZeriAction::arrowRight, &TavirelModel::rightActionChanged };
-    Setting<QString> leftCustomShortcut_ { Keys::leftCustomShortcut, QStringLiteral("cmd+["), &TavirelModel::leftCustomShortcutChanged };
-    Setting<QString> rightCustomShortcut_ { Keys::rightCustomShortcut, QStringLiteral("cmd+]"), &TavirelModel::rightCustomShortcutChanged };
+    ShortcutSetting leftCustomShortcut_ { Keys::leftCustomShortcut, QStringLiteral("ctrl+["), &TavirelModel::leftCustomShortcutChanged };
+    ShortcutSetting rightCustomShortcut_ { Keys::rightCustomShortcut, QStringLiteral("ctrl+]"), &TavirelModel::rightCustomShortcutChanged };
     Setting<ZeriAction> modifierLeftAction_ { Keys::modifierLeftAction, ZeriAction::arrowLeft, &TavirelModel::modifierLeftActionChanged };
     Setting<ZeriAction> modifierRightAction_ { Keys::modifierRightAction, ZeriAction::arrowRight, &TavirelModel::modifierRightActionChanged };
-    Setting<QString> modifierLeftCustomShortcut_ { Keys::modifierLeftCustomShortcut, QStringLiteral("cmd+["),
+    ShortcutSetting modifierLeftCustomShortcut_ { Keys::modifierLeftCustomShortcut, QStringLiteral("ctrl+["),
         &TavirelModel::modifierLeftCustomShortcutChanged };
-    Setting<QString> modifierRightCustomShortcut_ { Keys::modifierRightCustomShortcut, QStringLiteral("cmd+]"),
+    ShortcutSetting modifierRightCustomShortcut_ { Keys::modifierRightCustomShortcut, QStringLiteral("ctrl+]"),
         &TavirelModel::modifierRightCustomShortcutChanged };
     Setting<bool> playPauseEnabled_ { Keys::playPauseEnabled, true, &TavirelModel::playPauseEnabledChanged };
     Setting<ThreeFingerActivation> threeFingerActivation_ { Keys::threeFingerActivation, ThreeFingerActivation::click,
         &TavirelModel::threeFingerActivationChanged };
     Setting<ThreeFingerAction> threeFingerAction_ { Keys::threeFingerAction, ThreeFingerAction::playPause,
         &TavirelModel::threeFingerActionChanged };
-    Setting<QString> threeFingerCustomShortcut_ { Keys::threeFingerCustomShortcut, QStringLiteral("cmd+space"),
+    ShortcutSetting threeFingerCustomShortcut_ { Keys::threeFingerCustomShortcut, QStringLiteral("ctrl+space"),
         &TavirelModel::threeFingerCustomShortcutChanged };
     Setting<bool> launchAtLogin_ { Keys::launchAtLogin, false, &TavirelModel::launchAtLoginChanged, &TavirelModel::updateLaunchAtLogin };
 

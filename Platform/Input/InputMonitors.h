@@ -37,12 +37,12 @@ constexpr uint64_t endGesture = 1ull << 20;
 
 uint64_t inputEventMaskOf(InputEventType type);
 
-// The modifier keys held, as bits of InputMonitors::modifierFlags().
+// The modifier keys held, as bits of InputMonitors::modifierFlags(): the keys of a PC keyboard.
 namespace ModifierFlag {
 constexpr uint64_t shift = 0x20000;
-constexpr uint64_t control = 0x40000;
-constexpr uint64_t option = 0x80000;
-constexpr uint64_t command = 0x100000;
+constexpr uint64_t ctrl = 0x40000;
+constexpr uint64_t alt = 0x80000;
+constexpr uint64_t super = 0x100000;
 } // namespace ModifierFlag
 
 struct InputEvent {

@@ -235,11 +235,11 @@ uint64_t X11InputMonitors::modifierFlags() const
     if (state & ShiftMask)
         flags |= ModifierFlag::shift;
     if (state & ControlMask)
-        flags |= ModifierFlag::control;
+        flags |= ModifierFlag::ctrl;
     if (state & Mod1Mask)
-        flags |= ModifierFlag::option;
+        flags |= ModifierFlag::alt;
     if (state & Mod4Mask)
-        flags |= ModifierFlag::command;
+        flags |= ModifierFlag::super;
     return flags;
 }
 

@@ -9,12 +9,13 @@
 
 namespace tavirel {
 
-// Modifier flags of a synthesised key event, one bit per modifier key. The values are the event flag
-// mask the shortcut code speaks; each implementation turns them into its own modifier keys.
+// Modifier flags of a synthesised key event, one bit per modifier key of a PC keyboard; each
+// implementation turns them into its own modifier keys. Each bit is the one ModifierFlag uses for the
+// same key held, so a bit means one key whether it is read or posted.
 namespace KeyEventFlag {
-constexpr std::uint64_t command = 0x100000;
-constexpr std::uint64_t option = 0x80000;
-constexpr std::uint64_t control = 0x40000;
+constexpr std::uint64_t ctrl = 0x40000;
+constexpr std::uint64_t alt = 0x80000;
+constexpr std::uint64_t super = 0x100000;
 constexpr std::uint64_t shift = 0x20000;
 } // namespace KeyEventFlag
 

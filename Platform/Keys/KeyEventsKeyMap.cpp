@@ -80,9 +80,9 @@ constexpr std::array<KeyEventsKeyMapping, 62> keyTable { {
 } };
 
 constexpr std::array<KeyEventsModifierMapping, 4> modifierTable { {
-    { KeyEventFlag::command, XK_Control_L, KEY_LEFTCTRL },
-    { KeyEventFlag::option, XK_Alt_L, KEY_LEFTALT },
-    { KeyEventFlag::control, XK_Super_L, KEY_LEFTMETA },
+    { KeyEventFlag::ctrl, XK_Control_L, KEY_LEFTCTRL },
+    { KeyEventFlag::alt, XK_Alt_L, KEY_LEFTALT },
+    { KeyEventFlag::super, XK_Super_L, KEY_LEFTMETA },
     { KeyEventFlag::shift, XK_Shift_L, KEY_LEFTSHIFT },
 } };
 

@@ -16,9 +16,8 @@ struct KeyEventsKeyMapping {
     std::uint16_t evdevCode;
 };
 
-// Modifier flags to the modifier keys pressed for them, in the order they go down. The primary
-// shortcut modifier is Control on this desktop and the secondary one the Super key, the same pairing
-// Qt uses, so a recorded Ctrl shortcut plays back as Ctrl.
+// Modifier flags to the modifier keys pressed for them (the left ones), in the order they go down:
+// Ctrl, Alt, Super, Shift.
 struct KeyEventsModifierMapping {
     std::uint64_t flag;
     unsigned long keysym;

@@ -56,8 +56,7 @@ std::array<CompleteOnboardingStep::SummaryRow, 3> CompleteOnboardingStep::summar
     return { {
         { QStringLiteral("Two-finger rotate"), onboardingText(tavirel::title(controlTarget)),
             onboardingText(systemImageName(controlTarget)) },
-        { onboardingText(symbol(modifierKey)) + QLatin1Char(' ') + onboardingText(tavirel::title(modifierKey))
-                + QStringLiteral(" + rotate"),
+        { QString::fromStdString(displayLabel(modifierKey)) + QStringLiteral(" + rotate"),
             onboardingText(tavirel::title(modifierTarget)), onboardingText(systemImageName(modifierTarget)) },
         { onboardingText(gestureDescription(activation)), onboardingText(tavirel::title(action)),
             onboardingText(systemImageName(action)) },

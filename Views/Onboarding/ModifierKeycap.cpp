@@ -99,21 +99,13 @@ void ModifierKeycap::paintCap(QPainter& painter, ModifierKey key, double scale, 
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(facePath);
 
-    const QFont glyphFont = zeriSystemFont(31, QFont::Medium);
-    const QFont titleFont = zeriSystemFont(18, QFont::Medium);
-    const QFontMetricsF glyphMetrics(glyphFont);
-    const QFontMetricsF titleMetrics(titleFont);
-    const QString glyph = onboardingText(symbol(key));
+    // A PC keycap carries the key's name alone, drawn at the size a glyph would have.
+    const QFont nameFont = zeriSystemFont(31, QFont::Medium);
+    const QFontMetricsF metrics(nameFont);
     const QString name = onboardingText(title(key));
-    const double stack = glyphMetrics.height() + 3 + titleMetrics.height();
-    const double top = -stack / 2;
     painter.setPen(OnboardingPalette::primary());
-    painter.setFont(glyphFont);
-    painter.drawText(QPointF(-glyphMetrics.horizontalAdvance(glyph) / 2, top + glyphMetrics.ascent()), glyph);
-    painter.setFont(titleFont);
-    painter.drawText(QPointF(-titleMetrics.horizontalAdvance(name) / 2,
-                             top + glyphMetrics.height() + 3 + titleMetrics.ascent()),
-                     name);
+    painter.setFont(nameFont);
+    painter.drawText(QPointF(-metrics.horizontalAdvance(name) / 2, -metrics.height() / 2 + metrics.ascent()), name);
     painter.restore();
 }
 

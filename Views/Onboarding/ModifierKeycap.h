@@ -11,8 +11,8 @@
 
 namespace tavirel {
 
-// The chosen modifier key as a dark keycap seen at a slant: its glyph over its title on a gradient
-// face with a blue-to-white rim, above a darker base. Another key replaces the cap: the old one
+// The chosen modifier key as a dark keycap seen at a slant: its name (Ctrl, Alt, Super, Shift) on a
+// gradient face with a blue-to-white rim, above a darker base. Another key replaces the cap: the old one
 // shrinks to 90 % and fades while the new one grows from 90 % and appears, on a spring.
 class ModifierKeycap final : public OnboardingDrawable {
 public:

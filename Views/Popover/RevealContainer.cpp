@@ -20,6 +20,7 @@ RevealContainer::RevealContainer(QWidget* content, QWidget* parent)
 {
     content->setParent(this);
     content->setGraphicsEffect(opacity_);
+    content->installEventFilter(this);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     hide();
     apply();
@@ -70,6 +71,21 @@ void RevealContainer::placeContent()
     // The row hangs from above: its lower part shows first, so it seems to slide in from the top.
     const int full = contentHeight();
     content_->setGeometry(0, height() - full, width(), full);
+}
+
+bool RevealContainer::event(QEvent* event)
+{
+    if (event->type() == QEvent::LayoutRequest)
+        apply();
+    return QWidget::event(event);
+}
+
+bool RevealContainer::eventFilter(QObject* watched, QEvent* event)
+{
+    // The row's own layout changed; its size hint already says the new height.
+    if (watched == content_ && event->type() == QEvent::LayoutRequest)
+        apply();
+    return QWidget::eventFilter(watched, event);
 }
 
 void RevealContainer::resizeEvent(QResizeEvent* event)

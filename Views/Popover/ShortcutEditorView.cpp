@@ -2,6 +2,7 @@
 
 #include "Stores/TavirelModel.h"
 #include "Views/Popover/ShortcutRecorderButton.h"
+#include "Views/Popover/ShortcutTextField.h"
 #include "Views/Kit/ZeriText.h"
 #include "Views/Kit/ZeriTextStyle.h"
 
@@ -58,18 +59,25 @@ ShortcutEditorView::ShortcutEditorView(std::vector<ShortcutEditorBinding> rows, 
         title->setFont(zeriFont(ZeriTextStyle::subheadline));
         title->setFixedWidth(80);
         title->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
-        auto* field = new QLineEdit(binding.read());
-        field->setPlaceholderText(placeholderText());
+        auto* field = new ShortcutTextField(placeholderText());
+        field->showStored(binding.read());
         auto* recorder = new ShortcutRecorderButton;
         line->addWidget(title, 0, Qt::AlignVCenter);
         line->addWidget(field, 1, Qt::AlignVCenter);
         line->addWidget(recorder, 0, Qt::AlignVCenter);
         column->addLayout(line);
+        // The reason a typed text was refused, under the field it belongs to.
+        auto* reasonLine = new QHBoxLayout;
+        reasonLine->setContentsMargins(80 + line->spacing(), 0, 0, 0);
+        reasonLine->addWidget(field->reasonLabel());
+        column->addLayout(reasonLine);
 
         const auto write = binding.write;
-        connect(field, &QLineEdit::textEdited, this, [write](const QString& text) { write(text); });
-        connect(recorder, &ShortcutRecorderButton::shortcutRecorded, this, [this, write](const QString& text) {
+        const auto read = binding.read;
+        connect(field, &ShortcutTextField::shortcutEdited, this, [write](const QString& text) { write(text); });
+        connect(recorder, &ShortcutRecorderButton::shortcutRecorded, this, [this, write, read, field](const QString& text) {
             write(text);
+            field->resetTo(read());
             refresh();
         });
         rows_.push_back({ std::move(binding), title, field, recorder });
@@ -79,22 +87,19 @@ ShortcutEditorView::ShortcutEditorView(std::vector<ShortcutEditorBinding> rows, 
 
 QString ShortcutEditorView::helpText()
 {
-    return QStringLiteral("Type a shortcut like cmd+shift+], or press Record and hit the keys. Used when a zeri "
+    return QStringLiteral("Type a shortcut like ctrl+shift+], or press Record and hit the keys. Used when a zeri "
                           "direction \u2014 or the three-finger gesture \u2014 is set to Custom Shortcut.");
 }
 
 QString ShortcutEditorView::placeholderText()
 {
-    return QStringLiteral("cmd+shift+]");
+    return QStringLiteral("ctrl+shift+]");
 }
 
 void ShortcutEditorView::refresh()
 {
-    for (const Row& row : rows_) {
-        const QString text = row.binding.read();
-        if (row.field->text() != text)
-            row.field->setText(text);
-    }
+    for (const Row& row : rows_)
+        row.field->showStored(row.binding.read());
 }
 
 } // namespace tavirel

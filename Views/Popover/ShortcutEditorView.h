@@ -7,11 +7,11 @@
 #include <vector>
 
 class QLabel;
-class QLineEdit;
 
 namespace tavirel {
 
 class ShortcutRecorderButton;
+class ShortcutTextField;
 class TavirelModel;
 class ZeriText;
 
@@ -23,7 +23,8 @@ struct ShortcutEditorBinding {
 };
 
 // The shortcuts page: a help line and one row per custom shortcut, each a title, a text field that
-// writes every edit at once (unchecked) and a recorder writing into the same shortcut.
+// writes every usable edit at once (and says beneath it why any other was not taken) and a recorder
+// writing into the same shortcut.
 class ShortcutEditorView final : public QWidget {
     Q_OBJECT
 
@@ -37,13 +38,13 @@ public:
     // "Zeri left", "Zeri right", "Modified left", "Modified right", "Three-finger".
     static std::vector<ShortcutEditorBinding> modelRows(TavirelModel& model);
 
-    // Shows each row's shortcut as it is now; a field that already shows it is left alone, so the
-    // cursor stays where the user is typing.
+    // Shows each row's shortcut as it is now; a field that already shows it, or that holds a refused
+    // text typed since, is left alone, so the cursor stays where the user is typing.
     void refresh();
 
     int rowCount() const { return int(rows_.size()); }
     QLabel* titleLabel(int row) const { return rows_[size_t(row)].title; }
-    QLineEdit* field(int row) const { return rows_[size_t(row)].field; }
+    ShortcutTextField* field(int row) const { return rows_[size_t(row)].field; }
     ShortcutRecorderButton* recorder(int row) const { return rows_[size_t(row)].recorder; }
     ZeriText* helpLabel() const { return help_; }
 
@@ -51,7 +52,7 @@ private:
     struct Row {
         ShortcutEditorBinding binding;
         QLabel* title;
-        QLineEdit* field;
+        ShortcutTextField* field;
         ShortcutRecorderButton* recorder;
     };
 

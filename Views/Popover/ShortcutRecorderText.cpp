@@ -44,11 +44,11 @@ KeyboardShortcutModifiers heldModifiers(Qt::KeyboardModifiers modifiers)
 {
     KeyboardShortcutModifiers held;
     if (modifiers & Qt::ControlModifier)
-        held.insert(KeyboardShortcutModifier::command);
+        held.insert(KeyboardShortcutModifier::ctrl);
     if (modifiers & Qt::AltModifier)
-        held.insert(KeyboardShortcutModifier::option);
+        held.insert(KeyboardShortcutModifier::alt);
     if (modifiers & Qt::MetaModifier)
-        held.insert(KeyboardShortcutModifier::control);
+        held.insert(KeyboardShortcutModifier::super);
     if (modifiers & Qt::ShiftModifier)
         held.insert(KeyboardShortcutModifier::shift);
     return held;

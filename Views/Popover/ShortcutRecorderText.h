@@ -24,10 +24,9 @@ struct ShortcutRecorderDecision {
 };
 
 // Turns a Qt key press into the shortcut text that the shortcut parser reads and the shortcut poster
-// types. Modifier words are written in the fixed order "cmd", "option", "control", "shift"; the
-// poster presses Ctrl for "cmd", Alt for "option", Super for "control" and Shift for "shift", so the
-// recorder writes the same words for the keys held (Ctrl, Alt, Super as Qt's Meta, Shift). Keypad
-// and layout-group flags add nothing.
+// types. The keys held are written by their names, in the fixed order "ctrl", "alt", "super" (Qt's
+// Meta), "shift": the words a person types for them and the keys the poster presses back. Keypad and
+// layout-group flags add nothing.
 namespace ShortcutRecorderText {
 
 // The shortcut modifiers for the keys held.

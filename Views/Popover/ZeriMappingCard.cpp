@@ -14,6 +14,7 @@
 #include "Views/Popover/PopoverDivider.h"
 #include "Views/Popover/RevealContainer.h"
 #include "Views/Popover/ShortcutRecorderButton.h"
+#include "Views/Popover/ShortcutTextField.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -138,22 +139,28 @@ ZeriMappingCard::ZeriMappingCard(TavirelModel& model, std::function<void()> onEd
         [this](int i) { model_.setThreeFingerAction(caseAt<ThreeFingerAction>(i)); });
     QWidget* click = makeGestureRow(QString(), threeFingerSwitch_, activationMenu_, clickActionMenu_);
 
-    // The three-finger custom shortcut.
+    // The three-finger custom shortcut, with the reason a typed text was refused beneath it.
     auto* shortcutRow = new QWidget;
-    auto* shortcutLine = new QHBoxLayout(shortcutRow);
-    shortcutLine->setContentsMargins(12, 0, 12, 10);
+    auto* shortcutColumn = new QVBoxLayout(shortcutRow);
+    shortcutColumn->setContentsMargins(12, 0, 12, 10);
+    shortcutColumn->setSpacing(4);
+    auto* shortcutLine = new QHBoxLayout;
     shortcutLine->setSpacing(8);
     shortcutLine->addWidget(new ZeriText(QStringLiteral("Keyboard shortcut"), zeriFont(ZeriTextStyle::subheadline)));
     shortcutLine->addStretch(1);
-    shortcutField_ = new QLineEdit;
-    shortcutField_->setPlaceholderText(QStringLiteral("cmd+space"));
+    shortcutField_ = new ShortcutTextField(QStringLiteral("ctrl+space"));
     shortcutField_->setFixedWidth(124);
-    connect(shortcutField_, &QLineEdit::textEdited, this, [this](const QString& t) { model_.setThreeFingerCustomShortcut(t); });
+    connect(shortcutField_, &ShortcutTextField::shortcutEdited, this, [this](const QString& t) { model_.setThreeFingerCustomShortcut(t); });
     shortcutLine->addWidget(shortcutField_);
     recorder_ = new ShortcutRecorderButton;
-    connect(recorder_, &ShortcutRecorderButton::shortcutRecorded, this,
-        [this](const QString& t) { model_.setThreeFingerCustomShortcut(t); });
+    connect(recorder_, &ShortcutRecorderButton::shortcutRecorded, this, [this](const QString& t) {
+        model_.setThreeFingerCustomShortcut(t);
+        shortcutField_->resetTo(model_.threeFingerCustomShortcut());
+    });
     shortcutLine->addWidget(recorder_);
+    shortcutColumn->addLayout(shortcutLine);
+    shortcutField_->reasonLabel()->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+    shortcutColumn->addWidget(shortcutField_->reasonLabel());
 
     // Sensitivity.
     auto* sensitivityRow = new QWidget;
@@ -337,8 +344,7 @@ void ZeriMappingCard::refresh()
     clickActionMenu_->setIndex(indexOf(model_.threeFingerAction()));
     refreshActionBlock(primaryActions_, false);
     refreshActionBlock(modifierActions_, true);
-    if (shortcutField_->text() != model_.threeFingerCustomShortcut())
-        shortcutField_->setText(model_.threeFingerCustomShortcut());
+    shortcutField_->showStored(model_.threeFingerCustomShortcut());
     sensitivity_->setSelection(QVariant::fromValue(int(model_.sensitivity())));
 }
 

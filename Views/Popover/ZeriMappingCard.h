@@ -10,13 +10,12 @@
 #include <map>
 #include <optional>
 
-class QLineEdit;
-
 namespace tavirel {
 
 class ChoiceMenu;
 class RevealContainer;
 class ShortcutRecorderButton;
+class ShortcutTextField;
 class TavirelModel;
 class ZeriGlassButton;
 class ZeriGlassSegmentedPicker;
@@ -54,7 +53,7 @@ public:
     ZeriSwitch* modifierSwitch() const { return modifierSwitch_; }
     ZeriSwitch* threeFingerSwitch() const { return threeFingerSwitch_; }
     ZeriText* modifierGestureText() const { return modifierText_; }
-    QLineEdit* shortcutField() const { return shortcutField_; }
+    ShortcutTextField* shortcutField() const { return shortcutField_; }
     ShortcutRecorderButton* shortcutRecorder() const { return recorder_; }
     ZeriGlassSegmentedPicker* sensitivityPicker() const { return sensitivity_; }
 
@@ -89,7 +88,7 @@ private:
     ZeriSwitch* modifierSwitch_ = nullptr;
     ZeriSwitch* threeFingerSwitch_ = nullptr;
     ZeriText* modifierText_ = nullptr;
-    QLineEdit* shortcutField_ = nullptr;
+    ShortcutTextField* shortcutField_ = nullptr;
     ShortcutRecorderButton* recorder_ = nullptr;
     ZeriGlassSegmentedPicker* sensitivity_ = nullptr;
 };

@@ -4,10 +4,25 @@
 
 using namespace tavirel;
 
-TEST(ModifierKey, DisplayLabelIsGlyphSpaceTitle)
+// The names of a PC keyboard, under the stored names earlier builds wrote for the same keys.
+TEST(ModifierKey, ShowsPcKeyNamesUnderTheEarlierStoredNames)
 {
-    EXPECT_EQ(displayLabel(ModifierKey::shift), "\u21E7 Shift");
-    EXPECT_EQ(displayLabel(ModifierKey::control), "\u2303 Control");
-    EXPECT_EQ(displayLabel(ModifierKey::option), "\u2325 Option");
-    EXPECT_EQ(displayLabel(ModifierKey::command), "\u2318 Command");
+    const struct {
+        ModifierKey key;
+        const char* stored;
+        const char* shown;
+    } cases[] = {
+        { ModifierKey::shift, "shift", "Shift" },
+        { ModifierKey::control, "control", "Ctrl" },
+        { ModifierKey::option, "option", "Alt" },
+        { ModifierKey::command, "command", "Super" },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(storedName(c.key), c.stored);
+        EXPECT_EQ(modifierKeyFromStoredName(c.stored), c.key);
+        EXPECT_EQ(title(c.key), c.shown);
+        EXPECT_EQ(displayLabel(c.key), c.shown);
+    }
+    EXPECT_EQ(modifierKeyFromStoredName("Ctrl"), std::nullopt);
+    EXPECT_EQ(modifierKeyFromStoredName("super"), std::nullopt);
 }

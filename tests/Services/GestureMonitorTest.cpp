@@ -376,7 +376,7 @@ TEST_F(GestureMonitorTest, TheHeldModifierChoosesTheSecondTarget)
     bool modifierOn = false;
     monitor().modifierEnabled = [&] { return modifierOn; };
     monitor().start();
-    h.inputs.setModifierFlags(ModifierFlag::option | ModifierFlag::shift);
+    h.inputs.setModifierFlags(ModifierFlag::alt | ModifierFlag::shift);
     turn(10);
     EXPECT_EQ(h.snapshots.back().target, ControlTarget::volume) << "setting off: the held key changes nothing";
     EXPECT_EQ(h.inputs.modifierQueries(), 0);
@@ -432,11 +432,11 @@ TEST_F(GestureMonitorTest, ActionStepsFireAtMostEveryTwelveHundredthsOfASecond)
     monitor().modifierEnabled = [] { return true; };
     monitor().modifierTarget = [] { return ControlTarget::actions; };
     monitor().modifierRightAction = [] { return ZeriAction::customShortcut; };
-    monitor().modifierRightCustomShortcut = [] { return QString("cmd+shift+]"); };
-    h.inputs.setModifierFlags(ModifierFlag::option);
+    monitor().modifierRightCustomShortcut = [] { return QString("ctrl+shift+]"); };
+    h.inputs.setModifierFlags(ModifierFlag::alt);
     h.clock.advance(1);
     turn(3);
-    EXPECT_EQ(h.outputs.back(), "action cmd+shift+]");
+    EXPECT_EQ(h.outputs.back(), "action ctrl+shift+]");
 }
 
 TEST_F(GestureMonitorTest, SystemRotationEventsCountOnlyWhenTheContactsAreQuiet)

@@ -2,7 +2,9 @@
 
 #include "Platform/Log/Log.h"
 
+#include <X11/keysym.h>
 #include <gtest/gtest.h>
+#include "Platform/Keys/KeyEventsKeyMap.h"
 #include "Platform/Keys/MemoryKeyEvents.h"
 #include "Platform/Session/MemoryScreenLock.h"
 
@@ -43,24 +45,25 @@ TEST_F(KeyboardActionServiceTest, ActionsTypeTheirShortcutAndReturnTheirCaption)
         std::optional<QString> caption;
     };
     const Case cases[] = {
-        { ZeriAction::nextTab, "cmd+k", Posted { 121, 0x100000 }, "Next Tab" }, // built-in wins over the text
-        { ZeriAction::previousTab, "", Posted { 116, 0x100000 }, "Previous Tab" },
-        { ZeriAction::browserBack, "", Posted { 123, 0x80000 }, "Back" },
-        { ZeriAction::browserForward, "", Posted { 124, 0x80000 }, "Forward" },
+        { ZeriAction::nextTab, "ctrl+k", Posted { 121, KeyEventFlag::ctrl }, "Next Tab" }, // built-in wins over the text
+        { ZeriAction::previousTab, "", Posted { 116, KeyEventFlag::ctrl }, "Previous Tab" },
+        { ZeriAction::browserBack, "", Posted { 123, KeyEventFlag::alt }, "Back" },
+        { ZeriAction::browserForward, "", Posted { 124, KeyEventFlag::alt }, "Forward" },
         { ZeriAction::arrowLeft, "", Posted { 123, 0 }, "Arrow Left" },
         { ZeriAction::pageDown, "", Posted { 121, 0 }, "Page Down" },
         { ZeriAction::volumeUp, "", Posted { 72, 0 }, "Volume Up" },
         { ZeriAction::volumeDown, "", Posted { 73, 0 }, "Volume Down" },
-        { ZeriAction::customShortcut, "Cmd+Shift+K", Posted { 40, 0x120000 }, "Cmd+Shift+K" }, // text as given
-        { ZeriAction::customShortcut, " ctrl + opt + a ", Posted { 0, 0xC0000 }, " ctrl + opt + a " },
+        { ZeriAction::customShortcut, "Ctrl+Shift+K", Posted { 40, KeyEventFlag::ctrl | KeyEventFlag::shift }, "Ctrl+Shift+K" }, // text as given
+        { ZeriAction::customShortcut, " ctrl + alt + a ", Posted { 0, KeyEventFlag::ctrl | KeyEventFlag::alt }, " ctrl + alt + a " },
         { ZeriAction::customShortcut, "enter", Posted { 36, 0 }, "enter" },
         { ZeriAction::customShortcut, "return", Posted { 36, 0 }, "return" },
         { ZeriAction::customShortcut, "esc", Posted { 53, 0 }, "esc" },
         { ZeriAction::customShortcut, "escape", Posted { 53, 0 }, "escape" },
-        { ZeriAction::customShortcut, "cmd+f5", std::nullopt, std::nullopt }, // not in the table
+        { ZeriAction::customShortcut, "ctrl+f5", std::nullopt, std::nullopt }, // not in the table
+        { ZeriAction::customShortcut, "cmd+k", std::nullopt, std::nullopt }, // not a word of this keyboard
         { ZeriAction::customShortcut, "", std::nullopt, std::nullopt },
         { ZeriAction::customShortcut, "hyper+k", std::nullopt, std::nullopt },
-        { ZeriAction::none, "cmd+k", std::nullopt, std::nullopt },
+        { ZeriAction::none, "ctrl+k", std::nullopt, std::nullopt },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(storedName(c.action)) + " " + c.custom);
@@ -76,6 +79,41 @@ TEST_F(KeyboardActionServiceTest, ActionsTypeTheirShortcutAndReturnTheirCaption)
         }
     }
     EXPECT_EQ(lock->lockCalls, 0);
+}
+
+// What a person types is what goes down: each modifier word presses the key of that name on this
+// desktop's keyboard map, around the key it names.
+TEST_F(KeyboardActionServiceTest, TypedWordsPressTheKeysOfThatName)
+{
+    const struct {
+        const char* typed;
+        unsigned long key;
+        std::vector<unsigned long> modifiers; // pressed in this order
+    } cases[] = {
+        { "ctrl+t", XK_t, { XK_Control_L } },
+        { "Control+T", XK_t, { XK_Control_L } },
+        { "alt+left", XK_Left, { XK_Alt_L } },
+        { "super+x", XK_x, { XK_Super_L } },
+        { "meta+x", XK_x, { XK_Super_L } },
+        { "win+x", XK_x, { XK_Super_L } },
+        { "shift+tab", XK_Tab, { XK_Shift_L } },
+        { "shift+super+alt+ctrl+delete", XK_BackSpace, { XK_Control_L, XK_Alt_L, XK_Super_L, XK_Shift_L } },
+        { "ctrl+shift+]", XK_bracketright, { XK_Control_L, XK_Shift_L } },
+        { "pageup", XK_Prior, { } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        keys->clear();
+        ASSERT_TRUE(service.perform(ZeriAction::customShortcut, QString::fromUtf8(c.typed)));
+        const auto posted = chord();
+        ASSERT_TRUE(posted);
+        EXPECT_EQ(KeyEventsKeyMap::key(posted->code)->keysym, c.key);
+        std::vector<unsigned long> pressed;
+        for (const auto& modifier : KeyEventsKeyMap::modifiers())
+            if (posted->flags & modifier.flag)
+                pressed.push_back(modifier.keysym);
+        EXPECT_EQ(pressed, c.modifiers);
+    }
 }
 
 TEST_F(KeyboardActionServiceTest, AKeyDownIsNeverPostedWithoutItsKeyUp)
@@ -132,7 +170,7 @@ TEST_F(KeyboardActionServiceTest, LockTriesTheSessionThenTheToolAndLogsOnlyATool
         caseLock->toolError = c.toolError;
         KeyboardActionService locking(keys, caseLock);
         Log::Capture log;
-        EXPECT_EQ(locking.perform(ZeriAction::lockComputer, "cmd+k"), c.caption);
+        EXPECT_EQ(locking.perform(ZeriAction::lockComputer, "ctrl+k"), c.caption);
         EXPECT_EQ(caseLock->lockCalls, 1);
         EXPECT_EQ(caseLock->toolRuns, c.toolRuns);
         EXPECT_EQ(log.lines(), c.logLine.isEmpty() ? QStringList() : QStringList { c.logLine });

@@ -32,16 +32,16 @@ const std::vector<std::pair<const char*, DefaultsValue>>& storedDefaults()
         { "modifierTarget", QString("brightness") },
         { "leftAction", QString("arrowLeft") },
         { "rightAction", QString("arrowRight") },
-        { "leftCustomShortcut", QString("cmd+[") },
-        { "rightCustomShortcut", QString("cmd+]") },
+        { "leftCustomShortcut", QString("ctrl+[") },
+        { "rightCustomShortcut", QString("ctrl+]") },
         { "modifierLeftAction", QString("arrowLeft") },
         { "modifierRightAction", QString("arrowRight") },
-        { "modifierLeftCustomShortcut", QString("cmd+[") },
-        { "modifierRightCustomShortcut", QString("cmd+]") },
+        { "modifierLeftCustomShortcut", QString("ctrl+[") },
+        { "modifierRightCustomShortcut", QString("ctrl+]") },
         { "playPauseEnabled", true },
         { "threeFingerActivation", QString("click") },
         { "threeFingerAction", QString("playPause") },
-        { "threeFingerCustomShortcut", QString("cmd+space") },
+        { "threeFingerCustomShortcut", QString("ctrl+space") },
         { "launchAtLogin", false },
     };
     return table;
@@ -110,8 +110,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReadRule,
         ReadCase { "sensitivity", DefaultsValue(QByteArray("high")), QString("medium") },
         // Texts: any stored text, the empty one included.
         ReadCase { "threeFingerCustomShortcut", DefaultsValue(QString("")), QString("") },
-        ReadCase { "leftCustomShortcut", DefaultsValue(int64_t(7)), QString("cmd+[") },
-        ReadCase { "modifierRightCustomShortcut", DefaultsValue(QString(" ctrl+x ")), QString(" ctrl+x ") }));
+        ReadCase { "leftCustomShortcut", DefaultsValue(int64_t(7)), QString("ctrl+[") },
+        // Shortcut texts of a file with no word marker are in the earlier builds' words: "ctrl" was the
+        // Super key there. A text those words do not read is kept as it stands.
+        ReadCase { "modifierRightCustomShortcut", DefaultsValue(QString(" ctrl+x ")), QString("super+x") },
+        ReadCase { "leftCustomShortcut", DefaultsValue(QString("Cmd+Shift+K")), QString("ctrl+shift+k") },
+        ReadCase { "rightCustomShortcut", DefaultsValue(QString("super+x")), QString("super+x") }));
 
 // Every assignment: notice (old value still there), value, write, effect, change signal — also when
 // the value does not change.
@@ -337,7 +341,7 @@ TEST(TavirelModelSettings, TheUILabModelIsSeededFixedAndKeepsToItsOwnSuite)
         EXPECT_EQ(lab->brightnessPercent(), 50);
         EXPECT_FALSE(lab->isMuted());
         EXPECT_FALSE(lab->didStart());
-        EXPECT_EQ(lab->leftCustomShortcut(), QString("cmd+["));
+        EXPECT_EQ(lab->leftCustomShortcut(), QString("ctrl+["));
     }
     qunsetenv("TAVIREL_UI_LAB_CONTROL_TARGET");
     qunsetenv("TAVIREL_UI_LAB_HUD_APPEARANCE");

@@ -308,7 +308,7 @@ TEST(TavirelModelWiring, OnceTheModelIsGoneProvidersAnswerTheirFallbacksAndHandl
     model.start();
     const std::shared_ptr<GestureMonitor> monitor = model.gestureMonitor();
     EXPECT_TRUE(monitor->isEnabled());
-    EXPECT_EQ(monitor->leftCustomShortcut(), QString("cmd+["));
+    EXPECT_EQ(monitor->leftCustomShortcut(), QString("ctrl+["));
     EXPECT_EQ(monitor->sensitivity(), SensitivityLevel::high);
     monitor->stop();
     rig.model.reset();

@@ -89,7 +89,7 @@ TEST_F(X11InputMonitorsX11Test, ModifierFlagsFollowTheHeldKeys)
     ASSERT_TRUE(xdotool({ "keydown", "shift", "keydown", "alt" }));
     const uint64_t held = monitors.modifierFlags();
     ASSERT_TRUE(xdotool({ "keyup", "alt", "keyup", "shift" }));
-    EXPECT_EQ(held, ModifierFlag::shift | ModifierFlag::option);
+    EXPECT_EQ(held, ModifierFlag::shift | ModifierFlag::alt);
     EXPECT_EQ(monitors.modifierFlags(), 0u);
 }
 

@@ -164,9 +164,9 @@ TEST_F(KeyEventsX11, ChordReachesTheFocusedWindowWithItsModifiersAndLeavesNoKeyD
         unsigned state;
     };
     const Case cases[] = {
-        { 30, KeyEventFlag::command | KeyEventFlag::shift, XK_bracketright, ControlMask | ShiftMask },
-        { 33, KeyEventFlag::command, XK_bracketleft, ControlMask },
-        { 40, KeyEventFlag::option | KeyEventFlag::control, XK_k, Mod1Mask | Mod4Mask },
+        { 30, KeyEventFlag::ctrl | KeyEventFlag::shift, XK_bracketright, ControlMask | ShiftMask },
+        { 33, KeyEventFlag::ctrl, XK_bracketleft, ControlMask },
+        { 40, KeyEventFlag::alt | KeyEventFlag::super, XK_k, Mod1Mask | Mod4Mask },
         { 123, 0, XK_Left, 0 },
         { 36, 0, XK_Return, 0 },
         { 51, 0, XK_BackSpace, 0 },
@@ -189,7 +189,7 @@ TEST_F(KeyEventsX11, HeldModifiersAreLiftedForTheChordAndPressedAgainAfter)
 {
     window.focus();
     window.fake(XK_Alt_L, true);
-    postChord(*events, 40, KeyEventFlag::command);
+    postChord(*events, 40, KeyEventFlag::ctrl);
     const auto seen = window.keys(2); // k, then Control
     const auto k = std::find_if(seen.begin(), seen.end(), [](const SeenKey& s) { return s.keysym == XK_k && s.press; });
     ASSERT_NE(k, seen.end());
@@ -230,7 +230,7 @@ TEST_F(KeyEventsX11, ServicesTypeThroughTheSessionKeyboard)
     KeyboardActionService actions(shared, std::make_shared<MemoryScreenLock>());
     MediaControlService media(shared);
     window.focus();
-    EXPECT_EQ(actions.perform(ZeriAction::customShortcut, "Cmd+Shift+K"), QString("Cmd+Shift+K"));
+    EXPECT_EQ(actions.perform(ZeriAction::customShortcut, "Ctrl+Shift+K"), QString("Ctrl+Shift+K"));
     EXPECT_EQ(actions.perform(ZeriAction::arrowDown, { }), QString("Arrow Down"));
     media.playPause();
     const auto seen = window.keys(5); // k, Control, Shift, Down, play

@@ -76,7 +76,7 @@ TEST_F(AppKitMenuViewTest, ShowsTheModelOnceWhenMade)
     EXPECT_TRUE(menu->clickSwitch().state());
     EXPECT_DOUBLE_EQ(menu->volumeSlider().value(), 49);
     EXPECT_EQ(menu->primaryTarget().currentText(), QStringLiteral("Volume"));
-    EXPECT_EQ(menu->modifierKey().currentText(), QStringLiteral("Option"));
+    EXPECT_EQ(menu->modifierKey().currentText(), QStringLiteral("Alt"));
     EXPECT_EQ(menu->secondaryTarget().currentText(), QStringLiteral("Brightness"));
     EXPECT_EQ(menu->activation().currentText(), QStringLiteral("3-finger Tap"));
     EXPECT_EQ(menu->clickAction().currentText(), QStringLiteral("Next Tab"));

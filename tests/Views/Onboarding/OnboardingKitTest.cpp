@@ -196,7 +196,7 @@ TEST_F(OnboardingKitTest, ButtonsKeepTheirMinimumWidthsAndAWaitingPrimaryIsDimme
 TEST_F(OnboardingKitTest, KeycapIsReplacedOnlyByAnotherKey)
 {
     ModifierKeycap keycap(ModifierKey::option);
-    EXPECT_EQ(ModifierKeycap::accessibilityLabel(ModifierKey::option), "Option modifier key");
+    EXPECT_EQ(ModifierKeycap::accessibilityLabel(ModifierKey::option), "Alt modifier key");
     keycap.setKey(ModifierKey::option);
     EXPECT_FALSE(keycap.leavingKey()) << "the same key plays no transition";
     keycap.setKey(ModifierKey::command);

@@ -117,8 +117,12 @@ TEST_F(OnboardingViewTest, EachStepWritesItsSettingsWhenShownAndShowsItsTexts)
     EXPECT_TRUE(m.modifierEnabled());
     EXPECT_EQ(m.modifierTarget(), T::brightness);
     EXPECT_EQ(modifier->pageTitle()->title(), "Hold a key. Turn a second control.");
-    EXPECT_EQ(modifier->pageTitle()->detail(), "Hold Option, then rotate to control brightness.");
-    EXPECT_EQ(modifier->statusLabel()->text(), "Hold Option, then rotate");
+    EXPECT_EQ(modifier->pageTitle()->detail(), "Hold Alt, then rotate to control brightness.");
+    EXPECT_EQ(modifier->statusLabel()->text(), "Hold Alt, then rotate");
+    QStringList keyNames;
+    for (const auto& segment : modifier->keyPicker()->segments())
+        keyNames << segment.title;
+    EXPECT_EQ(keyNames, (QStringList { "Shift", "Ctrl", "Alt", "Super" }));
     EXPECT_EQ(modifier->dial().systemImage(), "sun.max.fill");
 
     view->tour().navigate(OnboardingStep::threeFinger);
@@ -133,7 +137,7 @@ TEST_F(OnboardingViewTest, EachStepWritesItsSettingsWhenShownAndShowsItsTexts)
     ASSERT_TRUE(complete);
     const auto rows = complete->shownSummary();
     EXPECT_EQ(rows[0], (CompleteOnboardingStep::SummaryRow { "Two-finger rotate", "Volume", "speaker.wave.2.fill" }));
-    EXPECT_EQ(rows[1], (CompleteOnboardingStep::SummaryRow { "\u2325 Option + rotate", "Brightness", "sun.max.fill" }));
+    EXPECT_EQ(rows[1], (CompleteOnboardingStep::SummaryRow { "Alt + rotate", "Brightness", "sun.max.fill" }));
     EXPECT_EQ(rows[2], (CompleteOnboardingStep::SummaryRow { "Three-finger click", "Play / Pause", "playpause.fill" }));
     EXPECT_EQ(complete->pageTitle()->detail(), "Tavirel is configured and waiting in your system tray.");
 
@@ -183,14 +187,14 @@ TEST_F(OnboardingViewTest, OnlyARealChangeOfTheModifierSettingsRestartsItsPracti
     modifier->skipButton()->click();
     settle();
     ASSERT_TRUE(modifier->isComplete());
-    EXPECT_EQ(modifier->statusLabel()->text(), "Option + rotate recognized");
+    EXPECT_EQ(modifier->statusLabel()->text(), "Alt + rotate recognized");
 
     model().setModifierTarget(model().modifierTarget()); // written back unchanged, as the page does on show
     EXPECT_TRUE(modifier->isComplete());
     model().setModifierKey(ModifierKey::command);
     settle();
     EXPECT_FALSE(modifier->isComplete());
-    EXPECT_EQ(modifier->statusLabel()->text(), "Hold Command, then rotate");
+    EXPECT_EQ(modifier->statusLabel()->text(), "Hold Super, then rotate");
     EXPECT_TRUE(modifier->skipButton()->isVisibleTo(modifier));
     EXPECT_FALSE(modifier->navigation()->isPrimaryEnabled());
     EXPECT_EQ(modifier->keycap().key(), ModifierKey::command);

@@ -1,5 +1,6 @@
 #include "Views/Popover/ShortcutEditorView.h"
 #include "Views/Popover/ShortcutRecorderButton.h"
+#include "Views/Popover/ShortcutTextField.h"
 #include "Views/Kit/ZeriText.h"
 
 #include "../Kit/KitTestSupport.h"
@@ -22,7 +23,7 @@ protected:
         std::vector<ShortcutEditorBinding> rows;
         for (const char* title : { "Zeri left", "Zeri right", "Modified left", "Modified right", "Three-finger" }) {
             const int index = int(rows.size());
-            texts.push_back(index == 4 ? "cmd+space" : "cmd+[");
+            texts.push_back(index == 4 ? "ctrl+space" : "ctrl+[");
             rows.push_back({ title, [this, index] { return texts[size_t(index)]; },
                 [this, index](const QString& text) {
                     texts[size_t(index)] = text;
@@ -53,32 +54,50 @@ protected:
 
 TEST_F(ShortcutEditorViewTest, RowsAndTyping)
 {
-    EXPECT_EQ(view->helpLabel()->text(), "Type a shortcut like cmd+shift+], or press Record and hit the keys. Used when a "
+    EXPECT_EQ(view->helpLabel()->text(), "Type a shortcut like ctrl+shift+], or press Record and hit the keys. Used when a "
                                          "zeri direction \u2014 or the three-finger gesture \u2014 is set to Custom Shortcut.");
     ASSERT_EQ(view->rowCount(), 5);
     EXPECT_EQ(view->titleLabel(0)->text(), "Zeri left");
     EXPECT_EQ(view->titleLabel(4)->text(), "Three-finger");
     EXPECT_EQ(view->titleLabel(2)->width(), 80);
-    EXPECT_EQ(view->field(4)->text(), "cmd+space");
-    EXPECT_EQ(view->field(0)->placeholderText(), "cmd+shift+]");
+    EXPECT_EQ(view->field(4)->text(), "ctrl+space");
+    EXPECT_EQ(view->field(0)->placeholderText(), "ctrl+shift+]");
     EXPECT_EQ(view->recorder(0)->text(), "Record");
+    EXPECT_FALSE(view->field(1)->reasonLabel()->isVisibleTo(view.get()));
 
-    // Every edit is written at once, unchecked.
-    view->field(1)->setFocus();
-    press(view->field(1), Qt::Key_Backspace);
-    EXPECT_EQ(texts[1], "cmd+");
-    press(view->field(1), Qt::Key_Plus, Qt::NoModifier, "+");
-    EXPECT_EQ(texts[1], "cmd++");
-
-    // A change made elsewhere shows in its field.
-    texts[3] = "option+left";
+    // A usable edit is written at once; one that is not stays in the field with its reason beneath,
+    // and the stored shortcut stays as it was, whatever refreshes in between.
+    ShortcutTextField* field = view->field(1);
+    field->setFocus();
+    press(field, Qt::Key_Backspace);
+    EXPECT_EQ(field->text(), "ctrl+");
+    EXPECT_EQ(texts[1], "ctrl+[");
+    EXPECT_EQ(field->refusal(), "Add a key after the modifiers");
+    EXPECT_TRUE(field->reasonLabel()->isVisibleTo(view.get()));
+    EXPECT_GT(field->reasonLabel()->mapTo(view.get(), QPoint(0, 0)).y(), field->mapTo(view.get(), QPoint(0, 0)).y());
     view->refresh();
-    EXPECT_EQ(view->field(3)->text(), "option+left");
+    EXPECT_EQ(field->text(), "ctrl+");
+    press(field, Qt::Key_T, Qt::NoModifier, "t");
+    EXPECT_EQ(texts[1], "ctrl+t");
+    EXPECT_EQ(writes, 1);
+    EXPECT_FALSE(field->reasonLabel()->isVisibleTo(view.get()));
+    // A trailing "+" still reads as ctrl+t and is taken; a second one would make "+" the key.
+    press(field, Qt::Key_Plus, Qt::NoModifier, "+");
+    EXPECT_EQ(texts[1], "ctrl+t+");
+    press(field, Qt::Key_Plus, Qt::NoModifier, "+");
+    EXPECT_EQ(field->refusal(), "The + key can\u2019t be part of a shortcut");
+    EXPECT_EQ(texts[1], "ctrl+t+");
+
+    // A change made elsewhere shows in its field, and drops a refused text.
+    texts[1] = "alt+left";
+    view->refresh();
+    EXPECT_EQ(field->text(), "alt+left");
+    EXPECT_EQ(field->refusal(), "");
 }
 
 TEST_F(ShortcutEditorViewTest, RecordingTakesOneKeyPressAndKeepsItFromTheField)
 {
-    QLineEdit* field = view->field(0);
+    ShortcutTextField* field = view->field(0);
     ShortcutRecorderButton* recorder = view->recorder(0);
     field->setFocus();
     recorder->click();
@@ -90,21 +109,21 @@ TEST_F(ShortcutEditorViewTest, RecordingTakesOneKeyPressAndKeepsItFromTheField)
     press(field, Qt::Key_Plus, Qt::NoModifier, "+");
     press(field, Qt::Key_F5, Qt::ControlModifier);
     EXPECT_TRUE(recorder->isRecording());
-    EXPECT_EQ(field->text(), "cmd+[");
+    EXPECT_EQ(field->text(), "ctrl+[");
     EXPECT_EQ(writes, 0);
 
     // The key press is claimed before any shortcut can fire, then recorded.
     press(field, Qt::Key_BraceRight, Qt::ControlModifier | Qt::ShiftModifier, "}");
     EXPECT_TRUE(overrideClaimed);
-    EXPECT_EQ(texts[0], "cmd+shift+]");
-    EXPECT_EQ(field->text(), "cmd+shift+]");
+    EXPECT_EQ(texts[0], "ctrl+shift+]");
+    EXPECT_EQ(field->text(), "ctrl+shift+]");
     EXPECT_FALSE(recorder->isRecording());
     EXPECT_EQ(recorder->text(), "Record");
     EXPECT_EQ(ShortcutRecorderButton::installedMonitorCount(), 0);
 
     // Afterwards keys type into the field again, and shortcuts are left to the program.
     press(field, Qt::Key_X, Qt::NoModifier, "x");
-    EXPECT_EQ(field->text(), "cmd+shift+]x");
+    EXPECT_EQ(field->text(), "ctrl+shift+]x");
     press(field, Qt::Key_Q, Qt::ControlModifier);
     EXPECT_FALSE(overrideClaimed);
 }
@@ -112,7 +131,7 @@ TEST_F(ShortcutEditorViewTest, RecordingTakesOneKeyPressAndKeepsItFromTheField)
 TEST_F(ShortcutEditorViewTest, EscapeASecondClickAndLeavingEndTheRecordingWithoutWriting)
 {
     ShortcutRecorderButton* recorder = view->recorder(2);
-    QLineEdit* field = view->field(2);
+    ShortcutTextField* field = view->field(2);
     field->setFocus();
 
     // Counts the key presses that reach the field (and so would travel on to the popover).
@@ -129,7 +148,7 @@ TEST_F(ShortcutEditorViewTest, EscapeASecondClickAndLeavingEndTheRecordingWithou
     recorder->click();
     press(field, Qt::Key_Escape);
     EXPECT_FALSE(recorder->isRecording());
-    EXPECT_EQ(field->text(), "cmd+[");
+    EXPECT_EQ(field->text(), "ctrl+[");
     EXPECT_EQ(reached.presses, 0);
 
     // Start, stop, start: never two monitors.
@@ -151,19 +170,28 @@ TEST_F(ShortcutEditorViewTest, EscapeASecondClickAndLeavingEndTheRecordingWithou
     EXPECT_EQ(ShortcutRecorderButton::installedMonitorCount(), 0);
     EXPECT_EQ(writes, 0);
     press(field, Qt::Key_A, Qt::NoModifier, "a");
-    EXPECT_EQ(texts[2], "cmd+[a");
+    EXPECT_EQ(field->text(), "ctrl+[a");
     EXPECT_EQ(reached.presses, 1);
 }
 
 TEST_F(ShortcutEditorViewTest, RendersIntoTheRendersFolder)
 {
     view->recorder(1)->click();
+    view->field(2)->setText("cmd+q");
+    emit view->field(2)->textEdited("cmd+q");
+    QCoreApplication::sendPostedEvents();
     const QImage image = renderOver(view.get(), QColor(40, 40, 44));
     save(image, "shortcut-editor");
     EXPECT_EQ(image.size(), QSize(452, 320));
     // The fields are drawn: the row of the first field is not all backdrop.
     const QRect fieldRect(view->field(0)->mapTo(view.get(), QPoint(0, 0)), view->field(0)->size());
     EXPECT_NE(image.pixelColor(fieldRect.center()), QColor(40, 40, 44));
+    // The reason beneath a refused field is laid out whole inside the page, clear of the next row.
+    const QWidget* reason = view->field(2)->reasonLabel();
+    const QRect reasonRect(reason->mapTo(view.get(), QPoint(0, 0)), reason->size());
+    EXPECT_TRUE(view->rect().contains(reasonRect));
+    EXPECT_GE(reason->width(), reason->sizeHint().width());
+    EXPECT_LE(reasonRect.bottom(), view->field(3)->mapTo(view.get(), QPoint(0, 0)).y());
     view->recorder(1)->click();
 }
 
@@ -181,22 +209,33 @@ TEST_F(KitTest, ShortcutEditorOverTheModel)
     view.show();
     const QStringList shown { view.field(0)->text(), view.field(1)->text(), view.field(2)->text(),
         view.field(3)->text(), view.field(4)->text() };
-    EXPECT_EQ(shown, (QStringList { "cmd+[", "cmd+]", "cmd+[", "cmd+]", "cmd+space" }));
+    EXPECT_EQ(shown, (QStringList { "ctrl+[", "ctrl+]", "ctrl+[", "ctrl+]", "ctrl+space" }));
 
     view.field(3)->setFocus();
     view.recorder(3)->click();
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
     QCoreApplication::sendEvent(view.field(3), &press);
-    EXPECT_EQ(model.modifierRightCustomShortcut(), "cmd+shift+tab");
-    EXPECT_EQ(rig.defaults.stringValue("modifierRightCustomShortcut"), "cmd+shift+tab");
-    EXPECT_EQ(view.field(3)->text(), "cmd+shift+tab");
+    EXPECT_EQ(model.modifierRightCustomShortcut(), "ctrl+shift+tab");
+    EXPECT_EQ(rig.defaults.stringValue("modifierRightCustomShortcut"), "ctrl+shift+tab");
+    EXPECT_EQ(view.field(3)->text(), "ctrl+shift+tab");
 
-    view.field(4)->setText("option+space");
-    emit view.field(4)->textEdited("option+space");
-    EXPECT_EQ(model.threeFingerCustomShortcut(), "option+space");
+    view.field(4)->setText("alt+space");
+    emit view.field(4)->textEdited("alt+space");
+    EXPECT_EQ(model.threeFingerCustomShortcut(), "alt+space");
 
-    model.setLeftCustomShortcut("control+left");
-    EXPECT_EQ(view.field(0)->text(), "control+left");
+    model.setLeftCustomShortcut("super+left");
+    EXPECT_EQ(view.field(0)->text(), "super+left");
+
+    // Bad input of every kind answers beside the field and stores nothing.
+    const QStringList before = rig.defaults.writes;
+    for (const QString& bad : { QString(), QStringLiteral("ctrl+alt"), QStringLiteral("cmd+q"), QStringLiteral("ctrl+f13"),
+             QString(10 * 1024, QLatin1Char('k')), QStringLiteral("ctrl+\x01q") }) {
+        view.field(0)->setText(bad);
+        emit view.field(0)->textEdited(bad);
+        EXPECT_FALSE(view.field(0)->refusal().isEmpty()) << bad.left(20).toStdString();
+    }
+    EXPECT_EQ(model.leftCustomShortcut(), "super+left");
+    EXPECT_EQ(rig.defaults.writes, before);
 }
 
 } // namespace

@@ -1,6 +1,10 @@
 #include "Core/KeyCodeTable.h"
+#include "Core/KeyboardShortcutInput.h"
 #include "Core/KeyboardShortcutSpec.h"
 #include "Platform/Keys/KeyEventsKeyMap.h"
+#include "Platform/Keys/MemoryKeyEvents.h"
+#include "Platform/Session/MemoryScreenLock.h"
+#include "Services/KeyboardActionService.h"
 #include "Views/Popover/ShortcutRecorderText.h"
 
 #include <gtest/gtest.h>
@@ -33,29 +37,29 @@ TEST(ShortcutRecorderText, KeyPresses)
     };
     const Case cases[] = {
         // Modifier words in their fixed order, whatever went down first.
-        { "ctrl alt left", Qt::Key_Left, ctrl | alt, recorded("cmd+option+left") },
-        { "ctrl shift super tab", Qt::Key_Tab, shift | super | ctrl, recorded("cmd+control+shift+tab") },
-        { "all four", Qt::Key_X, shift | super | alt | ctrl, recorded("cmd+option+control+shift+x") },
-        { "super l", Qt::Key_L, super, recorded("control+l") },
-        { "ctrl k", Qt::Key_K, ctrl, recorded("cmd+k") },
+        { "ctrl alt left", Qt::Key_Left, ctrl | alt, recorded("ctrl+alt+left") },
+        { "ctrl shift super tab", Qt::Key_Tab, shift | super | ctrl, recorded("ctrl+super+shift+tab") },
+        { "all four", Qt::Key_X, shift | super | alt | ctrl, recorded("ctrl+alt+super+shift+x") },
+        { "super l", Qt::Key_L, super, recorded("super+l") },
+        { "ctrl k", Qt::Key_K, ctrl, recorded("ctrl+k") },
         { "shift a is the letter key", Qt::Key_A, shift, recorded("shift+a") },
         // Named keys.
         { "tab", Qt::Key_Tab, none, recorded("tab") },
         { "shift tab arrives as backtab", Qt::Key_Backtab, shift, recorded("shift+tab") },
-        { "ctrl shift tab", Qt::Key_Backtab, ctrl | shift, recorded("cmd+shift+tab") },
+        { "ctrl shift tab", Qt::Key_Backtab, ctrl | shift, recorded("ctrl+shift+tab") },
         { "space", Qt::Key_Space, none, recorded("space") },
         { "return", Qt::Key_Return, none, recorded("return") },
         { "keypad enter", Qt::Key_Enter, Qt::KeypadModifier, recorded("return") },
-        { "backspace", Qt::Key_Backspace, alt, recorded("option+delete") },
+        { "backspace", Qt::Key_Backspace, alt, recorded("alt+delete") },
         { "page down", Qt::Key_PageDown, none, recorded("pagedown") },
-        { "home", Qt::Key_Home, ctrl, recorded("cmd+home") },
+        { "home", Qt::Key_Home, ctrl, recorded("ctrl+home") },
         // Characters, with Shift named by the key that types the symbol.
-        { "bracket", Qt::Key_BracketRight, ctrl, recorded("cmd+]") },
-        { "shifted bracket", Qt::Key_BraceRight, ctrl | shift, recorded("cmd+shift+]") },
+        { "bracket", Qt::Key_BracketRight, ctrl, recorded("ctrl+]") },
+        { "shifted bracket", Qt::Key_BraceRight, ctrl | shift, recorded("ctrl+shift+]") },
         { "shifted one", Qt::Key_Exclam, shift, recorded("shift+1") },
-        { "shifted equals", Qt::Key_Plus, ctrl | shift, recorded("cmd+shift+=") },
+        { "shifted equals", Qt::Key_Plus, ctrl | shift, recorded("ctrl+shift+=") },
         { "keypad digit", Qt::Key_5, Qt::KeypadModifier, recorded("5") },
-        { "digit", Qt::Key_7, ctrl, recorded("cmd+7") },
+        { "digit", Qt::Key_7, ctrl, recorded("ctrl+7") },
         { "punctuation", Qt::Key_Semicolon, none, recorded(";") },
         // Escape cancels, held modifiers or not.
         { "escape", Qt::Key_Escape, none, cancels },
@@ -129,6 +133,49 @@ TEST(ShortcutRecorderText, EveryRecordedTextParsesBackAndResolves)
         const bool unwritten = entry.name == "escape" || entry.name == "esc" || entry.name == "enter"
             || entry.name == "volumeup" || entry.name == "volumedown";
         EXPECT_EQ(names.contains(std::string(entry.name)), !unwritten) << entry.name;
+    }
+}
+
+// Every combination of held modifiers is written in the words a person types for those keys, is taken
+// back by the shortcut field, and posts exactly the keys that were held.
+TEST(ShortcutRecorderText, EveryModifierCombinationRoundTripsInPcWords)
+{
+    const struct {
+        Qt::KeyboardModifier held;
+        const char* word;
+        std::uint64_t posted;
+    } modifiers[] = {
+        { ctrl, "ctrl", KeyEventFlag::ctrl },
+        { alt, "alt", KeyEventFlag::alt },
+        { super, "super", KeyEventFlag::super },
+        { shift, "shift", KeyEventFlag::shift },
+    };
+    auto keys = std::make_shared<MemoryKeyEvents>();
+    KeyboardActionService poster(keys, std::make_shared<MemoryScreenLock>());
+    for (int mask = 0; mask < 16; ++mask) {
+        Qt::KeyboardModifiers held;
+        std::string expected;
+        std::uint64_t flags = 0;
+        for (int bit = 0; bit < 4; ++bit) {
+            if (mask & (1 << bit)) {
+                held |= modifiers[bit].held;
+                expected += std::string(modifiers[bit].word) + "+";
+                flags |= modifiers[bit].posted;
+            }
+        }
+        expected += "t";
+        SCOPED_TRACE(expected);
+        const ShortcutRecorderDecision decision = ShortcutRecorderText::decide(Qt::Key_T, held);
+        ASSERT_EQ(decision.outcome, Outcome::record);
+        EXPECT_EQ(decision.text.toStdString(), expected);
+        EXPECT_TRUE(KeyboardShortcutInput::check(expected).accepted());
+
+        keys->clear();
+        ASSERT_TRUE(poster.perform(ZeriAction::customShortcut, decision.text));
+        const auto posted = keys->postedKeys();
+        ASSERT_EQ(posted.size(), 2u);
+        EXPECT_EQ(posted[0].virtualKey, *KeyCodeTable::code("t"));
+        EXPECT_EQ(posted[0].flags, flags);
     }
 }
 

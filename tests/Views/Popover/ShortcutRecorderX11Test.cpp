@@ -1,6 +1,6 @@
 // The recorder against the real keyboard path: the shortcut poster types each text into a window of
 // this program through the X server, and the recorder must write that same text back. This pins the
-// modifier words to the keys both sides use: Ctrl "cmd", Alt "option", Super "control", Shift "shift".
+// modifier words to the keys of those names: "ctrl", "alt", "super" and "shift".
 
 #include "Platform/Keys/X11KeyEvents.h"
 #include "Platform/Session/MemoryScreenLock.h"
@@ -56,8 +56,8 @@ TEST(ShortcutRecorderX11, RecordsWhatThePosterTypes)
     KeyReleases releases;
     window.windowHandle()->installEventFilter(&releases);
 
-    for (const char* text : { "cmd+shift+]", "option+control+k", "cmd+option+control+shift+x", "control+left", "tab",
-             "shift+tab", "cmd+shift+=", "shift+1", "return", "option+delete", "pagedown", "cmd+/", "space" }) {
+    for (const char* text : { "ctrl+shift+]", "alt+super+k", "ctrl+alt+super+shift+x", "super+left", "tab",
+             "shift+tab", "ctrl+shift+=", "shift+1", "return", "alt+delete", "pagedown", "ctrl+/", "space" }) {
         SCOPED_TRACE(text);
         recorded.clear();
         releases.count = 0;

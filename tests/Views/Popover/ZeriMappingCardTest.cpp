@@ -11,6 +11,8 @@
 
 #include <QLineEdit>
 
+#include "Views/Popover/ShortcutTextField.h"
+
 using namespace tavirel;
 using tavirel::test::PopoverTest;
 using E = ZeriMappingElement;
@@ -40,7 +42,7 @@ TEST(ZeriMappingLayout, RowsForEachSettingsCombination)
 TEST(ZeriMappingLayout, ShortcutButtonAndGestureTexts)
 {
     EXPECT_EQ(ZeriMappingLayout::customShortcutButtonTitle(ZeriAction::customShortcut, ""), "Set…");
-    EXPECT_EQ(ZeriMappingLayout::customShortcutButtonTitle(ZeriAction::customShortcut, "cmd+["), "Edit…");
+    EXPECT_EQ(ZeriMappingLayout::customShortcutButtonTitle(ZeriAction::customShortcut, "ctrl+["), "Edit…");
     EXPECT_EQ(ZeriMappingLayout::customShortcutButtonTitle(ZeriAction::nextTab, ""), std::nullopt);
     EXPECT_EQ(ZeriMappingLayout::threeFingerGestureText(ThreeFingerActivation::click), "3-finger click");
     EXPECT_EQ(ZeriMappingLayout::threeFingerGestureText(ThreeFingerActivation::tap), "3-finger tap");
@@ -76,6 +78,7 @@ TEST_F(PopoverTest, ControlsReadAndWriteTheirSettings)
     EXPECT_EQ(card.activationMenu()->itemTexts(), (QStringList { "3-finger click", "3-finger tap" }));
     EXPECT_EQ(card.targetMenu()->accessibleName(), "Action");
     EXPECT_EQ(card.modifierKeyMenu()->accessibleName(), "Modifier key");
+    EXPECT_EQ(card.modifierKeyMenu()->itemTexts(), (QStringList { "Shift", "Ctrl", "Alt", "Super" }));
     EXPECT_EQ(card.activationMenu()->accessibleName(), "Three-finger gesture");
 
     emit card.modifierTargetMenu()->activated(2);
@@ -100,10 +103,17 @@ TEST_F(PopoverTest, ControlsReadAndWriteTheirSettings)
     card.shortcutField()->clear();
     emit card.shortcutField()->textEdited("ctrl+k");
     EXPECT_EQ(model().threeFingerCustomShortcut(), "ctrl+k");
-    emit card.shortcutRecorder()->shortcutRecorded("cmd+shift+t");
-    EXPECT_EQ(card.shortcutField()->text(), "cmd+shift+t");
+    card.shortcutField()->setText("ctrl+k+x");
+    emit card.shortcutField()->textEdited("ctrl+k+x");
+    EXPECT_EQ(model().threeFingerCustomShortcut(), "ctrl+k");
+    EXPECT_EQ(card.shortcutField()->refusal(), "\u201Ck\u201D is not Ctrl, Alt, Super or Shift");
+    emit card.shortcutRecorder()->shortcutRecorded("ctrl+k");
+    EXPECT_EQ(card.shortcutField()->text(), "ctrl+k") << "a recording replaces a refused text";
+    EXPECT_EQ(card.shortcutField()->refusal(), "");
+    emit card.shortcutRecorder()->shortcutRecorded("ctrl+shift+t");
+    EXPECT_EQ(card.shortcutField()->text(), "ctrl+shift+t");
     model().setThreeFingerCustomShortcut("");
-    EXPECT_EQ(card.shortcutField()->placeholderText(), "cmd+space");
+    EXPECT_EQ(card.shortcutField()->placeholderText(), "ctrl+space");
 }
 
 TEST_F(PopoverTest, SetOrEditAsksTheHostAndChangesNothing)
@@ -118,7 +128,7 @@ TEST_F(PopoverTest, SetOrEditAsksTheHostAndChangesNothing)
     EXPECT_TRUE(card.primaryActions().leftShortcut->isVisibleTo(&card));
     EXPECT_EQ(card.primaryActions().leftShortcut->text(), "Set…");
     EXPECT_FALSE(card.primaryActions().rightShortcut->isVisibleTo(&card));
-    model().setLeftCustomShortcut("cmd+[");
+    model().setLeftCustomShortcut("ctrl+[");
     EXPECT_EQ(card.primaryActions().leftShortcut->text(), "Edit…");
 
     const QStringList before = rig.defaults.writes;
@@ -126,3 +136,35 @@ TEST_F(PopoverTest, SetOrEditAsksTheHostAndChangesNothing)
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(rig.defaults.writes, before);
 }
+
+namespace {
+
+// The reason for a refused text shows under the field; the row grows to hold it without squeezing
+// the field, and closes again once the text is usable.
+TEST_F(PopoverTest, ARefusedShortcutsReasonFitsUnderItsField)
+{
+    ZeriMappingCard card(model());
+    model().setThreeFingerAction(A::customShortcut);
+    card.resize(420, 420);
+    card.show();
+    RevealContainer* row = card.element(E::clickShortcut);
+    const int closedHeight = row->height();
+
+    card.shortcutField()->setText("ctrl+f13");
+    emit card.shortcutField()->textEdited("ctrl+f13");
+    QCoreApplication::sendPostedEvents();
+    const QWidget* reason = card.shortcutField()->reasonLabel();
+    EXPECT_EQ(card.shortcutField()->refusal(), "\u201Cf13\u201D is not a key Tavirel can press");
+    EXPECT_GT(row->height(), closedHeight);
+    EXPECT_EQ(card.shortcutField()->height(), card.shortcutField()->sizeHint().height());
+    EXPECT_TRUE(row->rect().contains(QRect(reason->mapTo(row, QPoint(0, 0)), reason->size())));
+    save(renderOver(&card, QColor(40, 40, 44)), "mapping-card-refused-shortcut");
+
+    card.shortcutField()->setText("ctrl+f");
+    emit card.shortcutField()->textEdited("ctrl+f");
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(row->height(), closedHeight);
+    EXPECT_EQ(model().threeFingerCustomShortcut(), "ctrl+f");
+}
+
+} // namespace
