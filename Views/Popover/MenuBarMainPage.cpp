@@ -3,6 +3,7 @@
 #include "Platform/Appearance/SymbolCatalog.h"
 #include "Stores/TavirelModel.h"
 #include "Views/Kit/ZeriCard.h"
+#include "Views/Kit/ZeriGlassButton.h"
 #include "Views/Kit/ZeriGlassEnvironment.h"
 #include "Views/Kit/ZeriSwitch.h"
 #include "Views/Kit/ZeriText.h"
@@ -74,6 +75,20 @@ MenuBarMainPage::MenuBarMainPage(TavirelModel& model, PermissionFlowCoordinating
     nowCardLayout_->setContentsMargins(8, 6, 8, 6);
     nowCardLayout_->setSpacing(10);
     stack->addWidget(nowCard_);
+    auto* storage = new QWidget;
+    auto* storageColumn = new QVBoxLayout(storage);
+    storageColumn->setContentsMargins(0, 0, 0, 0);
+    storageColumn->setSpacing(8);
+    storageText_ = new ZeriText(QString(), zeriFont(ZeriTextStyle::caption), ZeriColor::primary(), storage);
+    storageText_->setWrapping(true);
+    storageColumn->addWidget(storageText_);
+    storageDismiss_ = new ZeriGlassButton(QStringLiteral("OK"), QString(), false, storage);
+    storageDismiss_->setControlSize(ZeriControlSize::small);
+    connect(storageDismiss_, &QAbstractButton::clicked, this, [this] { model_.dismissStorageProblem(); });
+    storageColumn->addWidget(storageDismiss_, 0, Qt::AlignLeading);
+    storageCard_ = new ZeriCard(QStringLiteral("Not Saved"), QStringLiteral("exclamationmark.triangle.fill"), storage,
+        ZeriColor::red());
+    stack->addWidget(storageCard_);
     permissionsCard_ = new ZeriCard(QStringLiteral("Permissions Needed"), QStringLiteral("exclamationmark.shield.fill"),
         new PermissionsSectionContent(model_, permissionFlow, std::move(pointer)), ZeriColor::orange());
     stack->addWidget(permissionsCard_);
@@ -151,6 +166,10 @@ void MenuBarMainPage::refresh()
     masterSwitch_->setOn(model_.isEnabled());
     nowCard_->setVisible(s.showsNowCard);
     permissionsCard_->setVisible(s.showsPermissionsCard);
+    const std::optional<QString>& storageProblem = model_.storageProblem();
+    storageCard_->setVisible(storageProblem.has_value());
+    if (storageProblem && storageText_->text() != *storageProblem)
+        storageText_->setText(*storageProblem);
 }
 
 } // namespace tavirel

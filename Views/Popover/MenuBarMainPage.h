@@ -14,6 +14,7 @@ namespace tavirel {
 class PermissionFlowCoordinating;
 class TavirelModel;
 class ZeriCard;
+class ZeriGlassButton;
 class ZeriMappingCard;
 class ZeriSwitch;
 class ZeriText;
@@ -47,6 +48,10 @@ public:
     QWidget* header() const { return header_; }
     QWidget* nowCard() const { return nowCard_; }
     ZeriCard* permissionsCard() const { return permissionsCard_; }
+    // Shown while the model reports settings that cannot be saved; its OK button dismisses it.
+    ZeriCard* storageCard() const { return storageCard_; }
+    ZeriText* storageText() const { return storageText_; }
+    ZeriGlassButton* storageDismissButton() const { return storageDismiss_; }
     ZeriMappingCard* mappingCard() const { return mappingCard_; }
     QWidget* footerFrame() const { return footerFrame_; }
     ZeriSwitch* masterSwitch() const { return masterSwitch_; }
@@ -67,6 +72,9 @@ private:
     QWidget* nowCard_;
     QVBoxLayout* nowCardLayout_;
     ZeriCard* permissionsCard_;
+    ZeriCard* storageCard_;
+    ZeriText* storageText_;
+    ZeriGlassButton* storageDismiss_;
     ZeriMappingCard* mappingCard_;
     QWidget* footerFrame_;
 };
