@@ -36,6 +36,9 @@ public:
     static State state(bool isEnabled, ControlTarget target, bool permissionsSatisfied);
 
     static constexpr int cardsMaximumHeight = 570;
+    // The permissions card's heading, and the one it takes when only a touchpad is missing.
+    static constexpr const char* permissionsNeededTitle = "Permissions Needed";
+    static constexpr const char* noTouchpadTitle = "No Touchpad Connected";
     static constexpr int footerHeight = 36;
 
     MenuBarMainPage(TavirelModel& model, PermissionFlowCoordinating& permissionFlow, std::function<QPointF()> pointer,
