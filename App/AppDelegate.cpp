@@ -1,5 +1,7 @@
 #include "App/AppDelegate.h"
 
+#include "Platform/Notifications/DesktopNotifications.h"
+
 #include "App/AppOpenPresentationPolicy.h"
 #include "App/PopoverPageResetCoordinator.h"
 #include "App/StatusItemConfiguration.h"
@@ -151,9 +153,24 @@ void AppDelegate::configureStatusItem()
     Log::info(logCategory, QStringLiteral("Created visible system tray status item"));
     if (!statusItem_->isTrayAvailable() && !noTrayReported_) {
         noTrayReported_ = true;
-        Log::console(QStringLiteral("Tavirel found no system tray on this desktop. Its gestures keep working; start "
-                                    "Tavirel again to open its popup."));
+        reportMissingTray();
     }
+}
+
+// Said where the person looks: the desktop's notification; the console only when no notification
+// service takes it.
+void AppDelegate::reportMissingTray()
+{
+    const auto console = [] { Log::console(QString::fromUtf8(noTrayConsoleLine)); };
+    if (!platform_.desktopNotifications) {
+        console();
+        return;
+    }
+    platform_.desktopNotifications->post(QString::fromUtf8(noTraySummary), QString::fromUtf8(noTrayBody),
+        [console](bool shown) {
+            if (!shown)
+                console();
+        });
 }
 
 void AppDelegate::updateStatusItemAppearance(bool isEnabled)

@@ -16,6 +16,7 @@ class QWidget;
 
 namespace tavirel {
 
+class DesktopNotifications;
 class MenuBarNavigationState;
 class PopoverPageResetCoordinator;
 class ProcessLauncher;
@@ -43,6 +44,8 @@ public:
         std::function<void(int)> exitProcess;   // ends the main loop with that status
         qint64 processId = 0;
         QString executablePath;
+        // Where a missing tray is reported; absent: only the console line.
+        std::shared_ptr<DesktopNotifications> desktopNotifications;
     };
 
     // How the shell makes what it owns; the composition root gives the real makers.
@@ -64,6 +67,12 @@ public:
     };
 
     static constexpr const char* logCategory = "StatusItem";
+    // Told once when the desktop has no tray to show the icon in.
+    static constexpr const char* noTraySummary = "Tavirel is running without a tray icon";
+    static constexpr const char* noTrayBody
+        = "This desktop has no system tray. Tavirel's gestures keep working; to open its popup, start Tavirel again.";
+    static constexpr const char* noTrayConsoleLine
+        = "Tavirel found no system tray on this desktop. Its gestures keep working; start Tavirel again to open its popup.";
     static constexpr const char* placeholderWindowTitle = "Tavirel Settings";
     static constexpr int statsWindowWidth = 520;
     static constexpr int statsWindowHeight = 620;
@@ -131,6 +140,7 @@ signals:
 
 private:
     void configureStatusItem();
+    void reportMissingTray();
     void updateStatusItemAppearance(bool isEnabled);
     StatusPopover* makeStatusPopover();
     void popoverDidClose();

@@ -6,6 +6,8 @@
 #include "Platform/Appearance/AccessibilityOptions.h"
 #include "Platform/Clipboard/SystemClipboard.h"
 #include "Platform/Audio/AudioObjects.h"
+#include "Platform/Audio/SoundServerWatch.h"
+#include "Platform/Notifications/DesktopNotifications.h"
 #include "Platform/Display/SystemScreens.h"
 #include "Platform/Input/ClickTap.h"
 #include "Platform/Input/InputMonitors.h"
@@ -121,6 +123,7 @@ CompositionRoot::CompositionRoot(QApplication& application)
     platform.exitProcess = [](int status) { QCoreApplication::exit(status); };
     platform.processId = ::getpid();
     platform.executablePath = QCoreApplication::applicationFilePath();
+    platform.desktopNotifications = DesktopNotifications::system();
 
     AppDelegate::Factories factories;
     factories.model = [this](bool uiLab) -> TavirelModel& { return makeModel(uiLab); };
@@ -212,6 +215,9 @@ TavirelModel& CompositionRoot::makeModel(bool uiLab)
     d.loginItem = std::make_shared<AutostartLoginItem>(QString(), QStringList { launcherPath() });
     d.mediaPlayback = std::make_shared<MprisMediaPlayback>(QDBusConnection::sessionBus());
     d.notificationCenter = &NotificationCenter::defaultCenter();
+    d.watchSoundServer = [](std::function<void()> onChange) -> std::unique_ptr<QObject> {
+        return SoundServerWatch::create(SoundServerWatch::sessionSocketPath(), std::move(onChange));
+    };
     model_ = std::make_unique<TavirelModel>(std::move(d));
     return *model_;
 }

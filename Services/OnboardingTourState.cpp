@@ -80,8 +80,14 @@ void OnboardingTourState::skipTour()
     navigate(OnboardingFlow::welcomeSkipDestination, 1.0);
 }
 
+bool OnboardingTourState::isSkipped(Practice practice) const
+{
+    return (skipped_ & (1u << static_cast<unsigned>(practice))) != 0;
+}
+
 void OnboardingTourState::setComplete(Practice practice, bool complete)
 {
+    skipped_ &= ~(1u << static_cast<unsigned>(practice));
     switch (practice) {
     case Practice::volume:
         volumeComplete_ = complete;
@@ -97,7 +103,19 @@ void OnboardingTourState::setComplete(Practice practice, bool complete)
 
 void OnboardingTourState::completePractice(Practice practice)
 {
+    markDone(practice, false);
+}
+
+void OnboardingTourState::skipPractice(Practice practice)
+{
+    markDone(practice, true);
+}
+
+void OnboardingTourState::markDone(Practice practice, bool skipped)
+{
     setComplete(practice, true);
+    if (skipped)
+        skipped_ |= 1u << static_cast<unsigned>(practice);
     if (listener_.practiceCompleted)
         listener_.practiceCompleted(practice);
     haptics_.success();

@@ -61,6 +61,8 @@ public:
     bool modifierComplete() const { return modifierComplete_; }
     bool threeFingerComplete() const { return threeFingerComplete_; }
     bool isComplete(Practice practice) const;
+    // Marked done through "Continue without testing": nothing was recognised.
+    bool isSkipped(Practice practice) const;
 
     // Navigation. navigate() stores the step (unless overridden), moves and plays the step tap.
     void navigate(OnboardingStep to, double direction = 1.0);
@@ -73,6 +75,8 @@ public:
 
     // Marks a practice done (the skip buttons, and counting that reached the goal): success tap.
     void completePractice(Practice practice);
+    // "Continue without testing": the practice counts as done, and as skipped until a gesture is seen.
+    void skipPractice(Practice practice);
 
     // The model's notifications, with the model's targets as they are now. Malformed ones are
     // dropped: an adjustment without a known "target" text or without a Bool "viaModifier"; a
@@ -90,6 +94,7 @@ public:
 
 private:
     void setComplete(Practice practice, bool complete);
+    void markDone(Practice practice, bool skipped);
     void count(int& progress, int delta, Practice practice);
 
     OnboardingHaptics haptics_;
@@ -106,6 +111,8 @@ private:
     bool volumeComplete_;
     bool modifierComplete_;
     bool threeFingerComplete_;
+    // Bits of the practices done by skipping, by the enumeration's value.
+    unsigned skipped_ = 0;
 };
 
 } // namespace tavirel

@@ -71,6 +71,10 @@ UpdaterService::UpdaterService(bool startingUpdater, Defaults& defaults, Environ
 
     if (!startingUpdater || !environment_.makeEngine)
         return;
+    if (!environment_.feedAddresses.stable && !environment_.feedAddresses.beta) {
+        Log::info(logCategory, QStringLiteral("Updates are not set up in this build: it names no update feed"));
+        return;
+    }
     updater_ = environment_.makeEngine(*this);
     if (!updater_)
         return;
@@ -107,6 +111,12 @@ std::string UpdaterService::defaultCurrentVersion()
 {
     const std::string version = UpdateBuildConfiguration::buildVersion;
     return version.empty() ? "0" : version;
+}
+
+bool UpdaterService::updatesSetUp() const
+{
+    return (channel_ == UpdateChannel::beta ? environment_.feedAddresses.beta : environment_.feedAddresses.stable)
+        .has_value();
 }
 
 std::string UpdaterService::engineName() const
@@ -178,7 +188,8 @@ void UpdaterService::setAutomaticallyChecksForUpdates(bool enabled)
 
 void UpdaterService::checkForUpdates()
 {
-    if (!updater_)
+    // A channel without a feed has nothing to ask: that is no failure to report.
+    if (!updater_ || !updatesSetUp())
         return;
     setPresentationState(UpdatePresentationState::Checking {});
     updater_->checkForUpdates();

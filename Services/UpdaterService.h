@@ -63,6 +63,9 @@ public:
     const std::optional<AvailableUpdate>& availableUpdate() const { return availableUpdate_; }
     const UpdatePresentationState& presentationState() const { return presentationState_; }
     UpdateChannel channel() const { return channel_; }
+    // The build names a feed for the chosen channel. A build that names none for either channel
+    // (every development build) never makes its engine: no check runs, and the controls say so.
+    bool updatesSetUp() const;
     // Every assignment, of the same channel too, stores and logs it; the next check uses it.
     void setChannel(UpdateChannel channel);
 

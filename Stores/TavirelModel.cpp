@@ -81,6 +81,7 @@ TavirelModel::TavirelModel(Dependencies dependencies, QObject* parent)
     , notificationCenter_(*dependencies.notificationCenter)
     , scheduler_(*dependencies.scheduler)
     , inputMonitors_(*dependencies.gesturePlatform.inputMonitors)
+    , touchpads_(*dependencies.gesturePlatform.multitouchDevices)
 {
     // The monitor asks the permission layer itself, not the model: it may outlive the model.
     const std::shared_ptr<PrivacyAccess> access = privacyAccess_;
@@ -89,6 +90,7 @@ TavirelModel::TavirelModel(Dependencies dependencies, QObject* parent)
 
     readSettings();
     compareLaunchAtLoginWithLoginItem();
+    watchStorage();
 
     overlayController_->setPosition(overlayPosition());
     overlayController_->setAppearance(hudAppearance());
@@ -101,9 +103,20 @@ TavirelModel::TavirelModel(Dependencies dependencies, QObject* parent)
     refreshVolume();
     refreshBrightness();
     refreshPermissions();
+
+    if (dependencies.watchSoundServer) {
+        const QPointer<TavirelModel> weak(this);
+        soundServerWatch_ = dependencies.watchSoundServer([weak] {
+            if (weak)
+                weak->lookForSoundOutput(soundServerRetries);
+        });
+    }
 }
 
-TavirelModel::~TavirelModel() = default;
+TavirelModel::~TavirelModel()
+{
+    defaults_.setWriteFailureHandler(nullptr);
+}
 
 // MARK: Settings
 
@@ -142,7 +155,42 @@ void TavirelModel::compareLaunchAtLoginWithLoginItem()
 {
     const auto registered = loginItem_->isRegistered();
     if (registered && *registered != launchAtLogin())
-        launchAtLoginError_.value = QString::fromLatin1(launchAtLoginErrorText);
+        launchAtLoginError_.value = QString::fromLatin1(launchAtLoginMismatchText);
+}
+
+// Settings and statistics share the one store: a write that fails is said once, where the person
+// looks (the popup), not only in the log.
+void TavirelModel::watchStorage()
+{
+    const QPointer<TavirelModel> weak(this);
+    defaults_.setWriteFailureHandler([weak](const Defaults::WriteProblem& problem) {
+        if (weak)
+            weak->reportStorageProblem(problem.file, problem.reason);
+    });
+    if (const auto problem = defaults_.writeProblem())
+        reportStorageProblem(problem->file, problem->reason);
+}
+
+QString TavirelModel::storageProblemText(const QString& file, const QString& reason)
+{
+    return QStringLiteral("Tavirel cannot save its settings and statistics to %1 (%2). Your changes and the "
+                          "finished tour are kept only until Tavirel quits, and the tour does not open at start "
+                          "while this lasts.")
+        .arg(file, reason);
+}
+
+void TavirelModel::reportStorageProblem(const QString& file, const QString& reason)
+{
+    if (storageProblemShown_)
+        return;
+    storageProblemShown_ = true;
+    assign(storageProblem_, std::optional<QString>(storageProblemText(file, reason)));
+}
+
+void TavirelModel::dismissStorageProblem()
+{
+    if (storageProblem())
+        assign(storageProblem_, std::optional<QString>());
 }
 
 void TavirelModel::updateSystemDisplayMonitoring()
@@ -172,7 +220,8 @@ void TavirelModel::updateLaunchAtLogin()
         LaunchAtLoginService::setEnabled(*loginItem_, launchAtLogin());
         assign(launchAtLoginError_, std::optional<QString>());
     } catch (const LoginItemError& error) {
-        assign(launchAtLoginError_, std::optional<QString>(QString::fromLatin1(launchAtLoginErrorText)));
+        assign(launchAtLoginError_,
+            std::optional<QString>(QString::fromLatin1(launchAtLoginErrorText) + QStringLiteral(": ") + error.description()));
         Log::console(QStringLiteral("Tavirel launch-at-login update failed: ") + error.description());
     }
 }
@@ -220,7 +269,20 @@ void TavirelModel::start()
     updateSystemDisplayMonitoring();
     refreshGestureBackend();
     startPermissionRefreshTimer();
+    observeTouchpads();
     previewCelebrationIfRequested();
+}
+
+void TavirelModel::observeTouchpads()
+{
+    const QPointer<TavirelModel> weak(this);
+    Scheduler* scheduler = &scheduler_;
+    touchpadObservation_ = touchpads_.observeDevices([weak, scheduler] {
+        scheduler->nextTurn([weak] {
+            if (weak)
+                weak->refreshPermissions();
+        });
+    });
 }
 
 void TavirelModel::previewCelebrationIfRequested()
@@ -347,6 +409,8 @@ void TavirelModel::handleVolumeChanged(const OverlaySnapshot& snapshot)
         postDialTick(std::abs(percent - volumePercent()));
         assign(volumePercent_, percent);
         assign(isMuted_, snapshot.isMuted);
+        if (!soundOutputAvailable())
+            assign(soundOutputAvailable_, true);
         break;
     case ControlTarget::brightness:
         postDialTick(std::abs(percent - brightnessPercent()));
@@ -480,13 +544,35 @@ QString TavirelModel::installedAppPath() const
 void TavirelModel::refreshVolume()
 {
     float level = 0;
+    bool available = true;
     try {
         level = volumeService_->currentVolume();
     } catch (const SystemVolumeServiceError&) {
         level = 0;
+        available = false;
     }
     assign(volumePercent_, OverlaySnapshot::percentage(level));
-    assign(isMuted_, mutedOrNot(*volumeService_));
+    assign(isMuted_, available && mutedOrNot(*volumeService_));
+    if (soundOutputAvailable() != available)
+        assign(soundOutputAvailable_, available);
+}
+
+// Only a missing output is looked for again; a working one is followed by its reads. A server seen
+// arriving may not take connections yet, so a failed look is tried again a few times, a second apart;
+// nothing is timed while no server shows up.
+void TavirelModel::lookForSoundOutput(int retries)
+{
+    if (soundOutputAvailable())
+        return;
+    refreshVolume();
+    soundServerRetry_.reset();
+    if (soundOutputAvailable() || retries <= 0)
+        return;
+    const QPointer<TavirelModel> weak(this);
+    soundServerRetry_ = scheduler_.after(soundServerRetryDelay, [weak, retries] {
+        if (weak)
+            weak->lookForSoundOutput(retries - 1);
+    });
 }
 
 void TavirelModel::refreshBrightness()
@@ -499,13 +585,21 @@ void TavirelModel::refreshPermissions()
     const bool wasAccessibilityTrusted = accessibilityTrusted();
     const bool wasInputMonitoringTrusted = inputMonitoringTrusted();
     assign(accessibilityTrusted_, PermissionService::isAccessibilityTrusted(*privacyAccess_));
-    assign(inputMonitoringTrusted_, PermissionService::isInputMonitoringTrusted(*privacyAccess_));
+    assign(touchpadAccess_, privacyAccess_->touchpadAccess());
+    assign(inputMonitoringTrusted_, touchpadAccess() == TouchpadAccess::readable);
     const bool granted = (!wasAccessibilityTrusted && accessibilityTrusted()) || (!wasInputMonitoringTrusted && inputMonitoringTrusted());
     if (didStart_ && granted)
         gestureMonitor_->refreshPermissionBackedMonitors();
     refreshGestureBackend();
     if (didStart_)
-        armPermissionRefreshTimer(!(accessibilityTrusted() && inputMonitoringTrusted()));
+        armPermissionRefreshTimer(hasPermissionToGrant());
+}
+
+bool TavirelModel::hasPermissionToGrant() const
+{
+    if (!accessibilityTrusted())
+        return true;
+    return touchpadAccess() != TouchpadAccess::readable && touchpadAccess() != TouchpadAccess::noTouchpad;
 }
 
 void TavirelModel::refreshGestureBackend()
@@ -516,7 +610,7 @@ void TavirelModel::refreshGestureBackend()
 
 void TavirelModel::startPermissionRefreshTimer()
 {
-    armPermissionRefreshTimer(!(accessibilityTrusted() && inputMonitoringTrusted()));
+    armPermissionRefreshTimer(hasPermissionToGrant());
 }
 
 void TavirelModel::armPermissionRefreshTimer(bool fast)
@@ -636,7 +730,11 @@ bool TavirelModel::shouldShowOnboardingAtLaunch() const
 {
     if (qEnvironmentVariable("TAVIREL_FORCE_ONBOARDING") == QLatin1String("1"))
         return true;
-    return !hasCompletedOnboarding();
+    if (hasCompletedOnboarding())
+        return false;
+    // Where the settings cannot be written the finished tour cannot be remembered either: it would
+    // come back at every start for that reason alone.
+    return !defaults_.writeProblem();
 }
 
 void TavirelModel::presentOnboardingIfNeeded()

@@ -10,7 +10,9 @@
 #include "Core/ThreeFingerActivation.h"
 #include "Core/ThreeFingerGestureAction.h"
 #include "Core/ZeriAction.h"
+#include "Platform/Session/PrivacyAccess.h"
 #include "Platform/Time/Scheduler.h"
+#include "Platform/Touchpad/MultitouchDevices.h"
 #include "Services/GestureMonitor.h"
 #include "Stores/PersistedSetting.h"
 #include "Stores/PublishedValue.h"
@@ -119,9 +121,16 @@ public:
     static constexpr double slowPermissionPollTolerance = 2.0;
     // How long after start() a celebration asked for by TAVIREL_CELEBRATE shows.
     static constexpr double celebrationPreviewDelay = 1.2;
+    // After the sound server's folder changed: how often, and how far apart, a missing output is
+    // looked for again.
+    static constexpr int soundServerRetries = 5;
+    static constexpr double soundServerRetryDelay = 1.0;
     // How long a three-finger play/pause waits for the media players' state before guessing.
     static constexpr double mediaStatusTimeout = 0.2;
-    static constexpr const char* launchAtLoginErrorText = "Launch at login could not be updated in this build.";
+    // The login item's own error follows this and a colon.
+    static constexpr const char* launchAtLoginErrorText = "Launch at login could not be updated";
+    static constexpr const char* launchAtLoginMismatchText
+        = "Launch at login could not be updated: the autostart entry does not match this switch.";
 
     // Everything the model works with, built by the composition root (or makeUILabModel). The model
     // keeps the shared objects; the pointed-to ones must outlive it, or be held by `keepAlive`.
@@ -145,6 +154,9 @@ public:
         // Asked after a three-finger play/pause; absent: the HUD alternates.
         std::shared_ptr<MediaPlayback> mediaPlayback;
         NotificationCenter* notificationCenter = nullptr;
+        // Calls back when the sound server may have come or gone; unset: only the reads that happen
+        // anyway (opening the popup) notice a server that came back.
+        std::function<std::unique_ptr<QObject>(std::function<void()>)> watchSoundServer;
         // Whatever the pointers above point into, held for the model's whole life.
         std::shared_ptr<void> keepAlive;
     };
@@ -217,13 +229,24 @@ public:
     int volumePercent() const { return volumePercent_.value; }
     int brightnessPercent() const { return brightnessPercent_.value; }
     bool isMuted() const { return isMuted_.value; }
+    // The output volume could be read when last asked: false while no sound server (or no output
+    // device) answers, and the level shown then means nothing.
+    bool soundOutputAvailable() const { return soundOutputAvailable_.value; }
     // The text the settings show after a failed login-item change; nothing otherwise.
     const std::optional<QString>& launchAtLoginError() const { return launchAtLoginError_.value; }
+    // Set once, at the first write of settings or statistics that cannot reach the disk (or at start,
+    // when the settings folder cannot be written): the file and why, in plain words. Cleared by
+    // dismissStorageProblem(), after which it does not come back in this run.
+    const std::optional<QString>& storageProblem() const { return storageProblem_.value; }
+    void dismissStorageProblem();
+    static QString storageProblemText(const QString& file, const QString& reason);
     bool accessibilityTrusted() const { return accessibilityTrusted_.value; }
     bool inputMonitoringTrusted() const { return inputMonitoringTrusted_.value; }
     QString lastInputSource() const { return lastInputSource_.value; }
     QString gestureBackendDescription() const { return gestureBackendDescription_.value; }
     bool rawTrackpadReady() const { return rawTrackpadReady_.value; }
+    // Whether a touchpad is there to be read, and what stands in the way when it cannot be.
+    TouchpadAccess touchpadAccess() const { return touchpadAccess_.value; }
 
     // Derived, read afresh from the properties above.
     bool backgroundControlReady() const { return rawTrackpadReady() || inputMonitoringTrusted(); }
@@ -231,6 +254,9 @@ public:
     bool needsAccessibilityPermission() const;
     bool permissionsSatisfied() const { return backgroundControlReady() && (!needsAccessibilityPermission() || accessibilityTrusted()); }
     QString gestureInputDescription() const { return gestureBackendDescription(); }
+    // A permission the user could grant now is missing. With no touchpad connected there is nothing
+    // to grant for it: a touchpad arriving is heard of through udev, not by asking every second.
+    bool hasPermissionToGrant() const;
     QString installedAppPath() const;
 
     // Re-read the platform into the live state.
@@ -301,12 +327,15 @@ signals:
     void volumePercentChanged(int value);
     void brightnessPercentChanged(int value);
     void isMutedChanged(bool value);
+    void soundOutputAvailableChanged(bool value);
     void launchAtLoginErrorChanged(const std::optional<QString>& value);
+    void storageProblemChanged(const std::optional<QString>& value);
     void accessibilityTrustedChanged(bool value);
     void inputMonitoringTrustedChanged(bool value);
     void lastInputSourceChanged(const QString& value);
     void gestureBackendDescriptionChanged(const QString& value);
     void rawTrackpadReadyChanged(bool value);
+    void touchpadAccessChanged(tavirel::TouchpadAccess value);
 
 private:
     template <typename T>
@@ -329,6 +358,8 @@ private:
     // Construction steps.
     void readSettings();
     void compareLaunchAtLoginWithLoginItem();
+    void watchStorage();
+    void reportStorageProblem(const QString& file, const QString& reason);
     void makeSystemDisplayMonitor();
     void configureGestureMonitor();
     void configureCelebrations();
@@ -353,6 +384,8 @@ private:
     // Live state.
     void refreshGestureBackend();
     void startPermissionRefreshTimer();
+    void observeTouchpads();
+    void lookForSoundOutput(int retries);
     void armPermissionRefreshTimer(bool fast);
     void previewCelebrationIfRequested();
     bool shouldShowOnboardingAtLaunch() const;
@@ -400,12 +433,16 @@ private:
     Published<int> volumePercent_ { 0, &TavirelModel::volumePercentChanged };
     Published<int> brightnessPercent_ { 0, &TavirelModel::brightnessPercentChanged };
     Published<bool> isMuted_ { false, &TavirelModel::isMutedChanged };
+    Published<bool> soundOutputAvailable_ { true, &TavirelModel::soundOutputAvailableChanged };
     Published<std::optional<QString>> launchAtLoginError_ { std::nullopt, &TavirelModel::launchAtLoginErrorChanged };
+    Published<std::optional<QString>> storageProblem_ { std::nullopt, &TavirelModel::storageProblemChanged };
+    bool storageProblemShown_ = false;
     Published<bool> accessibilityTrusted_ { false, &TavirelModel::accessibilityTrustedChanged };
     Published<bool> inputMonitoringTrusted_ { false, &TavirelModel::inputMonitoringTrustedChanged };
     Published<QString> lastInputSource_ { QStringLiteral("No gesture yet"), &TavirelModel::lastInputSourceChanged };
     Published<QString> gestureBackendDescription_ { QStringLiteral("Starting"), &TavirelModel::gestureBackendDescriptionChanged };
     Published<bool> rawTrackpadReady_ { false, &TavirelModel::rawTrackpadReadyChanged };
+    Published<TouchpadAccess> touchpadAccess_ { TouchpadAccess::unreadable, &TavirelModel::touchpadAccessChanged };
 
     Defaults& defaults_;
     std::shared_ptr<SystemVolumeService> volumeService_;
@@ -419,6 +456,10 @@ private:
     NotificationCenter& notificationCenter_;
     Scheduler& scheduler_;
     InputMonitors& inputMonitors_;
+    MultitouchDevices& touchpads_;
+    std::unique_ptr<MultitouchDevices::Observation> touchpadObservation_;
+    std::unique_ptr<QObject> soundServerWatch_;
+    ScheduledToken soundServerRetry_;
     // Shared so that its stored callbacks can be shown to outlive the model harmlessly.
     std::shared_ptr<GestureMonitor> gestureMonitor_;
     std::unique_ptr<SystemDisplayMonitor> systemDisplayMonitor_;

@@ -1,5 +1,6 @@
 #include "Platform/Appearance/SystemAccessibilityOptions.h"
 #include "Platform/Appearance/AccessibilityOptions.h"
+#include "Platform/Appearance/X11CompositorWatch.h"
 #include "Platform/Log/Log.h"
 #include "Platform/Time/Scheduler.h"
 #include <QCoreApplication>
@@ -60,20 +61,41 @@ SystemAccessibilityOptions::SystemAccessibilityOptions(Scheduler& scheduler, con
         startMonitor(contrastSchema, contrastKey);
         startMonitor(motionSchema, motionKey);
     }
+    followCompositor();
+}
+
+void SystemAccessibilityOptions::followCompositor()
+{
+    Display* display = applicationDisplay();
+    if (!display)
+        return; // always composited
     QPointer<SystemAccessibilityOptions> weak(this);
-    poll_ = scheduler_.every(compositorPollInterval, 1.0, [weak] {
-        if (!weak)
-            return;
-        AccessibilitySettings next = weak->settings_;
-        next.compositorRunning = compositorRunningNow();
-        next.reduceTransparency = !next.compositorRunning;
-        weak->apply(next);
+    compositorWatch_ = X11CompositorWatch::create(DisplayString(display), DefaultScreen(display), [weak] {
+        if (weak)
+            weak->compositorMayHaveChanged();
     });
+    if (compositorWatch_)
+        return;
+    Log::info(logCategory, QStringLiteral("No XFixes on this display; checking for a compositor every %1 s")
+                               .arg(compositorPollInterval));
+    poll_ = scheduler_.every(compositorPollInterval, 1.0, [weak] {
+        if (weak)
+            weak->compositorMayHaveChanged();
+    });
+}
+
+void SystemAccessibilityOptions::compositorMayHaveChanged()
+{
+    AccessibilitySettings next = settings_;
+    next.compositorRunning = compositorWatch_ ? compositorWatch_->compositorRunning() : compositorRunningNow();
+    next.reduceTransparency = !next.compositorRunning;
+    apply(next);
 }
 
 SystemAccessibilityOptions::~SystemAccessibilityOptions()
 {
     poll_.reset();
+    compositorWatch_.reset();
     // The monitors are children; stop them without waiting for their signals.
     for (QProcess* process : findChildren<QProcess*>()) {
         process->disconnect(this);

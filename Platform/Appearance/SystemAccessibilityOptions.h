@@ -4,13 +4,16 @@
 
 namespace tavirel {
 
+class X11CompositorWatch;
+
 // The desktop's settings:
 // - increase contrast: org.gnome.desktop.a11y.interface high-contrast;
 // - reduce motion: org.gnome.desktop.interface enable-animations is false;
 // both read with `gsettings get` and followed with `gsettings monitor` (argument lists, never a shell);
 // without gsettings or the schema they keep their defaults (off).
 // - compositor: on X11 the _NET_WM_CM_S<screen> selection has an owner; other platforms always
-//   composite. Checked again every few seconds, since compositors come and go without telling us.
+//   composite. Its owner is followed through XFixes selection events; only a display without XFixes
+//   is asked again every few seconds.
 // - reduce transparency: no compositor.
 class SystemAccessibilityOptions final : public AccessibilityOptions {
     Q_OBJECT
@@ -26,7 +29,10 @@ public:
     // Reads everything again now, emitting changed() when something differs.
     void refresh();
 
+    // How often a display without XFixes is asked whether a compositor runs.
     static constexpr double compositorPollInterval = 3.0;
+    // Whether the compositor is followed by events (false: by the periodic check, or not at all).
+    bool watchesCompositorEvents() const { return static_cast<bool>(compositorWatch_); }
 
     // "true" / "false" as gsettings prints a boolean; anything else is no answer.
     static std::optional<bool> parseGsettingsBoolean(const QString& output);
@@ -38,10 +44,13 @@ private:
     void startMonitor(const QString& schema, const QString& key);
     void onMonitorOutput(QProcess* process);
     void apply(const AccessibilitySettings& next);
+    void followCompositor();
+    void compositorMayHaveChanged();
 
     Scheduler& scheduler_;
     QString program_;
     AccessibilitySettings settings_;
+    std::unique_ptr<X11CompositorWatch> compositorWatch_;
     std::unique_ptr<ScheduledWork> poll_;
 };
 

@@ -3,6 +3,7 @@
 #include "Platform/Keys/KeyEvents.h"
 #include "Platform/Session/PrivacyAccessTouchpadNodes.h"
 #include <QApplication>
+#include <QFileInfo>
 #include <QMessageBox>
 
 namespace tavirel {
@@ -17,7 +18,11 @@ LinuxPrivacyAccess::LinuxPrivacyAccess(Probes probes)
     if (!probes_.canSynthesize)
         probes_.canSynthesize = [] { return KeyEvents::system()->canSynthesize(); };
     if (!probes_.presentHelp)
-        probes_.presentHelp = showHelpPanel;
+        probes_.presentHelp = [this](PrivacyPane pane) {
+            showHelpPanel(pane, pane == PrivacyPane::inputMonitoring ? touchpadAccess() : TouchpadAccess::readable);
+        };
+    if (!probes_.isTouchpadRuleInstalled)
+        probes_.isTouchpadRuleInstalled = touchpadRuleInstalled;
 }
 
 bool LinuxPrivacyAccess::isAccessibilityTrusted()
@@ -27,8 +32,25 @@ bool LinuxPrivacyAccess::isAccessibilityTrusted()
 
 bool LinuxPrivacyAccess::isInputMonitoringTrusted()
 {
-    for (const QString& node : probes_.touchpadNodes())
+    return touchpadAccess() == TouchpadAccess::readable;
+}
+
+TouchpadAccess LinuxPrivacyAccess::touchpadAccess()
+{
+    const QStringList nodes = probes_.touchpadNodes();
+    if (nodes.isEmpty())
+        return TouchpadAccess::noTouchpad;
+    for (const QString& node : nodes)
         if (probes_.isReadable(node))
+            return TouchpadAccess::readable;
+    return probes_.isTouchpadRuleInstalled() ? TouchpadAccess::unreadableRuleInstalled : TouchpadAccess::unreadable;
+}
+
+bool LinuxPrivacyAccess::touchpadRuleInstalled()
+{
+    const QString name = QFileInfo(QString::fromLatin1(touchpadRulePath)).fileName();
+    for (const char* folder : { "/etc/udev/rules.d", "/run/udev/rules.d", "/usr/lib/udev/rules.d", "/lib/udev/rules.d" })
+        if (QFileInfo::exists(QString::fromLatin1(folder) + QLatin1Char('/') + name))
             return true;
     return false;
 }
@@ -56,11 +78,11 @@ bool LinuxPrivacyAccess::openSettingsAddress(const QUrl& address)
     return true;
 }
 
-void LinuxPrivacyAccess::showHelpPanel(PrivacyPane pane)
+void LinuxPrivacyAccess::showHelpPanel(PrivacyPane pane, TouchpadAccess touchpad)
 {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return;
-    auto* box = new QMessageBox(QMessageBox::Information, title(pane), helpText(pane), QMessageBox::Close);
+    auto* box = new QMessageBox(QMessageBox::Information, title(pane), helpText(pane, touchpad), QMessageBox::Close);
     box->setTextFormat(Qt::PlainText);
     box->setTextInteractionFlags(Qt::TextSelectableByMouse);
     box->setAttribute(Qt::WA_DeleteOnClose);

@@ -14,18 +14,24 @@ public:
         std::function<bool(const QString&)> isReadable;
         std::function<bool()> canSynthesize;
         std::function<void(PrivacyPane)> presentHelp;
+        // Whether the touchpad rule is installed in one of udev's rule folders.
+        std::function<bool()> isTouchpadRuleInstalled;
     };
-    // Unset probes use the real ones (libudev, open(2), the session's key events, a message box).
+    // Unset probes use the real ones (libudev, open(2), the session's key events, a message box with
+    // the help that fits the touchpad's state now, udev's rule folders).
     explicit LinuxPrivacyAccess(Probes probes = { });
 
     bool isAccessibilityTrusted() override;
     bool isInputMonitoringTrusted() override;
+    TouchpadAccess touchpadAccess() override;
     bool requestAccessibility(bool prompt) override;
     bool requestInputMonitoring() override;
     bool openSettingsAddress(const QUrl& address) override;
 
     // Shows the help panel without blocking; plain text, closes and frees itself.
-    static void showHelpPanel(PrivacyPane pane);
+    static void showHelpPanel(PrivacyPane pane, TouchpadAccess touchpad = TouchpadAccess::unreadable);
+    // Whether a file of the rule's name is in /etc, /run or /usr/lib's udev rule folders.
+    static bool touchpadRuleInstalled();
 
 private:
     Probes probes_;

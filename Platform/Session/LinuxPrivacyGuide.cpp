@@ -27,20 +27,22 @@ LinuxPrivacyGuide::~LinuxPrivacyGuide()
 void LinuxPrivacyGuide::authorize(PrivacyPane pane, const QRectF& sourceFrameInScreen)
 {
     closePanel();
+    const QString helpText = PrivacyAccess::helpText(
+        pane, pane == PrivacyPane::inputMonitoring ? access_.touchpadAccess() : TouchpadAccess::readable);
     const QPoint centre = sourceFrameInScreen.center().toPoint();
     QScreen* screen = QGuiApplication::screenAt(centre);
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()) || !screen) {
         Log::console(QStringLiteral("Tavirel could not open the %1 help panel: there is no screen to show it on. %2")
-                         .arg(PrivacyAccess::title(pane), PrivacyAccess::helpText(pane)));
+                         .arg(PrivacyAccess::title(pane), helpText));
         return;
     }
     auto* window = new QWidget(nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowTitle(QStringLiteral("Tavirel — %1").arg(PrivacyAccess::title(pane)));
     auto* layout = new QVBoxLayout(window);
-    auto* text = new QLabel(PrivacyAccess::helpText(pane), window);
+    auto* text = new QLabel(helpText, window);
     text->setTextFormat(Qt::PlainText);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     text->setWordWrap(true);

@@ -9,6 +9,10 @@ class MemoryPrivacyAccess final : public PrivacyAccess {
 public:
     bool isAccessibilityTrusted() override { return accessibilityTrusted; }
     bool isInputMonitoringTrusted() override { return inputMonitoringTrusted; }
+    TouchpadAccess touchpadAccess() override
+    {
+        return inputMonitoringTrusted ? TouchpadAccess::readable : touchpadWithoutAccess;
+    }
     bool requestAccessibility(bool prompt) override
     {
         accessibilityRequests.push_back(prompt);
@@ -27,6 +31,8 @@ public:
 
     bool accessibilityTrusted = false;
     bool inputMonitoringTrusted = false;
+    // What stands in the way while Input Monitoring is not held.
+    TouchpadAccess touchpadWithoutAccess = TouchpadAccess::unreadable;
     std::vector<bool> accessibilityRequests;
     int inputMonitoringRequests = 0;
     std::vector<QUrl> openedAddresses;

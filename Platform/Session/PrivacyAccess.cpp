@@ -29,17 +29,36 @@ QString PrivacyAccess::title(PrivacyPane pane)
     return pane == PrivacyPane::inputMonitoring ? QStringLiteral("Input Monitoring") : QStringLiteral("Accessibility");
 }
 
-QString PrivacyAccess::helpText(PrivacyPane pane)
+QString PrivacyAccess::touchpadRuleCommand()
 {
-    if (pane == PrivacyPane::inputMonitoring)
-        return QStringLiteral(
-                   "Tavirel reads your touchpad to follow two-finger rotation. To let the user at this computer "
-                   "read touchpads, install the touchpad rule and reload udev in a terminal:\n\n"
-                   "echo '%1' | sudo tee /etc/udev/rules.d/60-tavirel-touchpad.rules\n"
-                   "sudo udevadm control --reload\n"
-                   "sudo udevadm trigger --subsystem-match=input\n\n"
-                   "Tavirel notices the change by itself.")
-            .arg(touchpadRule());
+    return QStringLiteral("echo '%1' | sudo tee %2 && sudo udevadm control --reload && "
+                          "sudo udevadm trigger --subsystem-match=input")
+        .arg(touchpadRule(), QString::fromLatin1(touchpadRulePath));
+}
+
+QString PrivacyAccess::helpText(PrivacyPane pane, TouchpadAccess touchpad)
+{
+    if (pane == PrivacyPane::inputMonitoring) {
+        switch (touchpad) {
+        case TouchpadAccess::readable:
+            return QStringLiteral("Tavirel can read your touchpad: there is nothing to grant.");
+        case TouchpadAccess::noTouchpad:
+            return QStringLiteral("No touchpad is connected to this computer, so there is nothing to grant. "
+                                  "Tavirel starts the gestures by itself when a touchpad is connected.");
+        case TouchpadAccess::unreadableRuleInstalled:
+            return QStringLiteral("Tavirel's touchpad rule is installed, but your touchpad still cannot be read: "
+                                  "the rule reaches a touchpad when it is connected. Unplug the touchpad and plug "
+                                  "it in again, or log out and back in (for a built-in touchpad). Tavirel notices "
+                                  "the change by itself.");
+        case TouchpadAccess::unreadable:
+            break;
+        }
+        return QStringLiteral("Tavirel reads your touchpad to follow two-finger rotation, and your touchpad cannot "
+                              "be read yet. Install Tavirel's touchpad rule with this one command in a terminal:\n\n"
+                              "%1\n\n"
+                              "Tavirel notices the change by itself.")
+            .arg(touchpadRuleCommand());
+    }
     return QStringLiteral(
         "Tavirel types shortcuts and the play/pause key for you. On X11 this needs the X server's XTest "
         "extension; on Wayland it needs write access to /dev/uinput. To give the user at this computer "

@@ -14,6 +14,14 @@ namespace tavirel {
 // The two permissions the program needs and the places where the user grants them.
 enum class PrivacyPane { inputMonitoring, accessibility };
 
+// Whether the touchpads can be read (Input Monitoring), and when not, what stands in the way.
+enum class TouchpadAccess {
+    readable,                // a touchpad can be read
+    noTouchpad,              // none is connected: there is nothing to grant
+    unreadable,              // one is connected and the touchpad rule is not installed
+    unreadableRuleInstalled, // the rule is installed but has not reached the touchpad yet
+};
+
 // Permission checks, requests and their settings panes. No request ever raises the program's own
 // privileges: granting is left to the user, guided by a help panel. Main thread.
 class PrivacyAccess {
@@ -22,6 +30,7 @@ public:
 
     virtual bool isAccessibilityTrusted() = 0;
     virtual bool isInputMonitoringTrusted() = 0;
+    virtual TouchpadAccess touchpadAccess() = 0;
     // Both answer whether the permission is held; `prompt` lets the system guide the user when not.
     virtual bool requestAccessibility(bool prompt) = 0;
     virtual bool requestInputMonitoring() = 0;
@@ -35,9 +44,13 @@ public:
 
     // The rule that lets the user at the seat read touchpads; resources/60-tavirel-touchpad.rules.
     static QString touchpadRule();
+    static constexpr const char* touchpadRulePath = "/etc/udev/rules.d/60-tavirel-touchpad.rules";
+    // The one terminal command that installs the rule and applies it to the touchpads present.
+    static QString touchpadRuleCommand();
     static QString title(PrivacyPane pane);
-    // What the help panel says: why, and the exact commands that grant the permission.
-    static QString helpText(PrivacyPane pane);
+    // What the help panel says: why, and the exact commands that grant the permission; for Input
+    // Monitoring, what fits the touchpad's state.
+    static QString helpText(PrivacyPane pane, TouchpadAccess touchpad = TouchpadAccess::unreadable);
 
     static std::shared_ptr<PrivacyAccess> system();
 };

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -38,9 +39,31 @@ public:
     void setString(const QString& key, const QString& v) { setValue(key, DefaultsValue(v)); }
     void setData(const QString& key, const QByteArray& v) { setValue(key, DefaultsValue(v)); }
 
+    // A write that did not reach the disk: the file it was for and why, in plain words.
+    struct WriteProblem {
+        QString file;
+        QString reason;
+        bool operator==(const WriteProblem&) const = default;
+    };
+    // Why nothing written now could reach the disk (a folder that cannot be written), when that can
+    // be known before writing; in-memory suites always can be written.
+    virtual std::optional<WriteProblem> writeProblem() const { return std::nullopt; }
+    // Runs after every write that failed (the value stays in memory for this run). One handler.
+    void setWriteFailureHandler(std::function<void(const WriteProblem&)> handler) { writeFailed_ = std::move(handler); }
+
     // The standard suite, "com.kestrune.tavirel", in the user's configuration folder.
     static Defaults& standard();
     static constexpr const char* standardSuiteName = "com.kestrune.tavirel";
+
+protected:
+    void reportWriteFailure(const WriteProblem& problem) const
+    {
+        if (writeFailed_)
+            writeFailed_(problem);
+    }
+
+private:
+    std::function<void(const WriteProblem&)> writeFailed_;
 };
 
 } // namespace tavirel

@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 #include <limits>
 
 namespace tavirel {
@@ -201,6 +202,7 @@ bool FileDefaults::save() const
     const auto fail = [&](const QString& why) {
         Log::error("Defaults", QStringLiteral("Cannot write settings file %1: %2").arg(path_, why));
         QFile::remove(temporary);
+        reportWriteFailure({ path_, why });
         return false;
     };
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -212,6 +214,20 @@ bool FileDefaults::save() const
     if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path_).constData()) != 0)
         return fail(QString::fromLocal8Bit(std::strerror(errno)));
     return true;
+}
+
+std::optional<Defaults::WriteProblem> FileDefaults::writeProblem() const
+{
+    if (memoryOnly_)
+        return WriteProblem { path_, QStringLiteral("it could not be read, and is left as it is") };
+    // A new file goes into the folder and is renamed over the old one: the folder must take it (the
+    // old file's own mode does not matter).
+    const QString folder = QFileInfo(path_).absolutePath();
+    if (!QDir().mkpath(folder))
+        return WriteProblem { path_, QStringLiteral("its folder cannot be created") };
+    if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
+        return WriteProblem { path_, QString::fromLocal8Bit(std::strerror(errno)) };
+    return std::nullopt;
 }
 
 std::optional<DefaultsValue> FileDefaults::value(const QString& key) const

@@ -27,6 +27,8 @@ public:
     std::optional<DefaultsValue> value(const QString& key) const override;
     void setValue(const QString& key, const DefaultsValue& value) override;
     void remove(const QString& key) override;
+    // The settings folder (or the file in it) cannot be written by this process.
+    std::optional<WriteProblem> writeProblem() const override;
 
     QString filePath() const { return path_; }
     static QString configFolder();

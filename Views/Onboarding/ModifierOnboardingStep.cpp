@@ -119,6 +119,7 @@ ModifierOnboardingStep::ModifierOnboardingStep(TavirelModel& model, bool complet
     connect(&model, &TavirelModel::modifierTargetChanged, this, &ModifierOnboardingStep::refresh);
     connect(&model, &TavirelModel::volumePercentChanged, this, &ModifierOnboardingStep::refresh);
     connect(&model, &TavirelModel::brightnessPercentChanged, this, &ModifierOnboardingStep::refresh);
+    connect(&model, &TavirelModel::soundOutputAvailableChanged, this, &ModifierOnboardingStep::refresh);
     refresh();
 }
 
@@ -142,6 +143,8 @@ void ModifierOnboardingStep::refresh()
     title_->setDetail(shown.detail);
     dial_->setSystemImage(shown.systemImage);
     dial_->setPercentage(shown.percentage);
+    dial_->setUnavailableText(OnboardingTiltedDialHUD::unavailableText(
+        model_.modifierTarget() == ControlTarget::volume, model_.soundOutputAvailable()));
     keycap_->setKey(model_.modifierKey());
     keyPicker_->setSelection(static_cast<int>(model_.modifierKey()));
     targetPicker_->setSelection(static_cast<int>(model_.modifierTarget()));

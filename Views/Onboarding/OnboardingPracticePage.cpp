@@ -1,5 +1,8 @@
 #include "Views/Onboarding/OnboardingPracticePage.h"
 
+#include "Core/OnboardingVisualConfiguration.h"
+#include "Stores/TavirelModel.h"
+
 #include "Views/Onboarding/OnboardingNavigation.h"
 #include "Views/Onboarding/OnboardingPlainButton.h"
 #include "Views/Onboarding/OnboardingSuccessLabel.h"
@@ -17,25 +20,42 @@ OnboardingPracticePage::OnboardingPracticePage(TavirelModel& model, bool complet
                                            std::move(onBack), std::move(onContinue)))
     , skip_(makeSkipPracticeButton(std::move(onSkipPractice)))
 {
+    connect(&model, &TavirelModel::touchpadAccessChanged, this, [this] { refresh(); });
+    connect(&model, &TavirelModel::rawTrackpadReadyChanged, this, [this] { refresh(); });
 }
 
-void OnboardingPracticePage::setComplete(bool complete, std::optional<ZeriTransition> transition)
+void OnboardingPracticePage::setComplete(bool complete, std::optional<ZeriTransition> transition, bool skipped)
 {
-    if (complete == complete_)
+    if (complete == complete_ && skipped == skipped_)
         return;
+    const bool completionChanges = complete != complete_;
     complete_ = complete;
-    status_->setContent(statusText(), complete, transition);
-    completionChanged(transition);
+    skipped_ = skipped;
+    status_->setContent(shownStatus(), complete && !skipped, transition);
+    if (completionChanges)
+        completionChanged(transition);
     refresh();
+}
+
+QString OnboardingPracticePage::shownStatus() const
+{
+    if (complete_ && skipped_)
+        return QString::fromUtf8(skippedText);
+    const bool touchpadMissing = model_.touchpadAccess() == TouchpadAccess::noTouchpad
+        && !model_.inputMonitoringReadyForDisplay() && !OnboardingVisualConfiguration::isDemo();
+    if (!complete_ && touchpadMissing)
+        return QString::fromUtf8(noTouchpadText);
+    return statusText();
 }
 
 void OnboardingPracticePage::refreshFooter()
 {
     navigation_->setPrimaryEnabled(complete_);
     skip_->setVisible(!complete_);
-    const QString text = statusText();
-    if (status_->text() != text || status_->isComplete() != complete_)
-        status_->setContent(text, complete_);
+    const QString text = shownStatus();
+    const bool recognised = complete_ && !skipped_;
+    if (status_->text() != text || status_->isComplete() != recognised)
+        status_->setContent(text, recognised);
 }
 
 } // namespace tavirel

@@ -20,9 +20,17 @@ class OnboardingPracticePage : public OnboardingPage {
     Q_OBJECT
 
 public:
-    // The practice is done (or open again); with a transition the status cross-fades on it.
-    void setComplete(bool complete, std::optional<ZeriTransition> transition = std::nullopt);
+    // The practice is done (or open again); with a transition the status cross-fades on it. A
+    // skipped practice is done without a gesture: its status says so, not that one was recognised.
+    void setComplete(bool complete, std::optional<ZeriTransition> transition = std::nullopt, bool skipped = false);
     bool isComplete() const { return complete_; }
+    bool isSkipped() const { return complete_ && skipped_; }
+
+    static constexpr const char* skippedText = "Practice skipped — not tested";
+    static constexpr const char* noTouchpadText = "No touchpad connected — gestures start when you connect one";
+    // The status line as shown: the page's own text, unless the practice was skipped or no touchpad
+    // is there to practise on.
+    QString shownStatus() const;
 
     // The page came on screen: it puts the settings it teaches into a usable state.
     virtual void appear() = 0;
@@ -46,6 +54,7 @@ protected:
 
     TavirelModel& model_;
     bool complete_;
+    bool skipped_ = false;
     OnboardingSuccessLabel* status_;
     OnboardingNavigation* navigation_;
     OnboardingPlainButton* skip_;

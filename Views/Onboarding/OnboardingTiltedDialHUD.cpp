@@ -96,6 +96,19 @@ void OnboardingTiltedDialHUD::setPercentage(int percentage)
     changed();
 }
 
+void OnboardingTiltedDialHUD::setUnavailableText(const QString& text)
+{
+    if (text == unavailableText_)
+        return;
+    unavailableText_ = text;
+    changed();
+}
+
+QString OnboardingTiltedDialHUD::unavailableText(bool isVolume, bool soundOutputAvailable)
+{
+    return isVolume && !soundOutputAvailable ? QStringLiteral("No sound output") : QString();
+}
+
 QRectF OnboardingTiltedDialHUD::paintBounds() const
 {
     // The tilt widens the body past its box; the shadows reach further still.
@@ -153,9 +166,11 @@ void OnboardingTiltedDialHUD::paint(QPainter& painter)
     painter.fillPath(dot, Qt::white);
 
     // Centre label: the symbol above the number, with a soft shadow under both.
-    const QFont font = numberFont();
+    QFont font = numberFont();
+    if (!unavailableText_.isEmpty())
+        font.setPointSizeF(font.pointSizeF() * 0.4);
     const QFontMetricsF metrics(font);
-    const QString text = percentageText(percentage_);
+    const QString text = unavailableText_.isEmpty() ? percentageText(percentage_) : unavailableText_;
     const double side = symbolSide(symbolPointSize);
     const double textHeight = metrics.height();
     const double stackHeight = side + labelSpacing + textHeight;

@@ -19,6 +19,11 @@ public:
 
     void setSystemImage(const QString& systemImage);
     void setPercentage(int percentage);
+    // Shown small in place of the number while the level cannot be read; empty: the number shows.
+    void setUnavailableText(const QString& text);
+    const QString& unavailableText() const { return unavailableText_; }
+    // "No sound output" for a volume dial without a sound server, else empty.
+    static QString unavailableText(bool isVolume, bool soundOutputAvailable);
     const QString& systemImage() const { return systemImage_; }
     int percentage() const { return percentage_; }
 
@@ -42,11 +47,15 @@ public:
     QSizeF boxSize() const override { return size; }
     QRectF paintBounds() const override;
     void paint(QPainter& painter) override;
-    QString accessibilityText() const override { return accessibilityLabel(percentage_); }
+    QString accessibilityText() const override
+    {
+        return unavailableText_.isEmpty() ? accessibilityLabel(percentage_) : unavailableText_;
+    }
 
 private:
     QString systemImage_;
     int percentage_;
+    QString unavailableText_;
     ZeriAnimatedValue trim_;
     ZeriAnimatedValue pointerX_;
     ZeriAnimatedValue pointerY_;

@@ -32,6 +32,15 @@ namespace tavirel {
 
 namespace {
 
+// The step whose page teaches the practice.
+OnboardingStep stepOf(OnboardingTourState::Practice practice)
+{
+    using Practice = OnboardingTourState::Practice;
+    return practice == Practice::volume ? OnboardingStep::volume
+        : practice == Practice::modifier ? OnboardingStep::modifier
+                                         : OnboardingStep::threeFinger;
+}
+
 constexpr double headerHeight = 90; // the 72-point header and its 18 points above
 const QSizeF pageSize(OnboardingView::canvasSize.width() - 2 * OnboardingView::horizontalPadding,
                       OnboardingView::canvasSize.height() - headerHeight - OnboardingView::bottomPadding);
@@ -177,6 +186,19 @@ bool OnboardingView::accessibilityGranted() const
 
 OnboardingPage* OnboardingView::makePage(OnboardingStep step)
 {
+    OnboardingPage* page = makeStepPage(step);
+    // A practice skipped earlier in this showing of the tour still says so when its page comes back.
+    using Practice = OnboardingTourState::Practice;
+    if (auto* practicePage = qobject_cast<OnboardingPracticePage*>(page)) {
+        for (Practice practice : { Practice::volume, Practice::modifier, Practice::threeFinger })
+            if (stepOf(practice) == step && tour_->isSkipped(practice))
+                practicePage->setComplete(true, std::nullopt, true);
+    }
+    return page;
+}
+
+OnboardingPage* OnboardingView::makeStepPage(OnboardingStep step)
+{
     using Practice = OnboardingTourState::Practice;
     OnboardingTourState& tour = *tour_;
     const auto back = [&tour] { tour.back(); };
@@ -186,10 +208,10 @@ OnboardingPage* OnboardingView::makePage(OnboardingStep step)
         return new WelcomeOnboardingStep(advance, [&tour] { tour.skipTour(); }, pictures_);
     case OnboardingStep::volume:
         return new VolumeOnboardingStep(model_, tour.volumeComplete(), back, advance,
-                                        [&tour] { tour.completePractice(Practice::volume); }, pictures_);
+                                        [&tour] { tour.skipPractice(Practice::volume); }, pictures_);
     case OnboardingStep::modifier:
         return new ModifierOnboardingStep(model_, tour.modifierComplete(), back, advance,
-                                          [&tour] { tour.completePractice(Practice::modifier); }, pictures_);
+                                          [&tour] { tour.skipPractice(Practice::modifier); }, pictures_);
     case OnboardingStep::threeFinger:
         return new ThreeFingerOnboardingStep(
             model_, tour.threeFingerComplete(), inputMonitoringGranted(), accessibilityGranted(),
@@ -197,7 +219,7 @@ OnboardingPage* OnboardingView::makePage(OnboardingStep step)
                 if (callbacks_.onRequestPermission)
                     callbacks_.onRequestPermission(pane);
             },
-            back, advance, [&tour] { tour.completePractice(Practice::threeFinger); }, pictures_);
+            back, advance, [&tour] { tour.skipPractice(Practice::threeFinger); }, pictures_);
     case OnboardingStep::complete:
         return new CompleteOnboardingStep(model_, back, [this] {
             if (callbacks_.onFinish)
@@ -354,17 +376,13 @@ void OnboardingView::finishTransition()
 
 OnboardingPracticePage* OnboardingView::pageOf(OnboardingTourState::Practice practice) const
 {
-    using Practice = OnboardingTourState::Practice;
-    const OnboardingStep step = practice == Practice::volume ? OnboardingStep::volume
-        : practice == Practice::modifier                     ? OnboardingStep::modifier
-                                                             : OnboardingStep::threeFinger;
-    return tour_->step() == step ? qobject_cast<OnboardingPracticePage*>(currentPage()) : nullptr;
+    return tour_->step() == stepOf(practice) ? qobject_cast<OnboardingPracticePage*>(currentPage()) : nullptr;
 }
 
 void OnboardingView::onPracticeCompleted(OnboardingTourState::Practice practice)
 {
     if (OnboardingPracticePage* page = pageOf(practice))
-        page->setComplete(true, completionTransition);
+        page->setComplete(true, completionTransition, tour_->isSkipped(practice));
 }
 
 void OnboardingView::onPracticeReset(OnboardingTourState::Practice practice)

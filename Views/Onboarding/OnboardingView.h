@@ -115,6 +115,7 @@ private:
     void layOutCanvas();
     void showStep(OnboardingStep step, double direction, bool animated);
     OnboardingPage* makePage(OnboardingStep step);
+    OnboardingPage* makeStepPage(OnboardingStep step);
     void placePages();
     void takeSnapshot(PageSlot& slot);
     // The smallest rectangle holding every pixel that is not fully clear.

@@ -168,7 +168,9 @@ QList<QWidget*> ThreeFingerOnboardingStep::permissionControls() const
 void ThreeFingerOnboardingStep::rebuildPermissions()
 {
     const Content shown = shownContent();
-    const auto key = std::make_tuple(inputMonitoringGranted_, accessibilityGranted_, shown.showsAccessibility);
+    // With no touchpad connected there is nothing to allow: the row says so instead of offering a grant.
+    const bool touchpadMissing = !inputMonitoringGranted_ && model_.touchpadAccess() == TouchpadAccess::noTouchpad;
+    const auto key = std::make_tuple(inputMonitoringGranted_, accessibilityGranted_, shown.showsAccessibility, touchpadMissing);
     if (permissionsShown_ == key)
         return;
     permissionsShown_ = key;
@@ -194,7 +196,15 @@ void ThreeFingerOnboardingStep::rebuildPermissions()
         }
         permissionsLayout_->addWidget(control);
     };
-    addControl(inputMonitoringName, inputMonitoringGranted_, PermissionPane::inputMonitoring);
+    if (touchpadMissing) {
+        auto* label = new ZeriLabel(QStringLiteral("info.circle"), QString::fromUtf8(noTouchpadLabel),
+                                    zeriSystemFont(13, QFont::Medium));
+        label->setColor(ZeriColor::secondary());
+        label->setPalette(OnboardingPalette::palette());
+        permissionsLayout_->addWidget(label);
+    } else {
+        addControl(inputMonitoringName, inputMonitoringGranted_, PermissionPane::inputMonitoring);
+    }
     if (shown.showsAccessibility)
         addControl(accessibilityName, accessibilityGranted_, PermissionPane::accessibility);
 }

@@ -41,6 +41,8 @@ public:
     // "Allow Input Monitoring" while not granted, "Input Monitoring — Allowed" once granted.
     static QString permissionText(const QString& name, bool granted);
 
+    // In place of the Input Monitoring control while no touchpad is connected.
+    static constexpr const char* noTouchpadLabel = "No touchpad connected";
     static constexpr const char* eyebrow = "THREE-FINGER ACTION";
     static constexpr const char* title = "Make three fingers yours.";
     static constexpr const char* detail = "Choose how it feels, allow access, then try your action.";
@@ -82,7 +84,7 @@ private:
     QHBoxLayout* permissionsLayout_;
     QComboBox* actionPicker_;
     // What the permission row was last built for.
-    std::optional<std::tuple<bool, bool, bool>> permissionsShown_;
+    std::optional<std::tuple<bool, bool, bool, bool>> permissionsShown_;
 };
 
 } // namespace tavirel

@@ -82,6 +82,7 @@ VolumeOnboardingStep::VolumeOnboardingStep(TavirelModel& model, bool complete, s
     connect(&model, &TavirelModel::controlTargetChanged, this, &VolumeOnboardingStep::refresh);
     connect(&model, &TavirelModel::volumePercentChanged, this, &VolumeOnboardingStep::refresh);
     connect(&model, &TavirelModel::brightnessPercentChanged, this, &VolumeOnboardingStep::refresh);
+    connect(&model, &TavirelModel::soundOutputAvailableChanged, this, &VolumeOnboardingStep::refresh);
     refresh();
 }
 
@@ -128,6 +129,8 @@ void VolumeOnboardingStep::refresh()
     title_->setTitle(shown.title);
     dial_->setSystemImage(shown.systemImage);
     dial_->setPercentage(shown.percentage);
+    dial_->setUnavailableText(OnboardingTiltedDialHUD::unavailableText(
+        model_.controlTarget() != ControlTarget::brightness, model_.soundOutputAvailable()));
     picker_->setSelection(static_cast<int>(model_.controlTarget()));
     picker_->setEnabled(shown.pickerEnabled);
     refreshFooter();

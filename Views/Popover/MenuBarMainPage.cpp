@@ -3,7 +3,9 @@
 #include "Platform/Appearance/SymbolCatalog.h"
 #include "Stores/TavirelModel.h"
 #include "Views/Kit/ZeriCard.h"
+#include "Views/Kit/ZeriGlassButton.h"
 #include "Views/Kit/ZeriGlassEnvironment.h"
+#include "Views/Kit/ZeriLabel.h"
 #include "Views/Kit/ZeriSwitch.h"
 #include "Views/Kit/ZeriText.h"
 #include "Views/Kit/ZeriTextStyle.h"
@@ -74,7 +76,21 @@ MenuBarMainPage::MenuBarMainPage(TavirelModel& model, PermissionFlowCoordinating
     nowCardLayout_->setContentsMargins(8, 6, 8, 6);
     nowCardLayout_->setSpacing(10);
     stack->addWidget(nowCard_);
-    permissionsCard_ = new ZeriCard(QStringLiteral("Permissions Needed"), QStringLiteral("exclamationmark.shield.fill"),
+    auto* storage = new QWidget;
+    auto* storageColumn = new QVBoxLayout(storage);
+    storageColumn->setContentsMargins(0, 0, 0, 0);
+    storageColumn->setSpacing(8);
+    storageText_ = new ZeriText(QString(), zeriFont(ZeriTextStyle::caption), ZeriColor::primary(), storage);
+    storageText_->setWrapping(true);
+    storageColumn->addWidget(storageText_);
+    storageDismiss_ = new ZeriGlassButton(QStringLiteral("OK"), QString(), false, storage);
+    storageDismiss_->setControlSize(ZeriControlSize::small);
+    connect(storageDismiss_, &QAbstractButton::clicked, this, [this] { model_.dismissStorageProblem(); });
+    storageColumn->addWidget(storageDismiss_, 0, Qt::AlignLeading);
+    storageCard_ = new ZeriCard(QStringLiteral("Not Saved"), QStringLiteral("exclamationmark.triangle.fill"), storage,
+        ZeriColor::red());
+    stack->addWidget(storageCard_);
+    permissionsCard_ = new ZeriCard(QString::fromUtf8(permissionsNeededTitle), QStringLiteral("exclamationmark.shield.fill"),
         new PermissionsSectionContent(model_, permissionFlow, std::move(pointer)), ZeriColor::orange());
     stack->addWidget(permissionsCard_);
     mappingCard_ = new ZeriMappingCard(model_, std::move(onEditShortcut));
@@ -151,6 +167,17 @@ void MenuBarMainPage::refresh()
     masterSwitch_->setOn(model_.isEnabled());
     nowCard_->setVisible(s.showsNowCard);
     permissionsCard_->setVisible(s.showsPermissionsCard);
+    // With no touchpad connected and nothing else missing, no permission is needed: the card only
+    // says that a touchpad is missing.
+    const bool onlyTouchpadMissing = model_.touchpadAccess() == TouchpadAccess::noTouchpad
+        && !model_.backgroundControlReady() && (!model_.needsAccessibilityPermission() || model_.accessibilityTrusted());
+    const QString permissionsTitle = QString::fromUtf8(onlyTouchpadMissing ? noTouchpadTitle : permissionsNeededTitle);
+    if (permissionsCard_->title() != permissionsTitle)
+        permissionsCard_->label()->setText(permissionsTitle);
+    const std::optional<QString>& storageProblem = model_.storageProblem();
+    storageCard_->setVisible(storageProblem.has_value());
+    if (storageProblem && storageText_->text() != *storageProblem)
+        storageText_->setText(*storageProblem);
 }
 
 } // namespace tavirel

@@ -14,6 +14,7 @@ namespace tavirel {
 class PermissionFlowCoordinating;
 class TavirelModel;
 class ZeriCard;
+class ZeriGlassButton;
 class ZeriMappingCard;
 class ZeriSwitch;
 class ZeriText;
@@ -35,6 +36,9 @@ public:
     static State state(bool isEnabled, ControlTarget target, bool permissionsSatisfied);
 
     static constexpr int cardsMaximumHeight = 570;
+    // The permissions card's heading, and the one it takes when only a touchpad is missing.
+    static constexpr const char* permissionsNeededTitle = "Permissions Needed";
+    static constexpr const char* noTouchpadTitle = "No Touchpad Connected";
     static constexpr int footerHeight = 36;
 
     MenuBarMainPage(TavirelModel& model, PermissionFlowCoordinating& permissionFlow, std::function<QPointF()> pointer,
@@ -47,6 +51,10 @@ public:
     QWidget* header() const { return header_; }
     QWidget* nowCard() const { return nowCard_; }
     ZeriCard* permissionsCard() const { return permissionsCard_; }
+    // Shown while the model reports settings that cannot be saved; its OK button dismisses it.
+    ZeriCard* storageCard() const { return storageCard_; }
+    ZeriText* storageText() const { return storageText_; }
+    ZeriGlassButton* storageDismissButton() const { return storageDismiss_; }
     ZeriMappingCard* mappingCard() const { return mappingCard_; }
     QWidget* footerFrame() const { return footerFrame_; }
     ZeriSwitch* masterSwitch() const { return masterSwitch_; }
@@ -67,6 +75,9 @@ private:
     QWidget* nowCard_;
     QVBoxLayout* nowCardLayout_;
     ZeriCard* permissionsCard_;
+    ZeriCard* storageCard_;
+    ZeriText* storageText_;
+    ZeriGlassButton* storageDismiss_;
     ZeriMappingCard* mappingCard_;
     QWidget* footerFrame_;
 };

@@ -46,6 +46,16 @@ QString levelText(int percent)
     return QString::number(percent) + QLatin1Char('%');
 }
 
+QString levelText(ControlTarget target, int percent, bool soundOutputAvailable)
+{
+    return levelControlsEnabled(target, soundOutputAvailable) ? levelText(percent) : noSoundOutputText;
+}
+
+bool levelControlsEnabled(ControlTarget target, bool soundOutputAvailable)
+{
+    return target != ControlTarget::volume || soundOutputAvailable;
+}
+
 double sliderOpacity(ControlTarget target, bool isMuted)
 {
     return target == ControlTarget::volume && isMuted ? mutedSliderOpacity : 1.0;

@@ -30,6 +30,11 @@ int percentForSliderValue(double value);
 QString heading(ControlTarget target);
 // "37%": a plain whole number, no grouping, no decimals.
 QString levelText(int percent);
+// The level as the card shows it: levelText, or noSoundOutputText for a volume that cannot be read.
+QString levelText(ControlTarget target, int percent, bool soundOutputAvailable);
+// The slider and the Mute button act only on a level that is there.
+bool levelControlsEnabled(ControlTarget target, bool soundOutputAvailable);
+inline const QString noSoundOutputText = QStringLiteral("No sound output");
 // 0.55 while the muted volume shows, else 1.
 double sliderOpacity(ControlTarget target, bool isMuted);
 // The Mute/Unmute button, shown for the volume only.

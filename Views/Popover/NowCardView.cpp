@@ -62,6 +62,7 @@ NowCardView::NowCardView(TavirelModel& model, QWidget* parent)
     for (auto signal : { &TavirelModel::volumePercentChanged, &TavirelModel::brightnessPercentChanged })
         connect(&model_, signal, this, &NowCardView::refresh);
     connect(&model_, &TavirelModel::isMutedChanged, this, &NowCardView::refresh);
+    connect(&model_, &TavirelModel::soundOutputAvailableChanged, this, &NowCardView::refresh);
     connect(&model_, &TavirelModel::showOverlayChanged, this, &NowCardView::refresh);
     connect(&model_, &TavirelModel::controlTargetChanged, this, &NowCardView::refresh);
 
@@ -92,8 +93,12 @@ void NowCardView::refresh()
     const ControlTarget target = model_.controlTarget();
     const int percent = currentPercent();
     heading_->setText(NowCardModel::heading(target));
-    level_->setText(NowCardModel::levelText(percent));
+    level_->setText(NowCardModel::levelText(target, percent, model_.soundOutputAvailable()));
     slider_->setValue(percent);
+    // Without a sound server there is no level to set: the controls rest instead of springing back.
+    const bool enabled = NowCardModel::levelControlsEnabled(target, model_.soundOutputAvailable());
+    slider_->setEnabled(enabled);
+    mute_->setEnabled(enabled);
 
     // Changes caused by the mute state ease in and out over 0.16 s; a new target shows at once.
     const double opacity = NowCardModel::sliderOpacity(target, model_.isMuted());

@@ -30,7 +30,7 @@ PermissionsSectionContent::PermissionsSectionContent(TavirelModel& model, Permis
 PermissionsSectionModel::Inputs PermissionsSectionContent::inputs(const TavirelModel& model)
 {
     return { model.permissionsSatisfied(), model.backgroundControlReady(), model.needsAccessibilityPermission(),
-        model.accessibilityTrusted(), model.rawTrackpadReady(), model.controlTarget() };
+        model.accessibilityTrusted(), model.rawTrackpadReady(), model.controlTarget(), model.touchpadAccess() };
 }
 
 void PermissionsSectionContent::refresh()
@@ -73,6 +73,11 @@ void PermissionsSectionContent::rebuild(const PermissionsSectionModel::Content& 
     auto* column = new QVBoxLayout(body_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
+    if (!content.notice.isEmpty()) {
+        auto* notice = new ZeriText(content.notice, zeriFont(ZeriTextStyle::subheadline), ZeriColor::primary(), body_);
+        notice->setWrapping(true);
+        column->addWidget(notice);
+    }
     for (const PermissionsSectionModel::RequestRow& request : content.requests) {
         auto* item = new QVBoxLayout;
         item->setSpacing(4);
@@ -88,6 +93,8 @@ void PermissionsSectionContent::rebuild(const PermissionsSectionModel::Content& 
         item->addWidget(detail);
         column->addLayout(item);
     }
+    if (content.hint.isEmpty())
+        return;
     auto* hint = new ZeriText(content.hint, zeriFont(ZeriTextStyle::caption), ZeriColor::secondary(), body_);
     hint->setWrapping(true);
     column->addWidget(hint);

@@ -9,16 +9,27 @@ Content content(const Inputs& in)
         result.granted = true;
         return result;
     }
-    if (!in.backgroundControlReady)
+    const bool touchpadMissing = !in.backgroundControlReady && in.touchpad == TouchpadAccess::noTouchpad;
+    if (touchpadMissing)
+        result.notice = noTouchpadText;
+    else if (!in.backgroundControlReady)
         result.requests.push_back({ PermissionPane::inputMonitoring, QStringLiteral("Grant Input Monitoring"),
             QStringLiteral("Lets the zeri work while other apps are active.") });
     if (in.needsAccessibilityPermission && !in.accessibilityTrusted)
         result.requests.push_back({ PermissionPane::accessibility, QStringLiteral("Grant Accessibility"),
             in.controlTarget == ControlTarget::brightness ? QStringLiteral("Required for brightness control.")
                                                           : QStringLiteral("Required for the Play/Pause media key.") });
-    result.hint = in.rawTrackpadReady
-        ? QStringLiteral("Background control is active. The Input Monitoring grant may update after a relaunch.")
-        : QStringLiteral("Tap Grant, then drag the Tavirel icon into the Settings list.");
+    // What the help panel behind each Grant button offers.
+    if (in.rawTrackpadReady)
+        result.hint = QStringLiteral("Background control is active. The Input Monitoring grant may update after a relaunch.");
+    else if (!in.backgroundControlReady && in.touchpad == TouchpadAccess::unreadableRuleInstalled)
+        result.hint = QStringLiteral("Tavirel's touchpad rule is installed, but your touchpad cannot be read yet: plug "
+                                     "it in again, or log out and back in.");
+    else if (!in.backgroundControlReady && !touchpadMissing)
+        result.hint = QStringLiteral("Your touchpad cannot be read yet. Grant shows the one command that installs "
+                                     "Tavirel's touchpad rule; run it in a terminal.");
+    else if (!result.requests.empty())
+        result.hint = QStringLiteral("Grant shows the commands that give Tavirel this access; run them in a terminal.");
     return result;
 }
 

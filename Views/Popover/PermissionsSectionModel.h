@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/ControlTarget.h"
+#include "Platform/Session/PrivacyAccess.h"
 #include "Services/PermissionPane.h"
 
 #include <QPointF>
@@ -21,6 +22,7 @@ struct Inputs {
     bool accessibilityTrusted = false;
     bool rawTrackpadReady = false;
     ControlTarget controlTarget = ControlTarget::volume;
+    TouchpadAccess touchpad = TouchpadAccess::unreadable;
 };
 
 struct RequestRow {
@@ -34,12 +36,15 @@ struct Content {
     bool granted = false;             // the "all set" line instead of requests
     std::vector<RequestRow> requests; // Input Monitoring first
     QString hint;                     // under the requests
+    QString notice;                   // above the requests: no touchpad to read
     bool operator==(const Content&) const = default;
 };
 
 inline const QString grantedText = QStringLiteral("All set — Tavirel has the access it needs.");
 // The same words as the settings page's button: both open our permission help panel.
 inline const QString openSettingsTitle = QStringLiteral("Open Permission Help");
+inline const QString noTouchpadText
+    = QStringLiteral("No touchpad is connected, so there is nothing to grant. The gestures start when you connect one.");
 
 Content content(const Inputs& inputs);
 

@@ -37,8 +37,11 @@ QString overlayHelp(bool showOverlay)
                        : QStringLiteral("Turn on the floating overlay to mirror system volume and brightness changes.");
 }
 
-QString channelHelp(UpdateChannel channel)
+QString channelHelp(UpdateChannel channel, bool updatesSetUp)
 {
+    if (!updatesSetUp)
+        return QStringLiteral("Updates are not set up in this build: it names no update feed for this channel, so "
+                              "Tavirel does not check for updates.");
     return channel == UpdateChannel::stable ? QStringLiteral("Stable receives tested public releases.")
                                             : QStringLiteral("Beta receives previews and all stable releases.");
 }
@@ -82,9 +85,11 @@ std::vector<SettingsRowContent> rows(SettingsCard card, const SettingsPageState&
         add(R::replayOnboardingButton, QStringLiteral("Replay Onboarding"));
         add(R::channelDivider);
         add(R::updateChannelPicker, QStringLiteral("Update channel"), text(title(state.channel)));
-        add(R::channelHelp, channelHelp(state.channel));
-        add(R::checkDivider);
-        add(R::checkForUpdatesButton, QStringLiteral("Check for Updates\u2026"));
+        add(R::channelHelp, channelHelp(state.channel, state.updatesSetUp));
+        if (state.updatesSetUp) {
+            add(R::checkDivider);
+            add(R::checkForUpdatesButton, QStringLiteral("Check for Updates\u2026"));
+        }
         add(R::diagnosticsDivider);
         add(R::inputBackendLine, QStringLiteral("Input backend"), state.gestureBackendDescription);
         add(R::lastInputLine, QStringLiteral("Last input"), state.lastInputSource);

@@ -56,6 +56,8 @@ struct SettingsPageState {
     HUDAppearanceMode hudAppearance = HUDAppearanceMode::clearLiquidGlass;
     bool launchAtLogin = false;
     std::optional<QString> launchAtLoginError;
+    // The build names an update feed for the chosen channel.
+    bool updatesSetUp = true;
     bool permissionsSatisfied = false;
     UpdateChannel channel = UpdateChannel::stable;
     QString gestureBackendDescription;
@@ -88,7 +90,7 @@ std::vector<SettingsRowContent> rows(SettingsCard card, const SettingsPageState&
 
 QString appearanceHelp(bool liquidGlassEnabled);
 QString overlayHelp(bool showOverlay);
-QString channelHelp(UpdateChannel channel);
+QString channelHelp(UpdateChannel channel, bool updatesSetUp = true);
 
 // "Off", or "On · <position> · <appearance>".
 QString overlaySummary(bool showOverlay, OverlayPosition position, HUDAppearanceMode appearance);

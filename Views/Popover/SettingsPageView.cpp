@@ -136,6 +136,7 @@ SettingsPageState SettingsPageView::state() const
     state.launchAtLoginError = model_.launchAtLoginError();
     state.permissionsSatisfied = model_.permissionsSatisfied();
     state.channel = updater_.channel();
+    state.updatesSetUp = updater_.updatesSetUp();
     state.gestureBackendDescription = model_.gestureBackendDescription();
     state.lastInputSource = model_.lastInputSource();
     state.dataStatus = dataActions_.dataStatus();

@@ -2,6 +2,7 @@
 
 #include "App/AppOpenPresentationPolicy.h"
 #include "App/PopoverPageResetCoordinator.h"
+#include "Platform/Notifications/MemoryDesktopNotifications.h"
 #include "App/StatusItemConfiguration.h"
 #include "Platform/Display/MemoryScreens.h"
 #include "Platform/Input/FakeInputMonitors.h"
@@ -52,6 +53,7 @@ protected:
         platform.exitProcess = [this](int status) { exits.push_back(status); };
         platform.processId = 4242;
         platform.executablePath = QStringLiteral("/opt/tavirel/bin/tavirel");
+        platform.desktopNotifications = notifications;
 
         AppDelegate::Factories f;
         f.model = [this](bool uiLab) -> TavirelModel& {
@@ -104,6 +106,7 @@ protected:
     MemoryProcessLauncher launcher;
     std::optional<QRect> iconFrame = QRect(1400, 0, 22, 22);
     bool trayAvailable = true;
+    std::shared_ptr<MemoryDesktopNotifications> notifications = std::make_shared<MemoryDesktopNotifications>();
     std::vector<int> exits;
     QStringList steps;
     MemoryStatusItem* item = nullptr;
@@ -124,6 +127,7 @@ TEST_F(AppDelegateTest, LaunchRunsItsStepsInOrder)
     EXPECT_TRUE(item->hasAction());
     EXPECT_TRUE(log.contains("Created visible system tray status item"));
     EXPECT_FALSE(rig.model->showOnboarding()) << "the tour was completed";
+    EXPECT_TRUE(notifications->posted.empty()) << "with a tray there is nothing to tell";
 }
 
 TEST_F(AppDelegateTest, AnUncompletedTourOpensOnceTheControllerExists)
@@ -179,7 +183,12 @@ TEST_F(AppDelegateTest, ADesktopWithoutATraySaysSoOnceAndKeepsRunning)
     trayAvailable = false;
     Log::Capture log;
     launch();
-    EXPECT_TRUE(log.contains("found no system tray"));
+    // Said where the person looks: one desktop notification, and no console line besides.
+    ASSERT_EQ(notifications->posted.size(), 1u);
+    EXPECT_EQ(notifications->posted[0].summary, "Tavirel is running without a tray icon");
+    EXPECT_EQ(notifications->posted[0].body,
+        "This desktop has no system tray. Tavirel's gestures keep working; to open its popup, start Tavirel again.");
+    EXPECT_FALSE(log.contains("found no system tray"));
     EXPECT_TRUE(rig.model->didStart());
     // A second start still opens the popup, under the pointer.
     item->frame.reset(); // no tray: no icon frame
@@ -187,6 +196,16 @@ TEST_F(AppDelegateTest, ADesktopWithoutATraySaysSoOnceAndKeepsRunning)
     rig.scheduler.runNextTurns();
     ASSERT_TRUE(popoverShown());
     EXPECT_TRUE(delegate->statusPopover()->geometry().contains(QPoint(700, 460)));
+}
+
+TEST_F(AppDelegateTest, WithoutANotificationServiceTheMissingTrayIsAConsoleLine)
+{
+    trayAvailable = false;
+    notifications->serviceAnswers = false;
+    Log::Capture log;
+    launch();
+    EXPECT_EQ(notifications->posted.size(), 1u);
+    EXPECT_TRUE(log.contains("found no system tray"));
 }
 
 TEST_F(AppDelegateTest, PresentationPolicy)

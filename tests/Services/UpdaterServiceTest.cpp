@@ -478,6 +478,35 @@ TEST(UpdaterServiceChannel, EveryAssignmentStoresAndLogsAndPicksTheFeed)
     EXPECT_EQ(announced, 2);
     // The beta channel has no feed in this build, and does not borrow the stable one.
     EXPECT_EQ(service->feedAddress(), std::nullopt);
+    // There is nothing to check on it: not set up, and no failure to show.
+    EXPECT_FALSE(service->updatesSetUp());
+    service->checkForUpdates();
+    EXPECT_EQ(service->presentationState(), S::Idle {});
+    EXPECT_EQ(rig.engine->checkCount, 0);
+    service->setChannel(UpdateChannel::stable);
+    EXPECT_TRUE(service->updatesSetUp());
+}
+
+// A build without any feed (every development build) makes no engine: no automatic check runs, a
+// check does nothing, and no "Update failed" ever shows for it.
+TEST(UpdaterServiceChannel, ABuildWithoutAFeedNeverStartsItsEngine)
+{
+    MemoryDefaults defaults;
+    int made = 0;
+    UpdaterService::Environment environment;
+    environment.makeEngine = [&](UpdateEngineDelegate& delegate) {
+        ++made;
+        return std::make_unique<FakeUpdateEngine>(delegate);
+    };
+    Log::Capture log;
+    UpdaterService service(true, defaults, std::move(environment), std::nullopt, std::nullopt, "10");
+    EXPECT_EQ(made, 0);
+    EXPECT_TRUE(log.contains("Updates are not set up in this build"));
+    EXPECT_FALSE(service.updatesSetUp());
+    EXPECT_FALSE(service.automaticallyChecksForUpdates());
+    service.checkForUpdates();
+    EXPECT_EQ(service.presentationState(), S::Idle {});
+    EXPECT_FALSE(service.footerPresentation());
 }
 
 TEST(UpdaterServiceChannel, AnswersPermissionWithAutomaticChecks)

@@ -3,6 +3,8 @@
 #include "Platform/Log/Log.h"
 #include "support/ModelRig.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 using namespace tavirel;
@@ -263,6 +265,31 @@ TEST(TavirelModelLiveState, ThePermissionPollChangesSpeedWithThePermissions)
     EXPECT_EQ(tick(10.0), 1);
     EXPECT_TRUE(model.permissionTimerIsFast());
     EXPECT_EQ(tick(1.0), 1);
+    EXPECT_EQ(rig.scheduler.pendingCount(), 1u) << "one poll timer, never two";
+}
+
+// With no touchpad there is nothing to grant: the poll stays slow, and a touchpad that arrives is heard
+// of through the device watch, not by the next tick.
+TEST(TavirelModelLiveState, WithNoTouchpadThePollIsSlowAndAnArrivingTouchpadIsHeardOf)
+{
+    ModelRig rig;
+    rig.privacy->accessibilityTrusted = true;
+    rig.privacy->touchpadWithoutAccess = TouchpadAccess::noTouchpad;
+    TavirelModel& model = rig.make();
+    model.start();
+    EXPECT_EQ(model.touchpadAccess(), TouchpadAccess::noTouchpad);
+    EXPECT_FALSE(model.permissionsSatisfied()) << "no background input without a touchpad";
+    EXPECT_FALSE(model.hasPermissionToGrant());
+    EXPECT_FALSE(model.permissionTimerIsFast());
+
+    // Plugged in, but not readable: now there is something to grant, and the poll speeds up at once.
+    rig.privacy->touchpadWithoutAccess = TouchpadAccess::unreadable;
+    rig.touchpads.plugIn(EvdevRecording::parseEvemu("N: Touchpad\nE: 0.000000 0001 001e 0001\n"), true);
+    QCoreApplication::processEvents();
+    rig.scheduler.runNextTurns();
+    EXPECT_EQ(model.touchpadAccess(), TouchpadAccess::unreadable);
+    EXPECT_TRUE(model.hasPermissionToGrant());
+    EXPECT_TRUE(model.permissionTimerIsFast());
     EXPECT_EQ(rig.scheduler.pendingCount(), 1u) << "one poll timer, never two";
 }
 

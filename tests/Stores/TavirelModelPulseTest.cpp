@@ -1,6 +1,7 @@
 #include "Stores/TavirelModel.h"
 
 #include "Platform/Audio/PulseAudioObjects.h"
+#include "Platform/Audio/SoundServerWatch.h"
 #include "Platform/Touchpad/EvdevRecording.h"
 #include "support/GestureMonitorHarness.h"
 #include "support/ModelRig.h"
@@ -58,5 +59,33 @@ TEST(TavirelModelPulse, ARecordedRotationMovesTheSinkIsCountedAndShowsItsPercent
     EXPECT_NEAR(counted.volumeDeltaPercent, sinkPercent - 50, 1.0);
     rig.scheduler.advance(UsageStatsStore::publishDelay);
     EXPECT_EQ(rig.stats->stats().totals().volumeSessions, 1) << "published half a second later";
+    server.resetDefaultSink();
+}
+
+// The sound server stopped: the model says there is no sound output (not 0 %), and hears the server
+// come back through its socket's folder, without asking it again and again in between.
+TEST(TavirelModelPulse, AStoppedSoundServerIsNoSoundOutputUntilItComesBack)
+{
+    PulseTestServer server;
+    if (!server.isAvailable())
+        GTEST_SKIP() << server.whyUnavailable().toStdString();
+    ModelRig rig;
+    rig.volume = std::make_shared<SystemVolumeService>(std::make_shared<PulseAudioObjects>());
+    rig.watchSoundServer = [](std::function<void()> onChange) -> std::unique_ptr<QObject> {
+        return SoundServerWatch::create(SoundServerWatch::sessionSocketPath(), std::move(onChange));
+    };
+    TavirelModel& model = rig.make();
+    EXPECT_TRUE(model.soundOutputAvailable());
+
+    ASSERT_TRUE(server.stop());
+    model.refreshVolume();
+    EXPECT_FALSE(model.soundOutputAvailable());
+    EXPECT_EQ(rig.scheduler.pendingCount(), 0u) << "nothing timed while no server shows up";
+
+    ASSERT_TRUE(server.restart());
+    EXPECT_TRUE(waitUntil([&] {
+        rig.scheduler.advance(TavirelModel::soundServerRetryDelay);
+        return model.soundOutputAvailable();
+    }, 5000));
     server.resetDefaultSink();
 }

@@ -210,7 +210,10 @@ TEST(TavirelModelSettings, LaunchAtLoginCallsTheLoginItemOnEveryAssignmentAndSho
     Log::Capture log;
     rig.loginItem->failure = LoginItemError(LoginItemError::Code::notWritten, "/x/autostart/t.desktop", "Permission denied");
     model.setLaunchAtLogin(false);
-    EXPECT_EQ(model.launchAtLoginError(), QString("Launch at login could not be updated in this build."));
+    // The real cause, as the login item gave it.
+    EXPECT_EQ(model.launchAtLoginError(),
+        QString("Launch at login could not be updated: The login item /x/autostart/t.desktop could not be written: "
+                "Permission denied"));
     EXPECT_EQ(rig.defaults.values.boolValue("launchAtLogin"), false) << "the setting keeps what was assigned";
     EXPECT_TRUE(log.contains("Tavirel launch-at-login update failed: "));
     EXPECT_TRUE(log.contains("Permission denied"));
@@ -218,6 +221,46 @@ TEST(TavirelModelSettings, LaunchAtLoginCallsTheLoginItemOnEveryAssignmentAndSho
     rig.loginItem->failure.reset();
     model.setLaunchAtLogin(false);
     EXPECT_FALSE(model.launchAtLoginError());
+}
+
+// Settings and statistics that cannot reach the disk are told once, in plain words naming the file;
+// where the folder cannot be written at all the tour does not open at every start for that reason.
+TEST(TavirelModelSettings, SettingsThatCannotBeSavedAreToldOnceAndKeepTheTourAway)
+{
+    const Defaults::WriteProblem readOnly { "/home/u/.config/tavirel/com.kestrune.tavirel.json", "Permission denied" };
+    {
+        ModelRig rig;
+        rig.defaults.problem = readOnly;
+        TavirelModel& model = rig.make();
+        ASSERT_TRUE(model.storageProblem());
+        EXPECT_EQ(*model.storageProblem(), TavirelModel::storageProblemText(readOnly.file, readOnly.reason));
+        EXPECT_TRUE(model.storageProblem()->contains("/home/u/.config/tavirel/com.kestrune.tavirel.json (Permission denied)"));
+        model.presentOnboardingIfNeeded();
+        EXPECT_FALSE(model.showOnboarding()) << "the finished tour could never be remembered";
+        // The tour still runs when asked for, and its completion holds for this run.
+        model.replayOnboarding();
+        model.completeOnboarding();
+        model.presentOnboardingIfNeeded();
+        EXPECT_FALSE(model.showOnboarding());
+    }
+    {
+        ModelRig rig;
+        TavirelModel& model = rig.make();
+        EXPECT_FALSE(model.storageProblem());
+        int told = 0;
+        QObject::connect(&model, &TavirelModel::storageProblemChanged, [&] { ++told; });
+        rig.defaults.failure = Defaults::WriteProblem { readOnly.file, "No space left on device" };
+        model.setShowOverlay(false);
+        model.setSensitivity(SensitivityLevel::high);
+        EXPECT_EQ(told, 1) << "once, not at every failed write";
+        ASSERT_TRUE(model.storageProblem());
+        EXPECT_TRUE(model.storageProblem()->contains("(No space left on device)"));
+        EXPECT_EQ(model.showOverlay(), false) << "kept in memory";
+        model.dismissStorageProblem();
+        EXPECT_FALSE(model.storageProblem());
+        model.setShowOverlay(true);
+        EXPECT_FALSE(model.storageProblem()) << "dismissed: not shown again in this run";
+    }
 }
 
 // After a failed registration the setting stays on, and the next run would show the switch on with no
@@ -253,7 +296,7 @@ TEST(TavirelModelSettings, ALaunchAtLoginSettingTheLoginItemDoesNotMatchShowsThe
         TavirelModel& model = rig.make();
         EXPECT_EQ(model.launchAtLoginError().has_value(), c.showsError) << c.stored.value_or(false) << c.registered.value_or(false);
         if (c.showsError) {
-            EXPECT_EQ(*model.launchAtLoginError(), QString(TavirelModel::launchAtLoginErrorText));
+            EXPECT_EQ(*model.launchAtLoginError(), QString(TavirelModel::launchAtLoginMismatchText));
         }
         EXPECT_TRUE(rig.defaults.writes.isEmpty());
         EXPECT_EQ(rig.loginItem->calls, 0);

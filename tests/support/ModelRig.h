@@ -79,6 +79,7 @@ struct ModelRig : LaptopDisplays {
         d.loginItem = login;
         d.mediaPlayback = mediaPlayback;
         d.notificationCenter = &notifications;
+        d.watchSoundServer = watchSoundServer;
         model = std::make_unique<TavirelModel>(std::move(d));
         return *model;
     }
@@ -93,12 +94,21 @@ struct ModelRig : LaptopDisplays {
         audio->setFloat(speaker, SystemVolumeService::propertyAddress(AudioObjectConstants::volumeScalar, 0), level);
         audio->setUInt32(speaker, SystemVolumeService::propertyAddress(AudioObjectConstants::mute, 0), muted ? 1 : 0);
     }
+    // Every volume element of the speaker answers `status` to reads (ok again: readable), as when the
+    // sound server is gone.
+    void failVolumeReads(int32_t status)
+    {
+        for (uint32_t element : { 0u, 1u, 2u })
+            audio->failReads(speaker, SystemVolumeService::propertyAddress(AudioObjectConstants::volumeScalar, element), status);
+    }
     bool speakerMuted() const
     {
         return *audio->uint32Value(speaker, SystemVolumeService::propertyAddress(AudioObjectConstants::mute, 0)) != 0;
     }
 
     VirtualScheduler scheduler;
+    // Unset: no watch of the sound server (in-memory audio has none).
+    std::function<std::unique_ptr<QObject>(std::function<void()>)> watchSoundServer;
     // The gesture monitor's own scheduler; the model's by default.
     Scheduler* gestureScheduler = &scheduler;
     FixedClock clock { localInstant(2025, 3, 31, 12) };

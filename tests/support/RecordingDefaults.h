@@ -18,9 +18,12 @@ public:
     {
         writes << QStringLiteral("set ") + key;
         values.setValue(key, value);
+        if (failure)
+            reportWriteFailure(*failure);
         if (onWrite)
             onWrite(key);
     }
+    std::optional<WriteProblem> writeProblem() const override { return problem; }
     void remove(const QString& key) override
     {
         writes << QStringLiteral("remove ") + key;
@@ -32,6 +35,9 @@ public:
 
     MemoryDefaults values;
     QStringList writes;
+    // Told before writing (a folder that cannot be written), and at every write while set.
+    std::optional<WriteProblem> problem;
+    std::optional<WriteProblem> failure;
     // Called after each write, with its key.
     std::function<void(const QString&)> onWrite;
 };

@@ -9,7 +9,9 @@
 // After gtest: Xlib's macros (None, Bool) would clash with its names.
 #include <X11/Xlib.h>
 #include "Platform/Appearance/SystemAccessibilityOptions.h"
+#include "Platform/Appearance/X11CompositorWatch.h"
 #include "Platform/Time/VirtualScheduler.h"
+#include "support/PollUntil.h"
 
 using namespace tavirel;
 
@@ -45,17 +47,37 @@ TEST(AccessibilityOptionsX11, CompositorIsTheOwnerOfTheScreensSelection)
     EXPECT_FALSE(x11CompositorRunning(dpy, unusedScreen));
 }
 
-TEST(AccessibilityOptionsX11, SystemOptionsSeeTheCompositor)
+TEST(AccessibilityOptionsX11, SystemOptionsSeeTheCompositorWithoutATimer)
 {
     VirtualScheduler scheduler;
     SystemAccessibilityOptions options(scheduler, QStringLiteral(TAVIREL_FIXTURES_DIR "/fake-gsettings"));
     EXPECT_TRUE(options.compositorRunning());
     EXPECT_FALSE(options.reduceTransparency());
-    // The periodic check finds nothing changed and stays quiet.
-    int changed = 0;
-    QObject::connect(&options, &AccessibilityOptions::changed, [&] { ++changed; });
-    scheduler.advance(SystemAccessibilityOptions::compositorPollInterval * 2);
-    EXPECT_EQ(changed, 0);
+    // Followed by selection events: nothing is left to wake the program up at rest.
+    EXPECT_TRUE(options.watchesCompositorEvents());
+    EXPECT_EQ(scheduler.pendingCount(), 0u);
+}
+
+// A compositor arriving and leaving on a screen, told by events alone (no timer runs here).
+TEST(AccessibilityOptionsX11, CompositorWatchHearsOwnersComeAndGo)
+{
+    const int unusedScreen = 7;
+    int changes = 0;
+    auto watch = X11CompositorWatch::create(QByteArray(), unusedScreen, [&] { ++changes; });
+    ASSERT_NE(watch, nullptr);
+    EXPECT_FALSE(watch->compositorRunning());
+
+    Display* claimant = XOpenDisplay(nullptr);
+    ASSERT_NE(claimant, nullptr);
+    const Window window = XCreateSimpleWindow(claimant, DefaultRootWindow(claimant), 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner(claimant, XInternAtom(claimant, "_NET_WM_CM_S7", False), window, CurrentTime);
+    XSync(claimant, False);
+    ASSERT_TRUE(test::pollUntil([&] { return changes == 1; }));
+    EXPECT_TRUE(watch->compositorRunning());
+
+    XCloseDisplay(claimant); // the compositor quits
+    ASSERT_TRUE(test::pollUntil([&] { return changes == 2; }));
+    EXPECT_FALSE(watch->compositorRunning());
 }
 
 } // namespace

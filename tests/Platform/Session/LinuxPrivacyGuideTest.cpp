@@ -25,6 +25,11 @@ TEST(LinuxPrivacyGuide, OpensOnePanelWithThePanesCommandsAndClosesIt)
     guide.authorize(PrivacyPane::inputMonitoring, QRectF(0, 0, 32, 32));
     EXPECT_NE(guide.panel(), first);
     EXPECT_EQ(guide.panel()->findChild<QLabel*>()->text(), PrivacyAccess::helpText(PrivacyPane::inputMonitoring));
+    // The panel says what fits the touchpad now: with none connected there is no command to run.
+    access.touchpadWithoutAccess = TouchpadAccess::noTouchpad;
+    guide.authorize(PrivacyPane::inputMonitoring, QRectF(0, 0, 32, 32));
+    EXPECT_EQ(guide.panel()->findChild<QLabel*>()->text(),
+        PrivacyAccess::helpText(PrivacyPane::inputMonitoring, TouchpadAccess::noTouchpad));
     guide.closePanel();
     EXPECT_FALSE(guide.isPanelOpen());
     EXPECT_FALSE(guide.isPanelFrontmost());

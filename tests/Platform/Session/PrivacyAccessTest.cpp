@@ -17,12 +17,14 @@ struct Probe {
     QStringList nodes;
     QStringList readable;
     bool canSynthesize = false;
+    bool ruleInstalled = false;
     std::vector<PrivacyPane> shown;
 
     LinuxPrivacyAccess access()
     {
         return LinuxPrivacyAccess({ [this] { return nodes; }, [this](const QString& n) { return readable.contains(n); },
-            [this] { return canSynthesize; }, [this](PrivacyPane pane) { shown.push_back(pane); } });
+            [this] { return canSynthesize; }, [this](PrivacyPane pane) { shown.push_back(pane); },
+            [this] { return ruleInstalled; } });
     }
 };
 
@@ -33,20 +35,27 @@ TEST(LinuxPrivacyAccess, InputMonitoringIsHeldWhenAnyTouchpadNodeCanBeRead)
     struct Case {
         QStringList nodes;
         QStringList readable;
-        bool granted;
+        bool ruleInstalled;
+        TouchpadAccess touchpad;
     };
     const Case cases[] = {
-        { { }, { }, false },
-        { { "/dev/input/event4" }, { }, false },
-        { { "/dev/input/event4", "/dev/input/event9" }, { "/dev/input/event9" }, true },
+        // Nothing connected is not a missing grant, whatever the rule.
+        { { }, { }, false, TouchpadAccess::noTouchpad },
+        { { }, { }, true, TouchpadAccess::noTouchpad },
+        { { "/dev/input/event4" }, { }, false, TouchpadAccess::unreadable },
+        { { "/dev/input/event4" }, { }, true, TouchpadAccess::unreadableRuleInstalled },
+        { { "/dev/input/event4", "/dev/input/event9" }, { "/dev/input/event9" }, false, TouchpadAccess::readable },
     };
     for (const Case& c : cases) {
         Probe probe;
         probe.nodes = c.nodes;
         probe.readable = c.readable;
+        probe.ruleInstalled = c.ruleInstalled;
         auto access = probe.access();
-        EXPECT_EQ(access.isInputMonitoringTrusted(), c.granted) << c.nodes.join(',').toStdString();
-        EXPECT_EQ(access.requestInputMonitoring(), c.granted);
+        EXPECT_EQ(access.touchpadAccess(), c.touchpad) << c.nodes.join(',').toStdString() << c.ruleInstalled;
+        const bool granted = c.touchpad == TouchpadAccess::readable;
+        EXPECT_EQ(access.isInputMonitoringTrusted(), granted) << c.nodes.join(',').toStdString();
+        EXPECT_EQ(access.requestInputMonitoring(), granted);
         EXPECT_TRUE(probe.shown.empty()); // the request raises nothing; the pane opened next guides
     }
 }
@@ -87,10 +96,23 @@ TEST(LinuxPrivacyAccess, HelpCarriesTheShippedTouchpadRule)
     EXPECT_EQ(shipped, PrivacyAccess::touchpadRule());
     EXPECT_TRUE(shipped.contains("ENV{ID_INPUT_TOUCHPAD}==\"1\"") && shipped.contains("TAG+=\"uaccess\""));
 
-    const QString help = PrivacyAccess::helpText(PrivacyPane::inputMonitoring);
-    EXPECT_TRUE(help.contains("echo '" + shipped + "' | sudo tee /etc/udev/rules.d/60-tavirel-touchpad.rules\n"));
-    EXPECT_TRUE(help.contains("sudo udevadm control --reload\n"));
+    // One command, on one line, so that it is copied whole.
+    const QString command = "echo '" + shipped + "' | sudo tee /etc/udev/rules.d/60-tavirel-touchpad.rules && "
+                            "sudo udevadm control --reload && sudo udevadm trigger --subsystem-match=input";
+    EXPECT_EQ(PrivacyAccess::touchpadRuleCommand(), command);
+    EXPECT_TRUE(PrivacyAccess::helpText(PrivacyPane::inputMonitoring).contains("\n\n" + command + "\n\n"));
     EXPECT_TRUE(PrivacyAccess::helpText(PrivacyPane::accessibility).contains("/dev/uinput"));
+}
+
+TEST(LinuxPrivacyAccess, InputMonitoringHelpSaysWhatFitsTheTouchpad)
+{
+    const auto help = [](TouchpadAccess touchpad) { return PrivacyAccess::helpText(PrivacyPane::inputMonitoring, touchpad); };
+    EXPECT_TRUE(help(TouchpadAccess::noTouchpad).startsWith("No touchpad is connected"));
+    EXPECT_TRUE(help(TouchpadAccess::noTouchpad).contains("nothing to grant"));
+    EXPECT_TRUE(help(TouchpadAccess::unreadableRuleInstalled).contains("plug it in again, or log out and back in"));
+    for (TouchpadAccess touchpad : { TouchpadAccess::noTouchpad, TouchpadAccess::unreadableRuleInstalled, TouchpadAccess::readable })
+        EXPECT_FALSE(help(touchpad).contains("sudo")) << int(touchpad);
+    EXPECT_TRUE(help(TouchpadAccess::unreadable).contains(PrivacyAccess::touchpadRuleCommand()));
 }
 
 TEST(TouchpadNodes, ReadabilityIsAnActualOpen)

@@ -11,6 +11,13 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -238,4 +245,57 @@ TEST(FileDefaults, LoadingRemovesTheTemporaryFilesOfProcessesThatAreGone)
     EXPECT_FALSE(QFile::exists(stale));
     EXPECT_TRUE(QFile::exists(living));
     EXPECT_TRUE(QFile::exists(other)); // another suite's business
+}
+
+namespace {
+
+// Gives up every capability of this process, so that root too meets the folder's mode bits (the
+// tests run as root, whose CAP_DAC_OVERRIDE would write into any folder).
+bool dropAllCapabilities()
+{
+    __user_cap_header_struct header { _LINUX_CAPABILITY_VERSION_3, 0 };
+    __user_cap_data_struct data[2] { };
+    return ::syscall(SYS_capset, &header, data) == 0;
+}
+
+} // namespace
+
+// A settings folder this process may not write: the suite says so before writing, reports every
+// failed write with the file and the reason, and keeps the values in memory. Run in a child process
+// without capabilities, with the folder read-only.
+TEST(FileDefaults, AReadOnlyFolderIsToldBeforeAndAtEveryWrite)
+{
+    QTemporaryDir dir;
+    FileDefaults("suite", testClock, dir.path()).setBool("flag", true);
+    const QString path = dir.path() + "/suite.json";
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0555), 0);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int failures = 0;
+        if (!dropAllCapabilities())
+            ::_exit(10);
+        FileDefaults suite("suite", testClock, dir.path());
+        const auto problem = suite.writeProblem();
+        if (!problem || problem->file != path || problem->reason != QString::fromLocal8Bit(std::strerror(EACCES)))
+            ::_exit(11);
+        std::vector<Defaults::WriteProblem> reported;
+        suite.setWriteFailureHandler([&](const Defaults::WriteProblem& p) { reported.push_back(p); });
+        suite.setBool("flag", false);
+        suite.setInteger("level", 4);
+        failures += reported.size() == 2 ? 0 : 1;
+        failures += !reported.empty() && reported[0].file == path ? 0 : 1;
+        failures += suite.boolValue("flag") == false && suite.integerValue("level") == 4 ? 0 : 1; // kept in memory
+        ::_exit(failures == 0 ? 0 : 12);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0700);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10: capabilities kept, 11: no problem told before writing, 12: writes";
+    EXPECT_EQ(FileDefaults("suite", testClock, dir.path()).boolValue("flag"), true) << "the file was left as it was";
+
+    // The same folder, writable: nothing to tell.
+    EXPECT_FALSE(FileDefaults("suite", testClock, dir.path()).writeProblem());
 }

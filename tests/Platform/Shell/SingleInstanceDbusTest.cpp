@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/TestBusConnections.h"
+
 using namespace tavirel;
 using Role = SingleInstance::Role;
 
@@ -22,20 +24,10 @@ public slots:
     Q_SCRIPTABLE void Activate(const QVariantMap&) { }
 };
 
-// The test bus stands in for the session bus.
 class SingleInstanceDbusTest : public ::testing::Test {
 protected:
-    QDBusConnection connection(const QString& name)
-    {
-        names << name;
-        return QDBusConnection::connectToBus(qEnvironmentVariable("DBUS_SYSTEM_BUS_ADDRESS"), name);
-    }
-    void TearDown() override
-    {
-        for (const QString& name : names)
-            QDBusConnection::disconnectFromBus(name);
-    }
-    QStringList names;
+    QDBusConnection connection(const QString& name) { return bus.connection(name); }
+    test::TestBusConnections bus;
 };
 
 } // namespace
@@ -91,8 +83,7 @@ TEST_F(SingleInstanceDbusTest, AnOwnerThatDoesNotAnswerEndsTheWaitAfterTheBound)
 
 TEST_F(SingleInstanceDbusTest, WithoutABusTheProgramRunsAlone)
 {
-    SingleInstance alone(QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"), "nobus"));
-    names << "nobus";
+    SingleInstance alone(bus.connectTo(QStringLiteral("unix:path=/nonexistent/bus"), "nobus"));
     EXPECT_EQ(alone.claim(), Role::unavailable);
     EXPECT_FALSE(alone.problem().isEmpty());
 }

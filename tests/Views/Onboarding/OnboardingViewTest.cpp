@@ -187,7 +187,7 @@ TEST_F(OnboardingViewTest, OnlyARealChangeOfTheModifierSettingsRestartsItsPracti
     modifier->skipButton()->click();
     settle();
     ASSERT_TRUE(modifier->isComplete());
-    EXPECT_EQ(modifier->statusLabel()->text(), "Alt + rotate recognized");
+    EXPECT_EQ(modifier->statusLabel()->text(), "Practice skipped — not tested");
 
     model().setModifierTarget(model().modifierTarget()); // written back unchanged, as the page does on show
     EXPECT_TRUE(modifier->isComplete());
@@ -203,6 +203,82 @@ TEST_F(OnboardingViewTest, OnlyARealChangeOfTheModifierSettingsRestartsItsPracti
     modifier->skipButton()->click();
     model().setModifierTarget(T::volume);
     EXPECT_TRUE(modifier->isComplete()) << "demo mode resets nothing";
+}
+
+// "Continue without testing" lets the tour go on, but no page claims a gesture that did not happen;
+// one that happens afterwards is recognised as usual.
+TEST_F(OnboardingViewTest, SkippedPracticesSayTheyWereSkippedUntilAGestureIsSeen)
+{
+    startAt(OnboardingStep::volume);
+    makeView();
+    auto* volume = page<VolumeOnboardingStep>();
+    ASSERT_TRUE(volume);
+    volume->skipButton()->click();
+    settle();
+    EXPECT_TRUE(volume->isSkipped());
+    EXPECT_EQ(volume->statusLabel()->text(), "Practice skipped — not tested");
+    EXPECT_FALSE(volume->statusLabel()->isComplete()) << "no success look for a skipped practice";
+    EXPECT_TRUE(volume->navigation()->isPrimaryEnabled());
+
+    // The page made again (back from the next step) still says so.
+    view->tour().navigate(OnboardingStep::modifier);
+    view->tour().navigate(OnboardingStep::volume, -1);
+    settle();
+    EXPECT_EQ(page<VolumeOnboardingStep>()->statusLabel()->text(), "Practice skipped — not tested");
+
+    view->tour().navigate(OnboardingStep::threeFinger);
+    settle();
+    auto* threeFinger = page<ThreeFingerOnboardingStep>();
+    ASSERT_TRUE(threeFinger);
+    threeFinger->skipButton()->click();
+    settle();
+    EXPECT_EQ(threeFinger->statusLabel()->text(), "Practice skipped — not tested");
+    post(OnboardingNotificationNames::tavirelPlayPause);
+    settle();
+    EXPECT_FALSE(threeFinger->isSkipped());
+    EXPECT_EQ(threeFinger->statusLabel()->text(), "Three-finger click recognized");
+}
+
+// With no touchpad connected the practice pages say so instead of asking for a gesture, and the
+// three-finger page offers no grant for it.
+TEST_F(OnboardingViewTest, WithoutATouchpadThePracticePagesSaySo)
+{
+    rig.privacy->accessibilityTrusted = true;
+    rig.privacy->touchpadWithoutAccess = TouchpadAccess::noTouchpad;
+    startAt(OnboardingStep::threeFinger);
+    makeView();
+    auto* threeFinger = page<ThreeFingerOnboardingStep>();
+    ASSERT_TRUE(threeFinger);
+    EXPECT_EQ(threeFinger->statusLabel()->text(), OnboardingPracticePage::noTouchpadText);
+    const QList<QWidget*> controls = threeFinger->permissionControls();
+    ASSERT_FALSE(controls.isEmpty());
+    auto* first = qobject_cast<ZeriLabel*>(controls[0]);
+    ASSERT_TRUE(first) << "a label, not an Allow button";
+    EXPECT_EQ(first->text(), ThreeFingerOnboardingStep::noTouchpadLabel);
+
+    // A readable touchpad arrives: the page asks for the gesture again.
+    rig.privacy->inputMonitoringTrusted = true;
+    model().refreshPermissions();
+    settle();
+    EXPECT_EQ(threeFinger->statusLabel()->text(), "Try it on your trackpad");
+}
+
+// No sound output: the dial says so instead of a level of 0 %, and shows the level again once the
+// output is back.
+TEST_F(OnboardingViewTest, TheVolumeDialSaysWhenThereIsNoSoundOutput)
+{
+    rig.failVolumeReads(AudioObjectStatus::serverUnavailable);
+    startAt(OnboardingStep::volume);
+    makeView();
+    auto* volume = page<VolumeOnboardingStep>();
+    ASSERT_TRUE(volume);
+    EXPECT_EQ(volume->dial().unavailableText(), "No sound output");
+    EXPECT_EQ(volume->dial().accessibilityText(), "No sound output");
+
+    rig.failVolumeReads(AudioObjectStatus::ok);
+    model().refreshVolume();
+    EXPECT_EQ(volume->dial().unavailableText(), "");
+    EXPECT_EQ(volume->dial().accessibilityText(), "50 percent");
 }
 
 TEST_F(OnboardingViewTest, ReturnPressesTheDefaultButtonAndStepsSlideBothWays)
@@ -350,7 +426,7 @@ TEST_F(OnboardingViewTest, CompletionShowsTheLoginItemErrorUnderTheSwitch)
     EXPECT_TRUE(model().launchAtLogin());
     EXPECT_TRUE(complete->launchSwitch()->isOn());
     EXPECT_TRUE(complete->errorLabel()->isVisibleTo(complete));
-    EXPECT_EQ(complete->errorLabel()->text(), "Launch at login could not be updated in this build.");
+    EXPECT_EQ(complete->errorLabel()->text(), "Launch at login could not be updated: The login item /x could not be written: full");
 
     rig.loginItem->failure.reset();
     model().setLaunchAtLogin(true);

@@ -199,6 +199,18 @@ TEST_F(PopoverTest, TheMainPageFollowsTheModel)
     EXPECT_LT(page->nowCard()->y(), page->permissionsCard()->y());
     EXPECT_LT(page->permissionsCard()->y(), page->mappingCard()->y());
 
+    // No touchpad at all, nothing else missing: the card says what is missing, not that a permission is.
+    rig.privacy->touchpadWithoutAccess = TouchpadAccess::noTouchpad;
+    model().refreshPermissions();
+    EXPECT_TRUE(page->permissionsCard()->isVisible());
+    EXPECT_EQ(page->permissionsCard()->title(), "No Touchpad Connected");
+    rig.privacy->inputMonitoringTrusted = true;
+    model().refreshPermissions();
+    EXPECT_FALSE(page->permissionsCard()->isVisible());
+    EXPECT_EQ(page->permissionsCard()->title(), "Permissions Needed");
+    rig.privacy->inputMonitoringTrusted = false;
+    rig.privacy->touchpadWithoutAccess = TouchpadAccess::unreadable;
+
     // The master switch writes the setting; the dot and text follow at once.
     page->masterSwitch()->click();
     EXPECT_FALSE(model().isEnabled());

@@ -145,3 +145,33 @@ TEST_F(NowCardViewTest, OverlaySwitchIsTheModelsSetting)
 }
 
 } // namespace
+
+namespace {
+
+// Without a sound output the card says so and its volume controls rest, instead of showing 0 % with a
+// slider that springs back; the brightness is untouched; the card recovers when an output appears.
+TEST_F(NowCardViewTest, NoSoundOutputIsSaidAndItsControlsRestUntilOneAppears)
+{
+    rig.failVolumeReads(AudioObjectStatus::serverUnavailable);
+    rig.model->refreshVolume();
+    ASSERT_FALSE(rig.model->soundOutputAvailable());
+    const auto view = card();
+    EXPECT_EQ(view->levelLabel()->text(), "No sound output");
+    EXPECT_FALSE(view->slider()->isEnabled());
+    EXPECT_FALSE(view->muteButton()->isEnabled());
+    save(renderOver(view.get(), QColor(40, 40, 44)), "now-card-no-sound-output");
+
+    rig.model->setControlTarget(ControlTarget::brightness);
+    EXPECT_NE(view->levelLabel()->text(), "No sound output");
+    EXPECT_TRUE(view->slider()->isEnabled());
+
+    rig.model->setControlTarget(ControlTarget::volume);
+    rig.failVolumeReads(AudioObjectStatus::ok);
+    rig.setSpeaker(0.42f, false);
+    rig.model->refreshVolume();
+    EXPECT_EQ(view->levelLabel()->text(), "42%");
+    EXPECT_TRUE(view->slider()->isEnabled());
+    EXPECT_TRUE(view->muteButton()->isEnabled());
+}
+
+} // namespace

@@ -11,22 +11,36 @@ TEST(PermissionsSectionModel, RowsAndHintFollowThePermissionState)
 {
     const auto im = PermissionPane::inputMonitoring;
     const auto ax = PermissionPane::accessibility;
-    const QString tapHint = "Tap Grant, then drag the Tavirel icon into the Settings list.";
+    const QString ruleHint = "Your touchpad cannot be read yet. Grant shows the one command that installs Tavirel's "
+                             "touchpad rule; run it in a terminal.";
+    const QString replugHint = "Tavirel's touchpad rule is installed, but your touchpad cannot be read yet: plug it in "
+                               "again, or log out and back in.";
+    const QString commandsHint = "Grant shows the commands that give Tavirel this access; run them in a terminal.";
     const QString activeHint = "Background control is active. The Input Monitoring grant may update after a relaunch.";
     const M::RequestRow imRow { im, "Grant Input Monitoring", "Lets the zeri work while other apps are active." };
     const M::RequestRow axMedia { ax, "Grant Accessibility", "Required for the Play/Pause media key." };
     const M::RequestRow axBrightness { ax, "Grant Accessibility", "Required for brightness control." };
+    const auto unreadable = TouchpadAccess::unreadable;
+    const auto noTouchpad = TouchpadAccess::noTouchpad;
     struct Case {
         const char* what;
         M::Inputs in;
         M::Content out;
     };
     const Case cases[] = {
-        { "nothing granted", { false, false, true, false, false, ControlTarget::volume }, { false, { imRow, axMedia }, tapHint } },
-        { "raw input, accessibility missing", { false, true, true, false, true, ControlTarget::brightness },
+        { "nothing granted", { false, false, true, false, false, ControlTarget::volume, unreadable },
+            { false, { imRow, axMedia }, ruleHint } },
+        { "rule installed, not yet applied", { false, false, false, false, false, ControlTarget::volume,
+            TouchpadAccess::unreadableRuleInstalled }, { false, { imRow }, replugHint } },
+        // Nothing to grant for a touchpad that is not there: no Input Monitoring row, the card says why.
+        { "no touchpad", { false, false, false, false, false, ControlTarget::volume, noTouchpad },
+            { false, { }, { }, M::noTouchpadText } },
+        { "no touchpad, accessibility missing", { false, false, true, false, false, ControlTarget::volume, noTouchpad },
+            { false, { axMedia }, commandsHint, M::noTouchpadText } },
+        { "raw input, accessibility missing", { false, true, true, false, true, ControlTarget::brightness, unreadable },
             { false, { axBrightness }, activeHint } },
-        { "actions target reads the media text", { false, true, true, false, false, ControlTarget::actions },
-            { false, { axMedia }, tapHint } },
+        { "actions target reads the media text", { false, true, true, false, false, ControlTarget::actions, unreadable },
+            { false, { axMedia }, commandsHint } },
         { "accessibility trusted", { true, true, true, true, false, ControlTarget::volume }, { true, { }, { } } },
     };
     for (const Case& c : cases)

@@ -24,6 +24,7 @@ protected:
         bool starting = false)
     {
         UpdaterService::Environment environment;
+        environment.feedAddresses = UpdateFeedAddresses { "https://feeds.example/stable.json", "https://feeds.example/beta.json" };
         environment.makeEngine = [this](UpdateEngineDelegate& delegate) {
             auto made = std::make_unique<FakeUpdateEngine>(delegate);
             engine = made.get();

@@ -75,6 +75,18 @@ TEST(SettingsPageModel, RowsFollowOverlayPermissionsAndChannel)
     }
 }
 
+// A build without a feed for the channel says so where the update controls are, and offers no check.
+TEST(SettingsPageModel, UpdatesNotSetUpInThisBuildOfferNoCheck)
+{
+    SettingsPageState state;
+    state.updatesSetUp = false;
+    const auto general = SettingsPageModel::rows(SettingsCard::general, state);
+    EXPECT_EQ(textOf(general, R::channelHelp), "Updates are not set up in this build: it names no update feed for "
+                                               "this channel, so Tavirel does not check for updates.");
+    for (const SettingsRowContent& row : general)
+        EXPECT_NE(row.row, R::checkForUpdatesButton);
+}
+
 TEST(SettingsPageModel, OptionalLinesAndTheFixedCards)
 {
     SettingsPageState state;
@@ -87,9 +99,9 @@ TEST(SettingsPageModel, OptionalLinesAndTheFixedCards)
         "Use clear Liquid Glass throughout Tavirel.");
 
     // The login item's error shows under its switch only while there is one.
-    state.launchAtLoginError = "Launch at login could not be updated in this build.";
+    state.launchAtLoginError = "Launch at login could not be updated: the autostart entry does not match this switch.";
     const auto general = SettingsPageModel::rows(SettingsCard::general, state);
-    EXPECT_EQ(general[1], (SettingsRowContent { R::launchAtLoginError, "Launch at login could not be updated in this build.", "" }));
+    EXPECT_EQ(general[1], (SettingsRowContent { R::launchAtLoginError, "Launch at login could not be updated: the autostart entry does not match this switch.", "" }));
 
     // The data status line shows once an action has set it.
     EXPECT_EQ(ids(SettingsPageModel::rows(SettingsCard::data, state)), (std::vector<R> { R::dataHelp, R::dataButtons }));

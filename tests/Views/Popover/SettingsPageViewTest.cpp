@@ -31,6 +31,7 @@ protected:
         KitTest::SetUp();
         rig.make();
         UpdaterService::Environment environment;
+        environment.feedAddresses = UpdateFeedAddresses { "https://feeds.example/stable.json", "https://feeds.example/beta.json" };
         environment.makeEngine = [this](UpdateEngineDelegate& delegate) {
             auto made = std::make_unique<FakeUpdateEngine>(delegate);
             engine = made.get();
@@ -153,7 +154,8 @@ TEST_F(SettingsPageViewTest, ControlsWriteIntoTheirOwners)
     inRow<ZeriSwitch>(R::launchAtLoginSwitch)->click();
     EXPECT_TRUE(inRow<ZeriSwitch>(R::launchAtLoginSwitch)->isOn());
     EXPECT_FALSE(page->rowWidget(R::launchAtLoginError)->isHidden());
-    EXPECT_EQ(rowText(R::launchAtLoginError), "Launch at login could not be updated in this build.");
+    EXPECT_EQ(rowText(R::launchAtLoginError),
+        "Launch at login could not be updated: The login item /x/tavirel.desktop could not be written: Read-only file system");
 
     // Missing permissions offer the help panel.
     grant(false);
