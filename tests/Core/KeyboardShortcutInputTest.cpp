@@ -81,8 +81,9 @@ TEST(KeyboardShortcutInput, AnyBytesGetAnAnswer)
             text += round % 3 ? std::string(words[pick(random)]) : std::string(1, static_cast<char>(byte(random)));
         const KeyboardShortcutInput input = KeyboardShortcutInput::check(text);
         EXPECT_NE(input.accepted(), !input.refusal.empty());
-        if (input.accepted())
+        if (input.accepted()) {
             EXPECT_EQ(input.shortcut, KeyboardShortcutSpec::parse(text));
+        }
     }
 }
 

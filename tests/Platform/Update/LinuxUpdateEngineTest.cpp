@@ -16,8 +16,9 @@ using S = UpdatePresentationState;
 
 namespace {
 
-// The engine as the service starts it, on virtual time, with no network involved: the feed address
-// is absent or not HTTPS, so every check ends before a connection.
+// The engine as the service starts it, on virtual time, with no network involved: the stable channel's
+// feed address is absent or not HTTPS, so every check ends before a connection. The beta channel names
+// a feed, as a build must for the service to make its engine at all; no test checks on it.
 struct EngineRig {
     VirtualScheduler scheduler;
     FixedClock clock { 1700000000 };
@@ -41,6 +42,7 @@ struct EngineRig {
             return made;
         };
         environment.feedAddresses.stable = feed;
+        environment.feedAddresses.beta = "https://updates.example/beta.json";
         return std::make_unique<UpdaterService>(true, defaults, std::move(environment), std::nullopt, std::nullopt, "10");
     }
 };
@@ -112,8 +114,10 @@ TEST(LinuxUpdateEngine, UserCheckWithoutFeedFails)
 {
     EngineRig rig;
     auto service = rig.make();
-    service->setChannel(UpdateChannel::beta);
+    // The service asks nothing on a channel without a feed; the engine, asked all the same, refuses.
     service->checkForUpdates();
+    EXPECT_EQ(service->presentationState(), S(S::Idle {}));
+    rig.engine->checkForUpdates();
     EXPECT_EQ(service->presentationState(), S(S::Failed { "This build names no update feed for the chosen channel." }));
 }
 

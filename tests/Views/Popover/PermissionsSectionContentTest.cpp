@@ -29,19 +29,19 @@ TEST(PermissionsSectionModel, RowsAndHintFollowThePermissionState)
     };
     const Case cases[] = {
         { "nothing granted", { false, false, true, false, false, ControlTarget::volume, unreadable },
-            { false, { imRow, axMedia }, ruleHint } },
+            { false, { imRow, axMedia }, ruleHint, { } } },
         { "rule installed, not yet applied", { false, false, false, false, false, ControlTarget::volume,
-            TouchpadAccess::unreadableRuleInstalled }, { false, { imRow }, replugHint } },
+            TouchpadAccess::unreadableRuleInstalled }, { false, { imRow }, replugHint, { } } },
         // Nothing to grant for a touchpad that is not there: no Input Monitoring row, the card says why.
         { "no touchpad", { false, false, false, false, false, ControlTarget::volume, noTouchpad },
             { false, { }, { }, M::noTouchpadText } },
         { "no touchpad, accessibility missing", { false, false, true, false, false, ControlTarget::volume, noTouchpad },
             { false, { axMedia }, commandsHint, M::noTouchpadText } },
         { "raw input, accessibility missing", { false, true, true, false, true, ControlTarget::brightness, unreadable },
-            { false, { axBrightness }, activeHint } },
+            { false, { axBrightness }, activeHint, { } } },
         { "actions target reads the media text", { false, true, true, false, false, ControlTarget::actions, unreadable },
-            { false, { axMedia }, commandsHint } },
-        { "accessibility trusted", { true, true, true, true, false, ControlTarget::volume }, { true, { }, { } } },
+            { false, { axMedia }, commandsHint, { } } },
+        { "accessibility trusted", { true, true, true, true, false, ControlTarget::volume }, { true, { }, { }, { } } },
     };
     for (const Case& c : cases)
         EXPECT_EQ(M::content(c.in), c.out) << c.what;
