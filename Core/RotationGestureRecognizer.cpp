@@ -30,6 +30,50 @@ bool isFinite(const TwoFingerSample& s)
         && std::isfinite(s.secondY);
 }
 
+// The point at `at` of the line from the first finger (0) to the second (1).
+struct Point {
+    double x = 0;
+    double y = 0;
+};
+
+Point pointOf(const TwoFingerSample& s, double at)
+{
+    return { s.firstX + at * (s.secondX - s.firstX), s.firstY + at * (s.secondY - s.firstY) };
+}
+
+// How much wider the point at `at` spreads than one finger when both jitter alike: its weights' length.
+double spreadAt(double at) { return std::hypot(1 - at, at); }
+
+// Where on the line the pair turned about between two samples: the point of the segment between the
+// fingers that moved least, if it moved less than half as far as the middle did; else the middle. A twist
+// of both fingers leaves the middle still, a turn about a resting finger that finger; a slide moves every
+// point alike, and the middle stands for them all. Nothing when the fingers did not move relative to each
+// other at all (a turn that came back to where it was).
+std::optional<double> stillPoint(const TwoFingerSample& then, const TwoFingerSample& now)
+{
+    const double ax = now.firstX - then.firstX;
+    const double ay = now.firstY - then.firstY;
+    const double dx = (now.secondX - then.secondX) - ax;
+    const double dy = (now.secondY - then.secondY) - ay;
+    const double relative = dx * dx + dy * dy;
+    if (relative == 0)
+        return std::nullopt;
+    const double at = std::clamp(-(ax * dx + ay * dy) / relative, 0.0, 1.0);
+    const double least = length(ax + at * dx, ay + at * dy);
+    const double middle = length(ax + dx / 2, ay + dy / 2);
+    return least < middle / 2 ? at : 0.5;
+}
+
+// How far the point at `at` moved between two samples on the axis where it moved further. Steps stand in
+// for the jitter only while few second differences were seen; one step tells nothing of how the jitter
+// divides between the axes, so both take the larger.
+double largerStep(const TwoFingerSample& then, const TwoFingerSample& now, double at)
+{
+    const Point before = pointOf(then, at);
+    const Point after = pointOf(now, at);
+    return std::max(std::fabs(after.x - before.x), std::fabs(after.y - before.y));
+}
+
 // An angle change brought into [-π, π].
 double wrapped(double delta)
 {
@@ -136,10 +180,19 @@ bool RotationGestureRecognizer::looksLikeTwist(const Line& line) const
 
     const TwoFingerSample& now = line.sample;
     const TwoFingerSample& then = baseline(line, std::max(baselineSpan, baselineJitters * jitter)).sample;
-    const double m1x = now.firstX - then.firstX;
-    const double m1y = now.firstY - then.firstY;
-    const double m2x = now.secondX - then.secondX;
-    const double m2y = now.secondY - then.secondY;
+    double m1x = now.firstX - then.firstX;
+    double m1y = now.firstY - then.firstY;
+    double m2x = now.secondX - then.secondX;
+    double m2y = now.secondY - then.secondY;
+    // A finger that moved no further than the jitter can move it, while the other moved further, has
+    // rested: what its jitter points at must not make a turn about it look like a drag or a parallel slide.
+    const double rest = restJitters * std::sqrt(2.0) * jitter;
+    const bool firstRested = length(m1x, m1y) <= rest;
+    const bool secondRested = length(m2x, m2y) <= rest;
+    if (firstRested && !secondRested)
+        m1x = m1y = 0;
+    if (secondRested && !firstRested)
+        m2x = m2y = 0;
     const double common = length((m1x + m2x) / 2, (m1y + m2y) / 2);
     const double relative = length((m1x - m2x) / 2, (m1y - m2y) / 2);
     if (common >= thresholds_.translationFloor && common > thresholds_.translationRatio * relative)
@@ -187,53 +240,63 @@ void RotationGestureRecognizer::remember(const Line& line, bool restart)
 
 void RotationGestureRecognizer::Jitter::restartPair()
 {
-    midpoints_ = 0;
+    seen_ = 0;
     steps_ = { };
 }
 
+// The still point is sought over the two samples' span, from the sample before the last to this one: for
+// a jittery pair at rest that span is independent of the second difference, so choosing the point does not
+// choose its jitter. Over the last step alone when the pair came back to where it was.
 void RotationGestureRecognizer::Jitter::learn(const TwoFingerSample& sample)
 {
-    const double x = (sample.firstX + sample.secondX) / 2;
-    const double y = (sample.firstY + sample.secondY) / 2;
-    if (midpoints_ >= 1)
-        steps_.add(std::fabs(x - previousX_[0]), std::fabs(y - previousY_[0]));
-    if (midpoints_ == 2)
-        secondDifferences_.add(std::fabs(x - 2 * previousX_[0] + previousX_[1]),
-            std::fabs(y - 2 * previousY_[0] + previousY_[1]));
-    previousX_ = { x, previousX_[0] };
-    previousY_ = { y, previousY_[0] };
-    midpoints_ = std::min<std::size_t>(midpoints_ + 1, 2);
+    if (seen_ >= 1) {
+        const double at = stillPoint(previous_[seen_ - 1], sample)
+                               .value_or(stillPoint(previous_[0], sample).value_or(0.5));
+        const double step = largerStep(previous_[0], sample, at);
+        steps_.add(step, step, std::sqrt(2.0) * spreadAt(at));
+        if (seen_ == 2) {
+            const Point now = pointOf(sample, at);
+            const Point before = pointOf(previous_[0], at);
+            const Point earlier = pointOf(previous_[1], at);
+            secondDifferences_.add(std::fabs(now.x - 2 * before.x + earlier.x),
+                std::fabs(now.y - 2 * before.y + earlier.y), std::sqrt(6.0) * spreadAt(at));
+        }
+    }
+    previous_ = { sample, previous_[0] };
+    seen_ = std::min<std::size_t>(seen_ + 1, 2);
 }
 
-// The midpoint's jitter is a finger's over √2. Its second difference spreads √6 times as wide as the
-// midpoint, so a finger's jitter is the second difference's over √3; a step spreads √2 times as wide as
-// the midpoint, as wide as a finger's jitter.
+// Spreads, relative to one finger's jitter: a point's jitter spreads `spreadAt` as wide (the middle's 1/√2);
+// its step √2 times that, its second difference √6 times.
 RotationGestureRecognizer::Deviation RotationGestureRecognizer::Jitter::estimate(const TwoFingerSample& judged) const
 {
-    const auto generous = [](const Mean& mean, double scale) {
+    const auto generous = [](const Mean& mean) {
         const double doubt = 1 + jitterDoubt / static_cast<double>(mean.count);
-        return Deviation { mean.x * scale * doubt, mean.y * scale * doubt };
+        return Deviation { mean.x * deviationPerMeanAbsolute * doubt, mean.y * deviationPerMeanAbsolute * doubt };
     };
     Deviation deviation;
     if (secondDifferences_.count > 0)
-        deviation = generous(secondDifferences_, deviationPerMeanAbsolute / std::sqrt(3.0));
-    if (secondDifferences_.count < jitterSettled && midpoints_ > 0) {
+        deviation = generous(secondDifferences_);
+    if (secondDifferences_.count < jitterSettled && seen_ > 0) {
         Mean steps = steps_;
-        if (steps.count == 0)
-            steps.add(std::fabs((judged.firstX + judged.secondX) / 2 - previousX_[0]),
-                std::fabs((judged.firstY + judged.secondY) / 2 - previousY_[0]));
-        const Deviation fromSteps = generous(steps, deviationPerMeanAbsolute);
+        if (steps.count == 0) {
+            const double at = stillPoint(previous_[0], judged).value_or(0.5);
+            const double step = largerStep(previous_[0], judged, at);
+            steps.add(step, step, std::sqrt(2.0) * spreadAt(at));
+        }
+        const Deviation fromSteps = generous(steps);
         deviation = { std::max(deviation.x, fromSteps.x), std::max(deviation.y, fromSteps.y) };
     }
     return deviation;
 }
 
-void RotationGestureRecognizer::Jitter::Mean::add(double absoluteX, double absoluteY)
+// A single difference teaches at most `jitterLesson` before it is scaled to a finger's jitter.
+void RotationGestureRecognizer::Jitter::Mean::add(double absoluteX, double absoluteY, double spread)
 {
     ++count;
     const double weight = 1.0 / std::min(static_cast<double>(count), jitterMemory);
-    x += weight * (std::min(absoluteX, jitterLesson) - x);
-    y += weight * (std::min(absoluteY, jitterLesson) - y);
+    x += weight * (std::min(absoluteX, jitterLesson) / spread - x);
+    y += weight * (std::min(absoluteY, jitterLesson) / spread - y);
 }
 
 } // namespace tavirel

@@ -67,6 +67,9 @@ public:
     // On a jittery pad the baselines span at least this many standard deviations of a finger's jitter.
     static constexpr double baselineJitters = 8.0;
     static constexpr double pinchBaselineJitters = 24.0;
+    // A finger whose motion since the baseline stays within this many standard deviations of what the
+    // jitter does to it has rested.
+    static constexpr double restJitters = 4.0;
 
     explicit RotationGestureRecognizer(const Thresholds& thresholds = Thresholds::defaults);
 
@@ -99,10 +102,11 @@ private:
         double y = 0;
     };
 
-    // Learns the pad's jitter from the midpoint of the pair, which a twist leaves still and a slide moves
-    // evenly, so that what its second differences show is jitter. Kept across gestures. While it has seen
-    // few, the midpoint's steps from sample to sample within the pair stand in, taken generously; before
-    // the pair has made a step, the judged sample's own step does.
+    // Learns the pad's jitter from the point of the pair that a turn leaves still: the middle of the line
+    // when both fingers turn about it, a resting finger when the other circles it. A slide moves every point
+    // alike and evenly; then the middle stands in. What that point's second differences show is jitter.
+    // Kept across gestures. While it has seen few, the point's steps from sample to sample within the pair
+    // stand in, taken generously; before the pair has made a step, the judged sample's own step does.
     class Jitter {
     public:
         void restartPair();
@@ -110,18 +114,19 @@ private:
         Deviation estimate(const TwoFingerSample& judged) const;
 
     private:
-        // Running means of absolute values on both axes, over about the latest 64 or all seen.
+        // Running means of absolute values on both axes, over about the latest 64 or all seen, in units of
+        // a finger's jitter.
         struct Mean {
             double x = 0;
             double y = 0;
             std::size_t count = 0;
-            void add(double absoluteX, double absoluteY);
+            void add(double absoluteX, double absoluteY, double spread);
         };
 
-        std::array<double, 2> previousX_ { }, previousY_ { }; // this pair's midpoints before, newest first
-        std::size_t midpoints_ = 0;
+        std::array<TwoFingerSample, 2> previous_ { }; // this pair's samples before, newest first
+        std::size_t seen_ = 0;
         Mean secondDifferences_; // kept across gestures
-        Mean steps_; // of this pair's midpoint
+        Mean steps_; // of this pair's still point
     };
 
     std::optional<double> evaluate(const Line& line);
