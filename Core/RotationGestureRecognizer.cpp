@@ -74,6 +74,20 @@ double largerStep(const TwoFingerSample& then, const TwoFingerSample& now, doubl
     return std::max(std::fabs(after.x - before.x), std::fabs(after.y - before.y));
 }
 
+// How far either finger moved along the line between them: a turn about any point of the line moves the
+// fingers across it, so this is jitter (or a pinch or a slide along the line, which no turn is anyway).
+double alongLineStep(const TwoFingerSample& then, const TwoFingerSample& now)
+{
+    const double dx = now.secondX - now.firstX;
+    const double dy = now.secondY - now.firstY;
+    const double distance = length(dx, dy);
+    if (distance == 0)
+        return 0;
+    const double first = ((now.firstX - then.firstX) * dx + (now.firstY - then.firstY) * dy) / distance;
+    const double second = ((now.secondX - then.secondX) * dx + (now.secondY - then.secondY) * dy) / distance;
+    return std::max(std::fabs(first), std::fabs(second));
+}
+
 // An angle change brought into [-π, π].
 double wrapped(double delta)
 {
@@ -133,8 +147,10 @@ std::optional<double> RotationGestureRecognizer::evaluate(const Line& line)
 
     const double degrees = delta * 180.0 / pi;
     if (std::fabs(degrees) >= jumpDegrees) {
-        // Most likely the fingers swapped places: what came before cannot be compared with what follows.
+        // Most likely the fingers swapped places: what came before cannot be compared with what follows,
+        // neither by the turn nor by the jitter.
         accumulatedDegrees_ = 0;
+        jitter_.restartPair();
         remember(line, true);
         return std::nullopt;
     }
@@ -242,6 +258,7 @@ void RotationGestureRecognizer::Jitter::restartPair()
 {
     seen_ = 0;
     steps_ = { };
+    alongSteps_ = { };
 }
 
 // The still point is sought over the two samples' span, from the sample before the last to this one: for
@@ -254,6 +271,8 @@ void RotationGestureRecognizer::Jitter::learn(const TwoFingerSample& sample)
                                .value_or(stillPoint(previous_[0], sample).value_or(0.5));
         const double step = largerStep(previous_[0], sample, at);
         steps_.add(step, step, std::sqrt(2.0) * spreadAt(at));
+        const double along = alongLineStep(previous_[0], sample);
+        alongSteps_.add(along, along, std::sqrt(2.0));
         if (seen_ == 2) {
             const Point now = pointOf(sample, at);
             const Point before = pointOf(previous_[0], at);
@@ -279,13 +298,17 @@ RotationGestureRecognizer::Deviation RotationGestureRecognizer::Jitter::estimate
         deviation = generous(secondDifferences_);
     if (secondDifferences_.count < jitterSettled && seen_ > 0) {
         Mean steps = steps_;
+        Mean alongSteps = alongSteps_;
         if (steps.count == 0) {
             const double at = stillPoint(previous_[0], judged).value_or(0.5);
             const double step = largerStep(previous_[0], judged, at);
             steps.add(step, step, std::sqrt(2.0) * spreadAt(at));
+            const double along = alongLineStep(previous_[0], judged);
+            alongSteps.add(along, along, std::sqrt(2.0));
         }
         const Deviation fromSteps = generous(steps);
-        deviation = { std::max(deviation.x, fromSteps.x), std::max(deviation.y, fromSteps.y) };
+        const Deviation fromAlong = generous(alongSteps);
+        deviation = { std::max({ deviation.x, fromSteps.x, fromAlong.x }), std::max({ deviation.y, fromSteps.y, fromAlong.y }) };
     }
     return deviation;
 }

@@ -127,6 +127,7 @@ private:
         std::size_t seen_ = 0;
         Mean secondDifferences_; // kept across gestures
         Mean steps_; // of this pair's still point
+        Mean alongSteps_; // of this pair's fingers along the line between them
     };
 
     std::optional<double> evaluate(const Line& line);
