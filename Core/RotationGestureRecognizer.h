@@ -62,8 +62,9 @@ public:
     // How many references are kept to find such a baseline.
     static constexpr std::size_t baselineCount = 32;
     // A turn counts once it exceeds this many standard deviations of what the jitter does to the line's
-    // angle between two samples: jitter alone gets that far about once in fifteen thousand samples.
-    static constexpr double turnJitters = 4.0;
+    // angle between two samples. Four would do for an exact estimate; but the estimate wobbles, and the
+    // reference is often a sample that the jitter carried over the line first, so a swing back gets further.
+    static constexpr double turnJitters = 5.0;
     // On a jittery pad the baselines span at least this many standard deviations of a finger's jitter.
     static constexpr double baselineJitters = 8.0;
     static constexpr double pinchBaselineJitters = 24.0;
