@@ -267,22 +267,32 @@ void RotationGestureRecognizer::Jitter::restartPair()
 void RotationGestureRecognizer::Jitter::learn(const TwoFingerSample& sample)
 {
     if (seen_ >= 1) {
-        const double at = stillPoint(previous_[seen_ - 1], sample)
-                               .value_or(stillPoint(previous_[0], sample).value_or(0.5));
+        const double at = turningPoint(sample);
         const double step = largerStep(previous_[0], sample, at);
         steps_.add(step, step, std::sqrt(2.0) * spreadAt(at));
         const double along = alongLineStep(previous_[0], sample);
         alongSteps_.add(along, along, std::sqrt(2.0));
-        if (seen_ == 2) {
-            const Point now = pointOf(sample, at);
-            const Point before = pointOf(previous_[0], at);
-            const Point earlier = pointOf(previous_[1], at);
-            secondDifferences_.add(std::fabs(now.x - 2 * before.x + earlier.x),
-                std::fabs(now.y - 2 * before.y + earlier.y), std::sqrt(6.0) * spreadAt(at));
-        }
+        if (seen_ == 2)
+            addSecondDifference(secondDifferences_, sample, at);
     }
     previous_ = { sample, previous_[0] };
     seen_ = std::min<std::size_t>(seen_ + 1, 2);
+}
+
+// The still point over the span from the sample before the last to `now`, or over the last step alone.
+double RotationGestureRecognizer::Jitter::turningPoint(const TwoFingerSample& now) const
+{
+    return stillPoint(previous_[seen_ - 1], now).value_or(stillPoint(previous_[0], now).value_or(0.5));
+}
+
+// The second difference of the point at `at` from the two samples before to `now`.
+void RotationGestureRecognizer::Jitter::addSecondDifference(Mean& mean, const TwoFingerSample& now, double at) const
+{
+    const Point after = pointOf(now, at);
+    const Point before = pointOf(previous_[0], at);
+    const Point earlier = pointOf(previous_[1], at);
+    mean.add(std::fabs(after.x - 2 * before.x + earlier.x), std::fabs(after.y - 2 * before.y + earlier.y),
+        std::sqrt(6.0) * spreadAt(at));
 }
 
 // Spreads, relative to one finger's jitter: a point's jitter spreads `spreadAt` as wide (the middle's 1/√2);
@@ -293,9 +303,14 @@ RotationGestureRecognizer::Deviation RotationGestureRecognizer::Jitter::estimate
         const double doubt = 1 + jitterDoubt / static_cast<double>(mean.count);
         return Deviation { mean.x * deviationPerMeanAbsolute * doubt, mean.y * deviationPerMeanAbsolute * doubt };
     };
+    // Before any second difference was seen, the judged sample's own stands in: a pair whose point of turning
+    // hops about is jittering, however still each of its steps looked on its own.
+    Mean seconds = secondDifferences_;
+    if (seconds.count == 0 && seen_ == 2)
+        addSecondDifference(seconds, judged, turningPoint(judged));
     Deviation deviation;
-    if (secondDifferences_.count > 0)
-        deviation = generous(secondDifferences_);
+    if (seconds.count > 0)
+        deviation = generous(seconds);
     if (secondDifferences_.count < jitterSettled && seen_ > 0) {
         Mean steps = steps_;
         Mean alongSteps = alongSteps_;

@@ -124,6 +124,9 @@ private:
             void add(double absoluteX, double absoluteY, double spread);
         };
 
+        double turningPoint(const TwoFingerSample& now) const;
+        void addSecondDifference(Mean& mean, const TwoFingerSample& now, double at) const;
+
         std::array<TwoFingerSample, 2> previous_ { }; // this pair's samples before, newest first
         std::size_t seen_ = 0;
         Mean secondDifferences_; // kept across gestures
