@@ -41,8 +41,17 @@ Point pointOf(const TwoFingerSample& s, double at)
     return { s.firstX + at * (s.secondX - s.firstX), s.firstY + at * (s.secondY - s.firstY) };
 }
 
-// How much wider the point at `at` spreads than one finger when both jitter alike: its weights' length.
-double spreadAt(double at) { return std::hypot(1 - at, at); }
+// How much narrower one finger's jitter spreads than the point at `at` when both fingers jitter alike: one
+// over its weights' length. Runs for every sample, so the commonest points, the middle and either finger,
+// skip the square root.
+double perSpreadAt(double at)
+{
+    if (at == 0.5)
+        return std::numbers::sqrt2;
+    if (at == 0 || at == 1)
+        return 1;
+    return 1 / std::sqrt((1 - at) * (1 - at) + at * at);
+}
 
 // Where on the line the pair turned about between two samples: the point of the segment between the
 // fingers that moved least, if it moved less than half as far as the middle did; else the middle. A twist
@@ -58,10 +67,14 @@ std::optional<double> stillPoint(const TwoFingerSample& then, const TwoFingerSam
     const double relative = dx * dx + dy * dy;
     if (relative == 0)
         return std::nullopt;
-    const double at = std::clamp(-(ax * dx + ay * dy) / relative, 0.0, 1.0);
-    const double least = length(ax + at * dx, ay + at * dy);
-    const double middle = length(ax + dx / 2, ay + dy / 2);
-    return least < middle / 2 ? at : 0.5;
+    const double toward = -(ax * dx + ay * dy);
+    const double at = toward <= 0 ? 0.0 : toward >= relative ? 1.0 : toward / relative;
+    const double leastX = ax + at * dx;
+    const double leastY = ay + at * dy;
+    const double middleX = ax + dx / 2;
+    const double middleY = ay + dy / 2;
+    // Squared lengths: the least moved under half as far as the middle.
+    return 4 * (leastX * leastX + leastY * leastY) < middleX * middleX + middleY * middleY ? at : 0.5;
 }
 
 // How far the point at `at` moved between two samples on the axis where it moved further. Steps stand in
@@ -180,7 +193,11 @@ std::optional<double> RotationGestureRecognizer::evaluate(const Line& line)
 // across the line could turn it by between two samples, several times over.
 double RotationGestureRecognizer::countingTurn(const Line& line) const
 {
-    const double across = std::hypot(jitterNow_.x * std::sin(line.angle), jitterNow_.y * std::cos(line.angle));
+    // Across the line the jitter is x·sin + y·cos of the line's angle; the sine and cosine are the line's
+    // own components over its length.
+    const double dx = line.sample.secondX - line.sample.firstX;
+    const double dy = line.sample.secondY - line.sample.firstY;
+    const double across = length(jitterNow_.x * dy, jitterNow_.y * dx) / line.distance;
     const double jitterTurn = 2 * across / line.distance;
     return std::max(thresholds_.minFrameRotation, turnJitters * jitterTurn);
 }
@@ -203,8 +220,8 @@ bool RotationGestureRecognizer::looksLikeTwist(const Line& line) const
     // A finger that moved no further than the jitter can move it, while the other moved further, has
     // rested: what its jitter points at must not make a turn about it look like a drag or a parallel slide.
     const double rest = restJitters * std::sqrt(2.0) * jitter;
-    const bool firstRested = length(m1x, m1y) <= rest;
-    const bool secondRested = length(m2x, m2y) <= rest;
+    const bool firstRested = m1x * m1x + m1y * m1y <= rest * rest;
+    const bool secondRested = m2x * m2x + m2y * m2y <= rest * rest;
     if (firstRested && !secondRested)
         m1x = m1y = 0;
     if (secondRested && !firstRested)
@@ -268,21 +285,27 @@ void RotationGestureRecognizer::Jitter::learn(const TwoFingerSample& sample)
 {
     if (seen_ >= 1) {
         const double at = turningPoint(sample);
-        const double step = largerStep(previous_[0], sample, at);
-        steps_.add(step, step, std::sqrt(2.0) * spreadAt(at));
-        const double along = alongLineStep(previous_[0], sample);
-        alongSteps_.add(along, along, std::sqrt(2.0));
+        // Steps only stand in while few second differences were seen, and those are never forgotten.
+        if (secondDifferences_.count < jitterSettled) {
+            const double step = largerStep(previous_[0], sample, at);
+            steps_.add(step, step, perSpreadAt(at) / std::numbers::sqrt2);
+            const double along = alongLineStep(previous_[0], sample);
+            alongSteps_.add(along, along, 1 / std::numbers::sqrt2);
+        }
         if (seen_ == 2)
             addSecondDifference(secondDifferences_, sample, at);
     }
-    previous_ = { sample, previous_[0] };
+    previous_[1] = previous_[0];
+    previous_[0] = sample;
     seen_ = std::min<std::size_t>(seen_ + 1, 2);
 }
 
 // The still point over the span from the sample before the last to `now`, or over the last step alone.
 double RotationGestureRecognizer::Jitter::turningPoint(const TwoFingerSample& now) const
 {
-    return stillPoint(previous_[seen_ - 1], now).value_or(stillPoint(previous_[0], now).value_or(0.5));
+    if (const std::optional<double> overSpan = stillPoint(previous_[seen_ - 1], now))
+        return *overSpan;
+    return seen_ > 1 ? stillPoint(previous_[0], now).value_or(0.5) : 0.5;
 }
 
 // The second difference of the point at `at` from the two samples before to `now`.
@@ -292,10 +315,10 @@ void RotationGestureRecognizer::Jitter::addSecondDifference(Mean& mean, const Tw
     const Point before = pointOf(previous_[0], at);
     const Point earlier = pointOf(previous_[1], at);
     mean.add(std::fabs(after.x - 2 * before.x + earlier.x), std::fabs(after.y - 2 * before.y + earlier.y),
-        std::sqrt(6.0) * spreadAt(at));
+        perSpreadAt(at) / std::sqrt(6.0));
 }
 
-// Spreads, relative to one finger's jitter: a point's jitter spreads `spreadAt` as wide (the middle's 1/√2);
+// Spreads, relative to one finger's jitter: a point's jitter spreads 1 / `perSpreadAt` as wide (the middle's 1/√2);
 // its step √2 times that, its second difference √6 times.
 RotationGestureRecognizer::Deviation RotationGestureRecognizer::Jitter::estimate(const TwoFingerSample& judged) const
 {
@@ -317,9 +340,9 @@ RotationGestureRecognizer::Deviation RotationGestureRecognizer::Jitter::estimate
         if (steps.count == 0) {
             const double at = stillPoint(previous_[0], judged).value_or(0.5);
             const double step = largerStep(previous_[0], judged, at);
-            steps.add(step, step, std::sqrt(2.0) * spreadAt(at));
+            steps.add(step, step, perSpreadAt(at) / std::numbers::sqrt2);
             const double along = alongLineStep(previous_[0], judged);
-            alongSteps.add(along, along, std::sqrt(2.0));
+            alongSteps.add(along, along, 1 / std::numbers::sqrt2);
         }
         const Deviation fromSteps = generous(steps);
         const Deviation fromAlong = generous(alongSteps);
@@ -329,12 +352,12 @@ RotationGestureRecognizer::Deviation RotationGestureRecognizer::Jitter::estimate
 }
 
 // A single difference teaches at most `jitterLesson` before it is scaled to a finger's jitter.
-void RotationGestureRecognizer::Jitter::Mean::add(double absoluteX, double absoluteY, double spread)
+void RotationGestureRecognizer::Jitter::Mean::add(double absoluteX, double absoluteY, double perSpread)
 {
     ++count;
-    const double weight = 1.0 / std::min(static_cast<double>(count), jitterMemory);
-    x += weight * (std::min(absoluteX, jitterLesson) / spread - x);
-    y += weight * (std::min(absoluteY, jitterLesson) / spread - y);
+    const double weight = count >= jitterMemory ? 1.0 / jitterMemory : 1.0 / static_cast<double>(count);
+    x += weight * (std::min(absoluteX, jitterLesson) * perSpread - x);
+    y += weight * (std::min(absoluteY, jitterLesson) * perSpread - y);
 }
 
 } // namespace tavirel

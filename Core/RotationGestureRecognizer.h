@@ -121,7 +121,8 @@ private:
             double x = 0;
             double y = 0;
             std::size_t count = 0;
-            void add(double absoluteX, double absoluteY, double spread);
+            // Takes what a finger's jitter is per unit of the values added.
+            void add(double absoluteX, double absoluteY, double perSpread);
         };
 
         double turningPoint(const TwoFingerSample& now) const;
