@@ -107,7 +107,9 @@ private:
     // when both fingers turn about it, a resting finger when the other circles it. A slide moves every point
     // alike and evenly; then the middle stands in. What that point's second differences show is jitter.
     // Kept across gestures. While it has seen few, the point's steps from sample to sample within the pair
-    // stand in, taken generously; before the pair has made a step, the judged sample's own step does.
+    // stand in, taken generously, and so do the fingers' steps along the line between them (a turn about
+    // any point of the line moves them across it); before the pair has made a step, the judged sample's own
+    // step does, and before any second difference was seen, the judged sample's own.
     class Jitter {
     public:
         void restartPair();
