@@ -62,11 +62,15 @@ public:
     // How many references are kept to find such a baseline.
     static constexpr std::size_t baselineCount = 32;
     // A turn counts once it exceeds this many standard deviations of what the jitter does to the line's
-    // angle between two samples: jitter alone gets that far about once in fifteen thousand samples.
-    static constexpr double turnJitters = 4.0;
+    // angle between two samples. Four would do for an exact estimate; but the estimate wobbles, and the
+    // reference is often a sample that the jitter carried over the line first, so a swing back gets further.
+    static constexpr double turnJitters = 5.0;
     // On a jittery pad the baselines span at least this many standard deviations of a finger's jitter.
     static constexpr double baselineJitters = 8.0;
     static constexpr double pinchBaselineJitters = 24.0;
+    // A finger whose motion since the baseline stays within this many standard deviations of what the
+    // jitter does to it has rested.
+    static constexpr double restJitters = 4.0;
 
     explicit RotationGestureRecognizer(const Thresholds& thresholds = Thresholds::defaults);
 
@@ -99,10 +103,13 @@ private:
         double y = 0;
     };
 
-    // Learns the pad's jitter from the midpoint of the pair, which a twist leaves still and a slide moves
-    // evenly, so that what its second differences show is jitter. Kept across gestures. While it has seen
-    // few, the midpoint's steps from sample to sample within the pair stand in, taken generously; before
-    // the pair has made a step, the judged sample's own step does.
+    // Learns the pad's jitter from the point of the pair that a turn leaves still: the middle of the line
+    // when both fingers turn about it, a resting finger when the other circles it. A slide moves every point
+    // alike and evenly; then the middle stands in. What that point's second differences show is jitter.
+    // Kept across gestures. While it has seen few, the point's steps from sample to sample within the pair
+    // stand in, taken generously, and so do the fingers' steps along the line between them (a turn about
+    // any point of the line moves them across it); before the pair has made a step, the judged sample's own
+    // step does, and before any second difference was seen, the judged sample's own.
     class Jitter {
     public:
         void restartPair();
@@ -110,18 +117,24 @@ private:
         Deviation estimate(const TwoFingerSample& judged) const;
 
     private:
-        // Running means of absolute values on both axes, over about the latest 64 or all seen.
+        // Running means of absolute values on both axes, over about the latest 64 or all seen, in units of
+        // a finger's jitter.
         struct Mean {
             double x = 0;
             double y = 0;
             std::size_t count = 0;
-            void add(double absoluteX, double absoluteY);
+            // Takes what a finger's jitter is per unit of the values added.
+            void add(double absoluteX, double absoluteY, double perSpread);
         };
 
-        std::array<double, 2> previousX_ { }, previousY_ { }; // this pair's midpoints before, newest first
-        std::size_t midpoints_ = 0;
+        double turningPoint(const TwoFingerSample& now) const;
+        void addSecondDifference(Mean& mean, const TwoFingerSample& now, double at) const;
+
+        std::array<TwoFingerSample, 2> previous_ { }; // this pair's samples before, newest first
+        std::size_t seen_ = 0;
         Mean secondDifferences_; // kept across gestures
-        Mean steps_; // of this pair's midpoint
+        Mean steps_; // of this pair's still point
+        Mean alongSteps_; // of this pair's fingers along the line between them
     };
 
     std::optional<double> evaluate(const Line& line);

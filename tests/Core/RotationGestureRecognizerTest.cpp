@@ -22,6 +22,25 @@ TwoFingerSample pairAt(double degrees, double halfLength = 0.1, double cx = 0.5,
     return { cx - ox, cy - oy, cx + ox, cy + oy };
 }
 
+// The point of the pair that a turn leaves still: the middle of the line, or one resting finger.
+enum class Pivot { middle, firstFinger, secondFinger };
+
+// Two fingers `distance` apart on a line at `degrees`, its pivot at (0.5, 0.5).
+TwoFingerSample turnedAbout(Pivot pivot, double degrees, double distance)
+{
+    const double r = degrees * std::numbers::pi / 180.0;
+    const double ox = distance * std::cos(r);
+    const double oy = distance * std::sin(r);
+    const double at = pivot == Pivot::middle ? 0.5 : pivot == Pivot::firstFinger ? 0.0 : 1.0;
+    TwoFingerSample s { 0.5 - at * ox, 0.5 - at * oy, 0.5 + (1 - at) * ox, 0.5 + (1 - at) * oy };
+    // Rounding can leave the pair a hair closer than asked; "exactly minRadius apart" must not fall below.
+    while (std::hypot(s.secondX - s.firstX, s.secondY - s.firstY) < distance) {
+        s.secondX = std::nextafter(s.secondX, ox > 0 ? 1.0 : -1.0);
+        s.secondY = std::nextafter(s.secondY, oy > 0 ? 1.0 : -1.0);
+    }
+    return s;
+}
+
 TwoFingerSample swapped(const TwoFingerSample& s) { return { s.secondX, s.secondY, s.firstX, s.firstY }; }
 
 // Normal position jitter from a fixed seed (Box-Muller on the raw generator, the same on every library).
@@ -116,6 +135,58 @@ TEST(RotationGestureRecognizer, EachOutcomeClearsOrKeepsTheAccumulator)
     }
 }
 
+// Whether both fingers turn about their middle or one rests while the other circles it, a fresh recogniser
+// counts from the first degree, and each outcome does the same to the accumulator.
+TEST(RotationGestureRecognizer, ATurnAboutEitherFingerCountsLikeATurnAboutTheMiddle)
+{
+    struct Step {
+        double degrees;
+        double distance;
+        std::optional<double> result;
+        double accumulatorAfter;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const std::optional<double> none;
+    const std::vector<Case> cases {
+        { "fingers exactly minRadius apart: the third turning sample emits",
+            { { 0, 0.06, none, 0 }, { 1, 0.06, none, 1 }, { 2, 0.06, none, 2 }, { 3, 0.06, 3.0, 0 } } },
+        { "fingers 0.1 apart: the third turning sample emits",
+            { { 0, 0.1, none, 0 }, { 1, 0.1, none, 1 }, { 2, 0.1, none, 2 }, { 3, 0.1, 3.0, 0 }, { 4, 0.1, none, 1 } } },
+        { "closer than minRadius clears on every sample; the next sample at minRadius counts again",
+            { { 0, 0.06, none, 0 }, { 1, 0.06, none, 1 }, { 2, 0.06, none, 2 }, { 3, 0.0599, none, 0 },
+                { 4, 0.0599, none, 0 }, { 5, 0.0599, none, 0 }, { 6, 0.06, none, 1 }, { 7, 0.06, none, 2 },
+                { 8, 0.06, 3.0, 0 } } },
+        { "a jump of more than 45 degrees clears; the next sample counts from it",
+            { { 0, 0.1, none, 0 }, { 1, 0.1, none, 1 }, { 2, 0.1, none, 2 }, { 50, 0.1, none, 0 }, { 51, 0.1, none, 1 } } },
+        { "a turn below minFrameRotation keeps the accumulator and the reference",
+            { { 0, 0.1, none, 0 }, { 1, 0.1, none, 1 }, { 2, 0.1, none, 2 }, { 2.3, 0.1, none, 2 }, { 3.3, 0.1, 3.3, 0 } } },
+        { "a spread while turning clears",
+            { { 0, 0.1, none, 0 }, { 1, 0.1, none, 1 }, { 2, 0.1, none, 2 }, { 3, 0.12, none, 0 } } },
+        { "turning back subtracts",
+            { { 0, 0.1, none, 0 }, { 1, 0.1, none, 1 }, { 2, 0.1, none, 2 }, { 1, 0.1, none, 1 }, { 0, 0.1, none, 0 },
+                { -3, 0.1, -3.0, 0 } } },
+    };
+    for (Pivot pivot : { Pivot::middle, Pivot::firstFinger, Pivot::secondFinger }) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << ", pivot " << static_cast<int>(pivot));
+            RotationGestureRecognizer recognizer;
+            for (std::size_t i = 0; i < c.steps.size(); ++i) {
+                SCOPED_TRACE(testing::Message() << "sample " << i);
+                const Step& step = c.steps[i];
+                const std::optional<double> result = recognizer.add(turnedAbout(pivot, step.degrees, step.distance));
+                ASSERT_EQ(result.has_value(), step.result.has_value());
+                if (result) {
+                    EXPECT_NEAR(*result, *step.result, 1e-9);
+                }
+                EXPECT_NEAR(recognizer.accumulatedDegrees(), step.accumulatorAfter, 1e-9);
+            }
+        }
+    }
+}
+
 TEST(RotationGestureRecognizer, RejectedSamplesBecomeTheNextReference)
 {
     // Swapping which finger is first turns the line by 180 degrees: a jump. The swapped order then
@@ -200,17 +271,21 @@ TEST(RotationGestureRecognizer, JitterNeitherMakesUpATurnNorEatsOne)
         for (int i = 0; i < 600; ++i)
             ASSERT_FALSE(scroll.add(jitter(pairAt(5, 0.1, 0.5, 0.2 + 0.001 * i))).has_value()) << "slide, sample " << i;
 
-        // A slow turn, a tenth of a degree per sample, fingers 0.3 apart.
-        RotationGestureRecognizer turn;
-        double delivered = 0;
-        for (int i = 0; i <= 900; ++i) {
-            if (const std::optional<double> emitted = turn.add(jitter(pairAt(0.1 * i, 0.15)))) {
-                EXPECT_GT(*emitted, 0) << "sample " << i;
-                delivered += *emitted;
+        // A slow turn, a tenth of a degree per sample, fingers 0.3 apart, about their middle or about one
+        // resting finger: the middle then moves along an arc, which is no jitter.
+        for (Pivot pivot : { Pivot::middle, Pivot::firstFinger, Pivot::secondFinger }) {
+            SCOPED_TRACE(static_cast<int>(pivot));
+            RotationGestureRecognizer turn;
+            double delivered = 0;
+            for (int i = 0; i <= 900; ++i) {
+                if (const std::optional<double> emitted = turn.add(jitter(turnedAbout(pivot, 0.1 * i, 0.3)))) {
+                    EXPECT_GT(*emitted, 0) << "sample " << i;
+                    delivered += *emitted;
+                }
             }
+            EXPECT_GT(delivered, 0.9 * 90);
+            EXPECT_LT(delivered, 1.05 * 90);
         }
-        EXPECT_GT(delivered, 0.9 * 90);
-        EXPECT_LT(delivered, 1.05 * 90);
     }
 }
 

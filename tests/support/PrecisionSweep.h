@@ -21,13 +21,16 @@ namespace tavirel::test {
 
 struct SweepRecording {
     std::string file;
-    std::string kind; // rotation, scroll, pinch, spread or drag
+    std::string kind; // rotation (both fingers turn), pivot (one rests), scroll, pinch, spread or drag
     double cadenceMs = 0;
     double noiseMm = 0;
     double speed = 0; // degrees per second for a turn, millimetres per second otherwise
     double turn = 0; // degrees the gesture should deliver, clockwise positive; 0 for no turn
+    double radiusMm = 0; // how far a pivot's moving finger circles the resting one; 0 for other kinds
 
     bool isRotation() const { return kind == "rotation"; }
+    bool isPivot() const { return kind == "pivot"; }
+    bool isTurn() const { return isRotation() || isPivot(); }
 };
 
 // What one replay delivered.
@@ -66,7 +69,7 @@ inline std::vector<SweepRecording> sweepRecordings()
     while (std::getline(in, line)) {
         std::istringstream fields(line);
         SweepRecording r;
-        if (fields >> r.file >> r.kind >> r.cadenceMs >> r.noiseMm >> r.speed >> r.turn)
+        if (fields >> r.file >> r.kind >> r.cadenceMs >> r.noiseMm >> r.speed >> r.turn >> r.radiusMm)
             recordings.push_back(r);
     }
     return recordings;
