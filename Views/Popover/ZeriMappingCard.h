@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <vector>
 
 class QLineEdit;
 
@@ -92,6 +93,7 @@ private:
     QLineEdit* shortcutField_ = nullptr;
     ShortcutRecorderButton* recorder_ = nullptr;
     ZeriGlassSegmentedPicker* sensitivity_ = nullptr;
+    std::vector<QWidget*> actionCells_;
 };
 
 } // namespace tavirel
