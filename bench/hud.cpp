@@ -5,7 +5,7 @@
 #include "Platform/Time/Scheduler.h"
 #include "Platform/Display/Screens.h"
 #include "Views/HUD/OverlayWindowController.h"
-#include "ScaleTwoRun.h"
+#include "support/ScaleTwoRun.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -113,7 +113,7 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    const bool child = bench::isScaleTwoRun(childVariable);
+    const bool child = test::isScaleTwoRun(childVariable);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
 
@@ -122,7 +122,7 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     if (child)
         return 0;
-    bench::runAtScaleTwo(childVariable, { QStringLiteral("--benchmark_filter=^$") }, 120000);
+    test::runAtScaleTwo(childVariable, { QStringLiteral("--benchmark_filter=^$") }, 120000);
     busyShareAtSixtyHertz(2.0);
 
     benchmark::RunSpecifiedBenchmarks();

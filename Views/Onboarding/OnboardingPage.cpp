@@ -1,5 +1,7 @@
 #include "Views/Onboarding/OnboardingPage.h"
 
+#include "Views/Kit/ZeriFocusRing.h"
+
 #include "Views/Onboarding/OnboardingButton.h"
 #include "Views/Onboarding/OnboardingOverhang.h"
 #include "Views/Onboarding/OnboardingPalette.h"
@@ -103,6 +105,11 @@ OnboardingPlainButton* OnboardingPage::makeSkipPracticeButton(std::function<void
             onSkipPractice();
     });
     return button;
+}
+
+bool OnboardingPage::focusNextPrevChild(bool next)
+{
+    return ZeriReadingOrder::focusNext(this, next);
 }
 
 } // namespace tavirel

@@ -19,7 +19,7 @@ class OnboardingPlainButton;
 
 // The root widget of one step page of the tour: transparent, in the tour's dark palette. It paints
 // the overhanging parts of its descendants (OnboardingOverhang) under them, and names the button
-// that Return presses.
+// that Return presses. Tab walks its controls in reading order, with the kit's focus ring.
 class OnboardingPage : public QWidget {
     Q_OBJECT
 
@@ -51,6 +51,8 @@ protected:
     void layOutColumn(int spacing, std::initializer_list<Item> items, int bottomMargin = 0);
 
     void paintEvent(QPaintEvent* event) override;
+    // Tab moves through the page's controls in reading order.
+    bool focusNextPrevChild(bool next) override;
 };
 
 } // namespace tavirel

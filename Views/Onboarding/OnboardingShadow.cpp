@@ -54,6 +54,11 @@ void OnboardingShadow::setRadius(double radius)
     cached_ = QImage();
 }
 
+bool OnboardingShadow::servesRatio(qreal madeAt, qreal wanted)
+{
+    return madeAt > 0 && std::abs(wanted / madeAt - 1.0) <= ratioTolerance;
+}
+
 void OnboardingShadow::blur(QImage& image, double sigma)
 {
     if (sigma <= 0 || image.isNull())
@@ -87,7 +92,7 @@ void OnboardingShadow::paint(QPainter& painter, const QPainterPath& shape, const
     const double reachPoints = reach(radius_);
     const QRectF bounds = shape.boundingRect().adjusted(-reachPoints, -reachPoints, reachPoints, reachPoints);
 
-    if (cached_.isNull() || cachedRatio_ != ratio || cachedShape_ != shape || cachedCoverage_ != coverage) {
+    if (cached_.isNull() || !servesRatio(cachedRatio_, ratio) || cachedShape_ != shape || cachedCoverage_ != coverage) {
         const QSize pixels(std::max(1, static_cast<int>(std::ceil(bounds.width() * ratio))),
                            std::max(1, static_cast<int>(std::ceil(bounds.height() * ratio))));
         QImage mask(pixels, QImage::Format_Alpha8);

@@ -71,6 +71,10 @@ void OnboardingSuccessLabel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    // During a cross-fade the old content may be wider than the label has become. Drawn into the
+    // tour's scene the painter is not cut to the label, and what spilled over would stay on screen,
+    // since only the label's own rectangle is ever repainted.
+    painter.setClipRect(rect());
     const double p = std::clamp(fade_.value(), 0.0, 1.0);
     if (p < 1) {
         painter.setOpacity(1 - p);

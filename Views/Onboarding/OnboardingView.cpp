@@ -15,6 +15,7 @@
 #include "Views/Onboarding/ThreeFingerOnboardingStep.h"
 #include "Views/Onboarding/VolumeOnboardingStep.h"
 #include "Views/Onboarding/WelcomeOnboardingStep.h"
+#include "Views/Kit/ZeriFocusRing.h"
 #include "Views/Kit/GlassSurfaceLook.h"
 
 #include <QCoreApplication>
@@ -91,6 +92,7 @@ OnboardingView::OnboardingView(TavirelModel& model, OnboardingPresentationState&
     setOptimizationFlags(QGraphicsView::DontSavePainterState);
     setViewportUpdateMode(QGraphicsView::SmartViewportUpdate);
     setFocusPolicy(Qt::StrongFocus);
+    ZeriFocusRing::install();
     setBackgroundBrush(Qt::NoBrush);
     viewport()->setAutoFillBackground(false);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -473,6 +475,22 @@ void OnboardingView::resizeEvent(QResizeEvent* event)
 {
     QGraphicsView::resizeEvent(event);
     layOutCanvas();
+}
+
+bool OnboardingView::event(QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+        if (tab && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            const bool next = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
+            if (OnboardingPage* page = currentPage(); page && !isTransitioning())
+                ZeriReadingOrder::focusNext(page, next);
+            event->accept();
+            return true;
+        }
+    }
+    return QGraphicsView::event(event);
 }
 
 void OnboardingView::keyPressEvent(QKeyEvent* event)

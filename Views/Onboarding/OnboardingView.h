@@ -100,6 +100,9 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // Tab and Shift+Tab walk the current page in reading order (the scene's own walk follows the
+    // order the widgets were made in).
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void drawBackground(QPainter* painter, const QRectF& rect) override;
 

@@ -1,5 +1,7 @@
 #include "Views/Onboarding/OnboardingWindow.h"
 
+#include "Views/Kit/ZeriSymbolMenu.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QVBoxLayout>
@@ -32,7 +34,8 @@ bool OnboardingWindow::handleKey(QEvent* event)
         return false;
     if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape)
         return false;
-    if (event->type() == QEvent::KeyPress && onCancel)
+    // An open drop-down list takes the first Escape; the tour's own Escape waits for the next.
+    if (event->type() == QEvent::KeyPress && !ZeriDropDown::closeOpen(this) && onCancel)
         onCancel();
     event->accept();
     return true;

@@ -6,8 +6,8 @@
 
 namespace tavirel {
 
-// The tour's borderless window. Escape is taken before anything inside sees it: it calls `onCancel`
-// (when set) and goes no further.
+// The tour's borderless window. Escape is taken before anything inside sees it: it closes an open
+// drop-down list when there is one, else calls `onCancel` (when set), and goes no further.
 class OnboardingWindow final : public QWidget {
     Q_OBJECT
 

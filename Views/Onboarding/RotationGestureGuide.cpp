@@ -2,6 +2,7 @@
 
 #include "Platform/Appearance/SymbolCatalog.h"
 #include "Views/Kit/GlassSurfaceLook.h"
+#include "Views/Onboarding/OnboardingPaintCache.h"
 #include "Views/Onboarding/OnboardingPalette.h"
 #include "Views/Kit/ZeriAnimation.h"
 
@@ -56,7 +57,9 @@ void RotationGestureGuide::shown(bool reduceMotion)
         return;
     animating_ = true;
     start_ = scheduler_.uptime().now();
-    ticks_ = scheduler_.every(ZeriAnimatedValue::frameInterval, 0, [this] { changed(); });
+    // A slow swing of a few degrees reads as smooth at 24 frames a second, for well under half the
+    // work of following the display.
+    ticks_ = scheduler_.every(swingFrameInterval, 0, [this] { changed(); });
     changed();
 }
 
@@ -81,6 +84,25 @@ QRectF RotationGestureGuide::paintBounds() const
     return QRectF(side / 2 - half, side / 2 - half, 2 * half, 2 * half);
 }
 
+void RotationGestureGuide::paintTile(QPainter& painter, const QRectF& tile)
+{
+    const QPainterPath shape = zeriContinuousRoundedRect(tile, cornerRadius);
+    painter.save();
+    painter.setClipPath(shape);
+    if (picture_) {
+        const QSizeF fitted = QSizeF(picture_->size()).scaled(tile.size(), Qt::KeepAspectRatio);
+        painter.drawImage(QRectF(tile.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted), *picture_);
+    } else {
+        const double s = symbolPointSize * 1.1;
+        SymbolCatalog::paint(painter, QRectF(tile.center() - QPointF(s / 2, s / 2), QSizeF(s, s)),
+                             QString::fromLatin1(fallbackSymbol), OnboardingPalette::blue());
+    }
+    painter.restore();
+    painter.setPen(QPen(OnboardingPalette::blue(0.3), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(shape);
+}
+
 void RotationGestureGuide::paint(QPainter& painter)
 {
     const Pose now = currentPose();
@@ -93,7 +115,6 @@ void RotationGestureGuide::paint(QPainter& painter)
     const QRectF tile(-side / 2, -side / 2, side, side);
     const QPainterPath shape = zeriContinuousRoundedRect(tile, cornerRadius);
 
-    dropShadow_.paint(painter, shape);
     // The glow moves between its two states; blending the two ready-made glows saves blurring a new
     // one on every frame.
     const double active = (now.glowRadius - 9) / (18 - 9);
@@ -104,21 +125,28 @@ void RotationGestureGuide::paint(QPainter& painter)
     activeGlow_.paint(painter, shape);
     painter.setOpacity(opacity);
 
-    painter.save();
-    painter.setClipPath(shape);
-    if (picture_) {
-        const QSizeF fitted = QSizeF(picture_->size()).scaled(tile.size(), Qt::KeepAspectRatio);
-        painter.drawImage(QRectF(QPointF(-fitted.width() / 2, -fitted.height() / 2), fitted), *picture_);
-    } else {
-        const double s = symbolPointSize * 1.1;
-        SymbolCatalog::paint(painter, QRectF(-s / 2, -s / 2, s, s), QString::fromLatin1(fallbackSymbol),
-                             OnboardingPalette::blue());
+    // The tile itself (its drop shadow, its picture cut to the rounded shape and its outline) is drawn
+    // once into an image and only turned and scaled on each frame of the swing: cutting the picture
+    // to a curved shape anew on every frame costs far more than moving a finished image.
+    const qreal ratio = OnboardingPaintCache::pixelRatio(painter);
+    const double reach = OnboardingShadow::reach(dropShadow_.radius());
+    const QRectF area = tile.adjusted(-reach, -reach, reach, reach).translated(dropShadow_.offset()).united(tile.adjusted(-1, -1, 1, 1));
+    if (tileImage_.isNull() || !OnboardingShadow::servesRatio(tileImageRatio_, ratio)) {
+        QImage image(QSize(int(std::ceil(area.width() * ratio)), int(std::ceil(area.height() * ratio))),
+                     QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.scale(ratio, ratio);
+        p.translate(-area.topLeft());
+        dropShadow_.paint(p, shape);
+        paintTile(p, tile);
+        p.end();
+        tileImage_ = image;
+        tileImageRatio_ = ratio;
     }
-    painter.restore();
-
-    painter.setPen(QPen(OnboardingPalette::blue(0.3), 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(shape);
+    painter.drawImage(area, tileImage_);
     painter.restore();
 }
 

@@ -45,6 +45,7 @@ public:
     static constexpr double side = 148;
     static constexpr double cornerRadius = 24;
     static constexpr double halfPeriod = 1.15;
+    static constexpr double swingFrameInterval = 1.0 / 24.0;
     static constexpr const char* pictureName = "rotation-guide";
     static constexpr const char* fallbackSymbol = "rotate.3d";
     static constexpr const char* accessibilityLabel = "Rotate two fingers on the trackpad";
@@ -55,6 +56,9 @@ public:
     QString accessibilityText() const override { return QString::fromLatin1(accessibilityLabel); }
 
 private:
+    // The tile at rest, unturned: its picture cut to the rounded shape, and the outline.
+    void paintTile(QPainter& painter, const QRectF& tile);
+
     Scheduler& scheduler_;
     std::optional<QImage> picture_;
     bool reduceMotion_ = false;
@@ -64,6 +68,8 @@ private:
     OnboardingShadow dropShadow_;
     OnboardingShadow restingGlow_;
     OnboardingShadow activeGlow_;
+    QImage tileImage_;
+    qreal tileImageRatio_ = 0;
 };
 
 } // namespace tavirel

@@ -1,10 +1,10 @@
 #include "Views/Onboarding/ThreeFingerOnboardingStep.h"
 
 #include "Core/OnboardingPermissionPolicy.h"
-#include "Platform/Appearance/SymbolCatalog.h"
 #include "Stores/TavirelModel.h"
 #include "Views/Kit/ZeriGlassSegmentedPicker.h"
 #include "Views/Kit/ZeriLabel.h"
+#include "Views/Kit/ZeriSymbolMenu.h"
 #include "Views/Kit/ZeriTextStyle.h"
 #include "Views/Onboarding/OnboardingButton.h"
 #include "Views/Onboarding/OnboardingControlSurface.h"
@@ -105,13 +105,14 @@ ThreeFingerOnboardingStep::ThreeFingerOnboardingStep(TavirelModel& model, bool c
     permissionsLayout_->setContentsMargins(0, 0, 0, 0);
     permissionsLayout_->setSpacing(14);
 
-    actionPicker_ = new QComboBox;
+    auto* actionMenu = new ZeriSymbolMenu;
+    actionPicker_ = actionMenu;
     actionPicker_->setAccessibleName(QStringLiteral("Action"));
     actionPicker_->setFixedWidth(340);
     actionPicker_->setPalette(OnboardingPalette::palette());
     for (ThreeFingerAction action : allCases<ThreeFingerAction>())
-        actionPicker_->addItem(SymbolCatalog::icon(onboardingText(systemImageName(action)), OnboardingPalette::primary()),
-                               onboardingText(tavirel::title(action)), static_cast<int>(action));
+        actionMenu->addSymbolItem(onboardingText(tavirel::title(action)), onboardingText(systemImageName(action)),
+                                  static_cast<int>(action));
     connect(actionPicker_, &QComboBox::activated, this, [this](int index) {
         model_.setThreeFingerAction(static_cast<ThreeFingerAction>(actionPicker_->itemData(index).toInt()));
     });

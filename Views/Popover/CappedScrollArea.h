@@ -11,13 +11,21 @@ class CappedScrollArea final : public QScrollArea {
     Q_OBJECT
 
 public:
-    CappedScrollArea(QWidget* content, int maximumHeight, QWidget* parent = nullptr);
+    // The content's last `sparePadding` points are empty padding: an overflow no larger shows no
+    // scroll bar (a bar to reveal a few points of nothing would only take width from the cards).
+    CappedScrollArea(QWidget* content, int maximumHeight, QWidget* parent = nullptr, int sparePadding = 0);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void choosePolicy();
+
+    int sparePadding_;
 };
 
 } // namespace tavirel

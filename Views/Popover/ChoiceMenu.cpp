@@ -1,24 +1,20 @@
 #include "Views/Popover/ChoiceMenu.h"
 
-#include "Platform/Appearance/SymbolCatalog.h"
 #include "Views/Kit/ZeriTextStyle.h"
 
-#include <QEvent>
 #include <QSignalBlocker>
 
 namespace tavirel {
 
 ChoiceMenu::ChoiceMenu(const QString& label, std::vector<Item> items, std::function<void(int)> onChoose, QWidget* parent)
-    : QComboBox(parent)
-    , items_(std::move(items))
+    : ZeriSymbolMenu(parent)
 {
     setAccessibleName(label);
     setFont(zeriFont(ZeriTextStyle::subheadline));
     setSizeAdjustPolicy(QComboBox::AdjustToContents);
     setFocusPolicy(Qt::TabFocus);
-    for (const Item& item : items_)
-        addItem(item.text);
-    applyIcons();
+    for (const Item& item : items)
+        addSymbolItem(item.text, item.symbol);
     connect(this, &QComboBox::activated, this, [onChoose = std::move(onChoose)](int index) {
         if (onChoose && index >= 0)
             onChoose(index);
@@ -39,22 +35,6 @@ QStringList ChoiceMenu::itemTexts() const
     for (int i = 0; i < count(); ++i)
         texts << itemText(i);
     return texts;
-}
-
-void ChoiceMenu::applyIcons()
-{
-    const QColor colour = palette().color(QPalette::ButtonText);
-    for (int i = 0; i < count(); ++i) {
-        const QString& symbol = items_[size_t(i)].symbol;
-        setItemIcon(i, symbol.isEmpty() ? QIcon() : SymbolCatalog::icon(symbol, colour));
-    }
-}
-
-void ChoiceMenu::changeEvent(QEvent* event)
-{
-    QComboBox::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
-        applyIcons();
 }
 
 } // namespace tavirel

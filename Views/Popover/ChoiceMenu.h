@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QComboBox>
+#include "Views/Kit/ZeriSymbolMenu.h"
 
 #include <functional>
 #include <vector>
@@ -10,7 +10,7 @@ namespace tavirel {
 // A pop-up menu over the cases of one enumeration, in the mapping card's small size. Its label is not
 // shown: it names the control for assistive technology. The value belongs to the caller: setIndex()
 // shows it without announcing anything; a choice by the user calls `onChoose` with the item's index.
-class ChoiceMenu final : public QComboBox {
+class ChoiceMenu final : public ZeriSymbolMenu {
     Q_OBJECT
 
 public:
@@ -24,14 +24,6 @@ public:
     void setIndex(int index);
     // Item texts as listed.
     QStringList itemTexts() const;
-
-protected:
-    void changeEvent(QEvent* event) override;
-
-private:
-    void applyIcons();
-
-    std::vector<Item> items_;
 };
 
 } // namespace tavirel

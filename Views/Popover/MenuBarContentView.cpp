@@ -2,6 +2,7 @@
 
 #include "Services/AppearancePreferences.h"
 #include "Stores/TavirelModel.h"
+#include "Views/Kit/ZeriFocusRing.h"
 #include "Views/Kit/ZeriGlassEnvironment.h"
 #include "Views/Popover/AboutView.h"
 #include "Views/Popover/MenuBarMainPage.h"
@@ -15,6 +16,7 @@
 #include "Views/Stats/StatsView.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QLayout>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -53,6 +55,60 @@ private:
     MenuBarPageTransition::Layer layer_ { 0, 1, 1 };
 };
 
+// The page header while the pages switch: the leaving header's picture and the coming one's, drawn in
+// one frame that moves from the leaving header's place and size to the coming one's, the first fading
+// out as the second fades in. The real headers stay hidden (keeping their room) meanwhile.
+class MenuBarContentView::HeaderMorphLayer final : public QWidget {
+public:
+    explicit HeaderMorphLayer(QWidget* parent) : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        hide();
+    }
+    void begin(const QPixmap& leaving, const QRectF& from, const QPixmap& coming, const QRectF& to)
+    {
+        leaving_ = leaving;
+        coming_ = coming;
+        from_ = from;
+        to_ = to;
+    }
+    void setProgress(double progress, double fade)
+    {
+        frame_ = MenuBarPageTransition::headerFrame(from_, to_, progress);
+        fade_ = std::clamp(fade, 0.0, 1.0);
+        update();
+    }
+    QRectF frame() const { return frame_; }
+    void end()
+    {
+        leaving_ = coming_ = QPixmap();
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const auto draw = [&](const QPixmap& picture, double opacity) {
+            if (picture.isNull() || opacity <= 0)
+                return;
+            painter.setOpacity(opacity);
+            painter.drawPixmap(frame_, picture, QRectF(picture.rect()));
+        };
+        draw(leaving_, 1 - fade_);
+        draw(coming_, fade_);
+    }
+
+private:
+    QPixmap leaving_;
+    QPixmap coming_;
+    QRectF from_;
+    QRectF to_;
+    QRectF frame_;
+    double fade_ = 0;
+};
+
 MenuBarContentView::MenuBarContentView(TavirelModel& model, AppearancePreferences& appearance, UpdaterService& updater,
                                        Environment environment, MenuBarNavigationState* navigation, Page initialPage,
                                        std::optional<bool> liquidGlassOverride, QWidget* parent)
@@ -72,8 +128,17 @@ MenuBarContentView::MenuBarContentView(TavirelModel& model, AppearancePreference
     })
 {
     setFixedSize(popoverContentSize());
+    ZeriFocusRing::install();
     buildPages();
     outgoing_ = new OutgoingLayer(this);
+    headerMorph_ = new HeaderMorphLayer(this);
+    for (auto& [page, widget] : pages_) {
+        // A header hidden while it morphs keeps its room, so its page does not move up under it.
+        QWidget* header = headerOf(page);
+        QSizePolicy policy = header->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        header->setSizePolicy(policy);
+    }
     for (auto& [page, widget] : pages_)
         widget->setVisible(page == shownPage_);
     layOutPages();
@@ -132,6 +197,20 @@ void MenuBarContentView::buildPages()
         QStringLiteral("chart.bar.fill"), stats, back, openInWindow, this);
 }
 
+QWidget* MenuBarContentView::headerOf(Page page) const
+{
+    if (page == Page::main)
+        return mainPage_->header();
+    return static_cast<SubPageFrame*>(pages_.at(page))->header();
+}
+
+std::optional<QRectF> MenuBarContentView::shownHeaderFrame() const
+{
+    if (!switching_)
+        return std::nullopt;
+    return headerMorph_->frame();
+}
+
 bool MenuBarContentView::liquidGlassEnabled() const
 {
     return effectiveLiquidGlass(liquidGlassOverride_, appearance_.liquidGlassEnabled());
@@ -157,14 +236,32 @@ void MenuBarContentView::switchTo(Page page)
         coming->show();
         return;
     }
+    // The two headers, where they rest in this view, and their pictures; then the pages without them.
+    QWidget* leavingHeader = headerOf(fromPage_);
+    QWidget* comingHeader = headerOf(page);
+    const QRectF from(leavingHeader->mapTo(this, QPoint(0, 0)), QSizeF(leavingHeader->size()));
+    const QPixmap leavingHeaderPicture = leavingHeader->grab();
+    coming->move(0, 0);
+    coming->show();
+    if (coming->layout())
+        coming->layout()->activate();
+    const QRectF to(comingHeader->mapTo(this, QPoint(0, 0)), QSizeF(comingHeader->size()));
+    const QPixmap comingHeaderPicture = comingHeader->grab();
+    leavingHeader->hide();
+    comingHeader->hide();
+
     outgoing_->setPicture(leaving->grab());
     outgoing_->setGeometry(rect());
     leaving->hide();
+    leavingHeader->show(); // at rest, out of sight
     outgoing_->show();
     outgoing_->raise();
     coming->setGraphicsEffect(new QGraphicsOpacityEffect(coming));
-    coming->show();
     coming->raise();
+    headerMorph_->begin(leavingHeaderPicture, from, comingHeaderPicture, to);
+    headerMorph_->setGeometry(rect());
+    headerMorph_->show();
+    headerMorph_->raise();
     transition_.jumpTo(0.0);
     switching_ = true;
     transition_.animateTo(1.0, MenuBarPageTransition::animation);
@@ -185,6 +282,7 @@ void MenuBarContentView::applyTransitionFrame()
     if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(coming->graphicsEffect()))
         effect->setOpacity(frame.incoming.opacity);
     outgoing_->setLayer(frame.outgoing);
+    headerMorph_->setProgress(transition_.value(), frame.incoming.opacity);
 }
 
 void MenuBarContentView::finishTransition()
@@ -195,6 +293,8 @@ void MenuBarContentView::finishTransition()
     transition_.jumpTo(1.0);
     outgoing_->hide();
     outgoing_->setPicture(QPixmap());
+    headerMorph_->end();
+    headerOf(shownPage_)->show();
     QWidget* coming = pages_.at(shownPage_);
     coming->setGraphicsEffect(nullptr);
     coming->move(0, 0);
@@ -205,12 +305,18 @@ void MenuBarContentView::layOutPages()
     for (auto& [page, widget] : pages_)
         widget->setGeometry(rect());
     outgoing_->setGeometry(rect());
+    headerMorph_->setGeometry(rect());
 }
 
 void MenuBarContentView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     layOutPages();
+}
+
+bool MenuBarContentView::focusNextPrevChild(bool next)
+{
+    return ZeriReadingOrder::focusNext(pages_.at(shownPage_), next);
 }
 
 void MenuBarContentView::paintEvent(QPaintEvent*)

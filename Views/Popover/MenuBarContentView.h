@@ -7,6 +7,7 @@
 
 #include <QPixmap>
 #include <QPointF>
+#include <QRectF>
 #include <QPointer>
 #include <QSize>
 #include <QString>
@@ -79,6 +80,10 @@ public:
     // The page on screen; during a switch the incoming one.
     Page shownPage() const { return shownPage_; }
     bool isTransitionRunning() const { return switching_; }
+    // The header of a page (the main page's header row, a sub-page's header row).
+    QWidget* headerOf(Page page) const;
+    // During a switch, the morphing header's frame in this view; none at rest.
+    std::optional<QRectF> shownHeaderFrame() const;
     // Switches animate only while the view is on screen; tests may ask for them anyway.
     void setAnimatesWhileHidden(bool animates) { animatesWhileHidden_ = animates; }
 
@@ -87,9 +92,12 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // Tab moves through the shown page's controls in reading order.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     class OutgoingLayer;
+    class HeaderMorphLayer;
 
     void buildPages();
     void applyGlass();
@@ -111,6 +119,7 @@ private:
     Page shownPage_;
     Page fromPage_;
     OutgoingLayer* outgoing_ = nullptr;
+    HeaderMorphLayer* headerMorph_ = nullptr;
     ZeriAnimatedValue transition_;
     bool switching_ = false;
     bool animatesWhileHidden_ = false;

@@ -96,7 +96,12 @@ MenuBarMainPage::MenuBarMainPage(TavirelModel& model, PermissionFlowCoordinating
     mappingCard_ = new ZeriMappingCard(model_, std::move(onEditShortcut));
     stack->addWidget(mappingCard_);
     stack->addStretch(1);
-    column->addWidget(new CappedScrollArea(ZeriGlass::zeriGlassContainer(cards, 12), cardsMaximumHeight, this));
+    // Each card keeps the height its content asks for; when they do not all fit, the stack scrolls
+    // rather than squeezing a card's wrapped texts onto fewer lines than they need.
+    for (QWidget* card : { nowCard_, static_cast<QWidget*>(permissionsCard_), static_cast<QWidget*>(mappingCard_) })
+        card->setSizePolicy(card->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
+    // The stack ends with the mapping card's sensitivity row and its 13 points of padding below.
+    column->addWidget(new CappedScrollArea(ZeriGlass::zeriGlassContainer(cards, 12), cardsMaximumHeight, this, 12));
 
     column->addWidget(new PopoverDivider(Qt::Horizontal, this));
     footerFrame_ = new QWidget(this);

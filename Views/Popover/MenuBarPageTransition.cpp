@@ -15,4 +15,11 @@ Frame frame(MenuBarPage from, MenuBarPage to, double progress, double width)
     return result;
 }
 
+QRectF headerFrame(const QRectF& from, const QRectF& to, double progress)
+{
+    const auto mix = [progress](double a, double b) { return a + (b - a) * progress; };
+    return QRectF(QPointF(mix(from.left(), to.left()), mix(from.top(), to.top())),
+                  QPointF(mix(from.right(), to.right()), mix(from.bottom(), to.bottom())));
+}
+
 } // namespace tavirel::MenuBarPageTransition

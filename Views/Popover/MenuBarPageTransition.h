@@ -3,6 +3,8 @@
 #include "Views/Kit/ZeriAnimation.h"
 #include "Core/MenuBarPage.h"
 
+#include <QRectF>
+
 namespace tavirel {
 
 // How the page switch moves its two pages. The main page comes in from the leading edge and the
@@ -30,6 +32,11 @@ struct Frame {
 // The two layers `progress` (0 at the start, 1 at rest; a spring may pass 1) into a switch from
 // `from` to `to` on a page `width` points wide.
 Frame frame(MenuBarPage from, MenuBarPage to, double progress, double width);
+
+// The page header's frame `progress` into a switch: the leaving page's header frame turns into the
+// coming page's, the two pictures cross-fading inside it, so the header morphs in place while the
+// pages slide under it.
+QRectF headerFrame(const QRectF& from, const QRectF& to, double progress);
 
 } // namespace MenuBarPageTransition
 

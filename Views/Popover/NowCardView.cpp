@@ -28,7 +28,7 @@ NowCardView::NowCardView(TavirelModel& model, QWidget* parent)
     })
 {
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(8, 6, 8, 6);
+    column->setContentsMargins(0, 0, 0, 0); // the main page's frame around the rows insets them
     column->setSpacing(10);
 
     auto* titleRow = new QHBoxLayout;

@@ -1,6 +1,5 @@
 #include "Views/Popover/SettingsPageView.h"
 
-#include "Platform/Appearance/SymbolCatalog.h"
 #include "Services/AppearancePreferences.h"
 #include "Services/UpdaterService.h"
 #include "Stores/TavirelModel.h"
@@ -10,6 +9,7 @@
 #include "Views/Kit/ZeriGlassSegmentedPicker.h"
 #include "Views/Kit/ZeriLabel.h"
 #include "Views/Kit/ZeriSwitchRow.h"
+#include "Views/Kit/ZeriSymbolMenu.h"
 #include "Views/Kit/ZeriTextStyle.h"
 #include "Views/Popover/PopoverDivider.h"
 #include "Views/Popover/StatisticsDataActions.h"
@@ -221,13 +221,12 @@ QWidget* SettingsPageView::makeRow(SettingsRow id)
     case R::diagnosticsDivider:
         return new PopoverDivider(Qt::Horizontal);
     case R::screenPositionPicker: {
-        positionPicker_ = new QComboBox;
+        auto* picker = new ZeriSymbolMenu;
+        positionPicker_ = picker;
         positionPicker_->setAccessibleName(QStringLiteral("Screen position"));
         positionPicker_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         for (OverlayPosition position : allCases<OverlayPosition>()) {
-            const QString symbol = text(systemImageName(position));
-            positionPicker_->addItem(SymbolCatalog::icon(symbol, palette().color(QPalette::ButtonText)),
-                text(title(position)), static_cast<int>(position));
+            picker->addSymbolItem(text(title(position)), text(systemImageName(position)), static_cast<int>(position));
         }
         connect(positionPicker_, &QComboBox::activated, this, [this](int index) {
             model_.setOverlayPosition(allCases<OverlayPosition>()[size_t(index)]);

@@ -3,9 +3,11 @@
 #include "Platform/Appearance/AccessibilityOptions.h"
 #include "Views/Kit/GlassSurfaceLook.h"
 #include "Views/Kit/ZeriGlassEnvironment.h"
+#include "Views/Kit/ZeriSymbolMenu.h"
 
 #include <QApplication>
 #include <QHideEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -99,6 +101,17 @@ void StatusPopover::paintEvent(QPaintEvent*)
         if (firstPaintObserver_)
             firstPaintObserver_();
     }
+}
+
+void StatusPopover::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Escape) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (!ZeriDropDown::closeOpen(this))
+        close();
 }
 
 void StatusPopover::hideEvent(QHideEvent* event)

@@ -24,6 +24,7 @@ public:
     {
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         setMaximumLines(1);
+        setProperty("elidesText", true); // cut on purpose where the header runs out of room
     }
     QSize sizeHint() const override { return { fontMetrics().horizontalAdvance(full_) + 1, ZeriText::sizeHint().height() }; }
     QSize minimumSizeHint() const override { return { 0, ZeriText::sizeHint().height() }; }

@@ -113,7 +113,9 @@ ZeriMappingCard::ZeriMappingCard(TavirelModel& model, std::function<void()> onEd
         keys.push_back({ QString::fromStdString(displayLabel(key)), QString() });
     modifierKeyMenu_ = new ChoiceMenu(QStringLiteral("Modifier key"), keys,
         [this](int i) { model_.setModifierKey(caseAt<ModifierKey>(i)); });
-    modifierKeyMenu_->setFixedWidth(92);
+    // 92 wide, or what its longest key name needs.
+    modifierKeyMenu_->setMinimumWidth(92);
+    modifierKeyMenu_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     modifierTargetMenu_ = makeTargetMenu([this](ControlTarget t) { model_.setModifierTarget(t); });
     auto* modifierAction = new QWidget;
     auto* modifierActionRow = new QHBoxLayout(modifierAction);
@@ -131,7 +133,8 @@ ZeriMappingCard::ZeriMappingCard(TavirelModel& model, std::function<void()> onEd
         activations.push_back({ ZeriMappingLayout::threeFingerGestureText(activation), QString() });
     activationMenu_ = new ChoiceMenu(QStringLiteral("Three-finger gesture"), activations,
         [this](int i) { model_.setThreeFingerActivation(caseAt<ThreeFingerActivation>(i)); });
-    activationMenu_->setFixedWidth(128);
+    activationMenu_->setMinimumWidth(128);
+    activationMenu_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     std::vector<ChoiceMenu::Item> clickActions;
     for (ThreeFingerAction action : allCases<ThreeFingerAction>())
         clickActions.push_back({ text(tavirel::title(action)), text(systemImageName(action)) });
@@ -191,6 +194,14 @@ ZeriMappingCard::ZeriMappingCard(TavirelModel& model, std::function<void()> onEd
         elements_[element] = container;
         column->addWidget(container);
     }
+    // The action column is 190 wide unless a menu's longest item needs more; every row and the
+    // column header share one width so that the column stays straight.
+    int actionWidth = actionColumnWidth;
+    for (QWidget* cell : actionCells_)
+        actionWidth = std::max(actionWidth, cell->sizeHint().width());
+    for (QWidget* cell : actionCells_)
+        cell->setFixedWidth(actionWidth);
+    actionHeader->setFixedWidth(actionWidth);
     column->addStretch(1);
 
     observeEveryChange(model_, *this);
@@ -233,7 +244,7 @@ QWidget* ZeriMappingCard::makeGestureRow(const QString& gesture, ZeriSwitch* ena
     line->addLayout(gestureCell, 1);
 
     action->setParent(row);
-    action->setFixedWidth(actionColumnWidth);
+    actionCells_.push_back(action);
     line->addWidget(action, 0, Qt::AlignVCenter);
 
     if (enabled) {
@@ -275,7 +286,8 @@ QWidget* ZeriMappingCard::makeActionRow(const QString& title, ChoiceMenu*& picke
     for (ZeriAction action : allCases<ZeriAction>())
         items.push_back({ text(tavirel::title(action)), text(systemImageName(action)) });
     picker = new ChoiceMenu(title, items, std::move(write), row);
-    picker->setFixedWidth(180);
+    picker->setMinimumWidth(180);
+    picker->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     line->addWidget(picker);
     button = new ZeriGlassButton(QStringLiteral("Set…"), QString(), false, row);
     button->setControlSize(ZeriControlSize::small);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <vector>
 
 namespace tavirel {
 
@@ -91,6 +92,7 @@ private:
     ShortcutTextField* shortcutField_ = nullptr;
     ShortcutRecorderButton* recorder_ = nullptr;
     ZeriGlassSegmentedPicker* sensitivity_ = nullptr;
+    std::vector<QWidget*> actionCells_;
 };
 
 } // namespace tavirel

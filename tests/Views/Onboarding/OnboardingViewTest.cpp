@@ -22,7 +22,16 @@
 #include "Views/Onboarding/VolumeOnboardingStep.h"
 #include "Views/Onboarding/WelcomeOnboardingStep.h"
 
+#include "Views/Kit/ZeriFocusRing.h"
+#include "Views/Onboarding/OnboardingWindow.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLayout>
+#include <QScreen>
+
+#include <cmath>
 
 using namespace tavirel;
 using T = ControlTarget;
@@ -432,3 +441,149 @@ TEST_F(OnboardingViewTest, CompletionShowsTheLoginItemErrorUnderTheSwitch)
     model().setLaunchAtLogin(true);
     EXPECT_FALSE(complete->errorLabel()->isVisibleTo(complete));
 }
+
+namespace {
+
+// WCAG contrast ratio between two opaque colours.
+double contrast(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The colour of the most opaque pixel of an item's symbol as `mode` draws it.
+QColor symbolInk(const QIcon& icon, QIcon::Mode mode)
+{
+    const QImage image = icon.pixmap(QSize(16, 16), 1.0, mode).toImage().convertToFormat(QImage::Format_ARGB32);
+    QColor ink(Qt::transparent);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) > ink.alpha())
+                ink = QColor::fromRgba(image.pixel(x, y));
+    ink.setAlpha(255);
+    return ink;
+}
+
+} // namespace
+
+// The action menu's list takes the style's menu colours (light here) while the closed box sits on the
+// tour's dark surface: each symbol is drawn for the background it is on.
+TEST_F(OnboardingViewTest, TheActionMenuShowsEachSymbolLegiblyOnItsList)
+{
+    QApplication::setPalette(QPalette(QColor(236, 236, 236))); // a light desktop
+    startAt(OnboardingStep::threeFinger);
+    makeView();
+    auto* picker = qobject_cast<QComboBox*>(page<ThreeFingerOnboardingStep>()->actionPicker());
+    ASSERT_NE(picker, nullptr);
+    const QColor box = picker->palette().color(QPalette::Button);
+    for (int i = 0; i < picker->count(); ++i) {
+        EXPECT_FALSE(picker->itemText(i).isEmpty());
+        EXPECT_GE(contrast(symbolInk(picker->itemIcon(i), QIcon::Normal), box), 3.0) << "closed, item " << i;
+    }
+    picker->showPopup();
+    QCoreApplication::processEvents();
+    const QPalette list = picker->view()->palette();
+    for (int i = 0; i < picker->count(); ++i) {
+        EXPECT_GE(contrast(symbolInk(picker->itemIcon(i), QIcon::Normal), list.color(QPalette::Base)), 3.0) << "open, item " << i;
+        EXPECT_GE(contrast(symbolInk(picker->itemIcon(i), QIcon::Normal), list.color(QPalette::Window)), 3.0) << "open, item " << i;
+        EXPECT_GE(contrast(symbolInk(picker->itemIcon(i), QIcon::Active), list.color(QPalette::Highlight)), 3.0)
+            << "highlighted, item " << i;
+    }
+    picker->hidePopup();
+    EXPECT_GE(contrast(symbolInk(picker->itemIcon(0), QIcon::Normal), box), 3.0) << "closed again";
+}
+
+TEST_F(OnboardingViewTest, EscapeClosesAnOpenDropDownBeforeTheTourTakesIt)
+{
+    startAt(OnboardingStep::threeFinger);
+    makeView();
+    OnboardingWindow window;
+    int cancels = 0;
+    window.onCancel = [&] { ++cancels; };
+    window.setContent(view.get());
+    window.resize(1180, 820);
+    window.show();
+    settle();
+    auto* picker = page<ThreeFingerOnboardingStep>()->actionPicker();
+    const auto pressEscape = [&] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(view->viewport(), &press);
+        QCoreApplication::processEvents();
+    };
+    picker->showPopup();
+    settle();
+    ASSERT_TRUE(picker->view()->isVisible());
+    pressEscape();
+    EXPECT_FALSE(picker->view()->isVisible()) << "the list closes first";
+    EXPECT_EQ(cancels, 0);
+    pressEscape();
+    EXPECT_EQ(cancels, 1) << "then Escape does the tour's own thing";
+    window.layout()->removeWidget(view.get());
+    view->setParent(nullptr);
+}
+
+TEST_F(OnboardingViewTest, TabWalksAStepInReadingOrderWithAFocusRing)
+{
+    startAt(OnboardingStep::threeFinger);
+    makeView();
+    view->activateWindow();
+    settle();
+    OnboardingPage* step = view->currentPage();
+    const QList<QWidget*> chain = ZeriReadingOrder::chain(step);
+    // Trigger (two segments), the two Allow buttons, the action menu, Back (Continue waits), the skip.
+    ASSERT_GE(chain.size(), 6);
+    QList<QWidget*> visited;
+    for (int i = 0; i < chain.size(); ++i) {
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QCoreApplication::sendEvent(view.get(), &tab);
+        QCoreApplication::processEvents();
+        visited << step->focusWidget();
+        EXPECT_EQ(ZeriFocusRing::ringedWidget(), step->focusWidget()) << i;
+    }
+    EXPECT_EQ(visited, chain);
+    EXPECT_EQ(chain.constLast(), page<ThreeFingerOnboardingStep>()->skipButton());
+    EXPECT_EQ(chain.indexOf(page<ThreeFingerOnboardingStep>()->actionPicker()),
+              chain.indexOf(page<ThreeFingerOnboardingStep>()->permissionControls().constLast()) + 1);
+}
+
+// What the window shows after "Continue without testing" is what a full repaint draws: no sliver of the
+// old status line stays behind. (A partial repaint may round the backdrop's gradients a level apart.)
+TEST_F(OnboardingViewTest, SkippingThePracticeLeavesNoStalePixels)
+{
+    const auto differs = [](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) > 24 || std::abs(qGreen(a) - qGreen(b)) > 24 || std::abs(qBlue(a) - qBlue(b)) > 24;
+    };
+    for (const QSize size : { QSize(1180, 820), QSize(1366, 768) }) {
+        for (const OnboardingStep step : { OnboardingStep::volume, OnboardingStep::modifier, OnboardingStep::threeFinger }) {
+            startAt(step);
+            makeView(size);
+            settle();
+            view->repaint();
+            auto* practice = qobject_cast<OnboardingPracticePage*>(view->currentPage());
+            ASSERT_NE(practice, nullptr);
+            practice->skipButton()->click();
+            // Frame by frame, as the screen shows the change.
+            for (int frame = 0; frame < 90; ++frame) {
+                scheduler.advance(1.0 / 60.0);
+                QCoreApplication::processEvents();
+            }
+            const QImage shown = view->screen()->grabWindow(view->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+            view->viewport()->repaint();
+            const QImage fresh = view->screen()->grabWindow(view->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+            ASSERT_EQ(shown.size(), fresh.size());
+            QRect stale;
+            for (int y = 0; y < shown.height(); ++y)
+                for (int x = 0; x < shown.width(); ++x)
+                    if (differs(shown.pixel(x, y), fresh.pixel(x, y)))
+                        stale |= QRect(x, y, 1, 1);
+            EXPECT_TRUE(stale.isEmpty()) << stepName(step) << " at " << size.width() << "x" << size.height() << ": "
+                                         << stale.x() << "," << stale.y() << " " << stale.width() << "x" << stale.height();
+            view.reset();
+        }
+    }
+}
+

@@ -13,6 +13,14 @@
 #include "Views/Popover/ZeriMappingCard.h"
 #include "Views/Kit/ZeriGlassButton.h"
 #include "Views/Kit/ZeriHoverButton.h"
+#include "Views/Kit/ZeriFocusRing.h"
+#include "Views/Popover/ChoiceMenu.h"
+#include "Views/Popover/StatusPopover.h"
+
+#include <QAbstractItemView>
+#include <QKeyEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 
 using namespace tavirel;
 using tavirel::test::PopoverTest;
@@ -240,3 +248,169 @@ TEST_F(PopoverTest, RendersEveryPage)
         save(image, QStringLiteral("popover-%1").arg(QLatin1String(storedName(page).data())));
     }
 }
+
+TEST(MenuBarPageTransition, TheHeaderFrameMovesFromTheLeavingHeaderToTheComingOne)
+{
+    const QRectF mainHeader(22, 20, 416, 38);
+    const QRectF subHeader(18, 18, 424, 44);
+    EXPECT_EQ(MenuBarPageTransition::headerFrame(mainHeader, subHeader, 0), mainHeader);
+    EXPECT_EQ(MenuBarPageTransition::headerFrame(mainHeader, subHeader, 1), subHeader);
+    EXPECT_EQ(MenuBarPageTransition::headerFrame(mainHeader, subHeader, 0.5), QRectF(20, 19, 420, 41));
+}
+
+TEST_F(PopoverTest, TheHeaderMorphsBetweenPagesWhileThePagesSlide)
+{
+    auto view = makeView();
+    QWidget* mainHeader = view->headerOf(P::main);
+    const QRectF from(mainHeader->mapTo(view.get(), QPoint(0, 0)), QSizeF(mainHeader->size()));
+    EXPECT_FALSE(view->shownHeaderFrame());
+
+    view->setPage(P::settings);
+    QWidget* settingsHeader = view->headerOf(P::settings);
+    ASSERT_TRUE(view->shownHeaderFrame());
+    EXPECT_EQ(*view->shownHeaderFrame(), from) << "the morph starts where the leaving header stood";
+    EXPECT_FALSE(settingsHeader->isVisible()) << "the coming header shows only through the morph";
+    scheduler.advance(0.08);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(view->shownHeaderFrame());
+    const QRectF mid = *view->shownHeaderFrame();
+    EXPECT_GT(mid.height(), from.height());
+    EXPECT_LT(std::abs(mid.left() - from.left()), 10) << "the header stays in place while the page slides";
+    EXPECT_GT(view->pageWidget(P::settings)->x(), 40);
+    // Something is drawn where the header morphs, over the sliding page.
+    const QImage image = renderOver(view.get(), QColor(40, 40, 44));
+    bool drawn = false;
+    for (int x = int(mid.left()); x < int(mid.right()) && !drawn; ++x)
+        drawn = QColor(image.pixel(x, int(mid.center().y()))) != QColor(40, 40, 44);
+    EXPECT_TRUE(drawn);
+
+    settle();
+    EXPECT_FALSE(view->shownHeaderFrame());
+    EXPECT_TRUE(settingsHeader->isVisible());
+    const QRectF to(settingsHeader->mapTo(view.get(), QPoint(0, 0)), QSizeF(settingsHeader->size()));
+    EXPECT_NEAR(mid.top(), (from.top() + to.top()) / 2, std::abs(to.top() - from.top()) / 2 + 0.5);
+}
+
+TEST_F(PopoverTest, GlassScrollBodiesLetThePopoverSurfaceShowBetweenTheCards)
+{
+    auto view = makeView(nullptr, P::settings, true);
+    settle();
+    const QImage image = render(view.get());
+    const QList<ZeriCard*> cards = view->pageWidget(P::settings)->findChildren<ZeriCard*>();
+    ASSERT_GE(cards.size(), 2);
+    // The gap between the first two cards, where only the popover's own surface may show.
+    const QPoint gap = cards[0]->mapTo(view.get(), QPoint(cards[0]->width() / 2, cards[0]->height() + 5));
+    EXPECT_EQ(qAlpha(image.pixel(gap)), 0);
+}
+
+// A first start on a desktop that can synthesise input: the default settings, the touchpad not yet
+// readable (the permissions card asks for Input Monitoring).
+TEST_F(PopoverTest, TheMainPageFitsWithoutAScrollBarAtTheDefaultsAndItsSectionsShareTheirEdges)
+{
+    rig.privacy->accessibilityTrusted = true;
+    rig.privacy->inputMonitoringTrusted = false;
+    auto view = makeView();
+    ASSERT_TRUE(view->mainPage()->permissionsCard()->isVisible());
+    auto* area = view->mainPage()->findChild<QScrollArea*>();
+    ASSERT_NE(area, nullptr);
+    EXPECT_FALSE(area->verticalScrollBar()->isVisible()) << "the content is " << area->widget()->height() << " high in "
+                                                         << area->viewport()->height();
+    EXPECT_LE(area->verticalScrollBar()->maximum(), 12) << "at most the sensitivity row's padding is out of sight";
+    // The mapping card's heading and rows span what the cards span, and the header row above.
+    const auto leftOf = [&](QWidget* w) { return w->mapTo(view.get(), QPoint(0, 0)).x(); };
+    const auto rightOf = [&](QWidget* w) { return w->mapTo(view.get(), QPoint(w->width(), 0)).x(); };
+    ZeriMappingCard* mapping = view->mainPage()->mappingCard();
+    QWidget* card = view->mainPage()->permissionsCard();
+    auto* heading = mapping->findChild<ZeriText*>();
+    ASSERT_NE(heading, nullptr);
+    ASSERT_EQ(heading->text(), "Gesture Mapping");
+    EXPECT_EQ(leftOf(heading), leftOf(card));
+    EXPECT_EQ(leftOf(mapping), leftOf(card));
+    EXPECT_EQ(rightOf(mapping), rightOf(card));
+    EXPECT_EQ(rightOf(card), rightOf(view->mainPage()->header()));
+    EXPECT_EQ(rightOf(mapping->modifierSwitch()) + 2, rightOf(card)) << "the rows keep their 2-point padding";
+}
+
+TEST_F(PopoverTest, EscapeClosesAnOpenMenuFirstThenThePopup)
+{
+    auto view = makeView();
+    StatusPopover popover(view.get());
+    popover.show();
+    QCoreApplication::processEvents();
+    int closes = 0;
+    QObject::connect(&popover, &StatusPopover::closed, [&] { ++closes; });
+    ChoiceMenu* menu = view->mainPage()->mappingCard()->targetMenu();
+    // Keys go where the window system sends them: to an open menu first.
+    const auto pressEscape = [&] {
+        QWidget* popup = QApplication::activePopupWidget();
+        QWidget* receiver = popup ? (popup->focusWidget() ? popup->focusWidget() : popup) : static_cast<QWidget*>(menu);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(receiver, &press);
+        QCoreApplication::processEvents();
+    };
+    menu->showPopup();
+    ASSERT_TRUE(menu->view()->isVisible());
+    pressEscape();
+    EXPECT_FALSE(menu->view()->isVisible());
+    EXPECT_TRUE(popover.isVisible());
+    EXPECT_EQ(closes, 0);
+    pressEscape();
+    EXPECT_FALSE(popover.isVisible());
+    EXPECT_EQ(closes, 1);
+    popover.layout()->removeWidget(view.get());
+    view->setParent(nullptr);
+}
+
+TEST_F(PopoverTest, TabWalksEachPageInReadingOrderWithAFocusRing)
+{
+    model().setThreeFingerAction(ThreeFingerAction::customShortcut);
+    auto view = makeView();
+    view->activateWindow();
+    QCoreApplication::processEvents();
+    for (const P page : { P::main, P::settings }) {
+        view->setPage(page);
+        settle();
+        QWidget* root = view->pageWidget(page);
+        if (QWidget* focused = QApplication::focusWidget())
+            focused->clearFocus();
+        const QList<QWidget*> chain = ZeriReadingOrder::chain(root);
+        ASSERT_GT(chain.size(), 4) << storedName(page);
+        std::vector<QPointF> centres;
+        for (QWidget* w : chain)
+            centres.push_back(QRectF(w->mapTo(root, QPoint(0, 0)), QSizeF(w->size())).center());
+        QList<QWidget*> visited;
+        for (int i = 0; i < chain.size(); ++i) {
+            QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+            QCoreApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : view.get(), &tab);
+            QCoreApplication::processEvents();
+            QWidget* focused = QApplication::focusWidget();
+            ASSERT_NE(focused, nullptr);
+            visited << focused;
+            // The ring surrounds the focused control.
+            ASSERT_EQ(ZeriFocusRing::ringedWidget(), focused) << storedName(page) << " " << i;
+            const QWidget* ring = ZeriFocusRing::shownRing();
+            const QRect ringArea(ring->mapTo(ring->window(), QPoint(0, 0)), ring->size());
+            const QRect controlArea(focused->mapTo(focused->window(), QPoint(0, 0)), focused->size());
+            EXPECT_TRUE(ringArea.contains(controlArea.intersected(ring->window()->rect())));
+            EXPECT_GT(ringArea.width(), controlArea.width());
+        }
+        EXPECT_EQ(visited, chain) << storedName(page);
+        // Reading order: each stop is below the one before, or on its row further right.
+        for (int i = 1; i < chain.size(); ++i) {
+            const QPointF a = centres[size_t(i - 1)];
+            const QPointF b = centres[size_t(i)];
+            EXPECT_GE(b.y(), a.y() - 10) << storedName(page) << " " << i;
+            if (std::abs(b.y() - a.y()) < 1)
+                EXPECT_GT(b.x(), a.x()) << storedName(page) << " " << i;
+        }
+        // Shift+Tab goes back.
+        QKeyEvent backtab(QEvent::KeyPress, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCoreApplication::sendEvent(QApplication::focusWidget(), &backtab);
+        EXPECT_EQ(QApplication::focusWidget(), chain[chain.size() - 2]);
+    }
+    // A click takes the ring away.
+    QFocusEvent clicked(QEvent::FocusIn, Qt::MouseFocusReason);
+    QCoreApplication::sendEvent(view->pageWidget(P::settings), &clicked);
+    EXPECT_EQ(ZeriFocusRing::shownRing(), nullptr);
+}
+

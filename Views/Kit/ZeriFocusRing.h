@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+namespace tavirel {
+
+// The kit's controls draw no focus of their own: one ring, in the accent colour, follows the widget
+// that took the keyboard focus from the keyboard (Tab, Shift+Tab, a shortcut) and stays until the
+// focus leaves it or moves by a click. It is drawn over the focused widget's window, outside the
+// widget's own bounds, and cut where an enclosing scroll view hides the widget. One ring serves the
+// whole process; install() may be called by every surface that wants it. Main thread only.
+class ZeriFocusRing final : public QObject {
+    Q_OBJECT
+
+public:
+    static void install();
+    // The ring's widget while it shows (for tests); null otherwise.
+    static QWidget* shownRing();
+    // The widget the ring surrounds; null while none.
+    static QWidget* ringedWidget();
+
+    static constexpr double outset = 3;
+    static constexpr double lineWidth = 2.5;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    class Ring;
+    ZeriFocusRing();
+    void follow(QWidget* widget);
+    void place();
+    void drop();
+
+    QPointer<QWidget> focused_;
+    QPointer<Ring> ring_;
+};
+
+// Tab and Shift+Tab in reading order: the widgets under a root that take the focus from the keyboard,
+// visible and enabled, row by row from the top (widgets whose centres lie within a few points of
+// each other share a row) and left to right within a row, wrapping at both ends.
+namespace ZeriReadingOrder {
+
+QList<QWidget*> chain(QWidget* root);
+// Moves the focus to the next (or previous) widget of `root`'s chain after the focused one; false
+// when the chain is empty.
+bool focusNext(QWidget* root, bool next);
+
+} // namespace ZeriReadingOrder
+
+} // namespace tavirel
