@@ -14,7 +14,7 @@ namespace tavirel {
 
 namespace {
 
-constexpr double symbolPointSize = 54;
+constexpr double guideSymbolPointSize = 54;
 
 
 } // namespace
@@ -93,7 +93,7 @@ void RotationGestureGuide::paintTile(QPainter& painter, const QRectF& tile)
         const QSizeF fitted = QSizeF(picture_->size()).scaled(tile.size(), Qt::KeepAspectRatio);
         painter.drawImage(QRectF(tile.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted), *picture_);
     } else {
-        const double s = symbolPointSize * 1.1;
+        const double s = guideSymbolPointSize * 1.1;
         SymbolCatalog::paint(painter, QRectF(tile.center() - QPointF(s / 2, s / 2), QSizeF(s, s)),
                              QString::fromLatin1(fallbackSymbol), OnboardingPalette::blue());
     }

@@ -26,8 +26,7 @@ Content content(const Inputs& in)
         result.hint = QStringLiteral("Tavirel's touchpad rule is installed, but your touchpad cannot be read yet: plug "
                                      "it in again, or log out and back in.");
     else if (!in.backgroundControlReady && !touchpadMissing)
-        result.hint = QStringLiteral("Your touchpad cannot be read yet. Grant shows the one command that installs "
-                                     "Tavirel's touchpad rule; run it in a terminal.");
+        result.hint = QStringLiteral("Grant shows the one command that lets Tavirel read your touchpad.");
     else if (!result.requests.empty())
         result.hint = QStringLiteral("Grant shows the commands that give Tavirel this access; run them in a terminal.");
     return result;

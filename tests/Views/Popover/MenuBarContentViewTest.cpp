@@ -400,8 +400,9 @@ TEST_F(PopoverTest, TabWalksEachPageInReadingOrderWithAFocusRing)
             const QPointF a = centres[size_t(i - 1)];
             const QPointF b = centres[size_t(i)];
             EXPECT_GE(b.y(), a.y() - 10) << storedName(page) << " " << i;
-            if (std::abs(b.y() - a.y()) < 1)
+            if (std::abs(b.y() - a.y()) < 1) {
                 EXPECT_GT(b.x(), a.x()) << storedName(page) << " " << i;
+            }
         }
         // Shift+Tab goes back.
         QKeyEvent backtab(QEvent::KeyPress, Qt::Key_Backtab, Qt::ShiftModifier);

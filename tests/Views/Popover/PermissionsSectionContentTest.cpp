@@ -11,8 +11,7 @@ TEST(PermissionsSectionModel, RowsAndHintFollowThePermissionState)
 {
     const auto im = PermissionPane::inputMonitoring;
     const auto ax = PermissionPane::accessibility;
-    const QString ruleHint = "Your touchpad cannot be read yet. Grant shows the one command that installs Tavirel's "
-                             "touchpad rule; run it in a terminal.";
+    const QString ruleHint = "Grant shows the one command that lets Tavirel read your touchpad.";
     const QString replugHint = "Tavirel's touchpad rule is installed, but your touchpad cannot be read yet: plug it in "
                                "again, or log out and back in.";
     const QString commandsHint = "Grant shows the commands that give Tavirel this access; run them in a terminal.";
