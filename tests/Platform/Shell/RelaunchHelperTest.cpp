@@ -35,7 +35,9 @@ TEST(RelaunchHelper, StartsExactlyThePathOnceTheProcessHasEnded)
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString program = folder + QStringLiteral("/tavirel");
     const QString mark = root.filePath(QStringLiteral("ran"));
-    writeProgram(program, "#!/bin/sh\nprintf '%s' \"$0\" > \"$TAVIREL_TEST_MARK\"\n");
+    // The mark appears whole (written aside, then renamed), so the test never reads it half written.
+    writeProgram(program,
+        "#!/bin/sh\nprintf '%s' \"$0\" > \"$TAVIREL_TEST_MARK.part\" && mv \"$TAVIREL_TEST_MARK.part\" \"$TAVIREL_TEST_MARK\"\n");
 
     QProcess waitedFor;
     waitedFor.start(QStringLiteral("/bin/sleep"), { QStringLiteral("60") });
