@@ -22,6 +22,22 @@
 
 namespace tavirel {
 
+namespace {
+
+// A widget's picture over nothing. grab() first fills it with the window colour, which in the glass
+// look stands as an opaque slab over the popover's own surface for as long as the switch runs.
+QPixmap pagePictureOf(QWidget* widget)
+{
+    const qreal ratio = widget->devicePixelRatioF();
+    QPixmap picture(widget->size() * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    widget->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    return picture;
+}
+
+} // namespace
+
 // The page that leaves, as a picture taken when the switch began, shrinking and fading.
 class MenuBarContentView::OutgoingLayer final : public QWidget {
 public:
@@ -240,17 +256,17 @@ void MenuBarContentView::switchTo(Page page)
     QWidget* leavingHeader = headerOf(fromPage_);
     QWidget* comingHeader = headerOf(page);
     const QRectF from(leavingHeader->mapTo(this, QPoint(0, 0)), QSizeF(leavingHeader->size()));
-    const QPixmap leavingHeaderPicture = leavingHeader->grab();
+    const QPixmap leavingHeaderPicture = pagePictureOf(leavingHeader);
     coming->move(0, 0);
     coming->show();
     if (coming->layout())
         coming->layout()->activate();
     const QRectF to(comingHeader->mapTo(this, QPoint(0, 0)), QSizeF(comingHeader->size()));
-    const QPixmap comingHeaderPicture = comingHeader->grab();
+    const QPixmap comingHeaderPicture = pagePictureOf(comingHeader);
     leavingHeader->hide();
     comingHeader->hide();
 
-    outgoing_->setPicture(leaving->grab());
+    outgoing_->setPicture(pagePictureOf(leaving));
     outgoing_->setGeometry(rect());
     leaving->hide();
     leavingHeader->show(); // at rest, out of sight

@@ -47,7 +47,8 @@ protected:
         return *rig.model;
     }
 
-    std::unique_ptr<MenuBarContentView> makeView(MenuBarNavigationState* navigation = nullptr,
+    // The popover root, not yet shown anywhere.
+    std::unique_ptr<MenuBarContentView> makeContent(MenuBarNavigationState* navigation = nullptr,
         MenuBarPage initialPage = MenuBarPage::main, std::optional<bool> glassOverride = std::nullopt)
     {
         MenuBarContentView::Environment environment;
@@ -59,8 +60,14 @@ protected:
         environment.marketingVersion = QStringLiteral("1.4.2");
         environment.replayOnboarding = [this] { ++replays; };
         environment.dataOperations = StatisticsDataActions::operationsFor(rig.stats ? *rig.stats : model().statsStore(), clipboard);
-        auto view = std::make_unique<MenuBarContentView>(model(), appearance, updater, environment, navigation,
+        return std::make_unique<MenuBarContentView>(model(), appearance, updater, environment, navigation,
             initialPage, glassOverride);
+    }
+
+    std::unique_ptr<MenuBarContentView> makeView(MenuBarNavigationState* navigation = nullptr,
+        MenuBarPage initialPage = MenuBarPage::main, std::optional<bool> glassOverride = std::nullopt)
+    {
+        auto view = makeContent(navigation, initialPage, glassOverride);
         view->show();
         QCoreApplication::processEvents();
         layOut(view.get());
