@@ -220,6 +220,12 @@ void TavirelModel::updateLaunchAtLogin()
         LaunchAtLoginService::setEnabled(*loginItem_, launchAtLogin());
         assign(launchAtLoginError_, std::optional<QString>());
     } catch (const LoginItemError& error) {
+        // The switch must not claim a change that did not happen: it shows what the autostart entry
+        // is, and the setting follows, so the next start agrees with it too.
+        if (const auto registered = loginItem_->isRegistered(); registered && *registered != launchAtLogin()) {
+            launchAtLogin_.value = *registered;
+            launchAtLogin_.write(defaults_);
+        }
         assign(launchAtLoginError_,
             std::optional<QString>(QString::fromLatin1(launchAtLoginErrorText) + QStringLiteral(": ") + error.description()));
         Log::console(QStringLiteral("Tavirel launch-at-login update failed: ") + error.description());

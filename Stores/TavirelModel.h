@@ -222,6 +222,7 @@ public:
     void setThreeFingerAction(ThreeFingerAction value) { assign(threeFingerAction_, value); }
     QString threeFingerCustomShortcut() const { return threeFingerCustomShortcut_.value; }
     void setThreeFingerCustomShortcut(const QString& value) { assign(threeFingerCustomShortcut_, value); }
+    // After a failed change it turns back to what the autostart entry is, when that can be read.
     bool launchAtLogin() const { return launchAtLogin_.value; }
     void setLaunchAtLogin(bool value) { assign(launchAtLogin_, value); }
 

@@ -214,13 +214,31 @@ TEST(TavirelModelSettings, LaunchAtLoginCallsTheLoginItemOnEveryAssignmentAndSho
     EXPECT_EQ(model.launchAtLoginError(),
         QString("Launch at login could not be updated: The login item /x/autostart/t.desktop could not be written: "
                 "Permission denied"));
-    EXPECT_EQ(rig.defaults.values.boolValue("launchAtLogin"), false) << "the setting keeps what was assigned";
+    // The entry is still in place: the switch and the setting say so, not what was asked for.
+    EXPECT_TRUE(model.launchAtLogin());
+    EXPECT_EQ(rig.defaults.values.boolValue("launchAtLogin"), true);
     EXPECT_TRUE(log.contains("Tavirel launch-at-login update failed: "));
     EXPECT_TRUE(log.contains("Permission denied"));
 
     rig.loginItem->failure.reset();
     model.setLaunchAtLogin(false);
     EXPECT_FALSE(model.launchAtLoginError());
+    EXPECT_FALSE(model.launchAtLogin());
+}
+
+// Where the login item cannot tell whether it is in place, a failed change keeps what was assigned.
+TEST(TavirelModelSettings, AFailedLaunchAtLoginChangeKeepsTheAssignmentWhenTheEntryCannotBeRead)
+{
+    struct UnreadableItem final : LoginItem {
+        void registerItem() override { throw LoginItemError(LoginItemError::Code::notWritten, "/x/t.desktop", "Input/output error"); }
+        void unregisterItem() override { }
+    };
+    ModelRig rig;
+    rig.login = std::make_shared<UnreadableItem>();
+    TavirelModel& model = rig.make();
+    model.setLaunchAtLogin(true);
+    EXPECT_TRUE(model.launchAtLogin());
+    EXPECT_TRUE(model.launchAtLoginError());
 }
 
 // Settings and statistics that cannot reach the disk are told once, in plain words naming the file;

@@ -12,10 +12,15 @@
 #include "Views/Kit/ZeriText.h"
 #include "Views/Popover/StatisticsDataActions.h"
 #include "Views/Popover/StatsResetAlert.h"
+#include "Platform/Session/AutostartLoginItem.h"
 #include "support/ModelRig.h"
+#include "support/ScopedEnvironment.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 using namespace tavirel;
@@ -149,10 +154,10 @@ TEST_F(SettingsPageViewTest, ControlsWriteIntoTheirOwners)
     inRow<QAbstractButton>(R::replayOnboardingButton)->click();
     EXPECT_EQ(replays, 1);
 
-    // A login item that cannot be written: the switch stays where it was put, the error shows.
+    // A login item that cannot be written: the switch shows that nothing starts at login, the error shows.
     rig.loginItem->failure = LoginItemError(LoginItemError::Code::notWritten, "/x/tavirel.desktop", "Read-only file system");
     inRow<ZeriSwitch>(R::launchAtLoginSwitch)->click();
-    EXPECT_TRUE(inRow<ZeriSwitch>(R::launchAtLoginSwitch)->isOn());
+    EXPECT_FALSE(inRow<ZeriSwitch>(R::launchAtLoginSwitch)->isOn());
     EXPECT_FALSE(page->rowWidget(R::launchAtLoginError)->isHidden());
     EXPECT_EQ(rowText(R::launchAtLoginError),
         "Launch at login could not be updated: The login item /x/tavirel.desktop could not be written: Read-only file system");
@@ -248,6 +253,86 @@ TEST_F(SettingsPageViewTest, Renders)
             reddish += c.red() > 150 && c.green() < 110;
         }
     EXPECT_GT(reddish, 10);
+}
+
+// The real autostart entry under a temporary configuration folder that refuses it. Permissions do not
+// stop root, so the sure failure is a file standing where the autostart folder would be; a read-only
+// folder is tried too wherever it really refuses writes.
+class LaunchAtLoginOnDiskTest : public SettingsPageViewTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(config.isValid());
+        rig.login = std::make_shared<AutostartLoginItem>(); // follows XDG_CONFIG_HOME, as the program's own
+        SettingsPageViewTest::SetUp();
+    }
+    void TearDown() override
+    {
+        QFile::setPermissions(config.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        SettingsPageViewTest::TearDown();
+    }
+
+    QTemporaryDir config;
+    test::ScopedEnvironment configHome { "XDG_CONFIG_HOME", config.path().toStdString() };
+};
+
+TEST_F(LaunchAtLoginOnDiskTest, AFailedChangeLeavesTheSwitchShowingTheEntry)
+{
+    const QString entry = config.filePath(QStringLiteral("autostart/") + QLatin1String(AutostartLoginItem::fileName));
+    ZeriSwitch* toggle = inRow<ZeriSwitch>(R::launchAtLoginSwitch);
+    const auto clickSwitch = [&] { click(toggle, QPointF(toggle->width() / 2.0, toggle->height() / 2.0)); };
+    ASSERT_FALSE(toggle->isOn());
+
+    const struct {
+        const char* name;
+        std::function<bool()> refuse; // false: this machine does not refuse it
+        QString reason;
+    } cases[] = {
+        { "a file where the autostart folder goes",
+            [&] {
+                QFile blocker(config.filePath(QStringLiteral("autostart")));
+                return blocker.open(QIODevice::WriteOnly);
+            },
+            QStringLiteral("The autostart folder %1 could not be created: ").arg(config.filePath(QStringLiteral("autostart"))) },
+        { "a read-only configuration folder",
+            [&] {
+                QFile::setPermissions(config.path(), QFile::ReadOwner | QFile::ExeOwner);
+                QFile probe(config.filePath(QStringLiteral("probe")));
+                if (probe.open(QIODevice::WriteOnly)) {
+                    probe.remove();
+                    return false;
+                }
+                return true;
+            },
+            QStringLiteral("The autostart folder %1 could not be created: Permission denied").arg(config.filePath(QStringLiteral("autostart"))) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(config.path()).removeRecursively();
+        QDir().mkpath(config.path());
+        if (!c.refuse())
+            continue; // root writes there all the same
+
+        clickSwitch();
+        EXPECT_FALSE(QFileInfo::exists(entry));
+        EXPECT_FALSE(toggle->isOn()) << "nothing starts at login, so the switch says so";
+        EXPECT_FALSE(rig.model->launchAtLogin());
+        EXPECT_FALSE(rig.defaults.values.boolValue("launchAtLogin").value_or(true)) << "the next start agrees";
+        ASSERT_FALSE(page->rowWidget(R::launchAtLoginError)->isHidden());
+        EXPECT_TRUE(rowText(R::launchAtLoginError).startsWith(QStringLiteral("Launch at login could not be updated: ") + c.reason))
+            << rowText(R::launchAtLoginError).toStdString();
+
+        // Once the folder can take it, the same click works and the error goes.
+        QFile::setPermissions(config.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::remove(config.filePath(QStringLiteral("autostart")));
+        clickSwitch();
+        EXPECT_TRUE(QFileInfo::exists(entry));
+        EXPECT_TRUE(toggle->isOn());
+        EXPECT_TRUE(page->rowWidget(R::launchAtLoginError)->isHidden());
+        clickSwitch();
+        EXPECT_FALSE(QFileInfo::exists(entry));
+        EXPECT_FALSE(toggle->isOn());
+    }
 }
 
 } // namespace
