@@ -20,7 +20,9 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QKeySequence>
 #include <QScreen>
+#include <QShortcut>
 #include <QWidget>
 
 namespace tavirel {
@@ -390,6 +392,10 @@ void AppDelegate::presentStatsWindow()
     auto* window = new QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     window->setWindowTitle(QStringLiteral("Tavirel Stats"));
     window->setFixedSize(statsWindowWidth, statsWindowHeight);
+    // Ctrl+W closes it, as any window of the desktop; without a window manager there is no title bar
+    // to close it from. Closing only hides it.
+    auto* closeKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), window);
+    connect(closeKey, &QShortcut::activated, window, &QWidget::close);
     QWidget* content = factories_.makeStatsContent(model());
     content->setParent(window);
     content->setGeometry(0, 0, statsWindowWidth, statsWindowHeight);

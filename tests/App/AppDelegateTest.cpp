@@ -12,8 +12,10 @@
 #include "Services/UsageStatsStore.h"
 #include "Views/Popover/MenuBarNavigationState.h"
 #include "support/ModelRig.h"
+#include "support/PollUntil.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -343,9 +345,26 @@ TEST_F(AppDelegateTest, TheStatisticsWindowIsMadeOnceAndClosesThePopup)
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->windowTitle(), "Tavirel Stats");
     EXPECT_EQ(window->size(), QSize(520, 620));
-    window->close();
+    // Ctrl+W closes it, as any window, where the key lands in it; closing only hides it.
+    ASSERT_TRUE(test::pollUntil([window] { return QApplication::activeWindow() == window; }));
+    const auto press = [window](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QWidget* target = window->focusWidget() ? window->focusWidget() : window;
+        QKeyEvent down(QEvent::KeyPress, key, modifiers);
+        QCoreApplication::sendEvent(target, &down);
+        QKeyEvent up(QEvent::KeyRelease, key, modifiers);
+        QCoreApplication::sendEvent(target, &up);
+    };
+    press(Qt::Key_W, Qt::NoModifier);
+    EXPECT_TRUE(window->isVisible()) << "W alone is no command";
+    press(Qt::Key_W, Qt::ControlModifier);
+    EXPECT_FALSE(window->isVisible());
     AppDelegate::showStatsWindow();
     EXPECT_EQ(delegate->statsWindow(), window);
+    EXPECT_TRUE(window->isVisible());
+    ASSERT_TRUE(test::pollUntil([window] { return QApplication::activeWindow() == window; }));
+    press(Qt::Key_W, Qt::ControlModifier);
+    EXPECT_FALSE(window->isVisible()) << "and again the next time";
+    AppDelegate::showStatsWindow();
     EXPECT_TRUE(window->isVisible());
 
     // Replaying the tour hides it first.
