@@ -421,7 +421,8 @@ TEST_F(OnboardingViewTest, DemoModeStartsWithThePracticeDoneAndBothPermissionsGr
     EXPECT_EQ(page3->permissionControls().size(), 2);
 }
 
-// A login item that cannot be written keeps the switch on, and the page says so under it.
+// A login item that cannot be written: the switch shows that nothing starts at login, and the page
+// says why under it.
 TEST_F(OnboardingViewTest, CompletionShowsTheLoginItemErrorUnderTheSwitch)
 {
     startAt(OnboardingStep::complete);
@@ -432,8 +433,8 @@ TEST_F(OnboardingViewTest, CompletionShowsTheLoginItemErrorUnderTheSwitch)
 
     rig.loginItem->failure = LoginItemError(LoginItemError::Code::notWritten, QStringLiteral("/x"), QStringLiteral("full"));
     click(complete->launchSwitch(), QPointF(complete->launchSwitch()->width() / 2.0, complete->launchSwitch()->height() / 2.0));
-    EXPECT_TRUE(model().launchAtLogin());
-    EXPECT_TRUE(complete->launchSwitch()->isOn());
+    EXPECT_FALSE(model().launchAtLogin());
+    EXPECT_FALSE(complete->launchSwitch()->isOn());
     EXPECT_TRUE(complete->errorLabel()->isVisibleTo(complete));
     EXPECT_EQ(complete->errorLabel()->text(), "Launch at login could not be updated: The login item /x could not be written: full");
 
