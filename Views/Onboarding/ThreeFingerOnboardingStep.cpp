@@ -62,7 +62,7 @@ ThreeFingerOnboardingStep::Content ThreeFingerOnboardingStep::content(ThreeFinge
         status = QStringLiteral("Three-finger ") + onboardingText(tavirel::title(activation)).toLower()
             + QStringLiteral(" recognized");
     else
-        status = ready ? QStringLiteral("Try it on your trackpad") : QStringLiteral("Grant access to try it");
+        status = ready ? QStringLiteral("Try it on your touchpad") : QStringLiteral("Grant access to try it");
     return { status, OnboardingPermissionPolicy::requiresAccessibility(action), ready };
 }
 

@@ -102,7 +102,7 @@ TEST_F(OnboardingViewTest, EachStepWritesItsSettingsWhenShownAndShowsItsTexts)
     auto* welcome = page<WelcomeOnboardingStep>();
     ASSERT_TRUE(welcome);
     EXPECT_EQ(welcome->pageTitle()->eyebrow(), "WELCOME TO TAVIREL");
-    EXPECT_EQ(welcome->pageTitle()->title(), "Turn your trackpad into something magical.");
+    EXPECT_EQ(welcome->pageTitle()->title(), "Turn your touchpad into something magical.");
     EXPECT_EQ(welcome->pageTitle()->detail(), "Rotate with two fingers. Click with three. Feel every move.");
     EXPECT_EQ(m.controlTarget(), T::actions) << "the welcome page writes nothing";
 
@@ -111,11 +111,11 @@ TEST_F(OnboardingViewTest, EachStepWritesItsSettingsWhenShownAndShowsItsTexts)
     ASSERT_TRUE(volume);
     EXPECT_EQ(m.controlTarget(), T::volume);
     EXPECT_EQ(volume->pageTitle()->title(), "Turn to change volume.");
-    EXPECT_EQ(volume->pageTitle()->detail(), "Place two fingers on your trackpad and rotate. Go slowly for precision.");
+    EXPECT_EQ(volume->pageTitle()->detail(), "Place two fingers on your touchpad and rotate. Go slowly for precision.");
     EXPECT_EQ(volume->statusLabel()->text(), "Turn two fingers to continue");
     EXPECT_EQ(volume->dial().systemImage(), "speaker.wave.2.fill");
     EXPECT_EQ(volume->findChild<OnboardingStage*>()->accessibleName(),
-              QStringLiteral("%1 percent, Rotate two fingers on the trackpad").arg(m.volumePercent()));
+              QStringLiteral("%1 percent, Rotate two fingers on the touchpad").arg(m.volumePercent()));
     EXPECT_FALSE(volume->picker()->isEnabled());
     EXPECT_FALSE(volume->navigation()->isPrimaryEnabled());
     EXPECT_TRUE(volume->skipButton()->isVisibleTo(volume));
@@ -269,7 +269,7 @@ TEST_F(OnboardingViewTest, WithoutATouchpadThePracticePagesSaySo)
     rig.privacy->inputMonitoringTrusted = true;
     model().refreshPermissions();
     settle();
-    EXPECT_EQ(threeFinger->statusLabel()->text(), "Try it on your trackpad");
+    EXPECT_EQ(threeFinger->statusLabel()->text(), "Try it on your touchpad");
 }
 
 // No sound output: the dial says so instead of a level of 0 %, and shows the level again once the
@@ -394,7 +394,7 @@ TEST_F(OnboardingViewTest, ThreeFingerPageFollowsPermissionsAndHandsRequestsToIt
     EXPECT_EQ(page3->statusLabel()->text(), "Grant access to try it");
     model().setThreeFingerAction(ThreeFingerAction::lockComputer);
     EXPECT_EQ(texts(), (QStringList { "Input Monitoring — Allowed" }));
-    EXPECT_EQ(page3->statusLabel()->text(), "Try it on your trackpad");
+    EXPECT_EQ(page3->statusLabel()->text(), "Try it on your touchpad");
 
     post(OnboardingNotificationNames::tavirelPlayPause);
     post(OnboardingNotificationNames::tavirelPlayPause);
