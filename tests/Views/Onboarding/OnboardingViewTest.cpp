@@ -383,17 +383,17 @@ TEST_F(OnboardingViewTest, ThreeFingerPageFollowsPermissionsAndHandsRequestsToIt
         }
         return out;
     };
-    EXPECT_EQ(texts(), (QStringList { "Allow Input Monitoring", "Allow Accessibility" }));
+    EXPECT_EQ(texts(), (QStringList { "Allow Touchpad Access", "Allow Key Control" }));
 
     qobject_cast<OnboardingButton*>(page3->permissionControls().at(1))->click();
     EXPECT_EQ(requested, (std::vector<PermissionPane> { PermissionPane::accessibility }));
 
     rig.privacy->inputMonitoringTrusted = true;
     model().refreshPermissions();
-    EXPECT_EQ(texts(), (QStringList { "Input Monitoring — Allowed", "Allow Accessibility" }));
+    EXPECT_EQ(texts(), (QStringList { "Touchpad Access — Allowed", "Allow Key Control" }));
     EXPECT_EQ(page3->statusLabel()->text(), "Grant access to try it");
     model().setThreeFingerAction(ThreeFingerAction::lockComputer);
-    EXPECT_EQ(texts(), (QStringList { "Input Monitoring — Allowed" }));
+    EXPECT_EQ(texts(), (QStringList { "Touchpad Access — Allowed" }));
     EXPECT_EQ(page3->statusLabel()->text(), "Try it on your touchpad");
 
     post(OnboardingNotificationNames::tavirelPlayPause);
