@@ -157,6 +157,31 @@ TEST_F(OnboardingViewTest, EachStepWritesItsSettingsWhenShownAndShowsItsTexts)
     EXPECT_FALSE(rig.defaults.values.value(QString::fromLatin1(TavirelModel::Keys::onboardingStep)).has_value());
 }
 
+// The last page says where Tavirel waits: in the tray, or on a desktop without one, that a second start
+// opens its popup.
+TEST_F(OnboardingViewTest, TheLastPageSaysWhereTavirelWaits)
+{
+    const struct {
+        bool tray;
+        const char* detail;
+        const char* footnote;
+    } cases[] = {
+        { true, "Tavirel is configured and waiting in your system tray.", "You can change any of this from the system tray." },
+        { false, "Tavirel is configured and keeps working in the background.",
+            "Start Tavirel again to open its popup and change any of this." },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tray ? "tray" : "no tray");
+        hasTray = [&c] { return c.tray; };
+        makeView().tour().navigate(OnboardingStep::complete);
+        settle();
+        auto* complete = page<CompleteOnboardingStep>();
+        ASSERT_TRUE(complete);
+        EXPECT_EQ(complete->pageTitle()->detail(), c.detail);
+        EXPECT_EQ(complete->footnoteLabel()->text(), c.footnote);
+    }
+}
+
 TEST_F(OnboardingViewTest, ZeriPracticeCompletesOnThreeThreeTwoWithOneSuccessTap)
 {
     startAt(OnboardingStep::volume);
