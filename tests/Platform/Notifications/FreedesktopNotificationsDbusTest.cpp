@@ -81,8 +81,8 @@ TEST_F(FreedesktopNotificationsDbusTest, AServiceOnTheBusShowsTheNotification)
     const auto icon = QRegularExpression(QStringLiteral("^Icon=(.+)$"), QRegularExpression::MultilineOption)
                           .match(QString::fromUtf8(entry.readAll()));
     ASSERT_TRUE(icon.hasMatch());
-    EXPECT_EQ(server.icons, QStringList { icon.captured(1).trimmed() });
-    EXPECT_EQ(server.desktopEntries, QStringList { QFileInfo(entryPath).completeBaseName() });
+    EXPECT_EQ(server.icons.join(QLatin1Char(',')).toStdString(), icon.captured(1).trimmed().toStdString());
+    EXPECT_EQ(server.desktopEntries.join(QLatin1Char(',')).toStdString(), QFileInfo(entryPath).completeBaseName().toStdString());
     QFile build(QStringLiteral(TAVIREL_FIXTURES_DIR "/../../CMakeLists.txt"));
     ASSERT_TRUE(build.open(QIODevice::ReadOnly | QIODevice::Text));
     EXPECT_TRUE(QString::fromUtf8(build.readAll()).contains(QStringLiteral("RENAME %1.svg").arg(icon.captured(1).trimmed())));
