@@ -426,4 +426,10 @@ void AppDelegate::checkForUpdates()
     UpdaterService::shared().checkForUpdates();
 }
 
+bool AppDelegate::hasTray()
+{
+    const AppDelegate* delegate = shared();
+    return !delegate || !delegate->statusItem_ || delegate->statusItem_->isTrayAvailable();
+}
+
 } // namespace tavirel

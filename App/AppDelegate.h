@@ -129,6 +129,8 @@ public:
     static void showStatsWindow();
     static void replayOnboarding();
     static void checkForUpdates();
+    // Whether the desktop shows the tray icon; true until the icon is made.
+    static bool hasTray();
 
     // Installed on the application: a quit asked of it from outside the program's own commands meets
     // the gate and is refused while the gate is shut.

@@ -142,6 +142,7 @@ CompositionRoot::CompositionRoot(QApplication& application)
         environment.applicationWindows = [] { return OnboardingWindowController::applicationWindowList(); };
         environment.consumeOnboardingRelaunch = [this] { return permissionFlow_->consumeOnboardingRelaunch(); };
         environment.relaunch = [] { AppDelegate::relaunch(); };
+        environment.hasTray = [] { return AppDelegate::hasTray(); };
         return std::make_unique<OnboardingWindowController>(model, *permissionFlow_, std::move(environment));
     };
     factories.presentUILab = [](TavirelModel& model) -> std::unique_ptr<QObject> {

@@ -9,7 +9,8 @@ namespace tavirel {
 
 // One key name of the shortcut text and the virtual key code it stands for. The codes name key
 // positions of an ANSI keyboard, independent of the layout; the platform's key layer turns them
-// into the display server's own keys.
+// into the display server's own keys. Keys are named as a PC keyboard labels them: "backspace" erases
+// backwards, "delete" is the key labelled Delete beside Home and End.
 struct KeyCodeEntry {
     std::string_view name;
     uint16_t code;
@@ -19,7 +20,7 @@ struct KeyCodeEntry {
 // name), so that every text the recorder writes is one the poster can send.
 class KeyCodeTable {
 public:
-    static constexpr std::array<KeyCodeEntry, 64> entries { {
+    static constexpr std::array<KeyCodeEntry, 65> entries { {
         { "a", 0 }, { "s", 1 }, { "d", 2 }, { "f", 3 },
         { "h", 4 }, { "g", 5 }, { "z", 6 }, { "x", 7 },
         { "c", 8 }, { "v", 9 }, { "b", 11 }, { "q", 12 },
@@ -32,17 +33,18 @@ public:
         { "enter", 36 }, { "l", 37 }, { "j", 38 }, { "'", 39 },
         { "k", 40 }, { ";", 41 }, { "\\", 42 }, { ",", 43 },
         { "/", 44 }, { "n", 45 }, { "m", 46 }, { ".", 47 },
-        { "tab", 48 }, { "space", 49 }, { "`", 50 }, { "delete", 51 },
+        { "tab", 48 }, { "space", 49 }, { "`", 50 }, { "backspace", 51 },
         { "escape", 53 }, { "esc", 53 }, { "left", 123 }, { "right", 124 },
         { "down", 125 }, { "up", 126 }, { "pageup", 116 }, { "pagedown", 121 },
         { "home", 115 }, { "end", 119 }, { "volumeup", 72 }, { "volumedown", 73 },
+        { "delete", 117 },
     } };
 
     // The named keys the recorder writes by key code rather than by the character typed, in the
     // order of their codes. Escape is among them although a recording ends on it.
-    static constexpr std::array<KeyCodeEntry, 13> recordedNamedKeys { {
-        { "return", 36 }, { "tab", 48 }, { "space", 49 }, { "delete", 51 }, { "escape", 53 },
-        { "home", 115 }, { "pageup", 116 }, { "end", 119 }, { "pagedown", 121 },
+    static constexpr std::array<KeyCodeEntry, 14> recordedNamedKeys { {
+        { "return", 36 }, { "tab", 48 }, { "space", 49 }, { "backspace", 51 }, { "escape", 53 },
+        { "home", 115 }, { "pageup", 116 }, { "delete", 117 }, { "end", 119 }, { "pagedown", 121 },
         { "left", 123 }, { "right", 124 }, { "down", 125 }, { "up", 126 },
     } };
 

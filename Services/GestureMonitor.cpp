@@ -25,7 +25,7 @@ constexpr const char* logCategory = "Gesture";
 constexpr uint64_t gestureAndClickMask
     = InputEventMask::rotate | InputEventMask::beginGesture | InputEventMask::endGesture | InputEventMask::leftMouseDown;
 
-const QString trackpadContactsSource = QStringLiteral("Trackpad contacts");
+const QString trackpadContactsSource = QStringLiteral("Touchpad contacts");
 const QString backgroundMonitorSource = QStringLiteral("Background monitor");
 const QString frontmostFallbackSource = QStringLiteral("Frontmost fallback");
 const QString threeFingerTapSource = QStringLiteral("Three-finger tap");
@@ -110,7 +110,7 @@ GestureMonitor::~GestureMonitor() = default;
 QString GestureMonitor::inputBackendDescription() const
 {
     if (touchMonitor_->isActive())
-        return QStringLiteral("Trackpad contacts + fallback");
+        return QStringLiteral("Touchpad contacts + fallback");
     return touchMonitor_->stateDescription();
 }
 

@@ -107,7 +107,7 @@ public:
     std::function<void(ThreeFingerAction)> onThreeFinger = [](ThreeFingerAction) { };
     std::function<void(const QString&)> onAction = [](const QString&) { };
 
-    // "Trackpad contacts + fallback", "System rotation events" or "Trackpad contacts idle".
+    // "Touchpad contacts + fallback", "System rotation events" or "Touchpad contacts idle".
     QString inputBackendDescription() const;
     // The contact monitor has a backend with at least one armed touchpad.
     bool hasActiveRawTrackpadInput() const;

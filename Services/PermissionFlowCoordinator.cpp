@@ -1,6 +1,7 @@
 #include "Services/PermissionFlowCoordinator.h"
 
 #include "Platform/Log/Log.h"
+#include "Platform/Session/PrivacyAccess.h"
 #include "Platform/Session/PrivacyGuide.h"
 #include "Services/PermissionFlowRelaunchPolicy.h"
 
@@ -129,9 +130,8 @@ QString PermissionFlowCoordinator::permissionName(PermissionPane pane)
 {
     switch (pane) {
     case PermissionPane::accessibility:
-        return QStringLiteral("Accessibility");
     case PermissionPane::inputMonitoring:
-        return QStringLiteral("Input Monitoring");
+        return PrivacyAccess::title(pane);
     }
     return QStringLiteral("The permission");
 }
@@ -143,9 +143,11 @@ PermissionFlowRelaunchPrompt PermissionFlowCoordinator::relaunchPrompt(Permissio
         return { QStringLiteral("Restart Tavirel"),
             permissionName(pane) + QStringLiteral(" is now granted. Restart Tavirel so the change takes effect."), buttons };
     }
-    return { QStringLiteral("Finish Accessibility Setup"),
-        QStringLiteral("If you enabled Accessibility, restart Tavirel so the change takes effect. If you closed Settings "
-                       "without enabling it, choose Later."),
+    const QString name = PrivacyAccess::title(PermissionPane::accessibility);
+    return { QStringLiteral("Finish %1 Setup").arg(name),
+        QStringLiteral("If you enabled %1, restart Tavirel so the change takes effect. If you closed Settings "
+                       "without enabling it, choose Later.")
+            .arg(name),
         buttons };
 }
 

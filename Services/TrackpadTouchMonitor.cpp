@@ -64,8 +64,8 @@ QString TrackpadTouchMonitor::stateDescription() const
     if (!backend_)
         return QStringLiteral("System rotation events");
     if (backend_->activeDeviceCount() <= 0)
-        return QStringLiteral("Trackpad contacts idle");
-    return QStringLiteral("Trackpad contacts active");
+        return QStringLiteral("Touchpad contacts idle");
+    return QStringLiteral("Touchpad contacts active");
 }
 
 ThreeFingerClickContactHistory::Snapshot TrackpadTouchMonitor::recentClickSnapshot() const

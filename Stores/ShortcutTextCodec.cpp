@@ -10,44 +10,56 @@ using Keys = TavirelModel::Keys;
 const std::array<const char*, 5> ShortcutTextCodec::shortcutKeys { Keys::leftCustomShortcut, Keys::rightCustomShortcut,
     Keys::modifierLeftCustomShortcut, Keys::modifierRightCustomShortcut, Keys::threeFingerCustomShortcut };
 
-namespace {
-
-bool writtenInTodaysWords(const Defaults& defaults)
+ShortcutTextCodec::Words ShortcutTextCodec::storedWords(const Defaults& defaults)
 {
-    return defaults.contains(QString::fromLatin1(ShortcutTextCodec::wordsKey));
+    const auto marker = defaults.stringValue(QString::fromLatin1(wordsKey));
+    if (!marker)
+        return defaults.contains(QString::fromLatin1(wordsKey)) ? Words::today : Words::first;
+    return *marker == QLatin1String(pcModifierWords) ? Words::pcModifiers : Words::today;
 }
 
-} // namespace
-
-QString ShortcutTextCodec::inTodaysWords(const QString& earlierText)
+QString ShortcutTextCodec::inTodaysWords(const QString& storedText, Words words)
 {
-    const QByteArray utf8 = earlierText.toUtf8();
-    const auto shortcut = KeyboardShortcutSpec::parseEarlierWords(std::string_view(utf8.constData(), size_t(utf8.size())));
-    return shortcut ? QString::fromStdString(shortcut->text()) : earlierText;
+    if (words == Words::today)
+        return storedText;
+    const QByteArray utf8 = storedText.toUtf8();
+    const std::string_view text(utf8.constData(), size_t(utf8.size()));
+    auto shortcut = words == Words::first ? KeyboardShortcutSpec::parseEarlierWords(text) : KeyboardShortcutSpec::parse(text);
+    if (!shortcut)
+        return storedText;
+    // Both earlier word sets named the Backspace key "delete".
+    const bool backspace = shortcut->key == "delete";
+    if (backspace)
+        shortcut->key = "backspace";
+    // PC modifier words already stand as today's: a text without Backspace keeps its own spelling.
+    if (words == Words::pcModifiers && !backspace)
+        return storedText;
+    return QString::fromStdString(shortcut->text());
 }
 
 std::optional<QString> ShortcutTextCodec::read(const Defaults& defaults, const QString& key)
 {
     const auto text = defaults.stringValue(key);
-    if (!text || writtenInTodaysWords(defaults))
+    if (!text)
         return text;
-    return inTodaysWords(*text);
+    return inTodaysWords(*text, storedWords(defaults));
 }
 
 void ShortcutTextCodec::write(Defaults& defaults, const QString& key, const QString& value)
 {
-    if (!writtenInTodaysWords(defaults)) {
+    const Words words = storedWords(defaults);
+    if (words != Words::today) {
         for (const char* name : shortcutKeys) {
             const QString other = QString::fromLatin1(name);
             if (other == key)
                 continue;
             if (const auto earlier = defaults.stringValue(other)) {
-                const QString today = inTodaysWords(*earlier);
+                const QString today = inTodaysWords(*earlier, words);
                 if (today != *earlier)
                     defaults.setString(other, today);
             }
         }
-        defaults.setString(QString::fromLatin1(wordsKey), QString::fromLatin1(pcWords));
+        defaults.setString(QString::fromLatin1(wordsKey), QString::fromLatin1(pcKeyNames));
     }
     defaults.setString(key, value);
 }

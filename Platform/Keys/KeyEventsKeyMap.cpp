@@ -14,7 +14,7 @@ namespace tavirel::KeyEventsKeyMap {
 
 namespace {
 
-constexpr std::array<KeyEventsKeyMapping, 62> keyTable { {
+constexpr std::array<KeyEventsKeyMapping, 63> keyTable { {
     { 0, XK_a, KEY_A },
     { 1, XK_s, KEY_S },
     { 2, XK_d, KEY_D },
@@ -71,6 +71,7 @@ constexpr std::array<KeyEventsKeyMapping, 62> keyTable { {
     { 73, XF86XK_AudioLowerVolume, KEY_VOLUMEDOWN },
     { 115, XK_Home, KEY_HOME },
     { 116, XK_Prior, KEY_PAGEUP },
+    { 117, XK_Delete, KEY_DELETE },
     { 119, XK_End, KEY_END },
     { 121, XK_Next, KEY_PAGEDOWN },
     { 123, XK_Left, KEY_LEFT },

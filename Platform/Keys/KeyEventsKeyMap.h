@@ -8,8 +8,7 @@ namespace tavirel {
 
 // Where a virtual key code (a key position of an ANSI keyboard, as the shortcut table names them)
 // lands on this system: the X keysym typed by that key without modifiers, and the evdev key code of
-// the same position. The key named "delete" erases backwards (BackSpace here); the volume keys are
-// the multimedia keys.
+// the same position. The volume keys are the multimedia keys.
 struct KeyEventsKeyMapping {
     std::uint16_t virtualKey;
     unsigned long keysym;

@@ -28,8 +28,9 @@ void FreedesktopNotifications::post(const QString& summary, const QString& body,
     QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(service), QString::fromLatin1(path),
         QString::fromLatin1(service), QStringLiteral("Notify"));
     // app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout (-1: the server's)
-    call << QStringLiteral("Tavirel") << uint(0) << QStringLiteral("tavirel") << summary << body << QStringList()
-         << QVariantMap() << int(-1);
+    const QVariantMap hints { { QStringLiteral("desktop-entry"), QString::fromLatin1(desktopEntry) } };
+    call << QStringLiteral("Tavirel") << uint(0) << QString::fromLatin1(appIcon) << summary << body << QStringList()
+         << hints << int(-1);
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, timeoutMilliseconds_));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [done](QDBusPendingCallWatcher* finished) {
         const QDBusPendingReply<uint> reply = *finished;

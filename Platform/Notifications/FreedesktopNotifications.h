@@ -17,6 +17,10 @@ public:
 
     static constexpr const char* service = "org.freedesktop.Notifications";
     static constexpr const char* path = "/org/freedesktop/Notifications";
+    // The icon a notification shows: the name the application's icon is installed under, the one its
+    // desktop entry names. The entry's own name goes with it as the "desktop-entry" hint.
+    static constexpr const char* appIcon = "com.kestrune.tavirel";
+    static constexpr const char* desktopEntry = "com.kestrune.tavirel";
 
 private:
     QDBusConnection bus_;

@@ -26,7 +26,7 @@ QString PrivacyAccess::touchpadRule()
 
 QString PrivacyAccess::title(PrivacyPane pane)
 {
-    return pane == PrivacyPane::inputMonitoring ? QStringLiteral("Input Monitoring") : QStringLiteral("Accessibility");
+    return pane == PrivacyPane::inputMonitoring ? QStringLiteral("Touchpad Access") : QStringLiteral("Key Control");
 }
 
 QString PrivacyAccess::touchpadRuleCommand()

@@ -47,6 +47,8 @@ public:
     static constexpr const char* touchpadRulePath = "/etc/udev/rules.d/60-tavirel-touchpad.rules";
     // The one terminal command that installs the rule and applies it to the touchpads present.
     static QString touchpadRuleCommand();
+    // The permission's name wherever a person reads it (the permissions card, the tour, the help
+    // panel): what it lets Tavirel do here, "Touchpad Access" and "Key Control".
     static QString title(PrivacyPane pane);
     // What the help panel says: why, and the exact commands that grant the permission; for Input
     // Monitoring, what fits the touchpad's state.

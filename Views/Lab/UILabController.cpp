@@ -94,7 +94,7 @@ QWidget* UILabController::makeContent()
         // permission buttons do nothing in the lab.
         onboardingPresentation_.setWindowed(plan_.windowedOnboarding);
         return new OnboardingView(model_, onboardingPresentation_, *dependencies_.notifications, *dependencies_.haptics,
-                                  dependencies_.pictures, OnboardingView::Callbacks { [] { }, [] { }, [](PermissionPane) { } });
+                                  dependencies_.pictures, OnboardingView::Callbacks { [] { }, [] { }, [](PermissionPane) { }, { } });
     case UILabSurface::hudPreview:
         return new HUDPreviewView(UILabConfiguration::hudAppearance(), UILabConfiguration::hudPreviewBackground(),
                                   UILabConfiguration::hudPreviewPosition(), !UILabConfiguration::forcesHUDClearFallback(),

@@ -65,14 +65,15 @@ std::array<CompleteOnboardingStep::SummaryRow, 3> CompleteOnboardingStep::summar
 
 CompleteOnboardingStep::CompleteOnboardingStep(TavirelModel& model, std::function<void()> onBack,
                                                std::function<void()> onFinish, const OnboardingPictures& pictures,
-                                               QWidget* parent)
+                                               bool hasTray, QWidget* parent)
     : OnboardingPage(parent), model_(model)
 {
     hero_ = std::make_unique<OnboardingHeroImage>(QStringLiteral("complete-hero"), 560, 230, pictures);
     auto* stage = new OnboardingStage(hero_->boxSize());
     stage->addLayer(hero_.get());
 
-    title_ = new OnboardingPageTitle(QString::fromLatin1(eyebrow), QString::fromUtf8(title), QString::fromLatin1(detail));
+    title_ = new OnboardingPageTitle(QString::fromLatin1(eyebrow), QString::fromUtf8(title),
+                                     QString::fromLatin1(hasTray ? detail : noTrayDetail));
 
     auto* rows = new QWidget;
     rows->setFixedWidth(summaryWidth);
@@ -132,9 +133,9 @@ CompleteOnboardingStep::CompleteOnboardingStep(TavirelModel& model, std::functio
         if (onFinish)
             onFinish();
     });
-    auto* note = new OnboardingLabel(QString::fromLatin1(footnote), zeriFont(ZeriTextStyle::caption),
-                                     OnboardingPalette::secondary(), Qt::AlignCenter);
-    layOutColumn(8, { stage, title_, summarySurface, box, error_, centredRow(18, { back_, finish_ }), note });
+    footnote_ = new OnboardingLabel(QString::fromLatin1(hasTray ? footnote : noTrayFootnote),
+                                    zeriFont(ZeriTextStyle::caption), OnboardingPalette::secondary(), Qt::AlignCenter);
+    layOutColumn(8, { stage, title_, summarySurface, box, error_, centredRow(18, { back_, finish_ }), footnote_ });
 
     connect(&model, &TavirelModel::controlTargetChanged, this, &CompleteOnboardingStep::refresh);
     connect(&model, &TavirelModel::modifierTargetChanged, this, &CompleteOnboardingStep::refresh);

@@ -44,13 +44,16 @@ public:
 
     static constexpr const char* eyebrow = "SETUP COMPLETE";
     static constexpr const char* title = "You’re ready to turn.";
-    // The program waits in the desktop's system tray.
+    // Where the program waits: in the desktop's system tray, or, on a desktop without one, in the
+    // background, where a second start opens its popup.
     static constexpr const char* detail = "Tavirel is configured and waiting in your system tray.";
     static constexpr const char* footnote = "You can change any of this from the system tray.";
+    static constexpr const char* noTrayDetail = "Tavirel is configured and keeps working in the background.";
+    static constexpr const char* noTrayFootnote = "Start Tavirel again to open its popup and change any of this.";
     static constexpr const char* switchTitle = "Launch Tavirel at login";
 
     CompleteOnboardingStep(TavirelModel& model, std::function<void()> onBack, std::function<void()> onFinish,
-                           const OnboardingPictures& pictures, QWidget* parent = nullptr);
+                           const OnboardingPictures& pictures, bool hasTray = true, QWidget* parent = nullptr);
     ~CompleteOnboardingStep() override;
 
     std::array<SummaryRow, 3> shownSummary() const;
@@ -60,6 +63,7 @@ public:
     OnboardingLabel* errorLabel() const { return error_; }
     OnboardingPlainButton* backButton() const { return back_; }
     OnboardingButton* finishButton() const { return finish_; }
+    OnboardingLabel* footnoteLabel() const { return footnote_; }
     QList<OnboardingLabel*> summaryValueLabels() const { return values_; }
 
 private:
@@ -75,6 +79,7 @@ private:
     OnboardingLabel* error_;
     OnboardingPlainButton* back_;
     OnboardingButton* finish_;
+    OnboardingLabel* footnote_;
 };
 
 } // namespace tavirel

@@ -226,7 +226,7 @@ OnboardingPage* OnboardingView::makeStepPage(OnboardingStep step)
         return new CompleteOnboardingStep(model_, back, [this] {
             if (callbacks_.onFinish)
                 callbacks_.onFinish();
-        }, pictures_);
+        }, pictures_, !callbacks_.hasTray || callbacks_.hasTray());
     }
     return nullptr;
 }

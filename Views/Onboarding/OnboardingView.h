@@ -46,6 +46,8 @@ public:
         std::function<void()> onDismiss;  // the header's close button
         std::function<void()> onFinish;   // the last step's finish
         std::function<void(PermissionPane)> onRequestPermission;
+        // Whether the desktop shows the tray icon, asked when the last step is built; unset: it does.
+        std::function<bool()> hasTray;
     };
 
     OnboardingView(TavirelModel& model, OnboardingPresentationState& presentation, NotificationCenter& notifications,

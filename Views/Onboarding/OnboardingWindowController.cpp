@@ -166,6 +166,7 @@ void OnboardingWindowController::present()
         if (weak)
             weak->performPermissionHandoff(pane);
     };
+    callbacks.hasTray = env_.hasTray;
     auto* view = new OnboardingView(model_, *presentation_, *env_.notifications, *env_.haptics, env_.pictures,
                                     std::move(callbacks));
     window->setContent(view);

@@ -58,6 +58,8 @@ public:
         std::function<bool()> consumeOnboardingRelaunch;
         // The shell's relaunch.
         std::function<void()> relaunch;
+        // Whether the desktop shows the tray icon; unset: it does.
+        std::function<bool()> hasTray;
         // The tour's window wants the program shown as a regular application, its end as a tray icon
         // only; the desktop has no such switch, so this may be left empty.
         std::function<void(ApplicationActivationPolicy)> setActivationPolicy;

@@ -48,7 +48,7 @@ public:
     static constexpr double swingFrameInterval = 1.0 / 24.0;
     static constexpr const char* pictureName = "rotation-guide";
     static constexpr const char* fallbackSymbol = "rotate.3d";
-    static constexpr const char* accessibilityLabel = "Rotate two fingers on the trackpad";
+    static constexpr const char* accessibilityLabel = "Rotate two fingers on the touchpad";
 
     QSizeF boxSize() const override { return { side, side }; }
     QRectF paintBounds() const override;

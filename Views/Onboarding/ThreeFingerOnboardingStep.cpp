@@ -30,8 +30,6 @@ namespace {
 
 constexpr int rowHeight = 51;
 constexpr int surfaceWidth = 770;
-const QString inputMonitoringName = QStringLiteral("Input Monitoring");
-const QString accessibilityName = QStringLiteral("Accessibility");
 
 // A settings row: its title (15 points, semibold, 120 wide), a flexible space, then its content.
 QWidget* setupRow(const QString& title, QWidget* content)
@@ -62,7 +60,7 @@ ThreeFingerOnboardingStep::Content ThreeFingerOnboardingStep::content(ThreeFinge
         status = QStringLiteral("Three-finger ") + onboardingText(tavirel::title(activation)).toLower()
             + QStringLiteral(" recognized");
     else
-        status = ready ? QStringLiteral("Try it on your trackpad") : QStringLiteral("Grant access to try it");
+        status = ready ? QStringLiteral("Try it on your touchpad") : QStringLiteral("Grant access to try it");
     return { status, OnboardingPermissionPolicy::requiresAccessibility(action), ready };
 }
 
@@ -204,10 +202,10 @@ void ThreeFingerOnboardingStep::rebuildPermissions()
         label->setPalette(OnboardingPalette::palette());
         permissionsLayout_->addWidget(label);
     } else {
-        addControl(inputMonitoringName, inputMonitoringGranted_, PermissionPane::inputMonitoring);
+        addControl(PrivacyAccess::title(PermissionPane::inputMonitoring), inputMonitoringGranted_, PermissionPane::inputMonitoring);
     }
     if (shown.showsAccessibility)
-        addControl(accessibilityName, accessibilityGranted_, PermissionPane::accessibility);
+        addControl(PrivacyAccess::title(PermissionPane::accessibility), accessibilityGranted_, PermissionPane::accessibility);
 }
 
 void ThreeFingerOnboardingStep::refresh()

@@ -38,7 +38,7 @@ public:
     };
     static Content content(ThreeFingerActivation activation, ThreeFingerAction action, bool inputMonitoringGranted,
                            bool accessibilityGranted, bool complete);
-    // "Allow Input Monitoring" while not granted, "Input Monitoring — Allowed" once granted.
+    // "Allow Touchpad Access" while not granted, "Touchpad Access — Allowed" once granted.
     static QString permissionText(const QString& name, bool granted);
 
     // In place of the Input Monitoring control while no touchpad is connected.

@@ -40,7 +40,7 @@ public:
     static Content content(ControlTarget target, int volumePercent, int brightnessPercent, bool complete);
 
     static constexpr const char* eyebrow = "TRY THE ZERI";
-    static constexpr const char* detail = "Place two fingers on your trackpad and rotate. Go slowly for precision.";
+    static constexpr const char* detail = "Place two fingers on your touchpad and rotate. Go slowly for precision.";
     static constexpr double guideScaleHidden = 0.88;
 
     VolumeOnboardingStep(TavirelModel& model, bool complete, std::function<void()> onBack,

@@ -24,7 +24,7 @@ public:
     ~WelcomeOnboardingStep() override;
 
     static constexpr const char* eyebrow = "WELCOME TO TAVIREL";
-    static constexpr const char* title = "Turn your trackpad into something magical.";
+    static constexpr const char* title = "Turn your touchpad into something magical.";
     static constexpr const char* detail = "Rotate with two fingers. Click with three. Feel every move.";
     static constexpr double titleWidth = 670;
 

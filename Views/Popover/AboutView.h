@@ -26,7 +26,7 @@ public:
     // The level is the volume's for the volume target and the brightness's for every other.
     static Status status(bool isEnabled, ControlTarget target, int volumePercent, int brightnessPercent);
     static QString versionText(const QString& marketingVersion) { return QStringLiteral("Version ") + marketingVersion; }
-    static inline const QString tagline = QStringLiteral("Turn your trackpad into a precision volume zeri.");
+    static inline const QString tagline = QStringLiteral("Turn your touchpad into a precision volume zeri.");
 
     AboutView(TavirelModel& model, const QString& marketingVersion, QWidget* parent = nullptr);
 

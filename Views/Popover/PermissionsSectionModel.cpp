@@ -2,6 +2,15 @@
 
 namespace tavirel::PermissionsSectionModel {
 
+namespace {
+
+QString grantTitle(PermissionPane pane)
+{
+    return QStringLiteral("Grant ") + PrivacyAccess::title(pane);
+}
+
+} // namespace
+
 Content content(const Inputs& in)
 {
     Content result;
@@ -13,15 +22,16 @@ Content content(const Inputs& in)
     if (touchpadMissing)
         result.notice = noTouchpadText;
     else if (!in.backgroundControlReady)
-        result.requests.push_back({ PermissionPane::inputMonitoring, QStringLiteral("Grant Input Monitoring"),
+        result.requests.push_back({ PermissionPane::inputMonitoring, grantTitle(PermissionPane::inputMonitoring),
             QStringLiteral("Lets the zeri work while other apps are active.") });
     if (in.needsAccessibilityPermission && !in.accessibilityTrusted)
-        result.requests.push_back({ PermissionPane::accessibility, QStringLiteral("Grant Accessibility"),
+        result.requests.push_back({ PermissionPane::accessibility, grantTitle(PermissionPane::accessibility),
             in.controlTarget == ControlTarget::brightness ? QStringLiteral("Required for brightness control.")
                                                           : QStringLiteral("Required for the Play/Pause media key.") });
     // What the help panel behind each Grant button offers.
     if (in.rawTrackpadReady)
-        result.hint = QStringLiteral("Background control is active. The Input Monitoring grant may update after a relaunch.");
+        result.hint = QStringLiteral("Background control is active. The %1 grant may update after a relaunch.")
+                          .arg(PrivacyAccess::title(PermissionPane::inputMonitoring));
     else if (!in.backgroundControlReady && in.touchpad == TouchpadAccess::unreadableRuleInstalled)
         result.hint = QStringLiteral("Tavirel's touchpad rule is installed, but your touchpad cannot be read yet: plug "
                                      "it in again, or log out and back in.");

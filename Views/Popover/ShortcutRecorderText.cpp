@@ -11,7 +11,7 @@ namespace tavirel::ShortcutRecorderText {
 namespace {
 
 // Qt's keys for the named keys, by the key code under which the shared table names them.
-constexpr std::array<std::pair<int, std::uint16_t>, 15> namedKeys { {
+constexpr std::array<std::pair<int, std::uint16_t>, 16> namedKeys { {
     { Qt::Key_Return, 36 },
     { Qt::Key_Enter, 36 },
     { Qt::Key_Tab, 48 },
@@ -21,6 +21,7 @@ constexpr std::array<std::pair<int, std::uint16_t>, 15> namedKeys { {
     { Qt::Key_Escape, 53 },
     { Qt::Key_Home, 115 },
     { Qt::Key_PageUp, 116 },
+    { Qt::Key_Delete, 117 },
     { Qt::Key_End, 119 },
     { Qt::Key_PageDown, 121 },
     { Qt::Key_Left, 123 },

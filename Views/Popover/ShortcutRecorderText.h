@@ -33,8 +33,8 @@ namespace ShortcutRecorderText {
 KeyboardShortcutModifiers heldModifiers(Qt::KeyboardModifiers modifiers);
 
 // The key's name in the shortcut text, or nothing for a key that types no character: Return and
-// Enter are "return", Tab and Backtab "tab", Backspace "delete", the arrows, Home, End and the page
-// keys their table names, Space "space"; any other key the character it types, lower-cased. With
+// Enter are "return", Tab and Backtab "tab", Backspace "backspace", Delete "delete", the arrows,
+// Home, End and the page keys their table names, Space "space"; any other key the character it types, lower-cased. With
 // Shift held, a symbol is named by the unshifted key that types it on the US layout the key table
 // names ("}" is "]"), so Ctrl+Shift+] is recorded as the same keys the poster presses back.
 std::optional<std::string> keyName(int key, Qt::KeyboardModifiers modifiers);

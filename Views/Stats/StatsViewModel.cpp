@@ -37,7 +37,7 @@ const QString StatsViewModel::headerSubtitle
 const QString StatsViewModel::chartTitle = QStringLiteral("Last 14 days");
 const QString StatsViewModel::chartSymbol = QStringLiteral("calendar");
 const QString StatsViewModel::emptyText
-    = QStringLiteral("No zeri activity recorded yet. Rotate two fingers on the trackpad and check back.");
+    = QStringLiteral("No zeri activity recorded yet. Rotate two fingers on the touchpad and check back.");
 const QString StatsViewModel::breakdownTitle = QStringLiteral("All time");
 const QString StatsViewModel::breakdownSymbol = QStringLiteral("sum");
 const QString StatsViewModel::footnote = QStringLiteral(

@@ -130,6 +130,7 @@ TEST_F(AppDelegateTest, LaunchRunsItsStepsInOrder)
     EXPECT_TRUE(log.contains("Created visible system tray status item"));
     EXPECT_FALSE(rig.model->showOnboarding()) << "the tour was completed";
     EXPECT_TRUE(notifications->posted.empty()) << "with a tray there is nothing to tell";
+    EXPECT_TRUE(AppDelegate::hasTray());
 }
 
 TEST_F(AppDelegateTest, AnUncompletedTourOpensOnceTheControllerExists)
@@ -192,6 +193,7 @@ TEST_F(AppDelegateTest, ADesktopWithoutATraySaysSoOnceAndKeepsRunning)
         "This desktop has no system tray. Tavirel's gestures keep working; to open its popup, start Tavirel again.");
     EXPECT_FALSE(log.contains("found no system tray"));
     EXPECT_TRUE(rig.model->didStart());
+    EXPECT_FALSE(AppDelegate::hasTray()) << "the tour's last page is told so";
     // A second start still opens the popup, under the pointer.
     item->frame.reset(); // no tray: no icon frame
     delegate->applicationShouldHandleReopen();

@@ -14,7 +14,7 @@ TEST(KeyCodeTable, LooksUpNamesAndCodes)
     };
     const Row rows[] = {
         { "a", 0 }, { "b", 11 }, { "]", 30 }, { "[", 33 }, { "k", 40 }, { "'", 39 }, { "\\", 42 }, { "`", 50 },
-        { "return", 36 }, { "enter", 36 }, { "escape", 53 }, { "esc", 53 }, { "delete", 51 },
+        { "return", 36 }, { "enter", 36 }, { "escape", 53 }, { "esc", 53 }, { "backspace", 51 }, { "delete", 117 },
         { "pageup", 116 }, { "pagedown", 121 }, { "home", 115 }, { "end", 119 },
         { "left", 123 }, { "right", 124 }, { "down", 125 }, { "up", 126 },
         { "volumeup", 72 }, { "volumedown", 73 },

@@ -22,6 +22,9 @@ TEST(KeyboardShortcutInput, AcceptsWhatThePosterCanPress)
         { "super+x", KeyboardShortcutSpec("x", { M::super }) },
         { "win+shift+s", KeyboardShortcutSpec("s", { M::super, M::shift }) },
         { "pagedown", KeyboardShortcutSpec("pagedown") },
+        // The keys labelled Backspace and Delete, by those labels.
+        { "ctrl+backspace", KeyboardShortcutSpec("backspace", { M::ctrl }) },
+        { "Ctrl+Delete", KeyboardShortcutSpec("delete", { M::ctrl }) },
         { "ctrl+\t\n]", KeyboardShortcutSpec("]", { M::ctrl }) },
     };
     for (const auto& c : cases) {

@@ -19,7 +19,7 @@ namespace {
 
 constexpr uint64_t gestureMask
     = InputEventMask::rotate | InputEventMask::beginGesture | InputEventMask::endGesture | InputEventMask::leftMouseDown;
-const QString contactsSource = QStringLiteral("Trackpad contacts");
+const QString contactsSource = QStringLiteral("Touchpad contacts");
 
 class GestureMonitorTest : public ::testing::Test {
 protected:
@@ -59,7 +59,7 @@ TEST_F(GestureMonitorTest, ConstructionInstallsNothingAndTheDefaultsDriveVolume)
     // No providers installed: enabled, volume, modifier off (and not even asked).
     monitor().start();
     turn(10);
-    EXPECT_EQ(h.outputs, (Lines { "input Trackpad contacts", "adjust volume 3.00", "level volume 0.530" }));
+    EXPECT_EQ(h.outputs, (Lines { "input Touchpad contacts", "adjust volume 3.00", "level volume 0.530" }));
     EXPECT_EQ(h.inputs.modifierQueries(), 0);
 }
 
@@ -154,7 +154,7 @@ TEST_F(GestureMonitorTest, ATouchpadPluggedInOrPulledOutIsReportedAsABackendChan
     const size_t pad = h.touchpads.plugIn(TouchpadHarness::blankTouchpad(), true);
     GestureMonitorHarness::processMainQueue();
     EXPECT_EQ(h.backendChanges, changes + 1);
-    EXPECT_EQ(monitor().inputBackendDescription(), QString("Trackpad contacts + fallback"));
+    EXPECT_EQ(monitor().inputBackendDescription(), QString("Touchpad contacts + fallback"));
 
     h.touchpads.unplug(pad);
     GestureMonitorHarness::processMainQueue();
@@ -265,7 +265,7 @@ TEST_F(GestureMonitorTest, TinyStepsAndTheMasterSwitchStopEverything)
     turn(std::nan(""));
     EXPECT_TRUE(h.outputs.empty()) << "a step that is not a number is no step";
     turn(-0.05);
-    EXPECT_EQ(h.outputs.front(), "input Trackpad contacts");
+    EXPECT_EQ(h.outputs.front(), "input Touchpad contacts");
     h.outputs.clear();
     enabled = false;
     turn(20);
@@ -281,7 +281,7 @@ TEST_F(GestureMonitorTest, TypingSuppressesStepsAndLogsOncePerRun)
     turn(5);
     turn(5);
     EXPECT_TRUE(h.outputs.empty());
-    EXPECT_EQ(log.lines().filter("Suppressed Trackpad contacts — keyboard used 0.200000s ago").size(), 1);
+    EXPECT_EQ(log.lines().filter("Suppressed Touchpad contacts — keyboard used 0.200000s ago").size(), 1);
 
     // The interception context is asked on every frame and never reaches the info log.
     touch().onContactFrame({ 3, 0 }, h.clock.now());
@@ -289,10 +289,10 @@ TEST_F(GestureMonitorTest, TypingSuppressesStepsAndLogsOncePerRun)
 
     h.clock.advance(0.2); // 0.4 s after the key: allowed, and the next suppression logs again
     turn(5);
-    EXPECT_EQ(h.outputs.front(), "input Trackpad contacts");
+    EXPECT_EQ(h.outputs.front(), "input Touchpad contacts");
     keyDown();
     turn(5);
-    EXPECT_EQ(log.lines().filter("Suppressed Trackpad contacts").size(), 2);
+    EXPECT_EQ(log.lines().filter("Suppressed Touchpad contacts").size(), 2);
 }
 
 TEST_F(GestureMonitorTest, VolumeStepsClampUnmuteAndReuseTheirReadingForHalfASecond)
@@ -303,8 +303,8 @@ TEST_F(GestureMonitorTest, VolumeStepsClampUnmuteAndReuseTheirReadingForHalfASec
     EXPECT_FLOAT_EQ(h.speakerVolume(), 1.0f);
     h.clock.advance(0.1);
     turn(50.0 / 3.0);
-    EXPECT_EQ(h.outputs, (Lines { "input Trackpad contacts", "adjust volume 2.00", "level volume 1.000",
-                             "input Trackpad contacts", "adjust volume 0.00", "level volume 1.000" }));
+    EXPECT_EQ(h.outputs, (Lines { "input Touchpad contacts", "adjust volume 2.00", "level volume 1.000",
+                             "input Touchpad contacts", "adjust volume 0.00", "level volume 1.000" }));
 
     // Reads: steps 0.3 s apart reuse the first reading; a pause of 0.5 s reads again.
     h.memoryAudio->clearCalls();
@@ -344,7 +344,7 @@ TEST_F(GestureMonitorTest, AFailedVolumeReadReportsOnlyTheSourceAndReadsAgainNex
     Log::Capture log;
     const size_t detents = h.detents.size();
     turn(40);
-    EXPECT_EQ(h.outputs, (Lines { "input Trackpad contacts" }));
+    EXPECT_EQ(h.outputs, (Lines { "input Touchpad contacts" }));
     EXPECT_EQ(h.detents.size(), detents);
     ASSERT_EQ(log.lines().size(), 1);
     EXPECT_TRUE(log.lines().front().startsWith("Tavirel volume update failed: "));
@@ -412,8 +412,8 @@ TEST_F(GestureMonitorTest, ActionStepsFireAtMostEveryTwelveHundredthsOfASecond)
     turn(3);
     h.clock.advance(0.02); // 0.12 s after the first that fired
     turn(-3);
-    EXPECT_EQ(h.outputs, (Lines { "input Trackpad contacts", "input Zeri right action", "action Arrow Right",
-                             "input Trackpad contacts", "input Trackpad contacts", "input Zeri left action",
+    EXPECT_EQ(h.outputs, (Lines { "input Touchpad contacts", "input Zeri right action", "action Arrow Right",
+                             "input Touchpad contacts", "input Touchpad contacts", "input Zeri left action",
                              "action Previous Tab" }));
     EXPECT_EQ(monitor().lastSyntheticActionTime(), h.clock.now());
     EXPECT_FALSE(monitor().lastContinuousApplyTime().has_value());
@@ -426,7 +426,7 @@ TEST_F(GestureMonitorTest, ActionStepsFireAtMostEveryTwelveHundredthsOfASecond)
     h.clock.advance(0.05);
     monitor().rightAction = [] { return ZeriAction::arrowRight; };
     turn(3);
-    EXPECT_EQ(h.outputs, (Lines { "input Trackpad contacts", "input Trackpad contacts" }));
+    EXPECT_EQ(h.outputs, (Lines { "input Touchpad contacts", "input Touchpad contacts" }));
 
     // With the modifier the modifier's actions apply.
     monitor().modifierEnabled = [] { return true; };

@@ -97,7 +97,8 @@ TEST_F(KeyboardActionServiceTest, TypedWordsPressTheKeysOfThatName)
         { "meta+x", XK_x, { XK_Super_L } },
         { "win+x", XK_x, { XK_Super_L } },
         { "shift+tab", XK_Tab, { XK_Shift_L } },
-        { "shift+super+alt+ctrl+delete", XK_BackSpace, { XK_Control_L, XK_Alt_L, XK_Super_L, XK_Shift_L } },
+        { "shift+super+alt+ctrl+backspace", XK_BackSpace, { XK_Control_L, XK_Alt_L, XK_Super_L, XK_Shift_L } },
+        { "ctrl+delete", XK_Delete, { XK_Control_L } },
         { "ctrl+shift+]", XK_bracketright, { XK_Control_L, XK_Shift_L } },
         { "pageup", XK_Prior, { } },
     };
@@ -136,10 +137,12 @@ TEST_F(KeyboardActionServiceTest, AKeyDownIsNeverPostedWithoutItsKeyUp)
     EXPECT_TRUE(entries[2].key.keyDown);
 }
 
-TEST_F(KeyboardActionServiceTest, KeyTableHoldsTheSixtyFourNames)
+TEST_F(KeyboardActionServiceTest, KeyTableHoldsTheSixtyFiveNames)
 {
     const auto& codes = service.keyCodes();
-    EXPECT_EQ(codes.size(), 64u);
+    EXPECT_EQ(codes.size(), 65u);
+    EXPECT_EQ(codes.at("backspace"), 51);
+    EXPECT_EQ(codes.at("delete"), 117);
     EXPECT_EQ(codes.at("enter"), codes.at("return"));
     EXPECT_EQ(codes.at("esc"), 53);
     EXPECT_EQ(codes.at("\\"), 42);

@@ -89,7 +89,7 @@ TEST(PermissionFlowCoordinator, AGrantClosesTheFlowAtTheNextPollAndAsksToRestart
         ASSERT_EQ(rig.alerts.size(), 1u);
         EXPECT_EQ(rig.alerts[0],
             (PermissionFlowRelaunchPrompt { "Restart Tavirel",
-                "Accessibility is now granted. Restart Tavirel so the change takes effect.", { "Restart Now", "Later" } }));
+                "Key Control is now granted. Restart Tavirel so the change takes effect.", { "Restart Now", "Later" } }));
         EXPECT_EQ(rig.relaunches, restart ? 1 : 0);
         EXPECT_TRUE(log.contains("Permission accessibility granted — closing flow"));
         EXPECT_EQ(log.contains("User chose to relaunch after granting accessibility"), restart);
@@ -110,7 +110,7 @@ TEST(PermissionFlowCoordinator, InputMonitoringGrantRelaunchesOnlyWithoutRawTouc
             EXPECT_TRUE(rig.alerts.empty());
         } else {
             ASSERT_EQ(rig.alerts.size(), 1u);
-            EXPECT_TRUE(rig.alerts[0].informativeText.startsWith("Input Monitoring is now granted."));
+            EXPECT_TRUE(rig.alerts[0].informativeText.startsWith("Touchpad Access is now granted."));
         }
     }
 }
@@ -155,9 +155,9 @@ TEST(PermissionFlowCoordinator, LeavingTheGuideForMoreThanTheGraceEndsTheFlow)
     EXPECT_TRUE(log.contains("Settings dismissed — closing flow"));
     EXPECT_EQ(rig.refreshes, 1);
     ASSERT_EQ(rig.alerts.size(), 1u);
-    EXPECT_EQ(rig.alerts[0].messageText, "Finish Accessibility Setup");
+    EXPECT_EQ(rig.alerts[0].messageText, "Finish Key Control Setup");
     EXPECT_EQ(rig.alerts[0].informativeText,
-        "If you enabled Accessibility, restart Tavirel so the change takes effect. If you closed Settings without "
+        "If you enabled Key Control, restart Tavirel so the change takes effect. If you closed Settings without "
         "enabling it, choose Later.");
 }
 
@@ -225,6 +225,6 @@ TEST(PermissionFlowCoordinator, ANewStartReplacesTheOpenHandOff)
 
 TEST(PermissionFlowCoordinator, PermissionNames)
 {
-    EXPECT_EQ(PermissionFlowCoordinator::permissionName(PermissionPane::accessibility), "Accessibility");
-    EXPECT_EQ(PermissionFlowCoordinator::permissionName(PermissionPane::inputMonitoring), "Input Monitoring");
+    EXPECT_EQ(PermissionFlowCoordinator::permissionName(PermissionPane::accessibility), "Key Control");
+    EXPECT_EQ(PermissionFlowCoordinator::permissionName(PermissionPane::inputMonitoring), "Touchpad Access");
 }

@@ -293,7 +293,7 @@ TEST_F(TrackpadTouchMonitorTest, RunsOnItsFallbackWithoutReadableTouchpadsAndPic
     run.devices.setReadable(true);
     run.monitor->rearm();
     EXPECT_TRUE(run.monitor->isActive());
-    EXPECT_EQ(run.monitor->stateDescription(), "Trackpad contacts active");
+    EXPECT_EQ(run.monitor->stateDescription(), "Touchpad contacts active");
     EXPECT_EQ(linesWith("Trackpad contact monitor started on 1 device(s)"), 1);
     EXPECT_EQ(linesWith("com.kestrune.tavirel.Trackpad: Re-armed trackpad contact backend"), 1);
 
@@ -301,7 +301,7 @@ TEST_F(TrackpadTouchMonitorTest, RunsOnItsFallbackWithoutReadableTouchpadsAndPic
     EXPECT_EQ(run.monitor->currentFingerCount(), 1);
 
     run.monitor->stop();
-    EXPECT_EQ(run.monitor->stateDescription(), "Trackpad contacts idle");
+    EXPECT_EQ(run.monitor->stateDescription(), "Touchpad contacts idle");
     EXPECT_FALSE(run.monitor->isActive());
     EXPECT_EQ(run.devices.startedDeviceCount(), 0);
     log.clear();

@@ -46,7 +46,7 @@ TEST(TavirelModelPulse, ARecordedRotationMovesTheSinkIsCountedAndShowsItsPercent
     const int sinkPercent = int(std::lround(sink.front() / 655.36));
     EXPECT_GT(sinkPercent, 70) << "a slow clockwise turn raises the volume well above 50 %";
     EXPECT_EQ(model.volumePercent(), sinkPercent);
-    EXPECT_EQ(model.lastInputSource(), QString("Trackpad contacts"));
+    EXPECT_EQ(model.lastInputSource(), QString("Touchpad contacts"));
 
     const auto shown = rig.hud->shown();
     ASSERT_GT(shown.size(), 10u);

@@ -260,8 +260,8 @@ TEST(TavirelModelWiring, InputSourceAndBackendReportsReachThePublishedState)
     int changes = 0;
     QObject::connect(&model, &TavirelModel::lastInputSourceChanged, [&] { ++changes; });
     GestureMonitor& monitor = *model.gestureMonitor();
-    monitor.onInputActivity("Trackpad contacts");
-    monitor.onInputActivity("Trackpad contacts");
+    monitor.onInputActivity("Touchpad contacts");
+    monitor.onInputActivity("Touchpad contacts");
     monitor.onInputActivity("System rotation");
     EXPECT_EQ(changes, 2) << "an equal text is not assigned again";
     EXPECT_EQ(model.lastInputSource(), QString("System rotation"));
@@ -335,7 +335,7 @@ TEST(TavirelModelWiring, OnceTheModelIsGoneProvidersAnswerTheirFallbacksAndHandl
     monitor->onVolumeChanged(dial(ControlTarget::volume, 0.9f));
     monitor->onAction("Page Up");
     monitor->onThreeFinger(ThreeFingerAction::playPause);
-    monitor->onInputActivity("Trackpad contacts");
+    monitor->onInputActivity("Touchpad contacts");
     monitor->onBackendChanged();
     EXPECT_EQ(rig.hud->calls.size(), hudCalls);
     EXPECT_TRUE(rig.stats->currentStats().days.empty());

@@ -21,9 +21,9 @@ TEST(KeyEventsKeyMap, EveryPositionHasItsOwnKeysymAndEvdevCode)
         keysyms.insert(key.keysym);
         evdev.insert(key.evdevCode);
     }
-    EXPECT_EQ(positions.size(), 62u);
-    EXPECT_EQ(keysyms.size(), 62u);
-    EXPECT_EQ(evdev.size(), 62u);
+    EXPECT_EQ(positions.size(), 63u);
+    EXPECT_EQ(keysyms.size(), 63u);
+    EXPECT_EQ(evdev.size(), 63u);
     EXPECT_FALSE(KeyEventsKeyMap::key(52)); // no key at this position on an ANSI board
 }
 

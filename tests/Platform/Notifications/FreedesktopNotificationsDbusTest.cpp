@@ -4,6 +4,9 @@
 #include "support/TestBusConnections.h"
 
 #include <QDBusConnection>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QVariantMap>
 
@@ -24,12 +27,16 @@ public:
     QStringList summaries;
     QStringList bodies;
     QStringList applications;
+    QStringList icons;
+    QStringList desktopEntries;
 
 public slots:
-    Q_SCRIPTABLE uint Notify(const QString& application, uint, const QString&, const QString& summary,
-                             const QString& body, const QStringList&, const QVariantMap&, int)
+    Q_SCRIPTABLE uint Notify(const QString& application, uint, const QString& icon, const QString& summary,
+                             const QString& body, const QStringList&, const QVariantMap& hints, int)
     {
         applications << application;
+        icons << icon;
+        desktopEntries << hints.value(QStringLiteral("desktop-entry")).toString();
         summaries << summary;
         bodies << body;
         return uint(summaries.size());
@@ -65,6 +72,20 @@ TEST_F(FreedesktopNotificationsDbusTest, AServiceOnTheBusShowsTheNotification)
     EXPECT_EQ(server.summaries, QStringList { "Summary" });
     EXPECT_EQ(server.bodies, QStringList { "Body" });
     EXPECT_EQ(server.applications, QStringList { "Tavirel" });
+
+    // The icon is the one installed with the program: the desktop entry's Icon, which is also the name
+    // the build installs resources/tavirel.svg under; the hint names that entry.
+    const QString entryPath = QStringLiteral(TAVIREL_FIXTURES_DIR "/../../resources/com.kestrune.tavirel.desktop");
+    QFile entry(entryPath);
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly | QIODevice::Text)) << entryPath.toStdString();
+    const auto icon = QRegularExpression(QStringLiteral("^Icon=(.+)$"), QRegularExpression::MultilineOption)
+                          .match(QString::fromUtf8(entry.readAll()));
+    ASSERT_TRUE(icon.hasMatch());
+    EXPECT_EQ(server.icons.join(QLatin1Char(',')).toStdString(), icon.captured(1).trimmed().toStdString());
+    EXPECT_EQ(server.desktopEntries.join(QLatin1Char(',')).toStdString(), QFileInfo(entryPath).completeBaseName().toStdString());
+    QFile build(QStringLiteral(TAVIREL_FIXTURES_DIR "/../../CMakeLists.txt"));
+    ASSERT_TRUE(build.open(QIODevice::ReadOnly | QIODevice::Text));
+    EXPECT_TRUE(QString::fromUtf8(build.readAll()).contains(QStringLiteral("RENAME %1.svg").arg(icon.captured(1).trimmed())));
     serverBus.unregisterService(FreedesktopNotifications::service);
 }
 

@@ -135,7 +135,7 @@ TEST(LinuxPrivacyAccess, HelpPanelShowsThePlainCommandsWithoutBlocking)
             panel = box;
     ASSERT_TRUE(panel);
     EXPECT_FALSE(panel->isModal());
-    EXPECT_EQ(panel->windowTitle(), "Input Monitoring");
+    EXPECT_EQ(panel->windowTitle(), "Touchpad Access");
     EXPECT_EQ(panel->textFormat(), Qt::PlainText);
     EXPECT_EQ(panel->text(), PrivacyAccess::helpText(PrivacyPane::inputMonitoring));
     panel->grab().save(TAVIREL_RENDERS_DIR "/privacy-help-input-monitoring.png");

@@ -64,6 +64,7 @@ protected:
         callbacks.onDismiss = [this] { ++dismissed; };
         callbacks.onFinish = [this] { ++finished; };
         callbacks.onRequestPermission = [this](PermissionPane pane) { requested.push_back(pane); };
+        callbacks.hasTray = hasTray;
         view = std::make_unique<OnboardingView>(model(), presentation, rig.notifications, haptics, builtPictures(),
                                                 std::move(callbacks));
         view->resize(size);
@@ -107,6 +108,8 @@ protected:
     }
 
     ModelRig rig;
+    // The desktop's tray as the view is told of it; unset: there is one.
+    std::function<bool()> hasTray;
     OnboardingPresentationState presentation;
     RecordingHapticPerformer haptics;
     std::unique_ptr<OnboardingView> view;

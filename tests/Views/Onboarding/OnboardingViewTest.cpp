@@ -102,7 +102,7 @@ TEST_F(OnboardingViewTest, EachStepWritesItsSettingsWhenShownAndShowsItsTexts)
     auto* welcome = page<WelcomeOnboardingStep>();
     ASSERT_TRUE(welcome);
     EXPECT_EQ(welcome->pageTitle()->eyebrow(), "WELCOME TO TAVIREL");
-    EXPECT_EQ(welcome->pageTitle()->title(), "Turn your trackpad into something magical.");
+    EXPECT_EQ(welcome->pageTitle()->title(), "Turn your touchpad into something magical.");
     EXPECT_EQ(welcome->pageTitle()->detail(), "Rotate with two fingers. Click with three. Feel every move.");
     EXPECT_EQ(m.controlTarget(), T::actions) << "the welcome page writes nothing";
 
@@ -111,11 +111,11 @@ TEST_F(OnboardingViewTest, EachStepWritesItsSettingsWhenShownAndShowsItsTexts)
     ASSERT_TRUE(volume);
     EXPECT_EQ(m.controlTarget(), T::volume);
     EXPECT_EQ(volume->pageTitle()->title(), "Turn to change volume.");
-    EXPECT_EQ(volume->pageTitle()->detail(), "Place two fingers on your trackpad and rotate. Go slowly for precision.");
+    EXPECT_EQ(volume->pageTitle()->detail(), "Place two fingers on your touchpad and rotate. Go slowly for precision.");
     EXPECT_EQ(volume->statusLabel()->text(), "Turn two fingers to continue");
     EXPECT_EQ(volume->dial().systemImage(), "speaker.wave.2.fill");
     EXPECT_EQ(volume->findChild<OnboardingStage*>()->accessibleName(),
-              QStringLiteral("%1 percent, Rotate two fingers on the trackpad").arg(m.volumePercent()));
+              QStringLiteral("%1 percent, Rotate two fingers on the touchpad").arg(m.volumePercent()));
     EXPECT_FALSE(volume->picker()->isEnabled());
     EXPECT_FALSE(volume->navigation()->isPrimaryEnabled());
     EXPECT_TRUE(volume->skipButton()->isVisibleTo(volume));
@@ -155,6 +155,31 @@ TEST_F(OnboardingViewTest, EachStepWritesItsSettingsWhenShownAndShowsItsTexts)
     view.reset();
     EXPECT_EQ(m.controlTarget(), T::volume);
     EXPECT_FALSE(rig.defaults.values.value(QString::fromLatin1(TavirelModel::Keys::onboardingStep)).has_value());
+}
+
+// The last page says where Tavirel waits: in the tray, or on a desktop without one, that a second start
+// opens its popup.
+TEST_F(OnboardingViewTest, TheLastPageSaysWhereTavirelWaits)
+{
+    const struct {
+        bool tray;
+        const char* detail;
+        const char* footnote;
+    } cases[] = {
+        { true, "Tavirel is configured and waiting in your system tray.", "You can change any of this from the system tray." },
+        { false, "Tavirel is configured and keeps working in the background.",
+            "Start Tavirel again to open its popup and change any of this." },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tray ? "tray" : "no tray");
+        hasTray = [&c] { return c.tray; };
+        makeView().tour().navigate(OnboardingStep::complete);
+        settle();
+        auto* complete = page<CompleteOnboardingStep>();
+        ASSERT_TRUE(complete);
+        EXPECT_EQ(complete->pageTitle()->detail(), c.detail);
+        EXPECT_EQ(complete->footnoteLabel()->text(), c.footnote);
+    }
 }
 
 TEST_F(OnboardingViewTest, ZeriPracticeCompletesOnThreeThreeTwoWithOneSuccessTap)
@@ -269,7 +294,7 @@ TEST_F(OnboardingViewTest, WithoutATouchpadThePracticePagesSaySo)
     rig.privacy->inputMonitoringTrusted = true;
     model().refreshPermissions();
     settle();
-    EXPECT_EQ(threeFinger->statusLabel()->text(), "Try it on your trackpad");
+    EXPECT_EQ(threeFinger->statusLabel()->text(), "Try it on your touchpad");
 }
 
 // No sound output: the dial says so instead of a level of 0 %, and shows the level again once the
@@ -383,18 +408,18 @@ TEST_F(OnboardingViewTest, ThreeFingerPageFollowsPermissionsAndHandsRequestsToIt
         }
         return out;
     };
-    EXPECT_EQ(texts(), (QStringList { "Allow Input Monitoring", "Allow Accessibility" }));
+    EXPECT_EQ(texts(), (QStringList { "Allow Touchpad Access", "Allow Key Control" }));
 
     qobject_cast<OnboardingButton*>(page3->permissionControls().at(1))->click();
     EXPECT_EQ(requested, (std::vector<PermissionPane> { PermissionPane::accessibility }));
 
     rig.privacy->inputMonitoringTrusted = true;
     model().refreshPermissions();
-    EXPECT_EQ(texts(), (QStringList { "Input Monitoring — Allowed", "Allow Accessibility" }));
+    EXPECT_EQ(texts(), (QStringList { "Touchpad Access — Allowed", "Allow Key Control" }));
     EXPECT_EQ(page3->statusLabel()->text(), "Grant access to try it");
     model().setThreeFingerAction(ThreeFingerAction::lockComputer);
-    EXPECT_EQ(texts(), (QStringList { "Input Monitoring — Allowed" }));
-    EXPECT_EQ(page3->statusLabel()->text(), "Try it on your trackpad");
+    EXPECT_EQ(texts(), (QStringList { "Touchpad Access — Allowed" }));
+    EXPECT_EQ(page3->statusLabel()->text(), "Try it on your touchpad");
 
     post(OnboardingNotificationNames::tavirelPlayPause);
     post(OnboardingNotificationNames::tavirelPlayPause);

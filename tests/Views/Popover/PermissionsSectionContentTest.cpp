@@ -15,10 +15,10 @@ TEST(PermissionsSectionModel, RowsAndHintFollowThePermissionState)
     const QString replugHint = "Tavirel's touchpad rule is installed, but your touchpad cannot be read yet: plug it in "
                                "again, or log out and back in.";
     const QString commandsHint = "Grant shows the commands that give Tavirel this access; run them in a terminal.";
-    const QString activeHint = "Background control is active. The Input Monitoring grant may update after a relaunch.";
-    const M::RequestRow imRow { im, "Grant Input Monitoring", "Lets the zeri work while other apps are active." };
-    const M::RequestRow axMedia { ax, "Grant Accessibility", "Required for the Play/Pause media key." };
-    const M::RequestRow axBrightness { ax, "Grant Accessibility", "Required for brightness control." };
+    const QString activeHint = "Background control is active. The Touchpad Access grant may update after a relaunch.";
+    const M::RequestRow imRow { im, "Grant Touchpad Access", "Lets the zeri work while other apps are active." };
+    const M::RequestRow axMedia { ax, "Grant Key Control", "Required for the Play/Pause media key." };
+    const M::RequestRow axBrightness { ax, "Grant Key Control", "Required for brightness control." };
     const auto unreadable = TouchpadAccess::unreadable;
     const auto noTouchpad = TouchpadAccess::noTouchpad;
     struct Case {

@@ -50,7 +50,9 @@ TEST(ShortcutRecorderText, KeyPresses)
         { "space", Qt::Key_Space, none, recorded("space") },
         { "return", Qt::Key_Return, none, recorded("return") },
         { "keypad enter", Qt::Key_Enter, Qt::KeypadModifier, recorded("return") },
-        { "backspace", Qt::Key_Backspace, alt, recorded("alt+delete") },
+        { "backspace", Qt::Key_Backspace, alt, recorded("alt+backspace") },
+        { "delete", Qt::Key_Delete, ctrl, recorded("ctrl+delete") },
+        { "keypad delete", Qt::Key_Delete, Qt::KeypadModifier, recorded("delete") },
         { "page down", Qt::Key_PageDown, none, recorded("pagedown") },
         { "home", Qt::Key_Home, ctrl, recorded("ctrl+home") },
         // Characters, with Shift named by the key that types the symbol.
@@ -76,7 +78,6 @@ TEST(ShortcutRecorderText, KeyPresses)
         { "plus sign", Qt::Key_Plus, ctrl, waits },
         { "keypad plus", Qt::Key_Plus, Qt::KeypadModifier, waits },
         { "function key", Qt::Key_F5, ctrl, waits },
-        { "forward delete", Qt::Key_Delete, none, waits },
         { "letter outside the table", Qt::Key_Adiaeresis, none, waits },
         { "dead key", Qt::Key_Dead_Acute, none, waits },
         { "volume key", Qt::Key_VolumeUp, none, waits },

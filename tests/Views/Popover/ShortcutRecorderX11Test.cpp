@@ -57,7 +57,8 @@ TEST(ShortcutRecorderX11, RecordsWhatThePosterTypes)
     window.windowHandle()->installEventFilter(&releases);
 
     for (const char* text : { "ctrl+shift+]", "alt+super+k", "ctrl+alt+super+shift+x", "super+left", "tab",
-             "shift+tab", "ctrl+shift+=", "shift+1", "return", "alt+delete", "pagedown", "ctrl+/", "space" }) {
+             "shift+tab", "ctrl+shift+=", "shift+1", "return", "alt+backspace", "ctrl+delete", "pagedown", "ctrl+/",
+             "space" }) {
         SCOPED_TRACE(text);
         recorded.clear();
         releases.count = 0;

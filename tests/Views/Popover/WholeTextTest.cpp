@@ -155,6 +155,12 @@ TEST_F(WholeTextTour, EveryStepShowsItsTextsWhole)
         const QStringList cuts = cutTexts(page);
         EXPECT_TRUE(cuts.isEmpty()) << "step " << int(step) << "\n" << cuts.join(QLatin1Char('\n')).toStdString();
     }
+    // The last step's other words, on a desktop without a tray.
+    hasTray = [] { return false; };
+    makeView().tour().navigate(OnboardingStep::complete);
+    settle();
+    const QStringList cuts = cutTexts(view->currentPage());
+    EXPECT_TRUE(cuts.isEmpty()) << "without a tray\n" << cuts.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(WholeTextAtScaleTwo, PopoverPagesAndTourSteps)
