@@ -30,7 +30,7 @@ PermissionsSectionContent::PermissionsSectionContent(TavirelModel& model, Permis
 PermissionsSectionModel::Inputs PermissionsSectionContent::inputs(const TavirelModel& model)
 {
     return { model.permissionsSatisfied(), model.backgroundControlReady(), model.needsAccessibilityPermission(),
-        model.accessibilityTrusted(), model.rawTrackpadReady(), model.controlTarget(), model.touchpadAccess() };
+        model.accessibilityTrusted(), model.rawTrackpadReady(), model.touchpadAccess() };
 }
 
 void PermissionsSectionContent::refresh()

@@ -24,10 +24,11 @@ Content content(const Inputs& in)
     else if (!in.backgroundControlReady)
         result.requests.push_back({ PermissionPane::inputMonitoring, grantTitle(PermissionPane::inputMonitoring),
             QStringLiteral("Lets the zeri work while other apps are active.") });
+    // Brightness here goes through the backlight and logind, never through synthesised keys, so what
+    // this access gives is the media key (and the actions) whatever the main target is.
     if (in.needsAccessibilityPermission && !in.accessibilityTrusted)
         result.requests.push_back({ PermissionPane::accessibility, grantTitle(PermissionPane::accessibility),
-            in.controlTarget == ControlTarget::brightness ? QStringLiteral("Required for brightness control.")
-                                                          : QStringLiteral("Required for the Play/Pause media key.") });
+            QStringLiteral("Required for the Play/Pause media key.") });
     // What the help panel behind each Grant button offers.
     if (in.rawTrackpadReady)
         result.hint = QStringLiteral("Background control is active. The %1 grant may update after a relaunch.")

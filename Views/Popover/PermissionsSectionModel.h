@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Core/ControlTarget.h"
 #include "Platform/Session/PrivacyAccess.h"
 #include "Services/PermissionPane.h"
 
@@ -21,7 +20,6 @@ struct Inputs {
     bool needsAccessibilityPermission = false;
     bool accessibilityTrusted = false;
     bool rawTrackpadReady = false;
-    ControlTarget controlTarget = ControlTarget::volume;
     TouchpadAccess touchpad = TouchpadAccess::unreadable;
 };
 

@@ -18,7 +18,6 @@ TEST(PermissionsSectionModel, RowsAndHintFollowThePermissionState)
     const QString activeHint = "Background control is active. The Touchpad Access grant may update after a relaunch.";
     const M::RequestRow imRow { im, "Grant Touchpad Access", "Lets the zeri work while other apps are active." };
     const M::RequestRow axMedia { ax, "Grant Key Control", "Required for the Play/Pause media key." };
-    const M::RequestRow axBrightness { ax, "Grant Key Control", "Required for brightness control." };
     const auto unreadable = TouchpadAccess::unreadable;
     const auto noTouchpad = TouchpadAccess::noTouchpad;
     struct Case {
@@ -27,20 +26,20 @@ TEST(PermissionsSectionModel, RowsAndHintFollowThePermissionState)
         M::Content out;
     };
     const Case cases[] = {
-        { "nothing granted", { false, false, true, false, false, ControlTarget::volume, unreadable },
+        { "nothing granted", { false, false, true, false, false, unreadable },
             { false, { imRow, axMedia }, ruleHint, { } } },
-        { "rule installed, not yet applied", { false, false, false, false, false, ControlTarget::volume,
+        { "rule installed, not yet applied", { false, false, false, false, false,
             TouchpadAccess::unreadableRuleInstalled }, { false, { imRow }, replugHint, { } } },
         // Nothing to grant for a touchpad that is not there: no Input Monitoring row, the card says why.
-        { "no touchpad", { false, false, false, false, false, ControlTarget::volume, noTouchpad },
+        { "no touchpad", { false, false, false, false, false, noTouchpad },
             { false, { }, { }, M::noTouchpadText } },
-        { "no touchpad, accessibility missing", { false, false, true, false, false, ControlTarget::volume, noTouchpad },
+        { "no touchpad, accessibility missing", { false, false, true, false, false, noTouchpad },
             { false, { axMedia }, commandsHint, M::noTouchpadText } },
-        { "raw input, accessibility missing", { false, true, true, false, true, ControlTarget::brightness, unreadable },
-            { false, { axBrightness }, activeHint, { } } },
-        { "actions target reads the media text", { false, true, true, false, false, ControlTarget::actions, unreadable },
+        { "raw input, accessibility missing", { false, true, true, false, true, unreadable },
+            { false, { axMedia }, activeHint, { } } },
+        { "background control, accessibility missing", { false, true, true, false, false, unreadable },
             { false, { axMedia }, commandsHint, { } } },
-        { "accessibility trusted", { true, true, true, true, false, ControlTarget::volume }, { true, { }, { }, { } } },
+        { "accessibility trusted", { true, true, true, true, false }, { true, { }, { }, { } } },
     };
     for (const Case& c : cases)
         EXPECT_EQ(M::content(c.in), c.out) << c.what;
