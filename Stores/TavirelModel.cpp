@@ -2,6 +2,7 @@
 
 #include "Core/FloatingOverlayPolicy.h"
 #include "Core/ThreeFingerUsageStatsPolicy.h"
+#include "Platform/Locale/TextFromUtf8.h"
 #include "Platform/Log/Log.h"
 #include "Platform/Media/MediaPlayback.h"
 #include "Platform/Notifications/NotificationCenter.h"
@@ -33,11 +34,6 @@
 namespace tavirel {
 
 namespace {
-
-QString text(std::string_view s)
-{
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
 
 // The whole text as a decimal integer with an optional sign, nothing else (no spaces, no other base).
 std::optional<int64_t> strictInteger(const QString& value)
@@ -514,7 +510,7 @@ void TavirelModel::postOnboardingAdjustment(ControlTarget target, int delta, boo
         return;
     notificationCenter_.post(QString::fromLatin1(OnboardingNotificationNames::tavirelAdjustment),
         { { QString::fromLatin1(OnboardingNotificationKeys::percentDelta), delta },
-            { QString::fromLatin1(OnboardingNotificationKeys::target), text(storedName(target)) },
+            { QString::fromLatin1(OnboardingNotificationKeys::target), textFromUtf8(storedName(target)) },
             { QString::fromLatin1(OnboardingNotificationKeys::viaModifier), viaModifier } });
 }
 
