@@ -100,11 +100,17 @@ TavirelModel::TavirelModel(Dependencies dependencies, QObject* parent)
     refreshBrightness();
     refreshPermissions();
 
+    const QPointer<TavirelModel> weak(this);
+    // The default output changed, or the connection to the sound server ended: the level shown may be
+    // gone, so it is read again at once (a read that fails shows "No sound output").
+    volumeService_->setDefaultDeviceChangeHandler([weak] {
+        if (weak)
+            weak->refreshVolume();
+    });
     if (dependencies.watchSoundServer) {
-        const QPointer<TavirelModel> weak(this);
         soundServerWatch_ = dependencies.watchSoundServer([weak] {
             if (weak)
-                weak->lookForSoundOutput(soundServerRetries);
+                weak->soundServerChanged();
         });
     }
 }
@@ -112,6 +118,7 @@ TavirelModel::TavirelModel(Dependencies dependencies, QObject* parent)
 TavirelModel::~TavirelModel()
 {
     defaults_.setWriteFailureHandler(nullptr);
+    volumeService_->setDefaultDeviceChangeHandler(nullptr);
 }
 
 // MARK: Settings
@@ -232,7 +239,7 @@ void TavirelModel::makeSystemDisplayMonitor()
     const Uptime* uptime = &scheduler_.uptime();
     systemDisplayMonitor_ = std::make_unique<SystemDisplayMonitor>(
         SystemDisplayMonitor::defaultInterval,
-        [weakVolume]() -> std::optional<SystemDisplayMonitor::VolumeState> {
+        [weakVolume, weak]() -> std::optional<SystemDisplayMonitor::VolumeState> {
             const auto volume = weakVolume.lock();
             if (!volume)
                 return std::nullopt;
@@ -240,6 +247,8 @@ void TavirelModel::makeSystemDisplayMonitor()
             try {
                 level = volume->currentVolume();
             } catch (const SystemVolumeServiceError&) {
+                if (weak)
+                    weak->soundOutputMissing();
                 return std::nullopt;
             }
             return SystemDisplayMonitor::VolumeState { level, mutedOrNot(*volume) };
@@ -553,14 +562,28 @@ void TavirelModel::refreshVolume()
         assign(soundOutputAvailable_, available);
 }
 
-// Only a missing output is looked for again; a working one is followed by its reads. A server seen
-// arriving may not take connections yet, so a failed look is tried again a few times, a second apart;
-// nothing is timed while no server shows up.
+// The server's socket came or went. A working output is read once: a server that left shows "No sound
+// output" at once, with nothing timed while none runs. A missing one is looked for.
+void TavirelModel::soundServerChanged()
+{
+    if (soundOutputAvailable())
+        refreshVolume();
+    else
+        lookForSoundOutput(soundServerRetries);
+}
+
+// A server seen arriving may not take connections yet, so a failed look is tried again a few times, a
+// second apart.
 void TavirelModel::lookForSoundOutput(int retries)
 {
     if (soundOutputAvailable())
         return;
     refreshVolume();
+    lookForSoundOutputLater(retries);
+}
+
+void TavirelModel::lookForSoundOutputLater(int retries)
+{
     soundServerRetry_.reset();
     if (soundOutputAvailable() || retries <= 0)
         return;
@@ -569,6 +592,24 @@ void TavirelModel::lookForSoundOutput(int retries)
         if (weak)
             weak->lookForSoundOutput(retries - 1);
     });
+}
+
+// A read of the output failed outside refreshVolume: the level shown no longer holds.
+void TavirelModel::soundOutputMissing()
+{
+    if (soundOutputAvailable())
+        assign(soundOutputAvailable_, false);
+}
+
+// A volume or mute write the output did not take: the card stops offering a level that the output
+// does not hold (the slider would only spring back), and the output is read again a second later, a
+// few times, so that one that still answers returns by itself. The level and the mute state stay as
+// they were; the console says why.
+void TavirelModel::volumeWriteFailed(const QString& consoleLine)
+{
+    Log::console(consoleLine);
+    soundOutputMissing();
+    lookForSoundOutputLater(soundServerRetries);
 }
 
 void TavirelModel::refreshBrightness()
@@ -633,7 +674,7 @@ void TavirelModel::toggleMute()
     try {
         volumeService_->setMuted(!mutedOrNot(*volumeService_));
     } catch (const SystemVolumeServiceError& error) {
-        Log::console(QStringLiteral("Tavirel mute update failed: ") + error.description());
+        volumeWriteFailed(QStringLiteral("Tavirel mute update failed: ") + error.description());
         return;
     }
     refreshVolume();
@@ -652,7 +693,7 @@ void TavirelModel::setVolumePercent(int percent)
     try {
         volumeService_->setVolume(float(percent) / 100.0f);
     } catch (const SystemVolumeServiceError& error) {
-        Log::console(QStringLiteral("Tavirel manual volume update failed: ") + error.description());
+        volumeWriteFailed(QStringLiteral("Tavirel manual volume update failed: ") + error.description());
         return;
     }
     refreshVolume();
