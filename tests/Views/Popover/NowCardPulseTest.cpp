@@ -1,7 +1,5 @@
 #include "Views/Popover/NowCardView.h"
 
-#include "Platform/Audio/PulseAudioObjects.h"
-#include "Platform/Audio/SoundServerWatch.h"
 #include "Views/Kit/ZeriGlassButton.h"
 #include "Views/Kit/ZeriSlider.h"
 #include "Views/Kit/ZeriText.h"
@@ -43,10 +41,7 @@ TEST(NowCardPulse, TheCardFollowsTheSoundServerGoingAndComingBack)
     ASSERT_TRUE(server.pactl({ "set-sink-mute", "@DEFAULT_SINK@", "0" }));
 
     ModelRig rig;
-    rig.volume = std::make_shared<SystemVolumeService>(std::make_shared<PulseAudioObjects>());
-    rig.watchSoundServer = [](std::function<void()> onChange) -> std::unique_ptr<QObject> {
-        return SoundServerWatch::create(SoundServerWatch::sessionSocketPath(), std::move(onChange));
-    };
+    rig.useSessionSoundServer();
     TavirelModel& model = rig.make();
     NowCardView card(model);
     card.resize(444, 110);
