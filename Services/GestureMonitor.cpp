@@ -1,6 +1,7 @@
 #include "Services/GestureMonitor.h"
 #include "Platform/Time/QtScheduler.h"
 
+#include "Platform/Locale/TextFromUtf8.h"
 #include "Platform/Log/Log.h"
 #include "Platform/Time/MainQueue.h"
 #include "Services/AccessibilityBackedMonitorPolicy.h"
@@ -30,11 +31,6 @@ const QString backgroundMonitorSource = QStringLiteral("Background monitor");
 const QString frontmostFallbackSource = QStringLiteral("Frontmost fallback");
 const QString threeFingerTapSource = QStringLiteral("Three-finger tap");
 const QString threeFingerClickSource = QStringLiteral("Three-finger click");
-
-QString text(std::string_view view)
-{
-    return QString::fromUtf8(view.data(), static_cast<qsizetype>(view.size()));
-}
 
 // Steps arrive at the frame rate: their debug lines are built only when someone reads them.
 bool debugLogging()
@@ -392,7 +388,7 @@ GestureMonitor::ResolvedTarget GestureMonitor::resolvedTarget()
     const bool held = isModifierHeld(key);
     if (debugLogging())
         Log::debug(logCategory,
-            QStringLiteral("Modifier %1 held=%2").arg(text(storedName(key)), held ? QStringLiteral("true") : QStringLiteral("false")));
+            QStringLiteral("Modifier %1 held=%2").arg(textFromUtf8(storedName(key)), held ? QStringLiteral("true") : QStringLiteral("false")));
     if (held)
         return { modifierTarget(), true };
     return { controlTarget(), false };
@@ -529,7 +525,7 @@ void GestureMonitor::handleInterceptedThreeFinger(bool mediaAlreadyFired)
 void GestureMonitor::fireThreeFinger(const QString& source, bool mediaAlreadyFired)
 {
     const ThreeFingerAction action = threeFingerAction();
-    Log::info(logCategory, QStringLiteral("%1 recognized — performing %2").arg(source, text(storedName(action))));
+    Log::info(logCategory, QStringLiteral("%1 recognized — performing %2").arg(source, textFromUtf8(storedName(action))));
     onInputActivity(source);
     if (performThreeFingerAction(action, mediaAlreadyFired))
         onThreeFinger(action);

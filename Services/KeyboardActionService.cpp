@@ -1,6 +1,7 @@
 #include "Services/KeyboardActionService.h"
 
 #include "Core/KeyCodeTable.h"
+#include "Platform/Locale/TextFromUtf8.h"
 #include "Platform/Log/Log.h"
 
 namespace tavirel {
@@ -13,11 +14,6 @@ std::map<std::string, std::uint16_t> makeKeyCodes()
     for (const KeyCodeEntry& entry : KeyCodeTable::entries)
         codes.emplace(std::string(entry.name), entry.code);
     return codes;
-}
-
-QString qString(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
 } // namespace
@@ -34,14 +30,14 @@ std::optional<QString> KeyboardActionService::perform(ZeriAction action, const Q
     if (action == ZeriAction::none)
         return std::nullopt;
     if (action == ZeriAction::lockComputer)
-        return lockComputer() ? std::optional<QString>(qString(title(action))) : std::nullopt;
+        return lockComputer() ? std::optional<QString>(textFromUtf8(title(action))) : std::nullopt;
 
     std::optional<KeyboardShortcutSpec> spec = shortcut(action);
     if (!spec)
         spec = KeyboardShortcutSpec::parse(customShortcut.toStdString());
     if (!spec || !post(*spec))
         return std::nullopt;
-    return action == ZeriAction::customShortcut ? customShortcut : qString(title(action));
+    return action == ZeriAction::customShortcut ? customShortcut : textFromUtf8(title(action));
 }
 
 std::uint64_t KeyboardActionService::eventFlags(const KeyboardShortcutModifiers& modifiers)

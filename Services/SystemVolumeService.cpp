@@ -17,8 +17,17 @@ SystemVolumeService::SystemVolumeService(std::shared_ptr<AudioObjects> audioObje
     std::weak_ptr<Cache> weakCache = cache_;
     defaultDeviceListener_ = std::make_shared<const AudioObjectPropertyListener>(
         [weakCache](uint32_t, const AudioObjectPropertyAddress*) {
-            if (auto cache = weakCache.lock())
-                emptyCaches(*cache);
+            const auto cache = weakCache.lock();
+            if (!cache)
+                return;
+            emptyCaches(*cache);
+            std::function<void()> handler;
+            {
+                std::lock_guard<std::mutex> guard(cache->cacheLock);
+                handler = cache->defaultDeviceChangeHandler;
+            }
+            if (handler)
+                handler();
         });
 }
 
@@ -32,6 +41,12 @@ SystemVolumeService::~SystemVolumeService()
     if (installed)
         audioObjects_->removePropertyListener(AudioObjectConstants::systemObject, defaultOutputDeviceAddress,
             defaultDeviceListener_);
+}
+
+void SystemVolumeService::setDefaultDeviceChangeHandler(std::function<void()> handler)
+{
+    std::lock_guard<std::mutex> guard(cache_->cacheLock);
+    cache_->defaultDeviceChangeHandler = std::move(handler);
 }
 
 AudioObjectPropertyAddress SystemVolumeService::propertyAddress(uint32_t selector, uint32_t element)

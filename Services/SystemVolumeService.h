@@ -4,6 +4,7 @@
 #include "Services/SystemVolumeServiceError.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -33,6 +34,11 @@ public:
     bool isMuted();
     // Does nothing when the device has no settable mute.
     void setMuted(bool muted);
+    // Called on the main thread each time the platform reports that the default output device changed
+    // or that the sound server went away (after the caches were emptied), so that a holder can read
+    // the level again. The service calls it from its listener, which is registered at the first
+    // device resolution. Empty: no call.
+    void setDefaultDeviceChangeHandler(std::function<void()> handler);
 
     static constexpr AudioObjectPropertyAddress defaultOutputDeviceAddress { AudioObjectConstants::defaultOutputDevice,
         AudioObjectConstants::scopeGlobal, AudioObjectConstants::elementMain };
@@ -50,6 +56,7 @@ private:
         std::optional<AudioObjectID> cachedDeviceID;
         std::optional<VolumeWritePlan> cachedWritePlan;
         bool listenerInstalled = false;
+        std::function<void()> defaultDeviceChangeHandler;
     };
 
     // The cached device (`cached` set), else the one resolved now.

@@ -1,8 +1,9 @@
 #include "Services/UpdaterService.h"
 
 #include "Core/UpdateBannerPolicy.h"
-#include "Platform/Settings/Defaults.h"
+#include "Platform/Locale/TextFromUtf8.h"
 #include "Platform/Log/Log.h"
+#include "Platform/Settings/Defaults.h"
 #include "Platform/Update/UpdateBuildConfiguration.h"
 
 #include <QUrl>
@@ -127,7 +128,7 @@ std::string UpdaterService::engineName() const
 void UpdaterService::setChannel(UpdateChannel channel)
 {
     channel_ = channel;
-    const QString name = QString::fromUtf8(storedName(channel).data(), static_cast<int>(storedName(channel).size()));
+    const QString name = textFromUtf8(storedName(channel));
     defaults_.setString(QString::fromUtf8(updateChannelDefaultsKey.data()), name);
     Log::info(logCategory, QStringLiteral("Update channel changed to %1").arg(name));
     emit channelChanged();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/StoredEnum.h"
+#include "Platform/Locale/TextFromUtf8.h"
 #include "Platform/Settings/Defaults.h"
 
 #include <QByteArray>
@@ -45,8 +46,7 @@ struct SettingCodec<E> {
     }
     static void write(Defaults& defaults, const QString& key, E value)
     {
-        const std::string_view name = storedName(value);
-        defaults.setString(key, QString::fromUtf8(name.data(), qsizetype(name.size())));
+        defaults.setString(key, textFromUtf8(storedName(value)));
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "Core/FloatingOverlayPolicy.h"
 #include "Core/ThreeFingerUsageStatsPolicy.h"
+#include "Platform/Locale/TextFromUtf8.h"
 #include "Platform/Log/Log.h"
 #include "Platform/Media/MediaPlayback.h"
 #include "Platform/Notifications/NotificationCenter.h"
@@ -33,11 +34,6 @@
 namespace tavirel {
 
 namespace {
-
-QString text(std::string_view s)
-{
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
 
 // The whole text as a decimal integer with an optional sign, nothing else (no spaces, no other base).
 std::optional<int64_t> strictInteger(const QString& value)
@@ -104,11 +100,17 @@ TavirelModel::TavirelModel(Dependencies dependencies, QObject* parent)
     refreshBrightness();
     refreshPermissions();
 
+    const QPointer<TavirelModel> weak(this);
+    // The default output changed, or the connection to the sound server ended: the level shown may be
+    // gone, so it is read again at once (a read that fails shows "No sound output").
+    volumeService_->setDefaultDeviceChangeHandler([weak] {
+        if (weak)
+            weak->refreshVolume();
+    });
     if (dependencies.watchSoundServer) {
-        const QPointer<TavirelModel> weak(this);
         soundServerWatch_ = dependencies.watchSoundServer([weak] {
             if (weak)
-                weak->lookForSoundOutput(soundServerRetries);
+                weak->soundServerChanged();
         });
     }
 }
@@ -116,6 +118,7 @@ TavirelModel::TavirelModel(Dependencies dependencies, QObject* parent)
 TavirelModel::~TavirelModel()
 {
     defaults_.setWriteFailureHandler(nullptr);
+    volumeService_->setDefaultDeviceChangeHandler(nullptr);
 }
 
 // MARK: Settings
@@ -242,7 +245,7 @@ void TavirelModel::makeSystemDisplayMonitor()
     const Uptime* uptime = &scheduler_.uptime();
     systemDisplayMonitor_ = std::make_unique<SystemDisplayMonitor>(
         SystemDisplayMonitor::defaultInterval,
-        [weakVolume]() -> std::optional<SystemDisplayMonitor::VolumeState> {
+        [weakVolume, weak]() -> std::optional<SystemDisplayMonitor::VolumeState> {
             const auto volume = weakVolume.lock();
             if (!volume)
                 return std::nullopt;
@@ -250,6 +253,8 @@ void TavirelModel::makeSystemDisplayMonitor()
             try {
                 level = volume->currentVolume();
             } catch (const SystemVolumeServiceError&) {
+                if (weak)
+                    weak->soundOutputMissing();
                 return std::nullopt;
             }
             return SystemDisplayMonitor::VolumeState { level, mutedOrNot(*volume) };
@@ -520,7 +525,7 @@ void TavirelModel::postOnboardingAdjustment(ControlTarget target, int delta, boo
         return;
     notificationCenter_.post(QString::fromLatin1(OnboardingNotificationNames::tavirelAdjustment),
         { { QString::fromLatin1(OnboardingNotificationKeys::percentDelta), delta },
-            { QString::fromLatin1(OnboardingNotificationKeys::target), text(storedName(target)) },
+            { QString::fromLatin1(OnboardingNotificationKeys::target), textFromUtf8(storedName(target)) },
             { QString::fromLatin1(OnboardingNotificationKeys::viaModifier), viaModifier } });
 }
 
@@ -563,14 +568,28 @@ void TavirelModel::refreshVolume()
         assign(soundOutputAvailable_, available);
 }
 
-// Only a missing output is looked for again; a working one is followed by its reads. A server seen
-// arriving may not take connections yet, so a failed look is tried again a few times, a second apart;
-// nothing is timed while no server shows up.
+// The server's socket came or went. A working output is read once: a server that left shows "No sound
+// output" at once, with nothing timed while none runs. A missing one is looked for.
+void TavirelModel::soundServerChanged()
+{
+    if (soundOutputAvailable())
+        refreshVolume();
+    else
+        lookForSoundOutput(soundServerRetries);
+}
+
+// A server seen arriving may not take connections yet, so a failed look is tried again a few times, a
+// second apart.
 void TavirelModel::lookForSoundOutput(int retries)
 {
     if (soundOutputAvailable())
         return;
     refreshVolume();
+    lookForSoundOutputLater(retries);
+}
+
+void TavirelModel::lookForSoundOutputLater(int retries)
+{
     soundServerRetry_.reset();
     if (soundOutputAvailable() || retries <= 0)
         return;
@@ -579,6 +598,24 @@ void TavirelModel::lookForSoundOutput(int retries)
         if (weak)
             weak->lookForSoundOutput(retries - 1);
     });
+}
+
+// A read of the output failed outside refreshVolume: the level shown no longer holds.
+void TavirelModel::soundOutputMissing()
+{
+    if (soundOutputAvailable())
+        assign(soundOutputAvailable_, false);
+}
+
+// A volume or mute write the output did not take: the card stops offering a level that the output
+// does not hold (the slider would only spring back), and the output is read again a second later, a
+// few times, so that one that still answers returns by itself. The level and the mute state stay as
+// they were; the console says why.
+void TavirelModel::volumeWriteFailed(const QString& consoleLine)
+{
+    Log::console(consoleLine);
+    soundOutputMissing();
+    lookForSoundOutputLater(soundServerRetries);
 }
 
 void TavirelModel::refreshBrightness()
@@ -643,7 +680,7 @@ void TavirelModel::toggleMute()
     try {
         volumeService_->setMuted(!mutedOrNot(*volumeService_));
     } catch (const SystemVolumeServiceError& error) {
-        Log::console(QStringLiteral("Tavirel mute update failed: ") + error.description());
+        volumeWriteFailed(QStringLiteral("Tavirel mute update failed: ") + error.description());
         return;
     }
     refreshVolume();
@@ -662,7 +699,7 @@ void TavirelModel::setVolumePercent(int percent)
     try {
         volumeService_->setVolume(float(percent) / 100.0f);
     } catch (const SystemVolumeServiceError& error) {
-        Log::console(QStringLiteral("Tavirel manual volume update failed: ") + error.description());
+        volumeWriteFailed(QStringLiteral("Tavirel manual volume update failed: ") + error.description());
         return;
     }
     refreshVolume();

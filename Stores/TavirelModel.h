@@ -121,8 +121,8 @@ public:
     static constexpr double slowPermissionPollTolerance = 2.0;
     // How long after start() a celebration asked for by TAVIREL_CELEBRATE shows.
     static constexpr double celebrationPreviewDelay = 1.2;
-    // After the sound server's folder changed: how often, and how far apart, a missing output is
-    // looked for again.
+    // After the sound server's folder changed, or a volume write failed: how often, and how far apart,
+    // a missing output is looked for again.
     static constexpr int soundServerRetries = 5;
     static constexpr double soundServerRetryDelay = 1.0;
     // How long a three-finger play/pause waits for the media players' state before guessing.
@@ -386,7 +386,11 @@ private:
     void refreshGestureBackend();
     void startPermissionRefreshTimer();
     void observeTouchpads();
+    void soundServerChanged();
     void lookForSoundOutput(int retries);
+    void lookForSoundOutputLater(int retries);
+    void soundOutputMissing();
+    void volumeWriteFailed(const QString& consoleLine);
     void armPermissionRefreshTimer(bool fast);
     void previewCelebrationIfRequested();
     bool shouldShowOnboardingAtLaunch() const;

@@ -9,6 +9,7 @@
 #include "Platform/Input/FakeInputMonitors.h"
 #include "Platform/Keys/KeyEvents.h"
 #include "Platform/Keys/MemoryKeyEvents.h"
+#include "Platform/Locale/TextFromUtf8.h"
 #include "Platform/Media/MemoryMediaPlayback.h"
 #include "Platform/Notifications/NotificationCenter.h"
 #include "Platform/Session/FakeWorkspace.h"
@@ -66,8 +67,7 @@ QString storedNameFromEnvironment(const char* variable, E fallback)
 {
     const QByteArray value = qgetenv(variable);
     const auto chosen = caseFromStoredName<E>(std::string_view(value.constData(), size_t(value.size())));
-    const std::string_view name = storedName(chosen.value_or(fallback));
-    return QString::fromUtf8(name.data(), qsizetype(name.size()));
+    return textFromUtf8(storedName(chosen.value_or(fallback)));
 }
 
 } // namespace

@@ -10,7 +10,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 #include <fcntl.h>
 #include <dirent.h>
@@ -39,6 +41,47 @@ std::optional<QString> readLink(const QString& link)
     return QFile::decodeName(QByteArray(buffer, static_cast<int>(length)));
 }
 
+// An open file descriptor that is closed when its holder goes, whichever way the code leaves; moving
+// one over another closes the one it replaces.
+class OwnedDescriptor {
+public:
+    explicit OwnedDescriptor(int descriptor = -1) : descriptor_(descriptor) { }
+    ~OwnedDescriptor() { reset(); }
+    OwnedDescriptor(OwnedDescriptor&& other) noexcept : descriptor_(other.release()) { }
+    OwnedDescriptor& operator=(OwnedDescriptor&& other) noexcept
+    {
+        if (this != &other)
+            reset(other.release());
+        return *this;
+    }
+    OwnedDescriptor(const OwnedDescriptor&) = delete;
+    OwnedDescriptor& operator=(const OwnedDescriptor&) = delete;
+
+    bool isOpen() const { return descriptor_ >= 0; }
+    int get() const { return descriptor_; }
+    // Hands the descriptor to a new owner (a directory stream), which closes it.
+    int release() { return std::exchange(descriptor_, -1); }
+    void reset(int descriptor = -1)
+    {
+        // close may change errno; a caller reporting an earlier failure has read it already.
+        if (descriptor_ >= 0)
+            ::close(descriptor_);
+        descriptor_ = descriptor;
+    }
+
+private:
+    int descriptor_;
+};
+
+OwnedDescriptor openFolderAt(int folder, const char* name, int extraFlags = O_NOFOLLOW)
+{
+    return OwnedDescriptor(::openat(folder, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | extraFlags));
+}
+
+struct FolderStreamCloser {
+    void operator()(DIR* stream) const { ::closedir(stream); }
+};
+
 void warnNotRemoved(const QString& what, int error)
 {
     Log::warning(logCategory, QStringLiteral("Could not remove %1: %2").arg(what, QString::fromLocal8Bit(std::strerror(error))));
@@ -50,21 +93,20 @@ std::vector<std::string> removeFilesIn(int folder, const QString& shown)
 {
     std::vector<std::string> names;
     std::vector<std::string> folders;
-    const int listing = ::dup(folder);
-    DIR* stream = listing >= 0 ? ::fdopendir(listing) : nullptr;
+    OwnedDescriptor listing(::dup(folder));
+    std::unique_ptr<DIR, FolderStreamCloser> stream(listing.isOpen() ? ::fdopendir(listing.get()) : nullptr);
     if (!stream) {
-        if (listing >= 0)
-            ::close(listing);
         warnNotRemoved(shown, errno);
         return folders;
     }
+    listing.release(); // the stream closes it
     // The names are read first: removing entries while the folder is being read may skip some.
-    while (const dirent* entry = ::readdir(stream)) {
+    while (const dirent* entry = ::readdir(stream.get())) {
         const std::string name = entry->d_name;
         if (name != "." && name != "..")
             names.push_back(name);
     }
-    ::closedir(stream);
+    stream.reset();
     for (const std::string& name : names) {
         struct stat info {};
         if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
@@ -208,21 +250,14 @@ std::optional<std::string> VersionedInstall::takeInstalledMarker() const
 
 bool VersionedInstall::holdsProgram(const QString& folder, const QString& relativePath)
 {
-    int current = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    OwnedDescriptor current = openFolderAt(AT_FDCWD, QFile::encodeName(folder).constData());
     const QStringList components = relativePath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    for (int i = 0; current >= 0 && i + 1 < components.size(); ++i) {
-        const int next = ::openat(current, QFile::encodeName(components[i]).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        ::close(current);
-        current = next;
-    }
-    if (current < 0 || components.isEmpty()) {
-        if (current >= 0)
-            ::close(current);
+    for (int i = 0; current.isOpen() && i + 1 < components.size(); ++i)
+        current = openFolderAt(current.get(), QFile::encodeName(components[i]).constData());
+    if (!current.isOpen() || components.isEmpty())
         return false;
-    }
     struct stat info {};
-    const bool found = ::fstatat(current, QFile::encodeName(components.last()).constData(), &info, AT_SYMLINK_NOFOLLOW) == 0;
-    ::close(current);
+    const bool found = ::fstatat(current.get(), QFile::encodeName(components.last()).constData(), &info, AT_SYMLINK_NOFOLLOW) == 0;
     return found && S_ISREG(info.st_mode) && (info.st_mode & S_IXUSR);
 }
 
@@ -246,52 +281,46 @@ void VersionedInstall::removeTree(const QString& path)
         struct stat identity;
         std::vector<std::string> pending; // folders still to empty
     };
-    int current = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (current < 0) {
+    OwnedDescriptor current = openFolderAt(AT_FDCWD, native.constData());
+    if (!current.isOpen()) {
         warnNotRemoved(path, errno);
         return;
     }
     std::vector<Level> levels;
-    levels.push_back({ std::string(), info, removeFilesIn(current, path) });
+    levels.push_back({ std::string(), info, removeFilesIn(current.get(), path) });
     while (!levels.empty()) {
         Level& level = levels.back();
         if (!level.pending.empty()) {
             const std::string name = std::move(level.pending.back());
             level.pending.pop_back();
-            const int child = ::openat(current, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            OwnedDescriptor child = openFolderAt(current.get(), name.c_str());
             struct stat childInfo {};
-            if (child < 0 || ::fstat(child, &childInfo) != 0 || childInfo.st_dev != info.st_dev) {
-                if (child < 0)
+            if (!child.isOpen() || ::fstat(child.get(), &childInfo) != 0 || childInfo.st_dev != info.st_dev) {
+                if (!child.isOpen())
                     warnNotRemoved(path + QStringLiteral("/…/") + QFile::decodeName(name.c_str()), errno);
-                else
-                    ::close(child);
                 continue;
             }
-            ::close(current);
-            current = child;
-            levels.push_back({ name, childInfo, removeFilesIn(current, path + QStringLiteral("/…")) });
+            current = std::move(child);
+            levels.push_back({ name, childInfo, removeFilesIn(current.get(), path + QStringLiteral("/…")) });
             continue;
         }
         if (levels.size() == 1)
             break;
         const std::string emptied = level.name;
-        const int parent = ::openat(current, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        OwnedDescriptor parent = openFolderAt(current.get(), "..", 0);
         struct stat parentInfo {};
-        if (parent < 0 || ::fstat(parent, &parentInfo) != 0 || !sameFolder(parentInfo, levels[levels.size() - 2].identity)) {
+        if (!parent.isOpen() || ::fstat(parent.get(), &parentInfo) != 0
+            || !sameFolder(parentInfo, levels[levels.size() - 2].identity)) {
             // The tree moved under the walk; stop rather than remove anything elsewhere.
-            warnNotRemoved(path, parent < 0 ? errno : EXDEV);
-            if (parent >= 0)
-                ::close(parent);
-            ::close(current);
+            warnNotRemoved(path, parent.isOpen() ? EXDEV : errno);
             return;
         }
-        ::close(current);
-        current = parent;
+        current = std::move(parent);
         levels.pop_back();
-        if (::unlinkat(current, emptied.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT)
+        if (::unlinkat(current.get(), emptied.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT)
             warnNotRemoved(path + QStringLiteral("/…/") + QFile::decodeName(emptied.c_str()), errno);
     }
-    ::close(current);
+    current.reset();
     if (::rmdir(native.constData()) != 0 && errno != ENOENT)
         warnNotRemoved(path, errno);
 }

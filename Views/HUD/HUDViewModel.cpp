@@ -1,5 +1,7 @@
 #include "Views/HUD/HUDViewModel.h"
 
+#include "Platform/Locale/TextFromUtf8.h"
+
 #include <cmath>
 
 namespace tavirel {
@@ -53,8 +55,7 @@ QString HUDViewModel::centreSymbol(const OverlaySnapshot& snapshot)
 {
     if (snapshot.isMuted)
         return QStringLiteral("speaker.slash.fill");
-    const auto name = systemImageName(snapshot.target);
-    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+    return textFromUtf8(systemImageName(snapshot.target));
 }
 
 QString HUDViewModel::percentText(const OverlaySnapshot& snapshot)
@@ -68,8 +69,7 @@ QString HUDViewModel::accessibilityLabel(const OverlaySnapshot& snapshot)
         return QString::fromStdString(glyph->caption);
     if (snapshot.isMuted)
         return QStringLiteral("Volume muted");
-    const auto targetTitle = title(snapshot.target);
-    return QString::fromUtf8(targetTitle.data(), static_cast<qsizetype>(targetTitle.size())) + QLatin1Char(' ')
+    return textFromUtf8(title(snapshot.target)) + QLatin1Char(' ')
         + QString::number(snapshot.percentage()) + QStringLiteral(" percent");
 }
 

@@ -5,6 +5,7 @@
 #include "Core/SensitivityLevel.h"
 #include "Core/ThreeFingerActivation.h"
 #include "Core/ThreeFingerGestureAction.h"
+#include "Platform/Locale/TextFromUtf8.h"
 #include "Stores/TavirelModel.h"
 #include "Views/Kit/ZeriTextStyle.h"
 #include "Views/Lab/FlippedContentView.h"
@@ -26,17 +27,12 @@ namespace tavirel {
 
 namespace {
 
-QString text(std::string_view view)
-{
-    return QString::fromUtf8(view.data(), qsizetype(view.size()));
-}
-
 template <typename E>
 QStringList titles()
 {
     QStringList out;
     for (E value : allCases<E>())
-        out << text(title(value));
+        out << textFromUtf8(title(value));
     return out;
 }
 
@@ -172,7 +168,7 @@ void AppKitMenuView::build()
     addArrow(447);
     configurePopup(*clickAction_, titles<ThreeFingerAction>(), QRect(296, 427, 144, 52), &AppKitMenuView::changeClickAction);
     for (ThreeFingerAction action : allCases<ThreeFingerAction>())
-        clickAction_->setItemSymbol(positionOf(action), text(systemImageName(action)));
+        clickAction_->setItemSymbol(positionOf(action), textFromUtf8(systemImageName(action)));
     addSeparator(493);
 
     addLabel(QStringLiteral("Sensitivity"), QRect(20, 516, 100, 24), 14, QFont::Medium, label);
@@ -193,11 +189,11 @@ void AppKitMenuView::syncFromModel()
     overlaySwitch_->setState(model_.showOverlay());
     secondarySwitch_->setState(model_.modifierEnabled());
     clickSwitch_->setState(model_.playPauseEnabled());
-    primaryTarget_->selectItem(text(title(model_.controlTarget())));
-    modifierKey_->selectItem(text(title(model_.modifierKey())));
-    secondaryTarget_->selectItem(text(title(model_.modifierTarget())));
-    activation_->selectItem(activationPrefix + text(title(model_.threeFingerActivation())));
-    clickAction_->selectItem(text(title(model_.threeFingerAction())));
+    primaryTarget_->selectItem(textFromUtf8(title(model_.controlTarget())));
+    modifierKey_->selectItem(textFromUtf8(title(model_.modifierKey())));
+    secondaryTarget_->selectItem(textFromUtf8(title(model_.modifierTarget())));
+    activation_->selectItem(activationPrefix + textFromUtf8(title(model_.threeFingerActivation())));
+    clickAction_->selectItem(textFromUtf8(title(model_.threeFingerAction())));
     sensitivity_->setSelectedSegment(positionOf(model_.sensitivity()));
     for (QWidget* control : std::initializer_list<QWidget*> { enabledSwitch_, overlaySwitch_, secondarySwitch_,
              clickSwitch_, volumeSlider_, sensitivity_ })
@@ -424,7 +420,7 @@ void AppKitMenuView::configureTargetPopup(MockupPopUpButton& popup, const QRect&
 {
     configurePopup(popup, titles<ControlTarget>(), frame, action);
     for (ControlTarget target : allCases<ControlTarget>())
-        popup.setItemSymbol(positionOf(target), text(systemImageName(target)));
+        popup.setItemSymbol(positionOf(target), textFromUtf8(systemImageName(target)));
 }
 
 HitlessImageView* AppKitMenuView::addHitlessIcon(const QString& symbol, const QRect& frame, double size, const QColor& tint,
@@ -454,7 +450,7 @@ void AppKitMenuView::addActivationCard()
 {
     QStringList items;
     for (ThreeFingerActivation activation : allCases<ThreeFingerActivation>())
-        items << activationPrefix + text(title(activation));
+        items << activationPrefix + textFromUtf8(title(activation));
     configurePopup(*activation_, items, QRect(133, 427, 128, 52), &AppKitMenuView::changeActivation,
                    QStringLiteral("hand.tap"));
     // The pop-up's own title and image are hidden; a fixed face lies on top and lets clicks through.

@@ -14,7 +14,7 @@
 #include "Views/Onboarding/OnboardingPalette.h"
 #include "Views/Onboarding/OnboardingPlainButton.h"
 #include "Views/Onboarding/OnboardingStage.h"
-#include "Views/Onboarding/OnboardingText.h"
+#include "Platform/Locale/TextFromUtf8.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -54,12 +54,12 @@ std::array<CompleteOnboardingStep::SummaryRow, 3> CompleteOnboardingStep::summar
                                                                                   ThreeFingerAction action)
 {
     return { {
-        { QStringLiteral("Two-finger rotate"), onboardingText(tavirel::title(controlTarget)),
-            onboardingText(systemImageName(controlTarget)) },
+        { QStringLiteral("Two-finger rotate"), textFromUtf8(tavirel::title(controlTarget)),
+            textFromUtf8(systemImageName(controlTarget)) },
         { QString::fromStdString(displayLabel(modifierKey)) + QStringLiteral(" + rotate"),
-            onboardingText(tavirel::title(modifierTarget)), onboardingText(systemImageName(modifierTarget)) },
-        { onboardingText(gestureDescription(activation)), onboardingText(tavirel::title(action)),
-            onboardingText(systemImageName(action)) },
+            textFromUtf8(tavirel::title(modifierTarget)), textFromUtf8(systemImageName(modifierTarget)) },
+        { textFromUtf8(gestureDescription(activation)), textFromUtf8(tavirel::title(action)),
+            textFromUtf8(systemImageName(action)) },
     } };
 }
 

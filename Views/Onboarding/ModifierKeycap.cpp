@@ -2,7 +2,7 @@
 
 #include "Views/Kit/GlassSurfaceLook.h"
 #include "Views/Onboarding/OnboardingPalette.h"
-#include "Views/Onboarding/OnboardingText.h"
+#include "Platform/Locale/TextFromUtf8.h"
 #include "Views/Kit/ZeriTextStyle.h"
 
 #include <QFontMetricsF>
@@ -31,7 +31,7 @@ ModifierKeycap::ModifierKeycap(ModifierKey key)
 
 QString ModifierKeycap::accessibilityLabel(ModifierKey key)
 {
-    return onboardingText(title(key)) + QStringLiteral(" modifier key");
+    return textFromUtf8(title(key)) + QStringLiteral(" modifier key");
 }
 
 void ModifierKeycap::setKey(ModifierKey key)
@@ -102,7 +102,7 @@ void ModifierKeycap::paintCap(QPainter& painter, ModifierKey key, double scale, 
     // A PC keycap carries the key's name alone, drawn at the size a glyph would have.
     const QFont nameFont = zeriSystemFont(31, QFont::Medium);
     const QFontMetricsF metrics(nameFont);
-    const QString name = onboardingText(title(key));
+    const QString name = textFromUtf8(title(key));
     painter.setPen(OnboardingPalette::primary());
     painter.setFont(nameFont);
     painter.drawText(QPointF(-metrics.horizontalAdvance(name) / 2, -metrics.height() / 2 + metrics.ascent()), name);

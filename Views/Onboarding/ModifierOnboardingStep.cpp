@@ -16,7 +16,7 @@
 #include "Views/Onboarding/OnboardingSuccessLabel.h"
 #include "Views/Onboarding/OnboardingPalette.h"
 #include "Views/Onboarding/OnboardingStage.h"
-#include "Views/Onboarding/OnboardingText.h"
+#include "Platform/Locale/TextFromUtf8.h"
 #include "Views/Onboarding/OnboardingTiltedDialHUD.h"
 
 #include <QHBoxLayout>
@@ -39,12 +39,12 @@ QFont rowTitleFont()
 ModifierOnboardingStep::Content ModifierOnboardingStep::content(ModifierKey key, ControlTarget modifierTarget,
                                                                 int volumePercent, int brightnessPercent, bool complete)
 {
-    const QString keyTitle = onboardingText(tavirel::title(key));
+    const QString keyTitle = textFromUtf8(tavirel::title(key));
     return {
         QStringLiteral("Hold ") + keyTitle + QStringLiteral(", then rotate to control ")
-            + onboardingText(tavirel::title(modifierTarget)).toLower() + QLatin1Char('.'),
+            + textFromUtf8(tavirel::title(modifierTarget)).toLower() + QLatin1Char('.'),
         complete ? keyTitle + QStringLiteral(" + rotate recognized") : QStringLiteral("Hold ") + keyTitle + QStringLiteral(", then rotate"),
-        onboardingText(systemImageName(modifierTarget)),
+        textFromUtf8(systemImageName(modifierTarget)),
         modifierTarget == ControlTarget::volume ? volumePercent : brightnessPercent,
     };
 }
@@ -103,7 +103,7 @@ ModifierOnboardingStep::ModifierOnboardingStep(TavirelModel& model, bool complet
     targetRow->addWidget(targetTexts);
     std::vector<ZeriGlassSegmentedPicker::Segment> targets;
     for (ControlTarget target : OnboardingControlChoicePolicy::availableTargets)
-        targets.push_back({ static_cast<int>(target), onboardingText(tavirel::title(target)), onboardingText(systemImageName(target)) });
+        targets.push_back({ static_cast<int>(target), textFromUtf8(tavirel::title(target)), textFromUtf8(systemImageName(target)) });
     targetPicker_ = new ZeriGlassSegmentedPicker(static_cast<int>(model.modifierTarget()), std::move(targets));
     targetPicker_->setAccessibleName(QStringLiteral("Second control"));
     connect(targetPicker_, &ZeriGlassSegmentedPicker::selectionWritten, this, [this](const QVariant& value) {

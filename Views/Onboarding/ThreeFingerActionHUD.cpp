@@ -2,7 +2,7 @@
 
 #include "Platform/Appearance/SymbolCatalog.h"
 #include "Views/Onboarding/OnboardingPalette.h"
-#include "Views/Onboarding/OnboardingText.h"
+#include "Platform/Locale/TextFromUtf8.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -24,7 +24,7 @@ void ThreeFingerActionHUD::setAction(ThreeFingerAction action)
 
 QString ThreeFingerActionHUD::accessibilityText() const
 {
-    return onboardingText(title(action_));
+    return textFromUtf8(title(action_));
 }
 
 QRectF ThreeFingerActionHUD::paintBounds() const
@@ -47,7 +47,7 @@ void ThreeFingerActionHUD::paint(QPainter& painter)
     painter.drawPath(oval);
     const double side = 43 * 1.1;
     SymbolCatalog::paint(painter, QRectF(rect.center() - QPointF(side / 2, side / 2), QSizeF(side, side)),
-                         onboardingText(systemImageName(action_)), OnboardingPalette::primary());
+                         textFromUtf8(systemImageName(action_)), OnboardingPalette::primary());
     painter.restore();
 }
 

@@ -17,7 +17,7 @@
 #include "Views/Onboarding/OnboardingSuccessLabel.h"
 #include "Views/Onboarding/OnboardingPalette.h"
 #include "Views/Onboarding/OnboardingStage.h"
-#include "Views/Onboarding/OnboardingText.h"
+#include "Platform/Locale/TextFromUtf8.h"
 #include "Views/Onboarding/ThreeFingerActionHUD.h"
 
 #include <QComboBox>
@@ -57,7 +57,7 @@ ThreeFingerOnboardingStep::Content ThreeFingerOnboardingStep::content(ThreeFinge
     const bool ready = OnboardingPermissionPolicy::isReady(inputMonitoringGranted, accessibilityGranted, action);
     QString status;
     if (complete)
-        status = QStringLiteral("Three-finger ") + onboardingText(tavirel::title(activation)).toLower()
+        status = QStringLiteral("Three-finger ") + textFromUtf8(tavirel::title(activation)).toLower()
             + QStringLiteral(" recognized");
     else
         status = ready ? QStringLiteral("Try it on your touchpad") : QStringLiteral("Grant access to try it");
@@ -90,7 +90,7 @@ ThreeFingerOnboardingStep::ThreeFingerOnboardingStep(TavirelModel& model, bool c
 
     std::vector<ZeriGlassSegmentedPicker::Segment> triggers;
     for (ThreeFingerActivation activation : allCases<ThreeFingerActivation>())
-        triggers.push_back({ static_cast<int>(activation), onboardingText(tavirel::title(activation)), std::nullopt });
+        triggers.push_back({ static_cast<int>(activation), textFromUtf8(tavirel::title(activation)), std::nullopt });
     triggerPicker_ = new ZeriGlassSegmentedPicker(static_cast<int>(model.threeFingerActivation()), std::move(triggers));
     triggerPicker_->setAccessibleName(QStringLiteral("Trigger"));
     triggerPicker_->setFixedWidth(300);
@@ -109,7 +109,7 @@ ThreeFingerOnboardingStep::ThreeFingerOnboardingStep(TavirelModel& model, bool c
     actionPicker_->setFixedWidth(340);
     actionPicker_->setPalette(OnboardingPalette::palette());
     for (ThreeFingerAction action : allCases<ThreeFingerAction>())
-        actionMenu->addSymbolItem(onboardingText(tavirel::title(action)), onboardingText(systemImageName(action)),
+        actionMenu->addSymbolItem(textFromUtf8(tavirel::title(action)), textFromUtf8(systemImageName(action)),
                                   static_cast<int>(action));
     connect(actionPicker_, &QComboBox::activated, this, [this](int index) {
         model_.setThreeFingerAction(static_cast<ThreeFingerAction>(actionPicker_->itemData(index).toInt()));

@@ -14,7 +14,7 @@
 #include "Views/Onboarding/OnboardingSuccessLabel.h"
 #include "Views/Onboarding/OnboardingPalette.h"
 #include "Views/Onboarding/OnboardingStage.h"
-#include "Views/Onboarding/OnboardingText.h"
+#include "Platform/Locale/TextFromUtf8.h"
 #include "Views/Onboarding/OnboardingTiltedDialHUD.h"
 #include "Views/Onboarding/RotationGestureGuide.h"
 
@@ -27,8 +27,8 @@ VolumeOnboardingStep::Content VolumeOnboardingStep::content(ControlTarget target
                                                             int brightnessPercent, bool complete)
 {
     return {
-        QStringLiteral("Turn to change ") + onboardingText(title(target)).toLower() + QLatin1Char('.'),
-        onboardingText(systemImageName(target)),
+        QStringLiteral("Turn to change ") + textFromUtf8(title(target)).toLower() + QLatin1Char('.'),
+        textFromUtf8(systemImageName(target)),
         target == ControlTarget::brightness ? brightnessPercent : volumePercent,
         complete ? QStringLiteral("Nice — gesture recognized") : QStringLiteral("Turn two fingers to continue"),
         !complete,
@@ -67,7 +67,7 @@ VolumeOnboardingStep::VolumeOnboardingStep(TavirelModel& model, bool complete, s
     choiceLayout->addLayout(texts);
     std::vector<ZeriGlassSegmentedPicker::Segment> segments;
     for (ControlTarget target : OnboardingControlChoicePolicy::availableTargets)
-        segments.push_back({ static_cast<int>(target), onboardingText(title(target)), onboardingText(systemImageName(target)) });
+        segments.push_back({ static_cast<int>(target), textFromUtf8(title(target)), textFromUtf8(systemImageName(target)) });
     picker_ = new ZeriGlassSegmentedPicker(static_cast<int>(model.controlTarget()), std::move(segments));
     picker_->setAccessibleName(QStringLiteral("Default control"));
     picker_->setFixedWidth(280);

@@ -1,6 +1,7 @@
 #include "Views/Popover/AboutView.h"
 
 #include "Platform/Appearance/SymbolCatalog.h"
+#include "Platform/Locale/TextFromUtf8.h"
 #include "Stores/TavirelModel.h"
 #include "Views/Kit/ZeriLabel.h"
 #include "Views/Kit/ZeriText.h"
@@ -17,10 +18,9 @@ namespace tavirel {
 AboutView::Status AboutView::status(bool isEnabled, ControlTarget target, int volumePercent, int brightnessPercent)
 {
     const int level = target == ControlTarget::volume ? volumePercent : brightnessPercent;
-    const std::string_view name = title(target);
     return { isEnabled ? QStringLiteral("Enabled") : QStringLiteral("Disabled"),
         isEnabled ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("pause.circle"),
-        QString::fromUtf8(name.data(), qsizetype(name.size())) + QLatin1Char(' ') + QString::number(level) + QLatin1Char('%') };
+        textFromUtf8(title(target)) + QLatin1Char(' ') + QString::number(level) + QLatin1Char('%') };
 }
 
 AboutView::AboutView(TavirelModel& model, const QString& marketingVersion, QWidget* parent)

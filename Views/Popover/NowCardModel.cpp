@@ -1,5 +1,7 @@
 #include "Views/Popover/NowCardModel.h"
 
+#include "Platform/Locale/TextFromUtf8.h"
+
 #include <cmath>
 
 namespace tavirel::NowCardModel {
@@ -37,8 +39,7 @@ int percentForSliderValue(double value)
 
 QString heading(ControlTarget target)
 {
-    const std::string_view text = title(target);
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+    return textFromUtf8(title(target));
 }
 
 QString levelText(int percent)

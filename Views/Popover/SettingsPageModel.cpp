@@ -1,13 +1,10 @@
 #include "Views/Popover/SettingsPageModel.h"
 
+#include "Platform/Locale/TextFromUtf8.h"
+
 namespace tavirel::SettingsPageModel {
 
 namespace {
-
-QString text(std::string_view view)
-{
-    return QString::fromUtf8(view.data(), qsizetype(view.size()));
-}
 
 const QString separator = QStringLiteral(" \u00B7 ");
 
@@ -69,7 +66,7 @@ std::vector<SettingsRowContent> rows(SettingsCard card, const SettingsPageState&
         add(R::overlayHelp, overlayHelp(state.showOverlay));
         if (state.showOverlay) {
             add(R::screenPositionDivider);
-            add(R::screenPositionPicker, QStringLiteral("Screen position"), text(title(state.overlayPosition)));
+            add(R::screenPositionPicker, QStringLiteral("Screen position"), textFromUtf8(title(state.overlayPosition)));
         }
         break;
     case SettingsCard::general:
@@ -84,7 +81,7 @@ std::vector<SettingsRowContent> rows(SettingsCard card, const SettingsPageState&
         add(R::replayDivider);
         add(R::replayOnboardingButton, QStringLiteral("Replay Onboarding"));
         add(R::channelDivider);
-        add(R::updateChannelPicker, QStringLiteral("Update channel"), text(title(state.channel)));
+        add(R::updateChannelPicker, QStringLiteral("Update channel"), textFromUtf8(title(state.channel)));
         add(R::channelHelp, channelHelp(state.channel, state.updatesSetUp));
         if (state.updatesSetUp) {
             add(R::checkDivider);
@@ -114,7 +111,7 @@ QString overlaySummary(bool showOverlay, OverlayPosition position, HUDAppearance
 {
     if (!showOverlay)
         return QStringLiteral("Off");
-    return QStringLiteral("On") + separator + text(title(position)) + separator + text(shortTitle(appearance));
+    return QStringLiteral("On") + separator + textFromUtf8(title(position)) + separator + textFromUtf8(shortTitle(appearance));
 }
 
 QString generalSummary(const std::optional<QString>& shortVersion, bool launchAtLogin)

@@ -1,5 +1,6 @@
 #include "Views/Popover/SettingsPageView.h"
 
+#include "Platform/Locale/TextFromUtf8.h"
 #include "Services/AppearancePreferences.h"
 #include "Services/UpdaterService.h"
 #include "Stores/TavirelModel.h"
@@ -10,11 +11,11 @@
 #include "Views/Kit/ZeriLabel.h"
 #include "Views/Kit/ZeriSwitchRow.h"
 #include "Views/Kit/ZeriSymbolMenu.h"
+#include "Views/Kit/ZeriText.h"
 #include "Views/Kit/ZeriTextStyle.h"
 #include "Views/Popover/PopoverDivider.h"
 #include "Views/Popover/StatisticsDataActions.h"
 #include "Views/Popover/StatsResetAlert.h"
-#include "Views/Kit/ZeriText.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -26,11 +27,6 @@
 namespace tavirel {
 
 namespace {
-
-QString text(std::string_view view)
-{
-    return QString::fromUtf8(view.data(), qsizetype(view.size()));
-}
 
 // A caption in the secondary colour that wraps onto as many lines as it needs.
 ZeriText* helpText()
@@ -226,7 +222,7 @@ QWidget* SettingsPageView::makeRow(SettingsRow id)
         positionPicker_->setAccessibleName(QStringLiteral("Screen position"));
         positionPicker_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         for (OverlayPosition position : allCases<OverlayPosition>()) {
-            picker->addSymbolItem(text(title(position)), text(systemImageName(position)), static_cast<int>(position));
+            picker->addSymbolItem(textFromUtf8(title(position)), textFromUtf8(systemImageName(position)), static_cast<int>(position));
         }
         connect(positionPicker_, &QComboBox::activated, this, [this](int index) {
             model_.setOverlayPosition(allCases<OverlayPosition>()[size_t(index)]);
@@ -262,7 +258,7 @@ QWidget* SettingsPageView::makeRow(SettingsRow id)
     case R::updateChannelPicker: {
         std::vector<ZeriGlassSegmentedPicker::Segment> segments;
         for (UpdateChannel channel : allCases<UpdateChannel>())
-            segments.push_back({ static_cast<int>(channel), text(title(channel)), std::nullopt });
+            segments.push_back({ static_cast<int>(channel), textFromUtf8(title(channel)), std::nullopt });
         channelPicker_ = new ZeriGlassSegmentedPicker(static_cast<int>(updater_.channel()), std::move(segments));
         channelPicker_->setAccessibleName(QStringLiteral("Update channel"));
         // The platform's segmented look, not the glass capsule, whatever the popover's glass flag.

@@ -3,6 +3,7 @@
 #include "Core/ModifierKey.h"
 #include "Core/SensitivityLevel.h"
 #include "Core/ThreeFingerActivation.h"
+#include "Platform/Locale/TextFromUtf8.h"
 #include "Stores/TavirelModel.h"
 #include "Views/Kit/ZeriGlassButton.h"
 #include "Views/Kit/ZeriGlassSegmentedPicker.h"
@@ -24,11 +25,6 @@
 namespace tavirel {
 
 namespace {
-
-QString text(std::string_view s)
-{
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
 
 template <typename E>
 int indexOf(E value)
@@ -137,7 +133,7 @@ ZeriMappingCard::ZeriMappingCard(TavirelModel& model, std::function<void()> onEd
     activationMenu_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     std::vector<ChoiceMenu::Item> clickActions;
     for (ThreeFingerAction action : allCases<ThreeFingerAction>())
-        clickActions.push_back({ text(tavirel::title(action)), text(systemImageName(action)) });
+        clickActions.push_back({ textFromUtf8(tavirel::title(action)), textFromUtf8(systemImageName(action)) });
     clickActionMenu_ = new ChoiceMenu(QStringLiteral("Click action"), clickActions,
         [this](int i) { model_.setThreeFingerAction(caseAt<ThreeFingerAction>(i)); });
     QWidget* click = makeGestureRow(QString(), threeFingerSwitch_, activationMenu_, clickActionMenu_);
@@ -173,7 +169,7 @@ ZeriMappingCard::ZeriMappingCard(TavirelModel& model, std::function<void()> onEd
     sensitivityLine->addStretch(1);
     std::vector<ZeriGlassSegmentedPicker::Segment> segments;
     for (SensitivityLevel level : allCases<SensitivityLevel>())
-        segments.push_back({ QVariant::fromValue(int(level)), text(tavirel::title(level)), std::nullopt });
+        segments.push_back({ QVariant::fromValue(int(level)), textFromUtf8(tavirel::title(level)), std::nullopt });
     sensitivity_ = new ZeriGlassSegmentedPicker(QVariant::fromValue(int(model_.sensitivity())), segments);
     sensitivity_->setFixedWidth(210);
     connect(sensitivity_, &ZeriGlassSegmentedPicker::selectionWritten, this,
@@ -212,7 +208,7 @@ ChoiceMenu* ZeriMappingCard::makeTargetMenu(std::function<void(ControlTarget)> w
 {
     std::vector<ChoiceMenu::Item> items;
     for (ControlTarget target : allCases<ControlTarget>())
-        items.push_back({ text(tavirel::title(target)), text(systemImageName(target)) });
+        items.push_back({ textFromUtf8(tavirel::title(target)), textFromUtf8(systemImageName(target)) });
     auto* menu = new ChoiceMenu(QStringLiteral("Action"), items,
         [write = std::move(write)](int i) { write(caseAt<ControlTarget>(i)); });
     menu->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -284,7 +280,7 @@ QWidget* ZeriMappingCard::makeActionRow(const QString& title, ChoiceMenu*& picke
     line->addStretch(1);
     std::vector<ChoiceMenu::Item> items;
     for (ZeriAction action : allCases<ZeriAction>())
-        items.push_back({ text(tavirel::title(action)), text(systemImageName(action)) });
+        items.push_back({ textFromUtf8(tavirel::title(action)), textFromUtf8(systemImageName(action)) });
     picker = new ChoiceMenu(title, items, std::move(write), row);
     picker->setMinimumWidth(180);
     picker->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -1,6 +1,7 @@
 #include "Stores/TavirelModel.h"
 
 #include "Platform/Log/Log.h"
+#include "Services/SystemDisplayMonitor.h"
 #include "support/ModelRig.h"
 
 #include <QCoreApplication>
@@ -89,6 +90,87 @@ TEST(TavirelModelLiveState, AFailingVolumeWriteAfterTheUnmuteLogsAndShowsNothing
     EXPECT_EQ(rig.hud->calls.size(), hudCalls);
     ASSERT_EQ(log.lines().size(), 1);
     EXPECT_TRUE(log.lines()[0].startsWith("Tavirel manual volume update failed: ")) << log.lines()[0].toStdString();
+}
+
+// A write the output does not take turns the card to "No sound output" instead of letting the slider
+// spring back with only the console saying why; the level and mute state stay, and an output that
+// still answers reads is back a second later by itself.
+TEST(TavirelModelLiveState, AFailedVolumeOrMuteWriteIsNoSoundOutputUntilTheOutputAnswersAgain)
+{
+    const struct {
+        const char* name;
+        uint32_t failingSelector;
+        std::function<void(TavirelModel&)> command;
+        const char* consoleLine;
+    } cases[] = {
+        { "volume slider", AudioObjectConstants::volumeScalar, [](TavirelModel& m) { m.setVolumePercent(80); },
+            "Tavirel manual volume update failed: " },
+        { "mute button", AudioObjectConstants::mute, [](TavirelModel& m) { m.toggleMute(); },
+            "Tavirel mute update failed: " },
+    };
+    for (const auto& c : cases) {
+        ModelRig rig;
+        rig.setSpeaker(0.4f, false);
+        TavirelModel& model = rig.make();
+        for (uint32_t element : { 0u, 1u, 2u })
+            rig.audio->failWrites(rig.speaker, SystemVolumeService::propertyAddress(c.failingSelector, element),
+                AudioObjectStatus::serverUnavailable);
+        Log::Capture log;
+        c.command(model);
+        EXPECT_FALSE(model.soundOutputAvailable()) << c.name;
+        EXPECT_EQ(model.volumePercent(), 40) << c.name;
+        EXPECT_FALSE(model.isMuted()) << c.name;
+        ASSERT_EQ(log.lines().size(), 1) << c.name;
+        EXPECT_TRUE(log.lines()[0].startsWith(c.consoleLine)) << log.lines()[0].toStdString();
+
+        rig.setSpeaker(0.55f, false);
+        rig.scheduler.advance(TavirelModel::soundServerRetryDelay);
+        EXPECT_TRUE(model.soundOutputAvailable()) << c.name << ": reads answer again";
+        EXPECT_EQ(model.volumePercent(), 55) << c.name;
+        EXPECT_EQ(rig.scheduler.pendingCount(), 0u) << c.name << ": nothing more is timed";
+    }
+    // An output that answers nothing is looked for a few times only.
+    ModelRig rig;
+    TavirelModel& model = rig.make();
+    rig.audio->failWrites(rig.speaker, volumeAddress(), AudioObjectStatus::serverUnavailable);
+    rig.failVolumeReads(AudioObjectStatus::serverUnavailable);
+    Log::Capture log;
+    model.setVolumePercent(10);
+    for (int i = 0; i < TavirelModel::soundServerRetries; ++i)
+        rig.scheduler.advance(TavirelModel::soundServerRetryDelay);
+    EXPECT_FALSE(model.soundOutputAvailable());
+    EXPECT_EQ(rig.scheduler.pendingCount(), 0u);
+}
+
+// The level is read again whenever the platform reports that the default output changed (a sound
+// server that went away does), and a read that fails there, or in the poll of outside changes, shows
+// as no sound output without anyone opening the popup.
+TEST(TavirelModelLiveState, AnOutputThatChangesOrStopsAnsweringIsReadAgainAtOnce)
+{
+    ModelRig rig;
+    rig.setSpeaker(0.4f, false);
+    TavirelModel& model = rig.make();
+    const AudioObjectID headphones = rig.audio->addOutputDevice(0.73f, true);
+    rig.audio->setDefaultOutputDevice(headphones);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model.volumePercent(), 73);
+    EXPECT_TRUE(model.isMuted());
+
+    rig.audio->removeObject(headphones);
+    rig.audio->setDefaultOutputDevice(AudioObjectConstants::unknownObject);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(model.soundOutputAvailable());
+    EXPECT_EQ(model.volumePercent(), 0);
+
+    ModelRig polled;
+    TavirelModel& watching = polled.make();
+    watching.setShowSystemControlOverlays(true);
+    watching.setShowOverlay(true);
+    watching.start();
+    ASSERT_TRUE(watching.systemDisplayMonitor()->isRunning());
+    polled.failVolumeReads(AudioObjectStatus::serverUnavailable);
+    polled.scheduler.advance(SystemDisplayMonitor::defaultInterval);
+    EXPECT_FALSE(watching.soundOutputAvailable());
 }
 
 TEST(TavirelModelLiveState, MuteToggleAndBrightnessSliderRefreshAndShow)

@@ -1,7 +1,6 @@
 #include "Stores/TavirelModel.h"
 
 #include "Platform/Audio/PulseAudioObjects.h"
-#include "Platform/Audio/SoundServerWatch.h"
 #include "Platform/Touchpad/EvdevRecording.h"
 #include "support/GestureMonitorHarness.h"
 #include "support/ModelRig.h"
@@ -70,10 +69,7 @@ TEST(TavirelModelPulse, AStoppedSoundServerIsNoSoundOutputUntilItComesBack)
     if (!server.isAvailable())
         GTEST_SKIP() << server.whyUnavailable().toStdString();
     ModelRig rig;
-    rig.volume = std::make_shared<SystemVolumeService>(std::make_shared<PulseAudioObjects>());
-    rig.watchSoundServer = [](std::function<void()> onChange) -> std::unique_ptr<QObject> {
-        return SoundServerWatch::create(SoundServerWatch::sessionSocketPath(), std::move(onChange));
-    };
+    rig.useSessionSoundServer();
     TavirelModel& model = rig.make();
     EXPECT_TRUE(model.soundOutputAvailable());
 

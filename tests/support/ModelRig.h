@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Platform/Audio/MemoryAudioObjects.h"
+#include "Platform/Audio/PulseAudioObjects.h"
+#include "Platform/Audio/SoundServerWatch.h"
 #include "Platform/Input/FakeClickTap.h"
 #include "Platform/Input/FakeInputMonitors.h"
 #include "Platform/Keys/KeyEvents.h"
@@ -104,6 +106,16 @@ struct ModelRig : LaptopDisplays {
     bool speakerMuted() const
     {
         return *audio->uint32Value(speaker, SystemVolumeService::propertyAddress(AudioObjectConstants::mute, 0)) != 0;
+    }
+
+    // The session's real sound server, as the program has it: its volume through libpulse, and the
+    // watch of its socket's folder.
+    void useSessionSoundServer()
+    {
+        volume = std::make_shared<SystemVolumeService>(std::make_shared<PulseAudioObjects>());
+        watchSoundServer = [](std::function<void()> onChange) -> std::unique_ptr<QObject> {
+            return SoundServerWatch::create(SoundServerWatch::sessionSocketPath(), std::move(onChange));
+        };
     }
 
     VirtualScheduler scheduler;

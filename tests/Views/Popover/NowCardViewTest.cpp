@@ -88,7 +88,9 @@ TEST_F(NowCardViewTest, DraggingWhileMutedUnmutesAtTheFirstStep)
     EXPECT_EQ(view->muteButton()->text(), "Mute");
 }
 
-TEST_F(NowCardViewTest, AFailedVolumeWriteLeavesTheShownLevel)
+// A write the output did not take: the card says so where the person looks, its volume controls
+// rest with the slider where the output still is, and it shows the level again once reads answer.
+TEST_F(NowCardViewTest, AFailedVolumeWriteSaysNoSoundOutputUntilTheOutputAnswers)
 {
     rig.setSpeaker(0.37f, false);
     rig.model->refreshVolume();
@@ -96,8 +98,14 @@ TEST_F(NowCardViewTest, AFailedVolumeWriteLeavesTheShownLevel)
     rig.audio->failWrites(rig.speaker, SystemVolumeService::propertyAddress(AudioObjectConstants::volumeScalar, 0), -1);
     drag(view->slider(), 80);
     EXPECT_NEAR(rig.speakerVolume(), 0.37f, 0.001f);
-    EXPECT_EQ(view->levelLabel()->text(), "37%");
+    EXPECT_EQ(view->levelLabel()->text(), "No sound output");
+    EXPECT_FALSE(view->slider()->isEnabled());
+    EXPECT_FALSE(view->muteButton()->isEnabled());
     EXPECT_EQ(view->slider()->value(), 37);
+
+    rig.scheduler.advance(TavirelModel::soundServerRetryDelay);
+    EXPECT_EQ(view->levelLabel()->text(), "37%");
+    EXPECT_TRUE(view->slider()->isEnabled());
 }
 
 TEST_F(NowCardViewTest, BrightnessHasNoMuteButtonAndIsNeverDimmed)

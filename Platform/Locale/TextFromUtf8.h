@@ -6,9 +6,9 @@
 
 namespace tavirel {
 
-// The settings enumerations keep their titles and symbols as UTF-8 views; the tour shows them as
-// QStrings.
-inline QString onboardingText(std::string_view text)
+// The core library keeps its titles, symbols and stored names as UTF-8 views; what shows them or hands
+// them to Qt needs a QString.
+inline QString textFromUtf8(std::string_view text)
 {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
