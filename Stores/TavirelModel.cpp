@@ -331,23 +331,25 @@ void TavirelModel::configureGestureMonitor()
     GestureMonitor& monitor = *gestureMonitor_;
 
     // The booleans fall back to off and the texts to empty: a monitor that outlives its model does nothing.
+    // The enumerations fall back to their defaults.
+    using Defaults = GestureSettingDefaults;
     monitor.isEnabled = weakProvider(weak, &TavirelModel::isEnabled, false);
-    monitor.sensitivity = weakProvider(weak, &TavirelModel::sensitivity, SensitivityLevel::medium);
-    monitor.controlTarget = weakProvider(weak, &TavirelModel::controlTarget, ControlTarget::volume);
+    monitor.sensitivity = weakProvider(weak, &TavirelModel::sensitivity, Defaults::sensitivity);
+    monitor.controlTarget = weakProvider(weak, &TavirelModel::controlTarget, Defaults::controlTarget);
     monitor.modifierEnabled = weakProvider(weak, &TavirelModel::modifierEnabled, false);
-    monitor.modifierKey = weakProvider(weak, &TavirelModel::modifierKey, ModifierKey::option);
-    monitor.modifierTarget = weakProvider(weak, &TavirelModel::modifierTarget, ControlTarget::brightness);
-    monitor.leftAction = weakProvider(weak, &TavirelModel::leftAction, ZeriAction::arrowLeft);
-    monitor.rightAction = weakProvider(weak, &TavirelModel::rightAction, ZeriAction::arrowRight);
+    monitor.modifierKey = weakProvider(weak, &TavirelModel::modifierKey, Defaults::modifierKey);
+    monitor.modifierTarget = weakProvider(weak, &TavirelModel::modifierTarget, Defaults::modifierTarget);
+    monitor.leftAction = weakProvider(weak, &TavirelModel::leftAction, Defaults::leftAction);
+    monitor.rightAction = weakProvider(weak, &TavirelModel::rightAction, Defaults::rightAction);
     monitor.leftCustomShortcut = weakProvider(weak, &TavirelModel::leftCustomShortcut, QString());
     monitor.rightCustomShortcut = weakProvider(weak, &TavirelModel::rightCustomShortcut, QString());
-    monitor.modifierLeftAction = weakProvider(weak, &TavirelModel::modifierLeftAction, ZeriAction::arrowLeft);
-    monitor.modifierRightAction = weakProvider(weak, &TavirelModel::modifierRightAction, ZeriAction::arrowRight);
+    monitor.modifierLeftAction = weakProvider(weak, &TavirelModel::modifierLeftAction, Defaults::modifierLeftAction);
+    monitor.modifierRightAction = weakProvider(weak, &TavirelModel::modifierRightAction, Defaults::modifierRightAction);
     monitor.modifierLeftCustomShortcut = weakProvider(weak, &TavirelModel::modifierLeftCustomShortcut, QString());
     monitor.modifierRightCustomShortcut = weakProvider(weak, &TavirelModel::modifierRightCustomShortcut, QString());
     monitor.playPauseGestureEnabled = weakProvider(weak, &TavirelModel::playPauseEnabled, false);
-    monitor.threeFingerActivation = weakProvider(weak, &TavirelModel::threeFingerActivation, ThreeFingerActivation::click);
-    monitor.threeFingerAction = weakProvider(weak, &TavirelModel::threeFingerAction, ThreeFingerAction::playPause);
+    monitor.threeFingerActivation = weakProvider(weak, &TavirelModel::threeFingerActivation, Defaults::threeFingerActivation);
+    monitor.threeFingerAction = weakProvider(weak, &TavirelModel::threeFingerAction, Defaults::threeFingerAction);
     monitor.threeFingerCustomShortcut = weakProvider(weak, &TavirelModel::threeFingerCustomShortcut, QString());
 
     monitor.onThreeFinger = [weak](ThreeFingerAction action) {

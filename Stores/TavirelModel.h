@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/ControlTarget.h"
+#include "Core/GestureSettingDefaults.h"
 #include "Core/HUDAppearanceMode.h"
 #include "Core/ModifierKey.h"
 #include "Core/OnboardingStep.h"
@@ -401,7 +402,7 @@ private:
     // Held first, so that it goes last.
     std::shared_ptr<void> keepAlive_;
 
-    Setting<bool> isEnabled_ { Keys::isEnabled, true, &TavirelModel::isEnabledChanged };
+    Setting<bool> isEnabled_ { Keys::isEnabled, GestureSettingDefaults::isEnabled, &TavirelModel::isEnabledChanged };
     Setting<bool> showOverlay_ { Keys::showOverlay, true, &TavirelModel::showOverlayChanged, &TavirelModel::updateSystemDisplayMonitoring };
     Setting<bool> showSystemControlOverlays_ { Keys::showSystemControlOverlays, false, &TavirelModel::showSystemControlOverlaysChanged,
         &TavirelModel::updateSystemDisplayMonitoring };
@@ -409,27 +410,27 @@ private:
         &TavirelModel::pushOverlayPosition };
     Setting<HUDAppearanceMode> hudAppearance_ { Keys::hudAppearance, HUDAppearanceMode::clearLiquidGlass,
         &TavirelModel::hudAppearanceChanged, &TavirelModel::pushHudAppearance };
-    Setting<SensitivityLevel> sensitivity_ { Keys::sensitivity, SensitivityLevel::medium, &TavirelModel::sensitivityChanged };
-    Setting<ControlTarget> controlTarget_ { Keys::controlTarget, ControlTarget::volume, &TavirelModel::controlTargetChanged };
-    Setting<bool> modifierEnabled_ { Keys::modifierEnabled, true, &TavirelModel::modifierEnabledChanged };
-    Setting<ModifierKey> modifierKey_ { Keys::modifierKey, ModifierKey::option, &TavirelModel::modifierKeyChanged };
-    Setting<ControlTarget> modifierTarget_ { Keys::modifierTarget, ControlTarget::brightness, &TavirelModel::modifierTargetChanged };
-    Setting<ZeriAction> leftAction_ { Keys::leftAction, ZeriAction::arrowLeft, &TavirelModel::leftActionChanged };
-    Setting<ZeriAction> rightAction_ { Keys::rightAction, ZeriAction::arrowRight, &TavirelModel::rightActionChanged };
-    ShortcutSetting leftCustomShortcut_ { Keys::leftCustomShortcut, QStringLiteral("ctrl+["), &TavirelModel::leftCustomShortcutChanged };
-    ShortcutSetting rightCustomShortcut_ { Keys::rightCustomShortcut, QStringLiteral("ctrl+]"), &TavirelModel::rightCustomShortcutChanged };
-    Setting<ZeriAction> modifierLeftAction_ { Keys::modifierLeftAction, ZeriAction::arrowLeft, &TavirelModel::modifierLeftActionChanged };
-    Setting<ZeriAction> modifierRightAction_ { Keys::modifierRightAction, ZeriAction::arrowRight, &TavirelModel::modifierRightActionChanged };
-    ShortcutSetting modifierLeftCustomShortcut_ { Keys::modifierLeftCustomShortcut, QStringLiteral("ctrl+["),
+    Setting<SensitivityLevel> sensitivity_ { Keys::sensitivity, GestureSettingDefaults::sensitivity, &TavirelModel::sensitivityChanged };
+    Setting<ControlTarget> controlTarget_ { Keys::controlTarget, GestureSettingDefaults::controlTarget, &TavirelModel::controlTargetChanged };
+    Setting<bool> modifierEnabled_ { Keys::modifierEnabled, GestureSettingDefaults::modifierEnabled, &TavirelModel::modifierEnabledChanged };
+    Setting<ModifierKey> modifierKey_ { Keys::modifierKey, GestureSettingDefaults::modifierKey, &TavirelModel::modifierKeyChanged };
+    Setting<ControlTarget> modifierTarget_ { Keys::modifierTarget, GestureSettingDefaults::modifierTarget, &TavirelModel::modifierTargetChanged };
+    Setting<ZeriAction> leftAction_ { Keys::leftAction, GestureSettingDefaults::leftAction, &TavirelModel::leftActionChanged };
+    Setting<ZeriAction> rightAction_ { Keys::rightAction, GestureSettingDefaults::rightAction, &TavirelModel::rightActionChanged };
+    ShortcutSetting leftCustomShortcut_ { Keys::leftCustomShortcut, QString::fromLatin1(GestureSettingDefaults::leftCustomShortcut), &TavirelModel::leftCustomShortcutChanged };
+    ShortcutSetting rightCustomShortcut_ { Keys::rightCustomShortcut, QString::fromLatin1(GestureSettingDefaults::rightCustomShortcut), &TavirelModel::rightCustomShortcutChanged };
+    Setting<ZeriAction> modifierLeftAction_ { Keys::modifierLeftAction, GestureSettingDefaults::modifierLeftAction, &TavirelModel::modifierLeftActionChanged };
+    Setting<ZeriAction> modifierRightAction_ { Keys::modifierRightAction, GestureSettingDefaults::modifierRightAction, &TavirelModel::modifierRightActionChanged };
+    ShortcutSetting modifierLeftCustomShortcut_ { Keys::modifierLeftCustomShortcut, QString::fromLatin1(GestureSettingDefaults::modifierLeftCustomShortcut),
         &TavirelModel::modifierLeftCustomShortcutChanged };
-    ShortcutSetting modifierRightCustomShortcut_ { Keys::modifierRightCustomShortcut, QStringLiteral("ctrl+]"),
+    ShortcutSetting modifierRightCustomShortcut_ { Keys::modifierRightCustomShortcut, QString::fromLatin1(GestureSettingDefaults::modifierRightCustomShortcut),
         &TavirelModel::modifierRightCustomShortcutChanged };
-    Setting<bool> playPauseEnabled_ { Keys::playPauseEnabled, true, &TavirelModel::playPauseEnabledChanged };
-    Setting<ThreeFingerActivation> threeFingerActivation_ { Keys::threeFingerActivation, ThreeFingerActivation::click,
+    Setting<bool> playPauseEnabled_ { Keys::playPauseEnabled, GestureSettingDefaults::playPauseEnabled, &TavirelModel::playPauseEnabledChanged };
+    Setting<ThreeFingerActivation> threeFingerActivation_ { Keys::threeFingerActivation, GestureSettingDefaults::threeFingerActivation,
         &TavirelModel::threeFingerActivationChanged };
-    Setting<ThreeFingerAction> threeFingerAction_ { Keys::threeFingerAction, ThreeFingerAction::playPause,
+    Setting<ThreeFingerAction> threeFingerAction_ { Keys::threeFingerAction, GestureSettingDefaults::threeFingerAction,
         &TavirelModel::threeFingerActionChanged };
-    ShortcutSetting threeFingerCustomShortcut_ { Keys::threeFingerCustomShortcut, QStringLiteral("ctrl+space"),
+    ShortcutSetting threeFingerCustomShortcut_ { Keys::threeFingerCustomShortcut, QString::fromLatin1(GestureSettingDefaults::threeFingerCustomShortcut),
         &TavirelModel::threeFingerCustomShortcutChanged };
     Setting<bool> launchAtLogin_ { Keys::launchAtLogin, false, &TavirelModel::launchAtLoginChanged, &TavirelModel::updateLaunchAtLogin };
 

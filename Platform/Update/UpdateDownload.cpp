@@ -21,13 +21,27 @@ UpdateError networkError(const QString& message)
 }
 
 // The body passed what the caller allows: an archive longer than the feed announced, or a feed larger
-// than any feed may be.
-UpdateError tooLarge(const UpdateDownload::Limits& limits)
+// than any feed may be. `expanded`: the server sent it compressed, and it grew past the limit as it
+// was expanded.
+UpdateError tooLarge(const UpdateDownload::Limits& limits, bool expanded = false)
 {
     if (limits.exactBytes)
         return networkError(QStringLiteral("The download is longer than the update feed announced."));
-    return networkError(QStringLiteral("The update feed is too large: a feed may be at most %1.")
-                            .arg(QLocale::c().formattedDataSize(qint64(limits.maximumBytes), 0)));
+    return networkError(QStringLiteral("The update feed is too large%1: a feed may be at most %2.")
+                            .arg(expanded ? QStringLiteral(" once expanded") : QString(),
+                                QLocale::c().formattedDataSize(qint64(limits.maximumBytes), 0)));
+}
+
+// Whether the reply failed because its compressed body expanded past the safety threshold. The
+// network layer reports that as a failed decompression with no reason of its own (or, in later
+// versions, a reason that names the threshold); a damaged body names what the decompressor found.
+bool expandedPastThreshold(const QNetworkReply& reply)
+{
+    const QByteArray encoding = reply.rawHeader("Content-Encoding").trimmed().toLower();
+    if (reply.error() != QNetworkReply::UnknownContentError || encoding.isEmpty() || encoding == "identity")
+        return false;
+    const QString reason = reply.errorString();
+    return reason.trimmed().endsWith(QLatin1Char(':')) || reason.contains(QLatin1String("SafetyCheckThreshold"));
 }
 
 bool isHttps(const QUrl& url)
@@ -55,17 +69,28 @@ UpdateDownload::UpdateDownload(QNetworkAccessManager& network, Scheduler& schedu
     QNetworkRequest request(address);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     request.setMaximumRedirectsAllowed(5);
+    // A compressed body is expanded before it is counted: the network layer's own guard against a
+    // body that expands enormously strikes just past the limit, not at its much larger default.
+    request.setDecompressedSafetyCheckThreshold(qint64(std::min<uint64_t>(limits_.maximumBytes, uint64_t(INT64_MAX))));
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     if (tls)
         request.setSslConfiguration(*tls);
     reply_ = network.get(request);
+    visited_.insert(address.adjusted(QUrl::NormalizePathSegments));
 
     QObject::connect(reply_, &QNetworkReply::redirected, reply_, [this](const QUrl& target) {
         lastActivity_ = scheduler_.uptime().now();
-        if (isHttps(target))
-            emit reply_->redirectAllowed();
-        else
+        if (!isHttps(target)) {
             finish(networkError(QStringLiteral("The update server sent the download to an address that is not HTTPS.")));
+            return;
+        }
+        // Followed, a loop would end in an interim answer that looks like the server's own status.
+        if (visited_.contains(target.adjusted(QUrl::NormalizePathSegments))) {
+            finish(networkError(QStringLiteral("The update server redirected the download in a loop.")));
+            return;
+        }
+        visited_.insert(target.adjusted(QUrl::NormalizePathSegments));
+        emit reply_->redirectAllowed();
     });
     QObject::connect(reply_, &QNetworkReply::metaDataChanged, reply_, [this] { checkHeaders(); });
     QObject::connect(reply_, &QNetworkReply::readyRead, reply_, [this] { readAvailable(); });
@@ -166,6 +191,10 @@ void UpdateDownload::replyFinished()
     readAvailable();
     if (done_)
         return;
+    if (expandedPastThreshold(*reply_)) {
+        finish(tooLarge(limits_, true));
+        return;
+    }
     if (reply_->error() != QNetworkReply::NoError) {
         finish(networkError(QStringLiteral("The update could not be downloaded: %1").arg(reply_->errorString())));
         return;

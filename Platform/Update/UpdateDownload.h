@@ -4,6 +4,7 @@
 #include "Platform/Update/UpdateError.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QSslConfiguration>
 #include <QUrl>
 
@@ -69,6 +70,8 @@ private:
     ScheduledToken deadline_;
     double lastActivity_ = 0;
     uint64_t receivedBytes_ = 0;
+    // Every address asked for so far: a redirect back to one of them is a loop.
+    QSet<QUrl> visited_;
     bool done_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

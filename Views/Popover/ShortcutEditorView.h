@@ -23,8 +23,8 @@ struct ShortcutEditorBinding {
 };
 
 // The shortcuts page: a help line and one row per custom shortcut, each a title, a text field that
-// writes every usable edit at once (and says beneath it why any other was not taken) and a recorder
-// writing into the same shortcut.
+// writes its text when editing ends, if the whole text is usable (and says beneath it why any other
+// was not taken), and a recorder writing into the same shortcut.
 class ShortcutEditorView final : public QWidget {
     Q_OBJECT
 
@@ -38,8 +38,8 @@ public:
     // "Zeri left", "Zeri right", "Modified left", "Modified right", "Three-finger".
     static std::vector<ShortcutEditorBinding> modelRows(TavirelModel& model);
 
-    // Shows each row's shortcut as it is now; a field that already shows it, or that holds a refused
-    // text typed since, is left alone, so the cursor stays where the user is typing.
+    // Shows each row's shortcut as it is now; a field that already shows it, or that holds a draft or
+    // a refused text typed since, is left alone, so the cursor stays where the user is typing.
     void refresh();
 
     int rowCount() const { return int(rows_.size()); }

@@ -56,11 +56,12 @@ TEST_F(GestureMonitorTest, ConstructionInstallsNothingAndTheDefaultsDriveVolume)
     EXPECT_EQ(fresh.monitor->inputBackendDescription(), QString("System rotation events"));
     EXPECT_FALSE(fresh.monitor->hasActiveRawTrackpadInput());
 
-    // No providers installed: enabled, volume, modifier off (and not even asked).
+    // No providers installed: the settings' defaults, enabled and volume; the modifier is on, and
+    // not held, so the rotation stays on volume.
     monitor().start();
     turn(10);
     EXPECT_EQ(h.outputs, (Lines { "input Touchpad contacts", "adjust volume 3.00", "level volume 0.530" }));
-    EXPECT_EQ(h.inputs.modifierQueries(), 0);
+    EXPECT_GT(h.inputs.modifierQueries(), 0);
 }
 
 TEST_F(GestureMonitorTest, StartingTwiceInstallsEverySourceOnceAndStopRemovesThem)

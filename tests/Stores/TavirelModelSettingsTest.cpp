@@ -3,6 +3,7 @@
 #include "Platform/Log/Log.h"
 #include "Platform/Time/VirtualScheduler.h"
 #include "Services/SystemDisplayMonitor.h"
+#include "support/GestureMonitorHarness.h"
 #include "support/ModelRig.h"
 
 #include <QCoreApplication>
@@ -63,6 +64,33 @@ TEST(TavirelModelSettings, AnEmptyStoreGivesEveryDefaultAndStaysEmpty)
     EXPECT_TRUE(rig.hud->calls.size() == 2u) << "only the two construction pushes";
     for (const auto& [key, expected] : storedDefaults())
         EXPECT_EQ(storedForm(rig, key), expected) << key;
+}
+
+// Until its owner installs providers, the gesture monitor answers what an empty settings file means.
+TEST(TavirelModelSettings, AnUnconfiguredGestureMonitorAnswersTheSettingsDefaults)
+{
+    ModelRig rig;
+    const TavirelModel& model = rig.make();
+    GestureMonitorHarness harness;
+    const GestureMonitor& monitor = *harness.monitor;
+    EXPECT_EQ(monitor.isEnabled(), model.isEnabled());
+    EXPECT_EQ(monitor.sensitivity(), model.sensitivity());
+    EXPECT_EQ(monitor.controlTarget(), model.controlTarget());
+    EXPECT_EQ(monitor.modifierEnabled(), model.modifierEnabled());
+    EXPECT_EQ(monitor.modifierKey(), model.modifierKey());
+    EXPECT_EQ(monitor.modifierTarget(), model.modifierTarget());
+    EXPECT_EQ(monitor.leftAction(), model.leftAction());
+    EXPECT_EQ(monitor.rightAction(), model.rightAction());
+    EXPECT_EQ(monitor.leftCustomShortcut(), model.leftCustomShortcut());
+    EXPECT_EQ(monitor.rightCustomShortcut(), model.rightCustomShortcut());
+    EXPECT_EQ(monitor.modifierLeftAction(), model.modifierLeftAction());
+    EXPECT_EQ(monitor.modifierRightAction(), model.modifierRightAction());
+    EXPECT_EQ(monitor.modifierLeftCustomShortcut(), model.modifierLeftCustomShortcut());
+    EXPECT_EQ(monitor.modifierRightCustomShortcut(), model.modifierRightCustomShortcut());
+    EXPECT_EQ(monitor.playPauseGestureEnabled(), model.playPauseEnabled());
+    EXPECT_EQ(monitor.threeFingerActivation(), model.threeFingerActivation());
+    EXPECT_EQ(monitor.threeFingerAction(), model.threeFingerAction());
+    EXPECT_EQ(monitor.threeFingerCustomShortcut(), model.threeFingerCustomShortcut());
 }
 
 struct ReadCase {

@@ -7,9 +7,11 @@ Serves the files under --root. A file may have a sidecar that changes how it is 
   <file>.stall      announce the length, then send nothing
   <file>.nolength   send the body without a Content-Length, ending it by closing the connection
   <file>.trickle    announce the length, then send one byte every number of seconds the sidecar holds
+  <file>.gzip       send the body compressed with gzip (Content-Encoding: gzip)
 Prints the port it listens on as its first line, and exits by itself after --lifetime seconds.
 """
 import argparse
+import gzip
 import http.server
 import os
 import ssl
@@ -44,6 +46,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         with open(path, "rb") as f:
             body = f.read()
         self.send_response(200)
+        if os.path.exists(path + ".gzip"):
+            body = gzip.compress(body)
+            self.send_header("Content-Encoding", "gzip")
         if os.path.exists(path + ".nolength"):
             self.send_header("Connection", "close")
             self.end_headers()

@@ -50,6 +50,8 @@ struct Publication {
     QString sidecarText;
     // Replaces the whole feed text when set.
     std::optional<QByteArray> feedText;
+    // A sidecar next to the feed, as for the archive.
+    QString feedSidecar;
 };
 
 // The link's own text, as the launcher sees it.
@@ -125,6 +127,8 @@ protected:
         const QByteArray feed = p.feedText ? *p.feedText
                                            : QJsonDocument(QJsonObject { { "releases", QJsonArray { release } } }).toJson();
         server->put(folder + "/feed.json", feed);
+        if (!p.feedSidecar.isEmpty())
+            server->put(folder + "/feed.json" + p.feedSidecar, QByteArray());
         return server->address(folder + "/feed.json");
     }
 
@@ -310,12 +314,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, UpdateEngineNetRefusal,
         RefusalCase { "shorterThanAnnounced", with([](Publication& p) { p.announcedLengthDelta = 10; }), "shorter than the update feed announced" },
         RefusalCase { "redirectToHttp",
             with([](Publication& p) { p.sidecar = ".redirect"; p.sidecarText = "http://127.0.0.1:9/release.tar.xz"; }), "not HTTPS" },
+        // Relative to itself: every answer sends the client back to the same address.
+        RefusalCase { "redirectLoop", with([](Publication& p) { p.sidecar = ".redirect"; p.sidecarText = "release.tar.xz"; }),
+            "The update server redirected the download in a loop." },
         RefusalCase { "stalledServer", with([](Publication& p) { p.sidecar = ".stall"; p.sidecarText = "1"; }), "stopped answering" },
         // A byte every 50 ms never lets the stall timer (1 s) strike; the whole download's deadline does.
         RefusalCase { "tricklingServer", with([](Publication& p) { p.sidecar = ".trickle"; p.sidecarText = "0.05"; }),
             "sent the download too slowly", true, true, true, 0.3 },
         RefusalCase { "feedLargerThanAllowed", with([](Publication& p) { p.feedText = QByteArray(1024 * 1024 + 1, ' '); }),
             "The update feed is too large: a feed may be at most 1 MiB." },
+        // Small on the wire, past the limit once expanded.
+        RefusalCase { "compressedFeedLargerThanAllowed", with([](Publication& p) {
+            p.feedText = QByteArray(16 * 1024 * 1024, ' ');
+            p.feedSidecar = ".gzip";
+        }), "The update feed is too large once expanded: a feed may be at most 1 MiB." },
         RefusalCase { "untrustedCertificate", Publication {}, "could not be downloaded", false },
         RefusalCase { "notInstalledInAPrefix", Publication {}, "cannot update itself", true, false },
         RefusalCase { "buildWithoutKey", Publication {}, "no key to check updates with", true, true, false }));

@@ -9,6 +9,8 @@
 #include "Views/Popover/MenuBarPageTransition.h"
 #include "Views/Popover/OpenInWindowButton.h"
 #include "Views/Popover/PopoverFooterView.h"
+#include "Views/Popover/ShortcutEditorView.h"
+#include "Views/Popover/ShortcutTextField.h"
 #include "Views/Popover/SubPageFrame.h"
 #include "Views/Popover/ZeriMappingCard.h"
 #include "Views/Kit/ZeriGlassButton.h"
@@ -21,6 +23,7 @@
 #include <QKeyEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 
 using namespace tavirel;
 using tavirel::test::PopoverTest;
@@ -137,6 +140,40 @@ TEST_F(PopoverTest, TheFooterTheBackButtonsAndTheShortcutLinkMoveBetweenPages)
     view->mainPage()->mappingCard()->primaryActions().leftShortcut->click();
     settle();
     EXPECT_EQ(view->page(), P::shortcuts);
+}
+
+// A shortcut typed on the shortcuts page and not yet ended with Enter or a focus change is written
+// when the page changes, and when the popup closes.
+TEST_F(PopoverTest, AShortcutDraftIsWrittenWhenThePageChangesOrThePopupCloses)
+{
+    auto view = makeView(nullptr, P::shortcuts);
+    auto* editor = view->pageWidget(P::shortcuts)->findChild<ShortcutEditorView*>();
+    ASSERT_NE(editor, nullptr);
+    editor->field(0)->selectAll();
+    QTest::keyClicks(editor->field(0), "alt+k");
+    EXPECT_EQ(model().leftCustomShortcut(), "ctrl+[");
+    static_cast<SubPageFrame*>(view->pageWidget(P::shortcuts))->backButton()->click();
+    settle();
+    EXPECT_EQ(model().leftCustomShortcut(), "alt+k");
+
+    view->setPage(P::shortcuts);
+    settle();
+    editor->field(1)->selectAll();
+    QTest::keyClicks(editor->field(1), "cmd+j");
+    view->hide();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model().rightCustomShortcut(), "ctrl+]");
+    EXPECT_EQ(editor->field(1)->refusal(), "Use Ctrl, Alt, Super or Shift, not \u201Ccmd\u201D");
+    view->show();
+    editor->field(1)->setCursorPosition(0);
+    QTest::keyClick(editor->field(1), Qt::Key_Delete);
+    QTest::keyClick(editor->field(1), Qt::Key_Delete);
+    QTest::keyClick(editor->field(1), Qt::Key_Delete);
+    QTest::keyClicks(editor->field(1), "super");
+    EXPECT_EQ(editor->field(1)->text(), "super+j");
+    view->hide();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model().rightCustomShortcut(), "super+j");
 }
 
 TEST_F(PopoverTest, SubPageHeadersCarryTheirTitlesSymbolsAndSubtitles)

@@ -6,7 +6,10 @@
 #include "../Kit/KitTestSupport.h"
 #include "support/ModelRig.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QTest>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -65,34 +68,44 @@ TEST_F(ShortcutEditorViewTest, RowsAndTyping)
     EXPECT_EQ(view->recorder(0)->text(), "Record");
     EXPECT_FALSE(view->field(1)->reasonLabel()->isVisibleTo(view.get()));
 
-    // A usable edit is written at once; one that is not stays in the field with its reason beneath,
-    // and the stored shortcut stays as it was, whatever refreshes in between.
+    // A text is a draft until editing ends: however usable a part of it looks, nothing is written
+    // while it is typed, and whatever refreshes in between leaves the draft alone.
     ShortcutTextField* field = view->field(1);
+    QApplication::setActiveWindow(view.get());
     field->setFocus();
-    press(field, Qt::Key_Backspace);
-    EXPECT_EQ(field->text(), "ctrl+");
+    field->selectAll();
+    QTest::keyClicks(field, "ctrl+");
     EXPECT_EQ(texts[1], "ctrl+[");
+    view->refresh();
+    EXPECT_EQ(field->text(), "ctrl+");
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(texts[1], "ctrl+[");
+    EXPECT_EQ(writes, 0);
     EXPECT_EQ(field->refusal(), "Add a key after the modifiers");
     EXPECT_TRUE(field->reasonLabel()->isVisibleTo(view.get()));
     EXPECT_GT(field->reasonLabel()->mapTo(view.get(), QPoint(0, 0)).y(), field->mapTo(view.get(), QPoint(0, 0)).y());
+    // The reason stays while the text does, through refreshes and the end of another editing...
     view->refresh();
+    field->commit();
     EXPECT_EQ(field->text(), "ctrl+");
-    press(field, Qt::Key_T, Qt::NoModifier, "t");
+    EXPECT_EQ(field->refusal(), "Add a key after the modifiers");
+    // ...and goes with the next key.
+    QTest::keyClick(field, Qt::Key_T, Qt::NoModifier);
+    EXPECT_FALSE(field->reasonLabel()->isVisibleTo(view.get()));
+    QTest::keyClick(field, Qt::Key_Return);
     EXPECT_EQ(texts[1], "ctrl+t");
     EXPECT_EQ(writes, 1);
-    EXPECT_FALSE(field->reasonLabel()->isVisibleTo(view.get()));
-    // A trailing "+" still reads as ctrl+t and is taken; a second one would make "+" the key.
-    press(field, Qt::Key_Plus, Qt::NoModifier, "+");
-    EXPECT_EQ(texts[1], "ctrl+t+");
-    press(field, Qt::Key_Plus, Qt::NoModifier, "+");
-    EXPECT_EQ(field->refusal(), "The + key can\u2019t be part of a shortcut");
-    EXPECT_EQ(texts[1], "ctrl+t+");
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(writes, 1) << "an editing that changed nothing writes nothing";
 
-    // A change made elsewhere shows in its field, and drops a refused text.
+    // A change made elsewhere shows in its field, and drops a draft or a refused text.
+    QTest::keyClicks(field, "++");
     texts[1] = "alt+left";
     view->refresh();
     EXPECT_EQ(field->text(), "alt+left");
+    field->commit();
     EXPECT_EQ(field->refusal(), "");
+    EXPECT_EQ(texts[1], "alt+left");
 }
 
 TEST_F(ShortcutEditorViewTest, RecordingTakesOneKeyPressAndKeepsItFromTheField)
@@ -177,8 +190,9 @@ TEST_F(ShortcutEditorViewTest, EscapeASecondClickAndLeavingEndTheRecordingWithou
 TEST_F(ShortcutEditorViewTest, RendersIntoTheRendersFolder)
 {
     view->recorder(1)->click();
-    view->field(2)->setText("cmd+q");
-    emit view->field(2)->textEdited("cmd+q");
+    view->field(2)->selectAll();
+    QTest::keyClicks(view->field(2), "cmd+q");
+    QTest::keyClick(view->field(2), Qt::Key_Return);
     QCoreApplication::sendPostedEvents();
     const QImage image = renderOver(view.get(), QColor(40, 40, 44));
     save(image, "shortcut-editor");
@@ -219,8 +233,11 @@ TEST_F(KitTest, ShortcutEditorOverTheModel)
     EXPECT_EQ(rig.defaults.stringValue("modifierRightCustomShortcut"), "ctrl+shift+tab");
     EXPECT_EQ(view.field(3)->text(), "ctrl+shift+tab");
 
-    view.field(4)->setText("alt+space");
-    emit view.field(4)->textEdited("alt+space");
+    QApplication::setActiveWindow(&view);
+    view.field(4)->setFocus();
+    view.field(4)->selectAll();
+    QTest::keyClicks(view.field(4), "alt+space");
+    QTest::keyClick(view.field(4), Qt::Key_Return);
     EXPECT_EQ(model.threeFingerCustomShortcut(), "alt+space");
 
     model.setLeftCustomShortcut("super+left");
@@ -230,12 +247,104 @@ TEST_F(KitTest, ShortcutEditorOverTheModel)
     const QStringList before = rig.defaults.writes;
     for (const QString& bad : { QString(), QStringLiteral("ctrl+alt"), QStringLiteral("cmd+q"), QStringLiteral("ctrl+f13"),
              QString(10 * 1024, QLatin1Char('k')), QStringLiteral("ctrl+\x01q") }) {
-        view.field(0)->setText(bad);
-        emit view.field(0)->textEdited(bad);
+        view.field(0)->setFocus();
+        view.field(0)->selectAll();
+        // Pasted: a control character cannot be typed.
+        QGuiApplication::clipboard()->setText(bad);
+        if (bad.isEmpty())
+            QTest::keyClick(view.field(0), Qt::Key_Backspace);
+        else
+            QTest::keyClick(view.field(0), Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(view.field(0), Qt::Key_Return);
+        EXPECT_EQ(view.field(0)->text(), bad);
         EXPECT_FALSE(view.field(0)->refusal().isEmpty()) << bad.left(20).toStdString();
     }
     EXPECT_EQ(model.leftCustomShortcut(), "super+left");
     EXPECT_EQ(rig.defaults.writes, before);
+}
+
+// Typed key by key into each of the five rows over the model: nothing is stored while a text is typed,
+// however usable a part of it looks ("c" of "cmd+t", "h" of "hyper+k", "ctrl+a" of a long text). When
+// editing ends (Enter, the focus leaving, the page hidden) the whole text is stored if it is usable;
+// otherwise the stored shortcut stays and the reason shows beside the field. A restart shows what was
+// stored.
+TEST_F(KitTest, ATypedShortcutIsStoredWholeWhenEditingEndsOrNotAtAll)
+{
+    enum class End { enter, focusLeaves, pageHidden };
+    struct Case {
+        QString typed;
+        End end;
+        QString refusal; // empty: the text is stored
+    };
+    const Case cases[] = {
+        { "ctrl+t", End::enter, "" },
+        { "cmd+t", End::enter, "Use Ctrl, Alt, Super or Shift, not \u201Ccmd\u201D" },
+        { "alt+shift+left", End::focusLeaves, "" },
+        { "hyper+k", End::focusLeaves, "\u201Chyper\u201D is not Ctrl, Alt, Super or Shift" },
+        { "super+space", End::pageHidden, "" },
+        { "f5", End::pageHidden, "\u201Cf5\u201D is not a key Tavirel can press" },
+        { "ctrl+" + QString(195, QLatin1Char('a')), End::enter, "Too long for a shortcut" },
+        { "CTRL + ]", End::focusLeaves, "" },
+    };
+    const char* const keys[] = { "leftCustomShortcut", "rightCustomShortcut", "modifierLeftCustomShortcut",
+        "modifierRightCustomShortcut", "threeFingerCustomShortcut" };
+
+    for (int row = 0; row < 5; ++row) {
+        for (const Case& c : cases) {
+            const std::string where = std::string(keys[row]) + " " + c.typed.left(20).toStdString();
+            test::ModelRig rig;
+            QString stored;
+            {
+                TavirelModel& model = rig.make();
+                const auto read = ShortcutEditorView::modelRows(model)[size_t(row)].read;
+                ShortcutEditorView view(model);
+                view.show();
+                QApplication::setActiveWindow(&view);
+                ShortcutTextField* field = view.field(row);
+                field->setFocus();
+                field->selectAll();
+                const QString before = read();
+                const QStringList writesBefore = rig.defaults.writes;
+
+                for (const QChar key : c.typed) {
+                    QTest::keyClicks(field, QString(key));
+                    ASSERT_EQ(read(), before) << where << " after \"" << field->text().left(20).toStdString() << "\"";
+                }
+                EXPECT_EQ(rig.defaults.writes, writesBefore) << where;
+                EXPECT_EQ(field->text(), c.typed) << where;
+
+                switch (c.end) {
+                case End::enter:
+                    QTest::keyClick(field, Qt::Key_Return);
+                    break;
+                case End::focusLeaves:
+                    view.field((row + 1) % 5)->setFocus();
+                    break;
+                case End::pageHidden:
+                    view.hide();
+                    QCoreApplication::sendPostedEvents();
+                    break;
+                }
+
+                EXPECT_EQ(field->refusal(), c.refusal) << where;
+                EXPECT_EQ(field->reasonLabel()->isVisibleTo(&view), !c.refusal.isEmpty()) << where;
+                if (c.refusal.isEmpty()) {
+                    EXPECT_EQ(read(), c.typed) << where;
+                    EXPECT_EQ(rig.defaults.stringValue(keys[row]), c.typed) << where;
+                } else {
+                    EXPECT_EQ(read(), before) << where;
+                    EXPECT_EQ(rig.defaults.writes, writesBefore) << where;
+                    EXPECT_EQ(field->text(), c.typed) << where << ": the refused text stays to be mended";
+                }
+                stored = read();
+            }
+
+            // After a restart over the same settings the field shows what was stored.
+            rig.model.reset();
+            ShortcutEditorView view(rig.make());
+            EXPECT_EQ(view.field(row)->text(), stored) << where;
+        }
+    }
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "Views/Popover/ZeriMappingCard.h"
 
 #include <QLineEdit>
+#include <QTest>
 
 #include "Views/Popover/ShortcutTextField.h"
 
@@ -100,11 +101,15 @@ TEST_F(PopoverTest, ControlsReadAndWriteTheirSettings)
 
     // The shortcut field and the recorder write the three-finger shortcut.
     model().setThreeFingerAction(A::customShortcut);
-    card.shortcutField()->clear();
-    emit card.shortcutField()->textEdited("ctrl+k");
+    QApplication::setActiveWindow(&card);
+    card.shortcutField()->setFocus();
+    card.shortcutField()->selectAll();
+    QTest::keyClicks(card.shortcutField(), "ctrl+k");
+    EXPECT_EQ(model().threeFingerCustomShortcut(), "ctrl+space") << "written when editing ends";
+    QTest::keyClick(card.shortcutField(), Qt::Key_Return);
     EXPECT_EQ(model().threeFingerCustomShortcut(), "ctrl+k");
-    card.shortcutField()->setText("ctrl+k+x");
-    emit card.shortcutField()->textEdited("ctrl+k+x");
+    QTest::keyClicks(card.shortcutField(), "+x");
+    card.modifierKeyMenu()->setFocus(); // the focus leaves
     EXPECT_EQ(model().threeFingerCustomShortcut(), "ctrl+k");
     EXPECT_EQ(card.shortcutField()->refusal(), "\u201Ck\u201D is not Ctrl, Alt, Super or Shift");
     emit card.shortcutRecorder()->shortcutRecorded("ctrl+k");
@@ -150,8 +155,9 @@ TEST_F(PopoverTest, ARefusedShortcutsReasonFitsUnderItsField)
     RevealContainer* row = card.element(E::clickShortcut);
     const int closedHeight = row->height();
 
-    card.shortcutField()->setText("ctrl+f13");
-    emit card.shortcutField()->textEdited("ctrl+f13");
+    card.shortcutField()->selectAll();
+    QTest::keyClicks(card.shortcutField(), "ctrl+f13");
+    QTest::keyClick(card.shortcutField(), Qt::Key_Return);
     QCoreApplication::sendPostedEvents();
     const QWidget* reason = card.shortcutField()->reasonLabel();
     EXPECT_EQ(card.shortcutField()->refusal(), "\u201Cf13\u201D is not a key Tavirel can press");
@@ -160,8 +166,9 @@ TEST_F(PopoverTest, ARefusedShortcutsReasonFitsUnderItsField)
     EXPECT_TRUE(row->rect().contains(QRect(reason->mapTo(row, QPoint(0, 0)), reason->size())));
     save(renderOver(&card, QColor(40, 40, 44)), "mapping-card-refused-shortcut");
 
-    card.shortcutField()->setText("ctrl+f");
-    emit card.shortcutField()->textEdited("ctrl+f");
+    QTest::keyClick(card.shortcutField(), Qt::Key_Backspace);
+    QTest::keyClick(card.shortcutField(), Qt::Key_Backspace);
+    QTest::keyClick(card.shortcutField(), Qt::Key_Return);
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(row->height(), closedHeight);
     EXPECT_EQ(model().threeFingerCustomShortcut(), "ctrl+f");
