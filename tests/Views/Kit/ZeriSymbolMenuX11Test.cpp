@@ -1,0 +1,66 @@
+// A symbol menu's open list as the X display shows it, under a light and a dark desktop palette: every
+// symbol stands out against its row, the highlighted one too, and every item shows whole.
+
+#include "Core/OverlayPosition.h"
+#include "Views/Kit/KitTestSupport.h"
+#include "Views/Kit/ZeriSymbolMenu.h"
+#include "support/OpenListOnScreen.h"
+
+#include <QHBoxLayout>
+#include <QWindow>
+
+namespace tavirel::test {
+namespace {
+
+struct DesktopLook {
+    const char* name;
+    QPalette palette;
+};
+
+QString utf8(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+class ZeriSymbolMenuX11 : public KitTest, public ::testing::WithParamInterface<DesktopLook> { };
+
+TEST_P(ZeriSymbolMenuX11, TheOpenListShowsEachSymbolAgainstItsRowAndEachItemWhole)
+{
+    QApplication::setPalette(GetParam().palette);
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    // Sized to its chosen item, as in the settings page, with the longest title chosen last.
+    auto* menu = new ZeriSymbolMenu;
+    menu->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    for (OverlayPosition position : allCases<OverlayPosition>())
+        menu->addSymbolItem(utf8(title(position)), utf8(systemImageName(position)));
+    menu->setCurrentIndex(menu->count() - 1);
+    layout->addWidget(menu);
+    layout->addStretch(1);
+    window.resize(420, 80);
+    window.move(200, 200);
+    window.show();
+    ASSERT_TRUE(pollUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }));
+
+    click(menu, QRectF(menu->rect()).center());
+    ASSERT_TRUE(pollUntil([&] { return menu->view()->isVisible(); }));
+    const QImage screen = grabSettledList(*menu);
+    save(screen, QStringLiteral("x11-symbol-menu-list-") + QString::fromLatin1(GetParam().name));
+    for (int row = 0; row < menu->count(); ++row) {
+        const QRect shown = shownListRow(*menu, row);
+        EXPECT_GE(symbolContrast(screen, shown), ZeriSymbolListDelegate::minimumContrast)
+            << GetParam().name << ", row " << row << " (" << menu->itemText(row).toStdString() << ")";
+        // Drawn whole, the text is as wide as its advance but for the bearings at its two ends.
+        EXPECT_GE(textInkWidth(screen, shown), menu->fontMetrics().horizontalAdvance(menu->itemText(row)) - 4)
+            << GetParam().name << ", row " << row << " (" << menu->itemText(row).toStdString() << ")";
+    }
+    menu->hidePopup();
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, ZeriSymbolMenuX11,
+                         ::testing::Values(DesktopLook { "light", QPalette(QColor(236, 236, 236)) },
+                                           DesktopLook { "dark", darkPalette() }),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace tavirel::test
