@@ -20,21 +20,27 @@
 
 namespace tavirel::test {
 
-// The row `row` of `combo`'s open list, in screen pixels.
+// `rect` of the open list's window `frame`, in screen pixels.
+inline QRect shownInListWindow(const QWidget& frame, const QRectF& rect)
+{
+    if (QGraphicsProxyWidget* proxy = frame.graphicsProxyWidget(); proxy && proxy->scene()
+        && !proxy->scene()->views().isEmpty()) {
+        QGraphicsView* view = proxy->scene()->views().constFirst();
+        const QRect inView = view->mapFromScene(proxy->mapToScene(rect)).boundingRect();
+        return QRect(view->viewport()->mapToGlobal(inView.topLeft()), inView.size());
+    }
+    return QRect(frame.mapToGlobal(rect.topLeft().toPoint()), rect.size().toSize());
+}
+
+// The row `row` of `combo`'s open list, in screen pixels, as far as the list's window shows it.
 inline QRect shownListRow(const QComboBox& combo, int row)
 {
     QAbstractItemView* list = combo.view();
     QWidget* frame = list->parentWidget();
     const QModelIndex index = list->model()->index(row, combo.modelColumn(), combo.rootModelIndex());
-    const QRect inViewport = list->visualRect(index);
+    const QRect inViewport = list->visualRect(index) & list->viewport()->rect();
     const QRectF inFrame(list->viewport()->mapTo(frame, inViewport.topLeft()), inViewport.size());
-    if (QGraphicsProxyWidget* proxy = frame->graphicsProxyWidget(); proxy && proxy->scene()
-        && !proxy->scene()->views().isEmpty()) {
-        QGraphicsView* view = proxy->scene()->views().constFirst();
-        const QRect inView = view->mapFromScene(proxy->mapToScene(inFrame)).boundingRect();
-        return QRect(view->viewport()->mapToGlobal(inView.topLeft()), inView.size());
-    }
-    return QRect(frame->mapToGlobal(inFrame.topLeft().toPoint()), inFrame.size().toSize());
+    return shownInListWindow(*frame, inFrame & QRectF(frame->rect()));
 }
 
 inline QImage grabScreen()
