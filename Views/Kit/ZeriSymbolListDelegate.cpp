@@ -60,7 +60,8 @@ void ZeriSymbolListDelegate::paint(QPainter* painter, const QStyleOptionViewItem
 {
     if (!menu_)
         return;
-    const bool highlighted = option.state & (QStyle::State_Selected | QStyle::State_MouseOver);
+    // The list moves its selection with the pointer and the keys: the selected row is the highlighted one.
+    const bool highlighted = option.state & QStyle::State_Selected;
     const RowLook look = rowLook(menu_->palette(), highlighted);
     painter->save();
     painter->fillRect(option.rect, look.background);

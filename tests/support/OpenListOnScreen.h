@@ -5,6 +5,7 @@
 // the pixels of a row say about its symbol and its text.
 
 #include "support/PollUntil.h"
+#include "Views/Kit/KitTestSupport.h"
 #include "Views/Kit/ZeriSymbolListDelegate.h"
 
 #include <QAbstractItemView>
@@ -17,8 +18,33 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <ostream>
+#include <string>
+
+#include <gtest/gtest.h>
 
 namespace tavirel::test {
+
+// A desktop's palette, which the style gives the lists it draws.
+struct DesktopLook {
+    const char* name;
+    QPalette palette;
+};
+
+inline void PrintTo(const DesktopLook& look, std::ostream* out)
+{
+    *out << look.name;
+}
+
+inline auto lightAndDarkDesktops()
+{
+    return ::testing::Values(DesktopLook { "light", QPalette(QColor(236, 236, 236)) }, DesktopLook { "dark", darkPalette() });
+}
+
+inline std::string desktopName(const ::testing::TestParamInfo<DesktopLook>& info)
+{
+    return info.param.name;
+}
 
 // `rect` of the open list's window `frame`, in screen pixels.
 inline QRect shownInListWindow(const QWidget& frame, const QRectF& rect)

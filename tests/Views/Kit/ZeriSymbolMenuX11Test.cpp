@@ -12,11 +12,6 @@
 namespace tavirel::test {
 namespace {
 
-struct DesktopLook {
-    const char* name;
-    QPalette palette;
-};
-
 QString utf8(std::string_view text)
 {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
@@ -29,12 +24,11 @@ TEST_P(ZeriSymbolMenuX11, TheOpenListShowsEachSymbolAgainstItsRowAndEachItemWhol
     QApplication::setPalette(GetParam().palette);
     QWidget window;
     auto* layout = new QHBoxLayout(&window);
-    // Sized to its chosen item, as in the settings page, with the longest title chosen last.
+    // Sized to its items, as the settings page's Screen position menu is.
     auto* menu = new ZeriSymbolMenu;
     menu->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     for (OverlayPosition position : allCases<OverlayPosition>())
         menu->addSymbolItem(utf8(title(position)), utf8(systemImageName(position)));
-    menu->setCurrentIndex(menu->count() - 1);
     layout->addWidget(menu);
     layout->addStretch(1);
     window.resize(420, 80);
@@ -57,10 +51,7 @@ TEST_P(ZeriSymbolMenuX11, TheOpenListShowsEachSymbolAgainstItsRowAndEachItemWhol
     menu->hidePopup();
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, ZeriSymbolMenuX11,
-                         ::testing::Values(DesktopLook { "light", QPalette(QColor(236, 236, 236)) },
-                                           DesktopLook { "dark", darkPalette() }),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Desktops, ZeriSymbolMenuX11, lightAndDarkDesktops(), desktopName);
 
 } // namespace
 } // namespace tavirel::test

@@ -14,12 +14,7 @@
 namespace tavirel::test {
 namespace {
 
-struct TourDesktop {
-    const char* name;
-    QPalette palette;
-};
-
-class OnboardingListX11 : public OnboardingTest, public ::testing::WithParamInterface<TourDesktop> { };
+class OnboardingListX11 : public OnboardingTest, public ::testing::WithParamInterface<DesktopLook> { };
 
 TEST_P(OnboardingListX11, TheActionListShowsEachSymbolOnItsRowAboveTheEdgeFade)
 {
@@ -61,10 +56,7 @@ TEST_P(OnboardingListX11, TheActionListShowsEachSymbolOnItsRowAboveTheEdgeFade)
     view->setParent(nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, OnboardingListX11,
-                         ::testing::Values(TourDesktop { "light", QPalette(QColor(236, 236, 236)) },
-                                           TourDesktop { "dark", darkPalette() }),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Desktops, OnboardingListX11, lightAndDarkDesktops(), desktopName);
 
 } // namespace
 } // namespace tavirel::test
