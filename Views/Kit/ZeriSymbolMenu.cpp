@@ -86,8 +86,15 @@ void ZeriSymbolMenu::widenList()
     // The box opens a list as wide as itself, or as its own idea of its widest item; the rows may
     // need more.
     QWidget* frame = view()->parentWidget();
-    const int missing = listRowsWidth() - view()->viewport()->width();
-    if (missing <= 0 || !frame->isVisible())
+    if (!frame->isVisible())
+        return;
+    // What the window shows of the rows: the viewport, unless the window is narrower and cuts it
+    // (the chrome on its right taken as wide as on its left).
+    const QWidget* viewport = view()->viewport();
+    const int inset = viewport->mapTo(frame, QPoint(0, 0)).x();
+    const int shown = std::min(viewport->width(), frame->width() - 2 * inset);
+    const int missing = listRowsWidth() - shown;
+    if (missing <= 0)
         return;
     QRect geometry = frame->geometry();
     geometry.setWidth(geometry.width() + missing);
