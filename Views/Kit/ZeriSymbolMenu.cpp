@@ -1,6 +1,7 @@
 #include "Views/Kit/ZeriSymbolMenu.h"
 
 #include "Platform/Appearance/SymbolCatalog.h"
+#include "Views/Kit/ZeriSymbolListDelegate.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -8,77 +9,141 @@
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QEvent>
+#include <QScreen>
+#include <QStyleOptionViewItem>
+
+#include <algorithm>
 
 namespace tavirel {
 
 namespace {
 
-QIcon tintedIcon(const QString& symbol, const QColor& normal, const QColor& highlighted)
+QIcon boxIcon(const QString& symbol, const QColor& colour)
 {
     QIcon icon;
-    for (int side : { 16, 22, 32 }) {
-        const QSizeF size(side, side);
-        icon.addPixmap(SymbolCatalog::pixmap(symbol, size, normal), QIcon::Normal);
-        const QPixmap lit = SymbolCatalog::pixmap(symbol, size, highlighted);
-        icon.addPixmap(lit, QIcon::Active);
-        icon.addPixmap(lit, QIcon::Selected);
-    }
+    for (int side : { 16, 22, 32 })
+        icon.addPixmap(SymbolCatalog::pixmap(symbol, QSizeF(side, side), colour));
     return icon;
 }
 
+// Above every item a scene holds (pages, glows, fades).
+constexpr qreal liftedListZ = 1e6;
+
 } // namespace
 
-ZeriSymbolMenu::ZeriSymbolMenu(QWidget* parent) : QComboBox(parent) { }
+ZeriSymbolMenu::ZeriSymbolMenu(QWidget* parent) : QComboBox(parent)
+{
+    setItemDelegate(new ZeriSymbolListDelegate(this, [this](int row) { return symbols_.value(row); }));
+}
 
 void ZeriSymbolMenu::addSymbolItem(const QString& text, const QString& symbol, const QVariant& data)
 {
     symbols_ << symbol;
     addItem(text, data);
-    if (!symbol.isEmpty()) {
-        const QColor colour = palette().color(QPalette::ButtonText);
-        setItemIcon(count() - 1, tintedIcon(symbol, colour, colour));
-    }
-    normal_ = highlighted_ = palette().color(QPalette::ButtonText);
-}
-
-QColor ZeriSymbolMenu::symbolColour(bool highlighted) const
-{
-    return highlighted ? highlighted_ : normal_;
-}
-
-void ZeriSymbolMenu::tint(const QColor& normal, const QColor& highlighted)
-{
-    normal_ = normal;
-    highlighted_ = highlighted;
-    for (int i = 0; i < count() && i < symbols_.size(); ++i)
-        if (!symbols_[i].isEmpty())
-            setItemIcon(i, tintedIcon(symbols_[i], normal, highlighted));
+    if (!symbol.isEmpty())
+        setItemIcon(count() - 1, boxIcon(symbol, palette().color(QPalette::ButtonText)));
 }
 
 void ZeriSymbolMenu::tintForBox()
 {
     const QColor colour = palette().color(QPalette::ButtonText);
-    tint(colour, colour);
+    for (int i = 0; i < count() && i < symbols_.size(); ++i)
+        if (!symbols_[i].isEmpty())
+            setItemIcon(i, boxIcon(symbols_[i], colour));
+}
+
+int ZeriSymbolMenu::listRowsWidth() const
+{
+    QStyleOptionViewItem option;
+    option.initFrom(view());
+    int widest = 0;
+    for (int row = 0; row < count(); ++row)
+        widest = std::max(widest, itemDelegate()->sizeHint(option, model()->index(row, modelColumn(), rootModelIndex())).width());
+    return widest;
 }
 
 void ZeriSymbolMenu::showPopup()
 {
-    // The list's palette is the style's menu palette, set on the list when it is made.
-    const QPalette list = view()->palette();
-    tint(list.color(QPalette::Text), list.color(QPalette::HighlightedText));
+    lowerList();
+    // The list's window and frame in the menu's colours, like the rows drawn on them.
+    QWidget* frame = view()->parentWidget();
+    frame->setPalette(palette());
+    view()->setPalette(palette());
     QComboBox::showPopup();
+    widenList();
+    liftList();
 }
 
 void ZeriSymbolMenu::hidePopup()
 {
+    // Back under the item it was embedded under, where closing the list looks for it.
+    lowerList();
     QComboBox::hidePopup();
-    tintForBox();
+}
+
+void ZeriSymbolMenu::widenList()
+{
+    // The box opens a list as wide as itself, or as its own idea of its widest item; the rows may
+    // need more.
+    QWidget* frame = view()->parentWidget();
+    if (!frame->isVisible())
+        return;
+    // What the window shows of the rows: the viewport, unless the window is narrower and cuts it
+    // (the chrome on its right taken as wide as on its left).
+    const QWidget* viewport = view()->viewport();
+    const int inset = viewport->mapTo(frame, QPoint(0, 0)).x();
+    const int shown = std::min(viewport->width(), frame->width() - 2 * inset);
+    const int missing = listRowsWidth() - shown;
+    if (missing <= 0)
+        return;
+    QRect geometry = frame->geometry();
+    geometry.setWidth(geometry.width() + missing);
+    if (!frame->graphicsProxyWidget()) {
+        // A window of its own: kept on its screen.
+        if (const QScreen* screen = frame->screen()) {
+            const QRect area = screen->availableGeometry();
+            if (geometry.right() > area.right())
+                geometry.moveRight(area.right());
+            if (geometry.left() < area.left())
+                geometry.moveLeft(area.left());
+        }
+    }
+    frame->setGeometry(geometry);
+}
+
+void ZeriSymbolMenu::liftList()
+{
+    QGraphicsProxyWidget* proxy = view()->parentWidget()->graphicsProxyWidget();
+    if (!proxy || !proxy->parentObject())
+        return;
+    // The same place on screen, now as an item of the scene itself.
+    const QTransform placed = proxy->sceneTransform();
+    const QPointF at = proxy->pos();
+    listHome_ = proxy->parentObject();
+    liftedList_ = proxy;
+    proxy->setParentItem(nullptr);
+    proxy->setTransform(placed * QTransform::fromTranslate(-at.x(), -at.y()));
+    proxy->setZValue(liftedListZ);
+}
+
+void ZeriSymbolMenu::lowerList()
+{
+    QGraphicsObject* proxy = liftedList_;
+    QGraphicsObject* home = listHome_;
+    liftedList_ = nullptr;
+    listHome_ = nullptr;
+    if (!proxy)
+        return;
+    proxy->setTransform(QTransform());
+    proxy->setZValue(0);
+    if (home)
+        proxy->setParentItem(home);
 }
 
 void ZeriSymbolMenu::changeEvent(QEvent* event)
 {
     QComboBox::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange && !view()->isVisible())
+    if (event->type() == QEvent::PaletteChange)
         tintForBox();
 }
 

@@ -1,14 +1,18 @@
 #pragma once
 
 #include <QComboBox>
+#include <QPointer>
 #include <QStringList>
+
+class QGraphicsObject;
 
 namespace tavirel {
 
-// A pop-up menu whose items may show a symbol beside their title. The closed box and the open list
-// have backgrounds of their own (the list takes the style's menu colours, whatever the box's palette
-// says), so each symbol is tinted for where it shows: in the box's text colour while closed, in the
-// list's text colour (its highlighted text colour on the highlighted row) while open.
+// A pop-up menu whose items may show a symbol beside their title. The closed box tints the symbols in
+// its text colour. The open list draws its rows itself (ZeriSymbolListDelegate) from the menu's own
+// palette, each symbol in the ink of its row; it is wide enough for every item whole, and when the
+// menu is embedded in a graphics scene it is drawn above everything else there (an edge fade or a
+// glow over the page must not dim it).
 class ZeriSymbolMenu : public QComboBox {
     Q_OBJECT
 
@@ -19,8 +23,8 @@ public:
     void addSymbolItem(const QString& text, const QString& symbol, const QVariant& data = { });
     QString symbolAt(int index) const { return symbols_.value(index); }
 
-    // The colour the item symbols are drawn in now, for the row look given.
-    QColor symbolColour(bool highlighted) const;
+    // The width the open list's rows need to show each item whole.
+    int listRowsWidth() const;
 
     void showPopup() override;
     void hidePopup() override;
@@ -29,12 +33,15 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void tint(const QColor& normal, const QColor& highlighted);
     void tintForBox();
+    void widenList();
+    void liftList();
+    void lowerList();
 
     QStringList symbols_;
-    QColor normal_;
-    QColor highlighted_;
+    // While the list is lifted to the top of its scene: its proxy, and the item it was embedded under.
+    QPointer<QGraphicsObject> liftedList_;
+    QPointer<QGraphicsObject> listHome_;
 };
 
 namespace ZeriDropDown {

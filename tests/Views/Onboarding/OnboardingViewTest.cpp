@@ -468,61 +468,6 @@ TEST_F(OnboardingViewTest, CompletionShowsTheLoginItemErrorUnderTheSwitch)
     EXPECT_FALSE(complete->errorLabel()->isVisibleTo(complete));
 }
 
-namespace {
-
-// WCAG contrast ratio between two opaque colours.
-double contrast(const QColor& a, const QColor& b)
-{
-    const auto luminance = [](const QColor& c) {
-        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-    };
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-// The colour of the most opaque pixel of an item's symbol as `mode` draws it.
-QColor symbolInk(const QIcon& icon, QIcon::Mode mode)
-{
-    const QImage image = icon.pixmap(QSize(16, 16), 1.0, mode).toImage().convertToFormat(QImage::Format_ARGB32);
-    QColor ink(Qt::transparent);
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (qAlpha(image.pixel(x, y)) > ink.alpha())
-                ink = QColor::fromRgba(image.pixel(x, y));
-    ink.setAlpha(255);
-    return ink;
-}
-
-} // namespace
-
-// The action menu's list takes the style's menu colours (light here) while the closed box sits on the
-// tour's dark surface: each symbol is drawn for the background it is on.
-TEST_F(OnboardingViewTest, TheActionMenuShowsEachSymbolLegiblyOnItsList)
-{
-    QApplication::setPalette(QPalette(QColor(236, 236, 236))); // a light desktop
-    startAt(OnboardingStep::threeFinger);
-    makeView();
-    auto* picker = qobject_cast<QComboBox*>(page<ThreeFingerOnboardingStep>()->actionPicker());
-    ASSERT_NE(picker, nullptr);
-    const QColor box = picker->palette().color(QPalette::Button);
-    for (int i = 0; i < picker->count(); ++i) {
-        EXPECT_FALSE(picker->itemText(i).isEmpty());
-        EXPECT_GE(contrast(symbolInk(picker->itemIcon(i), QIcon::Normal), box), 3.0) << "closed, item " << i;
-    }
-    picker->showPopup();
-    QCoreApplication::processEvents();
-    const QPalette list = picker->view()->palette();
-    for (int i = 0; i < picker->count(); ++i) {
-        EXPECT_GE(contrast(symbolInk(picker->itemIcon(i), QIcon::Normal), list.color(QPalette::Base)), 3.0) << "open, item " << i;
-        EXPECT_GE(contrast(symbolInk(picker->itemIcon(i), QIcon::Normal), list.color(QPalette::Window)), 3.0) << "open, item " << i;
-        EXPECT_GE(contrast(symbolInk(picker->itemIcon(i), QIcon::Active), list.color(QPalette::Highlight)), 3.0)
-            << "highlighted, item " << i;
-    }
-    picker->hidePopup();
-    EXPECT_GE(contrast(symbolInk(picker->itemIcon(0), QIcon::Normal), box), 3.0) << "closed again";
-}
-
 TEST_F(OnboardingViewTest, EscapeClosesAnOpenDropDownBeforeTheTourTakesIt)
 {
     startAt(OnboardingStep::threeFinger);

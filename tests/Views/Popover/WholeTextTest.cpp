@@ -12,7 +12,9 @@
 #include "Views/Popover/MenuBarMainPage.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QProcess>
 #include <QStyleOptionComboBox>
@@ -63,6 +65,24 @@ QStringList cutTexts(QWidget* root)
                 report(combo, combo->itemText(i), combo->fontMetrics().horizontalAdvance(combo->itemText(i)) + icon,
                        field.width());
             }
+            // The open list shows every item at once: each row must be as wide as its item asks
+            // of the list's own delegate (which cuts the text when given less).
+            combo->showPopup();
+            QCoreApplication::processEvents();
+            QAbstractItemView* list = combo->view();
+            if (!list->isVisible())
+                cuts << QStringLiteral("%1: the list did not open").arg(describe(combo));
+            QStyleOptionViewItem rowOption;
+            rowOption.initFrom(list);
+            for (int i = 0; i < combo->count() && list->isVisible(); ++i) {
+                const QModelIndex index = list->model()->index(i, combo->modelColumn(), combo->rootModelIndex());
+                rowOption.rect = list->visualRect(index);
+                report(list, QStringLiteral("%1 (open list)").arg(combo->itemText(i)),
+                       list->itemDelegateForIndex(index)->sizeHint(rowOption, index).width(),
+                       std::min(rowOption.rect.width(), list->viewport()->width()));
+            }
+            combo->hidePopup();
+            QCoreApplication::processEvents();
         } else if (auto* label = qobject_cast<QLabel*>(widget)) {
             if (label->text().isEmpty() || !label->pixmap().isNull())
                 continue;
@@ -107,10 +127,15 @@ void expectWholeAtScaleTwo(const char* suite)
     QProcess run;
     run.setProcessChannelMode(QProcess::MergedChannels);
     startAtScaleTwo(run, scaleTwoRunVariable, { QStringLiteral("--gtest_filter=%1.*").arg(QLatin1String(suite)) });
-    ASSERT_TRUE(run.waitForFinished(60000));
-    const QByteArray output = run.readAll();
-    EXPECT_EQ(run.exitCode(), 0) << output.constData();
-    EXPECT_TRUE(output.contains("[  PASSED  ]")) << output.constData();
+    // As long as it takes: the test's own time limit covers both runs.
+    ASSERT_TRUE(run.waitForFinished(-1));
+    const QString output = QString::fromLocal8Bit(run.readAll());
+    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(run.exitCode(), 0) << output.toStdString();
+    // A filter that matches nothing passes too; the run counts only when it ran the suite's tests.
+    const QRegularExpressionMatch passed = QRegularExpression(QStringLiteral("\\[  PASSED  \\] (\\d+) test")).match(output);
+    ASSERT_TRUE(passed.hasMatch()) << output.toStdString();
+    EXPECT_GT(passed.captured(1).toInt(), 0) << suite << " ran no test at scale 2\n" << output.toStdString();
 }
 
 class WholeTextPopover : public PopoverTest { };
