@@ -316,7 +316,7 @@ void MenuBarContentView::resizeEvent(QResizeEvent* event)
 
 bool MenuBarContentView::focusNextPrevChild(bool next)
 {
-    return ZeriReadingOrder::focusNext(pages_.at(shownPage_), next);
+    return ZeriReadingOrder::moveFocus(pages_.at(shownPage_), next);
 }
 
 void MenuBarContentView::paintEvent(QPaintEvent*)
