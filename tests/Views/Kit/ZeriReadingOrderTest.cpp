@@ -88,15 +88,15 @@ TEST_F(ZeriReadingOrderTest, TabReadsRowByRowAndWrapsAtBothEnds)
 {
     const QList<QWidget*> expected { a, b, combo, innerTop, innerBelow, slider, last };
     a->setFocus(Qt::MouseFocusReason);
-    const QList<QWidget*> visited = test::tabThrough(int(expected.size()), [] { return QApplication::focusWidget(); });
+    const QList<QWidget*> visited = test::tabThrough(&root, int(expected.size()), [] { return QApplication::focusWidget(); });
     // From a: b, the combo box (not its line edit), the scroll area's two controls (not the area),
     // the slider, the last button, then around to a.
     EXPECT_EQ(visited, (QList<QWidget*> { b, combo, innerTop, innerBelow, slider, last, a }));
     EXPECT_EQ(ZeriFocusRing::ringedWidget(), a);
 
-    pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
+    pressKey(&root, Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(QApplication::focusWidget(), last) << "Shift+Tab from the first goes round to the last";
-    pressKey(Qt::Key_Tab);
+    pressKey(&root, Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), a) << "and Tab from the last back to the first";
 }
 
@@ -104,7 +104,7 @@ TEST_F(ZeriReadingOrderTest, AControlUnderTheFoldIsScrolledIntoViewWithItsRing)
 {
     innerTop->setFocus(Qt::MouseFocusReason);
     EXPECT_EQ(ZeriFocusRing::shownRing(), nullptr) << "no ring after a click";
-    pressKey(Qt::Key_Tab);
+    pressKey(&root, Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), innerBelow);
     EXPECT_GT(scroll->verticalScrollBar()->value(), 0);
     EXPECT_TRUE(innerBelow->visibleRegion().boundingRect().height() > 0);
@@ -120,7 +120,7 @@ TEST_F(ZeriReadingOrderTest, AFocusDisplacedByHidingKeepsTheRingOnlyWhereItWas)
     EXPECT_EQ(QApplication::focusWidget(), b);
     EXPECT_EQ(ZeriFocusRing::shownRing(), nullptr);
 
-    pressKey(Qt::Key_Tab);
+    pressKey(&root, Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), combo);
     ASSERT_EQ(ZeriFocusRing::ringedWidget(), combo);
     combo->setEnabled(false);

@@ -165,16 +165,16 @@ TEST_F(ZeriSliderTest, KeysStepPageAndJumpToTheEndsAfterAClick)
     };
     for (const Case& c : cases) {
         writes.clear();
-        test::pressKey(c.key);
+        test::pressKey(slider.get(), c.key);
         EXPECT_EQ(writes, (std::vector<double> { c.expected })) << QKeySequence(c.key).toString().toStdString();
         EXPECT_EQ(slider->value(), c.expected);
     }
     // Off the grid the keys do not snap, as the accessibility actions do not; other keys write nothing.
     slider->setValue(42.5);
     writes.clear();
-    test::pressKey(Qt::Key_PageDown);
-    test::pressKey(Qt::Key_Right, Qt::ControlModifier);
-    test::pressKey(Qt::Key_A);
+    test::pressKey(slider.get(), Qt::Key_PageDown);
+    test::pressKey(slider.get(), Qt::Key_Right, Qt::ControlModifier);
+    test::pressKey(slider.get(), Qt::Key_A);
     EXPECT_EQ(writes, (std::vector<double> { 32.5 }));
 }
 
