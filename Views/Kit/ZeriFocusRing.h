@@ -43,7 +43,9 @@ private:
 
 // Tab and Shift+Tab in reading order: the widgets under a root that take the focus from the keyboard,
 // visible and enabled, row by row from the top (widgets whose centres lie within a few points of
-// each other share a row) and left to right within a row, wrapping at both ends.
+// each other share a row) and left to right within a row, wrapping at both ends. A scroll view's
+// content is read as one block where the scroll view lies, so every control it holds, also those
+// scrolled out of sight, comes before what follows it.
 namespace ZeriReadingOrder {
 
 QList<QWidget*> chain(QWidget* root);

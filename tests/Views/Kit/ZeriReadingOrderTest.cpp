@@ -86,12 +86,12 @@ protected:
 
 TEST_F(ZeriReadingOrderTest, TabReadsRowByRowAndWrapsAtBothEnds)
 {
-    const QList<QWidget*> expected { a, b, combo, innerTop, innerBelow, slider, last };
+    // The combo box (not its line edit), the scroll area's two controls (not the area) before the row
+    // below it, the slider; not the label, the disabled or the hidden button.
+    const QList<QWidget*> readingOrder { a, b, combo, innerTop, innerBelow, slider, last };
     a->setFocus(Qt::MouseFocusReason);
-    const QList<QWidget*> visited = test::tabThrough(&root, int(expected.size()), [] { return QApplication::focusWidget(); });
-    // From a: b, the combo box (not its line edit), the scroll area's two controls (not the area),
-    // the slider, the last button, then around to a.
-    EXPECT_EQ(visited, (QList<QWidget*> { b, combo, innerTop, innerBelow, slider, last, a }));
+    const QList<QWidget*> visited = test::tabThrough(&root, int(readingOrder.size()), [] { return QApplication::focusWidget(); });
+    EXPECT_EQ(visited, readingOrder.mid(1) + readingOrder.mid(0, 1)) << "from a round to a";
     EXPECT_EQ(ZeriFocusRing::ringedWidget(), a);
 
     pressKey(&root, Qt::Key_Backtab, Qt::ShiftModifier);
