@@ -27,8 +27,8 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <utility>
 #include <cmath>
+#include <utility>
 
 namespace tavirel {
 
