@@ -1,6 +1,7 @@
 #include "Views/Kit/ZeriFocusRing.h"
 
 #include "Views/Kit/ZeriColor.h"
+#include "Views/Kit/ZeriGlassSegmentedPicker.h"
 
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
@@ -85,6 +86,11 @@ QWidget* ZeriFocusRing::shownRing()
 QWidget* ZeriFocusRing::ringedWidget()
 {
     return shownRing() ? instance->focused_.data() : nullptr;
+}
+
+QWidget* ZeriFocusRing::keyboardFocusWidget()
+{
+    return instance ? instance->focused_.data() : nullptr;
 }
 
 bool ZeriFocusRing::eventFilter(QObject* watched, QEvent* event)
@@ -174,35 +180,59 @@ void ZeriFocusRing::drop()
 
 namespace ZeriReadingOrder {
 
-QList<QWidget*> chain(QWidget* root)
+namespace {
+
+bool isStop(const QWidget* widget, const QWidget* root, const QWidget* keep)
+{
+    if (widget != keep
+        && (!takesKeyboardFocus(widget) || !widget->isEnabled() || !widget->isVisibleTo(root) || widget->focusProxy()))
+        return false;
+    if (widget->width() <= 0 || widget->height() <= 0)
+        return false;
+    // A scroll view is not a stop of its own (its content's controls are), and a part of a
+    // composite control (a combo box's line edit) is reached through the control.
+    if (qobject_cast<const QAbstractScrollArea*>(widget) && !qobject_cast<const QTextEdit*>(widget)
+        && !qobject_cast<const QPlainTextEdit*>(widget) && !qobject_cast<const QAbstractItemView*>(widget))
+        return false;
+    for (const QWidget* p = widget->parentWidget(); p && p != root; p = p->parentWidget())
+        if (qobject_cast<const QComboBox*>(p) || qobject_cast<const QAbstractSpinBox*>(p))
+            return false;
+    return true;
+}
+
+// The scroll view nearest to `root` that holds `widget` in its content; null when none does.
+QScrollArea* outermostScrollArea(const QWidget* widget, const QWidget* root)
+{
+    QScrollArea* found = nullptr;
+    for (QWidget* p = widget->parentWidget(); p && p != root; p = p->parentWidget())
+        if (auto* scroll = qobject_cast<QScrollArea*>(p); scroll && scroll->widget() && scroll->widget()->isAncestorOf(widget))
+            found = scroll;
+    return found;
+}
+
+// The stops under `root`, with `keep` among them even where it can no longer take the focus (so that
+// the focus it loses goes on from its place). A scroll view's content is read as one block where the
+// scroll view lies, whatever it scrolls to: all of it before what follows the scroll view.
+QList<QWidget*> orderedStops(QWidget* root, const QWidget* keep)
 {
     struct Entry {
-        QWidget* widget;
+        QWidget* widget;     // a stop, or
+        QScrollArea* block;  // a scroll view whose content's stops come here
         QPointF centre;
     };
     std::vector<Entry> entries;
+    std::vector<QScrollArea*> blocks;
     for (QWidget* widget : root->findChildren<QWidget*>()) {
-        if (!takesKeyboardFocus(widget) || !widget->isEnabled() || !widget->isVisibleTo(root) || widget->focusProxy())
+        if (!isStop(widget, root, keep))
             continue;
-        if (widget->width() <= 0 || widget->height() <= 0)
+        if (QScrollArea* block = outermostScrollArea(widget, root)) {
+            if (std::find(blocks.begin(), blocks.end(), block) != blocks.end())
+                continue;
+            blocks.push_back(block);
+            entries.push_back({ nullptr, block, QRectF(block->mapTo(root, QPoint(0, 0)), QSizeF(block->size())).center() });
             continue;
-        // A scroll view is not a stop of its own (its content's controls are), and a part of a
-        // composite control (a combo box's line edit) is reached through the control.
-        if (qobject_cast<QAbstractScrollArea*>(widget) && !qobject_cast<QTextEdit*>(widget)
-            && !qobject_cast<QPlainTextEdit*>(widget) && !qobject_cast<QAbstractItemView*>(widget))
-            continue;
-        bool part = false;
-        for (QWidget* p = widget->parentWidget(); p && p != root; p = p->parentWidget())
-            part = part || qobject_cast<QComboBox*>(p) || qobject_cast<QAbstractSpinBox*>(p);
-        if (part)
-            continue;
-        // Where it lies with every enclosing scroll view at its start, so that scrolling to the
-        // focused control never reorders the chain.
-        QPointF at = widget->mapTo(root, QPoint(0, 0));
-        for (QWidget* p = widget->parentWidget(); p && p != root; p = p->parentWidget())
-            if (auto* scroll = qobject_cast<QScrollArea*>(p); scroll && scroll->widget())
-                at -= scroll->widget()->pos();
-        entries.push_back({ widget, QRectF(at, QSizeF(widget->size())).center() });
+        }
+        entries.push_back({ widget, nullptr, QRectF(widget->mapTo(root, QPoint(0, 0)), QSizeF(widget->size())).center() });
     }
     std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.centre.y() < b.centre.y(); });
     // Rows: a widget whose centre lies within a few points of the row's first joins it.
@@ -214,35 +244,99 @@ QList<QWidget*> chain(QWidget* root)
             ++end;
         std::stable_sort(entries.begin() + long(start), entries.begin() + long(end),
                          [](const Entry& a, const Entry& b) { return a.centre.x() < b.centre.x(); });
-        for (size_t i = start; i < end; ++i)
-            ordered << entries[i].widget;
+        for (size_t i = start; i < end; ++i) {
+            if (entries[i].widget)
+                ordered << entries[i].widget;
+            else
+                ordered << orderedStops(entries[i].block->widget(), keep);
+        }
         start = end;
     }
     return ordered;
 }
 
-bool focusNext(QWidget* root, bool next)
+} // namespace
+
+QList<QWidget*> chain(QWidget* root)
 {
-    const QList<QWidget*> widgets = chain(root);
-    if (widgets.isEmpty())
-        return false;
-    // The window's own focus: a page embedded in a graphics view keeps its focus to itself.
-    QWidget* current = root->window()->focusWidget();
-    qsizetype at = -1;
-    for (qsizetype i = 0; i < widgets.size(); ++i)
-        if (widgets[i] == current || widgets[i]->isAncestorOf(current))
-            at = i;
-    const qsizetype count = widgets.size();
-    const qsizetype to = at < 0 ? (next ? 0 : count - 1) : ((at + (next ? 1 : -1)) % count + count) % count;
-    QWidget* target = widgets[to];
+    return orderedStops(root, nullptr);
+}
+
+namespace {
+
+void focusStop(QWidget* root, QWidget* target, Qt::FocusReason reason)
+{
     for (QWidget* p = target->parentWidget(); p && p != root; p = p->parentWidget()) {
         if (auto* scroll = qobject_cast<QScrollArea*>(p)) {
             scroll->ensureWidgetVisible(target);
             break;
         }
     }
-    target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    target->setFocus(reason);
+}
+
+} // namespace
+
+QWidget* firstStop(QWidget* root)
+{
+    const QList<QWidget*> widgets = chain(root);
+    if (widgets.isEmpty())
+        return nullptr;
+    QWidget* first = widgets.constFirst();
+    // A set of options is entered at the one that is chosen.
+    if (auto* picker = qobject_cast<ZeriGlassSegmentedPicker*>(first->parentWidget())) {
+        const auto selected = ZeriGlassSegmentedPicker::selectedIndex(picker->segments(), picker->selection());
+        if (QWidget* chosen = selected ? picker->segmentButton(*selected) : nullptr; chosen && widgets.contains(chosen))
+            return chosen;
+    }
+    return first;
+}
+
+bool focusFirst(QWidget* root, Qt::FocusReason reason)
+{
+    QWidget* target = firstStop(root);
+    if (!target)
+        return false;
+    focusStop(root, target, reason);
     return true;
+}
+
+bool focusNext(QWidget* root, bool next, Qt::FocusReason reason)
+{
+    // The window's own focus: a page embedded in a graphics view keeps its focus to itself.
+    QWidget* current = root->window()->focusWidget();
+    // Where the focused widget has just been hidden or disabled, the walk goes on from its place.
+    const bool lost = current && root->isAncestorOf(current) && (!current->isVisible() || !current->isEnabled());
+    const QWidget* place = lost ? current : nullptr;
+    const QList<QWidget*> widgets = orderedStops(root, place);
+    const qsizetype count = widgets.size();
+    if (count == 0 || (place && count == 1))
+        return false;
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < count; ++i)
+        if (widgets[i] == current || widgets[i]->isAncestorOf(current))
+            at = i;
+    const qsizetype stride = next ? 1 : -1;
+    const auto wrap = [count](qsizetype i) { return (i % count + count) % count; };
+    qsizetype to = at < 0 ? (next ? 0 : count - 1) : wrap(at + stride);
+    if (widgets[to] == place)
+        to = wrap(to + stride);
+    focusStop(root, widgets[to], reason);
+    return true;
+}
+
+bool moveFocus(QWidget* root, bool next)
+{
+    const Qt::FocusReason keyboard = next ? Qt::TabFocusReason : Qt::BacktabFocusReason;
+    QWidget* current = root->window()->focusWidget();
+    const bool displaced = current && (!current->isVisible() || !current->isEnabled());
+    if (!displaced)
+        return focusNext(root, next, keyboard);
+    const Qt::FocusReason reason = current == ZeriFocusRing::keyboardFocusWidget() ? keyboard : Qt::OtherFocusReason;
+    // Out of a page that went away: into the shown one from its start.
+    if (current != root && !root->isAncestorOf(current))
+        return focusFirst(root, reason);
+    return focusNext(root, next, reason);
 }
 
 } // namespace ZeriReadingOrder

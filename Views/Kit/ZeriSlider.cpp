@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <QAccessibleValueInterface>
 #include <QAccessibleWidget>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRadialGradient>
@@ -63,6 +64,28 @@ double increment(double value, double step, double upper)
 double decrement(double value, double step, double lower)
 {
     return std::max(value - step, lower);
+}
+
+std::optional<double> valueForKey(int key, double value, double lower, double upper, double step)
+{
+    switch (key) {
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+        return increment(value, step, upper);
+    case Qt::Key_Left:
+    case Qt::Key_Down:
+        return decrement(value, step, lower);
+    case Qt::Key_PageUp:
+        return increment(value, pageSteps * step, upper);
+    case Qt::Key_PageDown:
+        return decrement(value, pageSteps * step, lower);
+    case Qt::Key_Home:
+        return lower;
+    case Qt::Key_End:
+        return upper;
+    default:
+        return std::nullopt;
+    }
 }
 
 } // namespace ZeriSliderModel
@@ -139,6 +162,7 @@ ZeriSlider::ZeriSlider(double lower, double upper, double step, QWidget* parent)
     }();
     (void)installed;
     setAttribute(Qt::WA_Hover);
+    setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
@@ -206,6 +230,20 @@ void ZeriSlider::dragTo(double x)
 {
     // The drag uses the diameter of the current state (19 while hovering), not the animated one.
     write(ZeriSliderModel::valueForPointer(x, width(), hovering_, lower_, upper_, step_));
+}
+
+void ZeriSlider::keyPressEvent(QKeyEvent* event)
+{
+    // Keypad arrows count as arrows; a chord with Ctrl, Alt or Super belongs to someone else.
+    const Qt::KeyboardModifiers chord = event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    const std::optional<double> value
+        = chord ? std::nullopt : ZeriSliderModel::valueForKey(event->key(), value_, lower_, upper_, step_);
+    if (!value) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    write(*value);
 }
 
 void ZeriSlider::mousePressEvent(QMouseEvent* event)

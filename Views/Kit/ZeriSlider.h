@@ -3,6 +3,8 @@
 #include "Views/Kit/ZeriAnimation.h"
 
 #include <QString>
+
+#include <optional>
 #include <QWidget>
 
 class QPainter;
@@ -46,13 +48,18 @@ QString accessibilityValue(double value);
 // One step up or down, kept within the range, not snapped to the step grid.
 double increment(double value, double step, double upper);
 double decrement(double value, double step, double lower);
+// The keys: Right and Up one step up, Left and Down one step down (as the accessibility actions),
+// Page Up and Page Down ten steps, Home and End the bounds; none for any other key.
+inline constexpr int pageSteps = 10;
+std::optional<double> valueForKey(int key, double value, double lower, double upper, double step);
 
 } // namespace ZeriSliderModel
 
 // The kit's horizontal slider: a thin track, an accent fill ending under the thumb, and a white
 // thumb that grows while the pointer is over the slider. The value belongs to the caller: set it
-// with setValue(); every write the slider makes (each press and drag event, each accessibility
-// increment or decrement) is stored and announced with valueEdited(), also when it is unchanged.
+// with setValue(); every write the slider makes (each press and drag event, each key, each
+// accessibility increment or decrement) is stored and announced with valueEdited(), also when it is
+// unchanged. It takes the focus from Tab and from a click; the kit's focus ring shows it.
 // It has no size of its own; the caller sets its height (the level card gives it 22).
 class ZeriSlider : public QWidget {
     Q_OBJECT
@@ -85,6 +92,7 @@ signals:
 
 protected:
     bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -109,7 +109,7 @@ OnboardingPlainButton* OnboardingPage::makeSkipPracticeButton(std::function<void
 
 bool OnboardingPage::focusNextPrevChild(bool next)
 {
-    return ZeriReadingOrder::focusNext(this, next);
+    return ZeriReadingOrder::moveFocus(this, next);
 }
 
 } // namespace tavirel

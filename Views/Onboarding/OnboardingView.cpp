@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace tavirel {
 
@@ -322,6 +323,14 @@ void OnboardingView::showStep(OnboardingStep step, double direction, bool animat
     if (auto* practice = qobject_cast<OnboardingPracticePage*>(page))
         practice->appear();
 
+    // No page holds the focus while the pages are swapped and stand in as pictures: Qt would pass the
+    // focus of a hidden page on to whichever control was made first, as if Tab had moved it. The new
+    // page takes it once it rests, on its first control, ringed when a key opened the step.
+    if (hasFocus() || isActiveWindow()) {
+        scene_->setFocusItem(nullptr);
+        pendingFocus_ = keyboardInput_ ? Qt::TabFocusReason : Qt::OtherFocusReason;
+    }
+
     if (animated && leaving_.proxy) {
         takeSnapshot(leaving_);
         takeSnapshot(current_);
@@ -331,8 +340,6 @@ void OnboardingView::showStep(OnboardingStep step, double direction, bool animat
         transition_.jumpTo(1);
     }
     placePages();
-    if (hasFocus() || isActiveWindow())
-        page->setFocus(Qt::OtherFocusReason);
 }
 
 std::optional<OnboardingView::PagePlacement> OnboardingView::placementOf(const OnboardingPage* page) const
@@ -373,6 +380,10 @@ void OnboardingView::finishTransition()
         current_.snapshot = nullptr;
         current_.proxy->setOpacity(1);
         current_.proxy->setVisible(true);
+    }
+    if (const auto reason = std::exchange(pendingFocus_, std::nullopt); reason && current_.page) {
+        if (!ZeriReadingOrder::focusFirst(current_.page, *reason))
+            current_.page->setFocus(Qt::OtherFocusReason);
     }
 }
 
@@ -480,17 +491,25 @@ void OnboardingView::resizeEvent(QResizeEvent* event)
 bool OnboardingView::event(QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
+        keyboardInput_ = true;
         auto* key = static_cast<QKeyEvent*>(event);
         const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
         if (tab && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
             const bool next = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
             if (OnboardingPage* page = currentPage(); page && !isTransitioning())
-                ZeriReadingOrder::focusNext(page, next);
+                ZeriReadingOrder::focusNext(page, next, next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
             event->accept();
             return true;
         }
     }
     return QGraphicsView::event(event);
+}
+
+bool OnboardingView::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+        keyboardInput_ = false;
+    return QGraphicsView::viewportEvent(event);
 }
 
 void OnboardingView::keyPressEvent(QKeyEvent* event)

@@ -20,6 +20,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace tavirel {
 
 namespace {
@@ -248,9 +250,15 @@ void MenuBarContentView::switchTo(Page page)
     fromPage_ = shownPage_;
     shownPage_ = page;
     if (!isVisible() && !animatesWhileHidden_) {
-        leaving->hide();
         coming->show();
+        leaving->hide(); // a focus inside moves to the coming page (focusNextPrevChild)
         return;
+    }
+    // While the pages move, their headers are hidden and stand in as pictures: the view holds a focus
+    // that was in the leaving page, and hands it to the coming page once that page rests.
+    if (QWidget* focused = window()->focusWidget(); focused && leaving->isAncestorOf(focused)) {
+        pendingFocus_ = focused == ZeriFocusRing::keyboardFocusWidget() ? Qt::TabFocusReason : Qt::OtherFocusReason;
+        setFocus(Qt::OtherFocusReason);
     }
     // The two headers, where they rest in this view, and their pictures; then the pages without them.
     QWidget* leavingHeader = headerOf(fromPage_);
@@ -314,6 +322,9 @@ void MenuBarContentView::finishTransition()
     QWidget* coming = pages_.at(shownPage_);
     coming->setGraphicsEffect(nullptr);
     coming->move(0, 0);
+    // Only while nothing else took the focus meanwhile.
+    if (const auto reason = std::exchange(pendingFocus_, std::nullopt); reason && window()->focusWidget() == this)
+        ZeriReadingOrder::focusFirst(coming, *reason);
 }
 
 void MenuBarContentView::layOutPages()
@@ -332,7 +343,7 @@ void MenuBarContentView::resizeEvent(QResizeEvent* event)
 
 bool MenuBarContentView::focusNextPrevChild(bool next)
 {
-    return ZeriReadingOrder::focusNext(pages_.at(shownPage_), next);
+    return ZeriReadingOrder::moveFocus(pages_.at(shownPage_), next);
 }
 
 void MenuBarContentView::paintEvent(QPaintEvent*)

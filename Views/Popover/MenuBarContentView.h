@@ -92,7 +92,9 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    // Tab moves through the shown page's controls in reading order.
+    // Tab moves through the shown page's controls in reading order. A page switch moves the focus
+    // from the leaving page to the first control of the coming one, ringed only if the control that
+    // had it was.
     bool focusNextPrevChild(bool next) override;
 
 private:
@@ -123,6 +125,8 @@ private:
     ZeriAnimatedValue transition_;
     bool switching_ = false;
     bool animatesWhileHidden_ = false;
+    // The focus the page coming in takes once it rests, when the leaving page held it.
+    std::optional<Qt::FocusReason> pendingFocus_;
 };
 
 } // namespace tavirel

@@ -1,6 +1,7 @@
 #include "Views/Kit/ZeriSlider.h"
 
 #include "KitTestSupport.h"
+#include "support/KeyPresses.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -142,6 +143,39 @@ TEST_F(ZeriSliderTest, IsOneAdjustableElementNamedLevel)
     EXPECT_EQ(writes, (std::vector<double> { 43, 42, 41 }));
     a->valueInterface()->setCurrentValue(7);
     EXPECT_EQ(slider->value(), 41);
+}
+
+// A click gives the slider the focus, and then the keys move it: each key writes as a drag does.
+TEST_F(ZeriSliderTest, KeysStepPageAndJumpToTheEndsAfterAClick)
+{
+    slider->show();
+    slider->activateWindow();
+    QCoreApplication::processEvents();
+    QTest::mouseClick(slider.get(), Qt::LeftButton, Qt::NoModifier, QPoint(108, 11));
+    ASSERT_TRUE(slider->hasFocus());
+    slider->setValue(50);
+    struct Case {
+        Qt::Key key;
+        double expected;
+    };
+    const Case cases[] = {
+        { Qt::Key_Right, 51 }, { Qt::Key_Up, 52 }, { Qt::Key_Left, 51 }, { Qt::Key_Down, 50 },
+        { Qt::Key_PageUp, 60 }, { Qt::Key_PageDown, 50 }, { Qt::Key_End, 100 }, { Qt::Key_Right, 100 },
+        { Qt::Key_PageUp, 100 }, { Qt::Key_Home, 0 }, { Qt::Key_Left, 0 }, { Qt::Key_PageDown, 0 },
+    };
+    for (const Case& c : cases) {
+        writes.clear();
+        test::pressKey(slider.get(), c.key);
+        EXPECT_EQ(writes, (std::vector<double> { c.expected })) << QKeySequence(c.key).toString().toStdString();
+        EXPECT_EQ(slider->value(), c.expected);
+    }
+    // Off the grid the keys do not snap, as the accessibility actions do not; other keys write nothing.
+    slider->setValue(42.5);
+    writes.clear();
+    test::pressKey(slider.get(), Qt::Key_PageDown);
+    test::pressKey(slider.get(), Qt::Key_Right, Qt::ControlModifier);
+    test::pressKey(slider.get(), Qt::Key_A);
+    EXPECT_EQ(writes, (std::vector<double> { 32.5 }));
 }
 
 TEST_F(ZeriSliderTest, RendersFillTrackAndThumb)

@@ -24,6 +24,7 @@
 
 #include "Views/Kit/ZeriFocusRing.h"
 #include "Views/Onboarding/OnboardingWindow.h"
+#include "support/KeyPresses.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -478,20 +479,16 @@ TEST_F(OnboardingViewTest, EscapeClosesAnOpenDropDownBeforeTheTourTakesIt)
     window.setContent(view.get());
     window.resize(1180, 820);
     window.show();
+    view->setFocus(Qt::ActiveWindowFocusReason);
     settle();
     auto* picker = page<ThreeFingerOnboardingStep>()->actionPicker();
-    const auto pressEscape = [&] {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        QCoreApplication::sendEvent(view->viewport(), &press);
-        QCoreApplication::processEvents();
-    };
     picker->showPopup();
     settle();
     ASSERT_TRUE(picker->view()->isVisible());
-    pressEscape();
+    test::pressKey(&window, Qt::Key_Escape);
     EXPECT_FALSE(picker->view()->isVisible()) << "the list closes first";
     EXPECT_EQ(cancels, 0);
-    pressEscape();
+    test::pressKey(&window, Qt::Key_Escape);
     EXPECT_EQ(cancels, 1) << "then Escape does the tour's own thing";
     window.layout()->removeWidget(view.get());
     view->setParent(nullptr);
@@ -507,18 +504,70 @@ TEST_F(OnboardingViewTest, TabWalksAStepInReadingOrderWithAFocusRing)
     const QList<QWidget*> chain = ZeriReadingOrder::chain(step);
     // Trigger (two segments), the two Allow buttons, the action menu, Back (Continue waits), the skip.
     ASSERT_GE(chain.size(), 6);
-    QList<QWidget*> visited;
-    for (int i = 0; i < chain.size(); ++i) {
-        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-        QCoreApplication::sendEvent(view.get(), &tab);
-        QCoreApplication::processEvents();
-        visited << step->focusWidget();
-        EXPECT_EQ(ZeriFocusRing::ringedWidget(), step->focusWidget()) << i;
-    }
-    EXPECT_EQ(visited, chain);
+    // Tab from where the focus is walks the whole chain (from its start when the focus is on none
+    // of its stops) and comes back there.
+    QWidget* start = step->focusWidget();
+    const QList<QWidget*> visited = test::tabThrough(view.get(), int(chain.size()), [step] {
+        EXPECT_EQ(ZeriFocusRing::ringedWidget(), step->focusWidget());
+        return step->focusWidget();
+    });
+    const qsizetype at = chain.indexOf(start);
+    EXPECT_EQ(visited, chain.mid(at + 1) + chain.mid(0, at + 1));
     EXPECT_EQ(chain.constLast(), page<ThreeFingerOnboardingStep>()->skipButton());
     EXPECT_EQ(chain.indexOf(page<ThreeFingerOnboardingStep>()->actionPicker()),
               chain.indexOf(page<ThreeFingerOnboardingStep>()->permissionControls().constLast()) + 1);
+}
+
+// A step opened by a click shows no ring; one opened from the keyboard starts on the chosen option
+// of its first picker (the modifier key, the trigger), ringed.
+TEST_F(OnboardingViewTest, AStepOpenedFromTheKeyboardStartsRingedOnItsChoice)
+{
+    const auto chosen = [](ZeriGlassSegmentedPicker* picker) {
+        const auto index = ZeriGlassSegmentedPicker::selectedIndex(picker->segments(), picker->selection());
+        return index ? picker->segmentButton(*index) : nullptr;
+    };
+    const auto clickOn = [this](QWidget* control) {
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->viewCentreOf(control));
+        settle();
+    };
+    startAt(OnboardingStep::volume);
+    makeView();
+    view->activateWindow();
+    settle();
+
+    // By clicks: "Continue without testing", then "Continue".
+    clickOn(page<VolumeOnboardingStep>()->skipButton());
+    clickOn(page<VolumeOnboardingStep>()->navigation()->primaryButton());
+    ASSERT_NE(page<ModifierOnboardingStep>(), nullptr);
+    EXPECT_EQ(ZeriFocusRing::shownRing(), nullptr);
+
+    // By keys: Tab to "Continue without testing", Space, Return.
+    ModifierOnboardingStep* modifier = page<ModifierOnboardingStep>();
+    for (int i = 0; i < 20 && modifier->focusWidget() != modifier->skipButton(); ++i)
+        test::pressKey(view.get(), Qt::Key_Tab);
+    test::pressKey(view.get(), Qt::Key_Space);
+    settle();
+    test::pressKey(view.get(), Qt::Key_Return);
+    settle();
+    auto* threeFinger = page<ThreeFingerOnboardingStep>();
+    ASSERT_NE(threeFinger, nullptr);
+    EXPECT_EQ(threeFinger->focusWidget(), chosen(threeFinger->triggerPicker()));
+    EXPECT_EQ(ZeriFocusRing::ringedWidget(), chosen(threeFinger->triggerPicker()));
+
+    // Back by keys, then a click on a choice's row and "Continue" by a click: no ring again.
+    test::pressKey(view.get(), Qt::Key_Backtab, Qt::ShiftModifier); // around to the skip, then Back
+    for (int i = 0; i < 20 && threeFinger->focusWidget() != threeFinger->navigation()->backButton(); ++i)
+        test::pressKey(view.get(), Qt::Key_Tab);
+    test::pressKey(view.get(), Qt::Key_Space);
+    settle();
+    modifier = page<ModifierOnboardingStep>();
+    ASSERT_NE(modifier, nullptr);
+    EXPECT_EQ(modifier->focusWidget(), chosen(modifier->keyPicker())) << "the chosen key, not the second one";
+    EXPECT_EQ(ZeriFocusRing::ringedWidget(), chosen(modifier->keyPicker()));
+    clickOn(modifier->skipButton());
+    clickOn(modifier->navigation()->primaryButton());
+    ASSERT_NE(page<ThreeFingerOnboardingStep>(), nullptr);
+    EXPECT_EQ(ZeriFocusRing::shownRing(), nullptr);
 }
 
 // What the window shows after "Continue without testing" is what a full repaint draws: no sliver of the

@@ -19,7 +19,12 @@
 #include "Views/Popover/ChoiceMenu.h"
 #include "Views/Popover/StatusPopover.h"
 
+#include "Views/Kit/ZeriSlider.h"
+#include "support/KeyPresses.h"
+
 #include <QAbstractItemView>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QKeyEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -27,6 +32,7 @@
 
 using namespace tavirel;
 using tavirel::test::PopoverTest;
+using tavirel::test::pressKey;
 using P = MenuBarPage;
 
 TEST(MenuBarPage, ReadsOnlyExactCaseNames)
@@ -377,26 +383,37 @@ TEST_F(PopoverTest, EscapeClosesAnOpenMenuFirstThenThePopup)
     int closes = 0;
     QObject::connect(&popover, &StatusPopover::closed, [&] { ++closes; });
     ChoiceMenu* menu = view->mainPage()->mappingCard()->targetMenu();
-    // Keys go where the window system sends them: to an open menu first.
-    const auto pressEscape = [&] {
-        QWidget* popup = QApplication::activePopupWidget();
-        QWidget* receiver = popup ? (popup->focusWidget() ? popup->focusWidget() : popup) : static_cast<QWidget*>(menu);
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        QCoreApplication::sendEvent(receiver, &press);
-        QCoreApplication::processEvents();
-    };
     menu->showPopup();
     ASSERT_TRUE(menu->view()->isVisible());
-    pressEscape();
+    pressKey(&popover, Qt::Key_Escape);
     EXPECT_FALSE(menu->view()->isVisible());
     EXPECT_TRUE(popover.isVisible());
     EXPECT_EQ(closes, 0);
-    pressEscape();
+    pressKey(&popover, Qt::Key_Escape);
     EXPECT_FALSE(popover.isVisible());
     EXPECT_EQ(closes, 1);
     popover.layout()->removeWidget(view.get());
     view->setParent(nullptr);
 }
+
+namespace {
+
+// The controls a person can use on a page, found by their kind rather than by how they take the
+// focus: every one of them must be a stop of the Tab walk.
+QList<QWidget*> usableControls(QWidget* page)
+{
+    QList<QWidget*> found;
+    for (QWidget* w : page->findChildren<QWidget*>()) {
+        const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<ZeriSlider*>(w)
+            || (qobject_cast<QLineEdit*>(w) && !qobject_cast<QComboBox*>(w->parentWidget()));
+        // (A symbol drawn on a button's shape but taking no input is not a control.)
+        if (control && w->isVisibleTo(page) && w->isEnabled() && !w->testAttribute(Qt::WA_TransparentForMouseEvents))
+            found << w;
+    }
+    return found;
+}
+
+} // namespace
 
 TEST_F(PopoverTest, TabWalksEachPageInReadingOrderWithAFocusRing)
 {
@@ -417,9 +434,7 @@ TEST_F(PopoverTest, TabWalksEachPageInReadingOrderWithAFocusRing)
             centres.push_back(QRectF(w->mapTo(root, QPoint(0, 0)), QSizeF(w->size())).center());
         QList<QWidget*> visited;
         for (int i = 0; i < chain.size(); ++i) {
-            QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-            QCoreApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : view.get(), &tab);
-            QCoreApplication::processEvents();
+            pressKey(view.get(), Qt::Key_Tab);
             QWidget* focused = QApplication::focusWidget();
             ASSERT_NE(focused, nullptr);
             visited << focused;
@@ -432,6 +447,10 @@ TEST_F(PopoverTest, TabWalksEachPageInReadingOrderWithAFocusRing)
             EXPECT_GT(ringArea.width(), controlArea.width());
         }
         EXPECT_EQ(visited, chain) << storedName(page);
+        for (QWidget* control : usableControls(root))
+            EXPECT_TRUE(visited.contains(control)) << storedName(page) << ": Tab never reaches "
+                                                   << control->metaObject()->className() << " "
+                                                   << control->accessibleName().toStdString();
         // Reading order: each stop is below the one before, or on its row further right.
         for (int i = 1; i < chain.size(); ++i) {
             const QPointF a = centres[size_t(i - 1)];
@@ -442,13 +461,52 @@ TEST_F(PopoverTest, TabWalksEachPageInReadingOrderWithAFocusRing)
             }
         }
         // Shift+Tab goes back.
-        QKeyEvent backtab(QEvent::KeyPress, Qt::Key_Backtab, Qt::ShiftModifier);
-        QCoreApplication::sendEvent(QApplication::focusWidget(), &backtab);
+        pressKey(view.get(), Qt::Key_Backtab, Qt::ShiftModifier);
         EXPECT_EQ(QApplication::focusWidget(), chain[chain.size() - 2]);
     }
     // A click takes the ring away.
     QFocusEvent clicked(QEvent::FocusIn, Qt::MouseFocusReason);
     QCoreApplication::sendEvent(view->pageWidget(P::settings), &clicked);
     EXPECT_EQ(ZeriFocusRing::shownRing(), nullptr);
+}
+
+// Clicks alone never bring up the ring, also where a page switch moves the focus; a page opened
+// from the keyboard shows where the focus landed.
+TEST_F(PopoverTest, OnlyTheKeyboardBringsUpTheFocusRing)
+{
+    auto view = makeView();
+    view->activateWindow();
+    QCoreApplication::processEvents();
+    auto* footer = view->mainPage()->findChild<PopoverFooterView*>();
+    ASSERT_NE(footer, nullptr);
+    const auto clickOn = [&](QWidget* control) {
+        QTest::mouseClick(control, Qt::LeftButton, Qt::NoModifier, control->rect().center());
+        settle();
+    };
+    const auto ringedName = [] {
+        QWidget* ringed = ZeriFocusRing::ringedWidget();
+        return ringed ? ringed->accessibleName().toStdString() + " " + ringed->metaObject()->className() : std::string();
+    };
+
+    clickOn(footer->settingsButton());
+    ASSERT_EQ(view->shownPage(), P::settings);
+    EXPECT_EQ(ZeriFocusRing::shownRing(), nullptr) << ringedName();
+    clickOn(static_cast<SubPageFrame*>(view->pageWidget(P::settings))->backButton());
+    ASSERT_EQ(view->shownPage(), P::main);
+    EXPECT_EQ(ZeriFocusRing::shownRing(), nullptr) << ringedName();
+
+    // Tab to Settings and press Space: the focus starts on the settings page, ringed.
+    const QList<QWidget*> chain = ZeriReadingOrder::chain(view->pageWidget(P::main));
+    for (int i = 0; i < chain.size() && QApplication::focusWidget() != footer->settingsButton(); ++i)
+        pressKey(view.get(), Qt::Key_Tab);
+    ASSERT_EQ(ZeriFocusRing::ringedWidget(), footer->settingsButton());
+    pressKey(view.get(), Qt::Key_Space);
+    settle();
+    ASSERT_EQ(view->shownPage(), P::settings);
+    QWidget* landed = QApplication::focusWidget();
+    ASSERT_NE(landed, nullptr);
+    EXPECT_TRUE(view->pageWidget(P::settings)->isAncestorOf(landed));
+    EXPECT_EQ(landed, ZeriReadingOrder::chain(view->pageWidget(P::settings)).value(0));
+    EXPECT_EQ(ZeriFocusRing::ringedWidget(), landed);
 }
 

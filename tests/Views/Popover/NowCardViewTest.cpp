@@ -5,6 +5,7 @@
 #include "Views/Kit/ZeriSlider.h"
 #include "Views/Kit/ZeriSwitch.h"
 #include "Views/Kit/ZeriText.h"
+#include "support/KeyPresses.h"
 #include "support/ModelRig.h"
 
 using namespace tavirel;
@@ -86,6 +87,32 @@ TEST_F(NowCardViewTest, DraggingWhileMutedUnmutesAtTheFirstStep)
     EXPECT_NEAR(rig.speakerVolume(), 0.60f, 0.001f);
     EXPECT_EQ(view->levelLabel()->text(), "60%");
     EXPECT_EQ(view->muteButton()->text(), "Mute");
+}
+
+// The keys set the level as the drag does: through the model's volume write, unmuting at the first.
+TEST_F(NowCardViewTest, KeysOnTheFocusedSliderWriteTheVolume)
+{
+    rig.setSpeaker(0.37f, true);
+    rig.model->refreshVolume();
+    const auto view = card();
+    view->activateWindow();
+    view->slider()->setFocus(Qt::TabFocusReason);
+    struct Case {
+        Qt::Key key;
+        float volume;
+        const char* shown;
+    };
+    const Case cases[] = {
+        { Qt::Key_Right, 0.38f, "38%" }, { Qt::Key_PageUp, 0.48f, "48%" }, { Qt::Key_Down, 0.47f, "47%" },
+        { Qt::Key_End, 1.0f, "100%" }, { Qt::Key_PageDown, 0.90f, "90%" }, { Qt::Key_Home, 0.0f, "0%" },
+    };
+    for (const Case& c : cases) {
+        test::pressKey(view.get(), c.key);
+        EXPECT_FALSE(rig.speakerMuted()) << c.shown;
+        EXPECT_NEAR(rig.speakerVolume(), c.volume, 0.001f) << c.shown;
+        EXPECT_EQ(view->levelLabel()->text(), c.shown);
+        EXPECT_EQ(view->slider()->value(), std::round(c.volume * 100));
+    }
 }
 
 // A write the output did not take: the card says so where the person looks, its volume controls
