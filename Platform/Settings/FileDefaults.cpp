@@ -127,7 +127,7 @@ std::variant<QByteArray, QString> FileDefaults::readFile() const
     const QByteArray name = QFile::encodeName(path_);
     struct stat info { };
     if (::stat(name.constData(), &info) != 0) {
-        if (errno == ENOENT)
+        if (errno == ENOENT || errno == ENOTDIR)
             return QString(); // nothing there (or a link to nothing): a first start
         return QString::fromLocal8Bit(std::strerror(errno));
     }
