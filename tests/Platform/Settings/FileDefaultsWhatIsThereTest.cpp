@@ -12,13 +12,14 @@
 
 #include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
-#include <future>
+#include <functional>
 #include <limits>
 
 using namespace tavirel;
@@ -30,18 +31,35 @@ const QString suiteName = QStringLiteral("suite");
 
 QString suitePath(const QString& folder) { return folder + QStringLiteral("/suite.json"); }
 
-// Opens the suite on another thread, so that an open() that blocks fails the test instead of hanging
-// it; a writer opened on a named pipe lets such an open() go.
-std::unique_ptr<FileDefaults> openWithin(const QString& folder, std::chrono::seconds bound)
+// Opens the suite in a child process bounded in time and in memory, so that an open() that blocks or a
+// read without end fails the test instead of hanging it or filling this machine's memory. The child
+// exits 0 when the suite says it kept the file aside as `expected` and holds nothing.
+::testing::AssertionResult opensAndKeepsAside(const QString& folder, const Defaults::KeptAside& expected)
 {
-    auto opening = std::async(std::launch::async, [folder] { return std::make_unique<FileDefaults>(suiteName, asideClock, folder); });
-    if (opening.wait_for(bound) == std::future_status::ready)
-        return opening.get();
-    const int writer = ::open(QFile::encodeName(suitePath(folder)).constData(), O_WRONLY | O_NONBLOCK);
-    opening.wait();
-    if (writer >= 0)
-        ::close(writer);
-    return nullptr;
+    const pid_t child = ::fork();
+    if (child < 0)
+        return ::testing::AssertionFailure() << "fork: " << std::strerror(errno);
+    if (child == 0) {
+        long dataKiB = 0;
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (status.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& line : status.readAll().split('\n'))
+                if (line.startsWith("VmData:"))
+                    dataKiB = line.mid(7).trimmed().split(' ').value(0).toLong();
+        }
+        const rlimit bound { rlim_t(dataKiB) * 1024 + (rlim_t(1) << 30), rlim_t(dataKiB) * 1024 + (rlim_t(1) << 30) };
+        ::setrlimit(RLIMIT_DATA, &bound);
+        ::alarm(10);
+        FileDefaults suite(suiteName, asideClock, folder);
+        ::_exit(suite.keptAside() == expected && !suite.contains("flag") ? 0 : 3);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (WIFSIGNALED(status))
+        return ::testing::AssertionFailure() << "the start did not come back (signal " << WTERMSIG(status) << ")";
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return ::testing::AssertionFailure() << "the suite did not say it kept the file aside as expected";
+    return ::testing::AssertionSuccess();
 }
 
 mode_t kindAt(const QString& path)
@@ -82,14 +100,13 @@ TEST(FileDefaultsWhatIsThere, OnlyARegularFileOfASaneSizeIsRead)
         QTemporaryDir dir;
         const QString path = suitePath(dir.path());
         c.make(path);
-        const auto suite = openWithin(dir.path(), std::chrono::seconds(10));
-        ASSERT_TRUE(suite) << "the start did not wait on what was there";
-        EXPECT_FALSE(suite->contains("flag"));
         const QString keptAs = path + QStringLiteral(".corrupt-20231114T221320Z");
-        EXPECT_EQ(suite->keptAside(), (Defaults::KeptAside { path, keptAs, QString::fromLatin1(c.reason) }));
+        ASSERT_TRUE(opensAndKeepsAside(dir.path(), { path, keptAs, QString::fromLatin1(c.reason) }));
         EXPECT_EQ(kindAt(keptAs), c.keptKind) << "moved aside as it was";
         EXPECT_EQ(kindAt(path), mode_t(0));
-        suite->setBool("flag", false);
+        FileDefaults suite(suiteName, asideClock, dir.path());
+        EXPECT_FALSE(suite.keptAside()) << "nothing left to keep aside";
+        suite.setBool("flag", false);
         EXPECT_EQ(kindAt(path), mode_t(S_IFREG)) << "the next write makes a settings file";
         EXPECT_EQ(FileDefaults(suiteName, asideClock, dir.path()).boolValue("flag"), false);
     }
@@ -180,18 +197,20 @@ TEST(FileDefaultsWhatIsThere, AFullDiskIsSaidInTheSystemsWordsAndTheNextGoodWrit
     suite.setString("first", "fits");
     EXPECT_EQ(successes, 1);
 
-    // Everything that is left, taken by another file.
+    // All but one page taken by another file: the next write starts, and the disk fills part way
+    // through it (the case where a buffered file's error text said only "Unknown error").
     const QString fillerPath = dir.filePath("filler");
     {
         QFile filler(fillerPath);
-        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
         const QByteArray block(4096, 'f');
-        while (filler.write(block) == block.size() && filler.flush()) { }
+        while (filler.write(block) == block.size()) { }
+        ASSERT_TRUE(filler.resize(filler.size() - 4096));
     }
     suite.setString("second", QString(8192, QLatin1Char('s')));
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0], (Defaults::WriteProblem { suitePath(dir.path()), QString::fromLocal8Bit(std::strerror(ENOSPC)) }));
-    EXPECT_EQ(failures[0].reason, "No space left on device");
+    EXPECT_EQ(failures[0].reason.toStdString(), "No space left on device");
     EXPECT_EQ(successes, 1);
     EXPECT_EQ(suite.stringValue("second"), QString(8192, QLatin1Char('s'))) << "kept in memory";
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList { "filler", "suite.json" }))
