@@ -123,6 +123,10 @@ void AppDelegate::applicationDidFinishLaunching()
     model().start();
     onboardingController_ = factories_.makeOnboardingController(model());
     model().presentOnboardingIfNeeded();
+    // The tour that opens on default settings would otherwise look like a first start: the person is
+    // told, over it, why the settings are gone and where the old file is (the popup's card says it too).
+    if (const auto& kept = model().settingsKeptAside())
+        notifyDesktop(QString::fromLatin1(TavirelModel::settingsKeptAsideTitle), *kept, nullptr);
 }
 
 void AppDelegate::closePlaceholderWindows()
@@ -163,16 +167,21 @@ void AppDelegate::configureStatusItem()
 // service takes it.
 void AppDelegate::reportMissingTray()
 {
-    const auto console = [] { Log::console(QString::fromUtf8(noTrayConsoleLine)); };
+    notifyDesktop(QString::fromUtf8(noTraySummary), QString::fromUtf8(noTrayBody),
+        [] { Log::console(QString::fromUtf8(noTrayConsoleLine)); });
+}
+
+void AppDelegate::notifyDesktop(const QString& summary, const QString& body, std::function<void()> whenNotShown)
+{
     if (!platform_.desktopNotifications) {
-        console();
+        if (whenNotShown)
+            whenNotShown();
         return;
     }
-    platform_.desktopNotifications->post(QString::fromUtf8(noTraySummary), QString::fromUtf8(noTrayBody),
-        [console](bool shown) {
-            if (!shown)
-                console();
-        });
+    platform_.desktopNotifications->post(summary, body, [whenNotShown = std::move(whenNotShown)](bool shown) {
+        if (!shown && whenNotShown)
+            whenNotShown();
+    });
 }
 
 void AppDelegate::updateStatusItemAppearance(bool isEnabled)

@@ -143,6 +143,8 @@ signals:
 private:
     void configureStatusItem();
     void reportMissingTray();
+    // A desktop notification; `whenNotShown` (the console line, say) runs where no service takes it.
+    void notifyDesktop(const QString& summary, const QString& body, std::function<void()> whenNotShown);
     void updateStatusItemAppearance(bool isEnabled);
     StatusPopover* makeStatusPopover();
     void popoverDidClose();

@@ -2,15 +2,38 @@
 #include "Core/UILabConfiguration.h"
 #include "Platform/Appearance/SymbolCatalog.h"
 #include "Platform/Log/Log.h"
+#include "Platform/Notifications/DesktopNotifications.h"
+#include "Platform/Settings/FileDefaults.h"
+#include "Platform/Settings/SettingsFolderLock.h"
 #include "Platform/Shell/SingleInstance.h"
 #include "Services/UpdaterService.h"
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QEventLoop>
 
 #include <cstdio>
 
 using namespace tavirel;
+
+namespace {
+
+// Said on the console and, where a notification service answers, on the desktop; returns once the
+// desktop has answered (or given up), so that the notification is sent before the process ends.
+void tellRefusedStart(const QString& summary, const QString& body)
+{
+    Log::console(body);
+    QEventLoop loop;
+    bool answered = false;
+    DesktopNotifications::system()->post(summary, body, [&](bool) {
+        answered = true;
+        loop.quit();
+    });
+    if (!answered)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -33,7 +56,10 @@ int main(int argc, char** argv)
 
     // One program per session; a second start opens the first one's popup. The UI lab is a preview
     // beside the running program and claims nothing.
+    // Nor one per session only: two sessions of one user (or none at all) would let two programs run on
+    // one settings file, each save replacing the other's changes. The settings folder decides.
     std::unique_ptr<SingleInstance> instance;
+    std::unique_ptr<SettingsFolderLock> settingsLock;
     if (!UILabConfiguration::isEnabled()) {
         instance = std::make_unique<SingleInstance>(QDBusConnection::sessionBus());
         const SingleInstance::Role role = instance->claim();
@@ -44,6 +70,21 @@ int main(int argc, char** argv)
             return 0;
         if (role == SingleInstance::Role::unanswered)
             return 1;
+        settingsLock = std::make_unique<SettingsFolderLock>(FileDefaults::configFolder());
+        switch (settingsLock->acquire()) {
+        case SettingsFolderLock::Outcome::held:
+            break;
+        case SettingsFolderLock::Outcome::heldByAnother:
+            instance.reset(); // gives the bus name back at once
+            tellRefusedStart(SettingsFolderLock::refusalSummary(),
+                SettingsFolderLock::refusalText(settingsLock->folder(), settingsLock->holder()));
+            return 1;
+        case SettingsFolderLock::Outcome::unavailable:
+            Log::console(QStringLiteral("Tavirel could not lock its settings folder %1 (%2); it runs without noticing a "
+                                        "second start from another session.")
+                             .arg(settingsLock->folder(), settingsLock->problem()));
+            break;
+        }
     }
 
     CompositionRoot root(application);

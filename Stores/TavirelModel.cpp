@@ -118,6 +118,7 @@ TavirelModel::TavirelModel(Dependencies dependencies, QObject* parent)
 TavirelModel::~TavirelModel()
 {
     defaults_.setWriteFailureHandler(nullptr);
+    defaults_.setWriteSuccessHandler(nullptr);
     volumeService_->setDefaultDeviceChangeHandler(nullptr);
 }
 
@@ -170,8 +171,37 @@ void TavirelModel::watchStorage()
         if (weak)
             weak->reportStorageProblem(problem.file, problem.reason);
     });
+    defaults_.setWriteSuccessHandler([weak] {
+        if (weak)
+            weak->storageWorksAgain();
+    });
     if (const auto problem = defaults_.writeProblem())
         reportStorageProblem(problem->file, problem->reason);
+    // Read before anything was written: a start on defaults for this reason is said, not only logged.
+    if (const auto kept = defaults_.keptAside())
+        settingsKeptAside_.value = settingsKeptAsideText(*kept);
+}
+
+QString TavirelModel::settingsKeptAsideText(const Defaults::KeptAside& kept)
+{
+    return QStringLiteral("Tavirel could not use its settings file %1 (%2), so it started with the default settings "
+                          "and statistics. The file was kept as %3.")
+        .arg(kept.file, kept.reason, kept.keptAs);
+}
+
+void TavirelModel::dismissSettingsKeptAside()
+{
+    if (settingsKeptAside())
+        assign(settingsKeptAside_, std::optional<QString>());
+}
+
+// A write reached the disk (space was freed, the folder made writable): what the card said no longer
+// holds, and a later failure is news again.
+void TavirelModel::storageWorksAgain()
+{
+    storageProblemShown_ = false;
+    if (storageProblem())
+        assign(storageProblem_, std::optional<QString>());
 }
 
 QString TavirelModel::storageProblemText(const QString& file, const QString& reason)

@@ -238,10 +238,17 @@ public:
     const std::optional<QString>& launchAtLoginError() const { return launchAtLoginError_.value; }
     // Set once, at the first write of settings or statistics that cannot reach the disk (or at start,
     // when the settings folder cannot be written): the file and why, in plain words. Cleared by
-    // dismissStorageProblem(), after which it does not come back in this run.
+    // dismissStorageProblem(), after which it does not come back until writes have worked again, and
+    // by the next write that reaches the disk.
     const std::optional<QString>& storageProblem() const { return storageProblem_.value; }
     void dismissStorageProblem();
     static QString storageProblemText(const QString& file, const QString& reason);
+    // Set at construction when the settings file was not read but kept aside, so that the settings
+    // started at their defaults: which file, where it went and why. Cleared by dismissSettingsKeptAside().
+    const std::optional<QString>& settingsKeptAside() const { return settingsKeptAside_.value; }
+    void dismissSettingsKeptAside();
+    static QString settingsKeptAsideText(const Defaults::KeptAside& kept);
+    static constexpr const char* settingsKeptAsideTitle = "Settings Reset";
     bool accessibilityTrusted() const { return accessibilityTrusted_.value; }
     bool inputMonitoringTrusted() const { return inputMonitoringTrusted_.value; }
     QString lastInputSource() const { return lastInputSource_.value; }
@@ -332,6 +339,7 @@ signals:
     void soundOutputAvailableChanged(bool value);
     void launchAtLoginErrorChanged(const std::optional<QString>& value);
     void storageProblemChanged(const std::optional<QString>& value);
+    void settingsKeptAsideChanged(const std::optional<QString>& value);
     void accessibilityTrustedChanged(bool value);
     void inputMonitoringTrustedChanged(bool value);
     void lastInputSourceChanged(const QString& value);
@@ -362,6 +370,7 @@ private:
     void compareLaunchAtLoginWithLoginItem();
     void watchStorage();
     void reportStorageProblem(const QString& file, const QString& reason);
+    void storageWorksAgain();
     void makeSystemDisplayMonitor();
     void configureGestureMonitor();
     void configureCelebrations();
@@ -443,6 +452,7 @@ private:
     Published<std::optional<QString>> launchAtLoginError_ { std::nullopt, &TavirelModel::launchAtLoginErrorChanged };
     Published<std::optional<QString>> storageProblem_ { std::nullopt, &TavirelModel::storageProblemChanged };
     bool storageProblemShown_ = false;
+    Published<std::optional<QString>> settingsKeptAside_ { std::nullopt, &TavirelModel::settingsKeptAsideChanged };
     Published<bool> accessibilityTrusted_ { false, &TavirelModel::accessibilityTrustedChanged };
     Published<bool> inputMonitoringTrusted_ { false, &TavirelModel::inputMonitoringTrustedChanged };
     Published<QString> lastInputSource_ { QStringLiteral("No gesture yet"), &TavirelModel::lastInputSourceChanged };

@@ -46,10 +46,21 @@ public:
         bool operator==(const WriteProblem&) const = default;
     };
     // Why nothing written now could reach the disk (a folder that cannot be written), when that can
-    // be known before writing; in-memory suites always can be written.
+    // be known before writing; in-memory suites always can be written. Asking changes nothing on disk.
     virtual std::optional<WriteProblem> writeProblem() const { return std::nullopt; }
     // Runs after every write that failed (the value stays in memory for this run). One handler.
     void setWriteFailureHandler(std::function<void(const WriteProblem&)> handler) { writeFailed_ = std::move(handler); }
+    // Runs after every write that reached the disk, so that a problem told earlier can be taken back.
+    void setWriteSuccessHandler(std::function<void()> handler) { writeSucceeded_ = std::move(handler); }
+
+    // A stored file that was not read but moved out of the way at start, so that the suite began empty.
+    struct KeptAside {
+        QString file;   // where the settings are read from and written to
+        QString keptAs; // where the file that was there now is
+        QString reason; // why it was not read, in plain words
+        bool operator==(const KeptAside&) const = default;
+    };
+    virtual std::optional<KeptAside> keptAside() const { return std::nullopt; }
 
     // The standard suite, "com.kestrune.tavirel", in the user's configuration folder.
     static Defaults& standard();
@@ -61,9 +72,15 @@ protected:
         if (writeFailed_)
             writeFailed_(problem);
     }
+    void reportWriteSuccess() const
+    {
+        if (writeSucceeded_)
+            writeSucceeded_();
+    }
 
 private:
     std::function<void(const WriteProblem&)> writeFailed_;
+    std::function<void()> writeSucceeded_;
 };
 
 } // namespace tavirel

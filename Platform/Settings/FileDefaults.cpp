@@ -91,25 +91,17 @@ FileDefaults::FileDefaults(const QString& suiteName, const Clock& clock, const Q
 void FileDefaults::load()
 {
     removeStaleTemporaryFiles();
-    QFile file(path_);
-    if (!file.exists())
-        return;
-    if (!file.open(QIODevice::ReadOnly)) {
-        keepAside(file.errorString());
-        return;
-    }
-    const QByteArray bytes = file.readAll();
-    const bool readFailed = file.error() != QFileDevice::NoError;
-    const QString readError = file.errorString();
-    file.close();
-    if (readFailed) {
-        keepAside(readError);
+    const auto read = readFile();
+    if (const QString* refused = std::get_if<QString>(&read)) {
+        if (!refused->isEmpty())
+            keepAside(*refused);
         return;
     }
     QJsonParseError error { };
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    const QJsonDocument doc = QJsonDocument::fromJson(std::get<QByteArray>(read), &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject()) {
-        keepAside(error.error != QJsonParseError::NoError ? error.errorString() : QStringLiteral("not a JSON object"));
+        keepAside(error.error != QJsonParseError::NoError ? QStringLiteral("not valid JSON: %1").arg(error.errorString())
+                                                          : QStringLiteral("not a JSON object"));
         return;
     }
     const QJsonObject root = doc.object();
@@ -126,6 +118,70 @@ void FileDefaults::load()
         Log::warning("Defaults", QStringLiteral("Settings file %1 holds entries this version cannot read (%2); they are kept as they are")
                                      .arg(path_, keys.join(QStringLiteral(", "))));
     }
+}
+
+std::variant<QByteArray, QString> FileDefaults::readFile() const
+{
+    // Looked at before it is opened: opening a named pipe waits for a writer, and opening a device may
+    // do something. A link is followed (a settings file kept elsewhere and linked here is fine).
+    const QByteArray name = QFile::encodeName(path_);
+    struct stat info { };
+    if (::stat(name.constData(), &info) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return QString(); // nothing there (or a link to nothing): a first start
+        return QString::fromLocal8Bit(std::strerror(errno));
+    }
+    const auto refusal = [](const struct stat& st) -> QString {
+        if (S_ISFIFO(st.st_mode))
+            return QStringLiteral("it is a named pipe, not a regular file");
+        if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+            return QStringLiteral("it is a device, not a regular file");
+        if (S_ISDIR(st.st_mode))
+            return QStringLiteral("it is a folder, not a regular file");
+        if (!S_ISREG(st.st_mode))
+            return QStringLiteral("it is not a regular file");
+        if (st.st_size > largestFileRead)
+            return QStringLiteral("it is %1 MB, far more than a settings file holds")
+                .arg(double(st.st_size) / (1024.0 * 1024.0), 0, 'f', 1);
+        return { };
+    };
+    if (QString refused = refusal(info); !refused.isEmpty())
+        return refused;
+    // Non-blocking, and looked at again once open: what was looked at may have been replaced since.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    QByteArray bytes;
+    QString problem;
+    if (::fstat(fd, &info) != 0) {
+        problem = QString::fromLocal8Bit(std::strerror(errno));
+    } else {
+        problem = refusal(info);
+    }
+    if (problem.isEmpty()) {
+        // Never more than the bound, whatever the file grows to while it is read.
+        bytes.resize(qsizetype(largestFileRead) + 1);
+        qsizetype filled = 0;
+        while (filled < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                problem = QString::fromLocal8Bit(std::strerror(errno));
+                break;
+            }
+            if (n == 0)
+                break;
+            filled += n;
+        }
+        if (problem.isEmpty() && filled > largestFileRead)
+            problem = QStringLiteral("it grew past %1 MB while it was read").arg(largestFileRead / (1024 * 1024));
+        bytes.truncate(filled);
+    }
+    ::close(fd);
+    if (!problem.isEmpty())
+        return problem;
+    return bytes;
 }
 
 void FileDefaults::keepAside(const QString& reason)
@@ -151,6 +207,7 @@ void FileDefaults::keepAside(const QString& reason)
         }
         if (result == 0) {
             Log::error("Defaults", QStringLiteral("Settings file %1 is unreadable (%2); kept it as %3").arg(path_, reason, aside));
+            keptAside_ = KeptAside { path_, aside, reason };
             return;
         }
         if (errno != EEXIST) {
@@ -192,27 +249,44 @@ bool FileDefaults::save() const
         root.insert(key, json);
     for (const auto& [key, value] : values_)
         root.insert(key, encode(value));
+    // The folder is made here, where writing happens, and nowhere else.
     QDir().mkpath(QFileInfo(path_).absolutePath());
     // Written beside the real file and renamed over it, so a reader or a crash sees either the old
     // file or the new one, never half of one. No fsync: a setting may change on every step of a
     // gesture (the gamma level), and a disk flush on the main thread each time would stall the
     // gesture; the rename still replaces the file whole.
     const QString temporary = path_ + QStringLiteral(".tmp-%1").arg(QCoreApplication::applicationPid());
-    QFile file(temporary);
-    const auto fail = [&](const QString& why) {
+    const QByteArray temporaryName = QFile::encodeName(temporary);
+    const auto fail = [&](int error) {
+        // The system's own words ("No space left on device"), which a buffered file's error text loses.
+        const QString why = QString::fromLocal8Bit(std::strerror(error));
         Log::error("Defaults", QStringLiteral("Cannot write settings file %1: %2").arg(path_, why));
-        QFile::remove(temporary);
+        ::unlink(temporaryName.constData());
         reportWriteFailure({ path_, why });
         return false;
     };
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return fail(file.errorString());
+    const int fd = ::open(temporaryName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0)
+        return fail(errno);
     const QByteArray bytes = QJsonDocument(root).toJson(QJsonDocument::Indented);
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        return fail(file.errorString());
-    file.close();
-    if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path_).constData()) != 0)
-        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const int error = n < 0 ? errno : ENOSPC;
+            ::close(fd);
+            return fail(error);
+        }
+        written += n;
+    }
+    // Some file systems say only now that the data found no room.
+    if (::close(fd) != 0 && errno != EINTR)
+        return fail(errno);
+    if (::rename(temporaryName.constData(), QFile::encodeName(path_).constData()) != 0)
+        return fail(errno);
+    reportWriteSuccess();
     return true;
 }
 
@@ -221,10 +295,18 @@ std::optional<Defaults::WriteProblem> FileDefaults::writeProblem() const
     if (memoryOnly_)
         return WriteProblem { path_, QStringLiteral("it could not be read, and is left as it is") };
     // A new file goes into the folder and is renamed over the old one: the folder must take it (the
-    // old file's own mode does not matter).
-    const QString folder = QFileInfo(path_).absolutePath();
-    if (!QDir().mkpath(folder))
-        return WriteProblem { path_, QStringLiteral("its folder cannot be created") };
+    // old file's own mode does not matter). A folder not made yet is made by the first write, in the
+    // nearest folder that exists: that one must take it. Nothing is made by asking.
+    QString folder = QFileInfo(path_).absolutePath();
+    struct stat info { };
+    while (::stat(QFile::encodeName(folder).constData(), &info) != 0) {
+        const QString parent = QFileInfo(folder).path();
+        if (errno != ENOENT || parent == folder)
+            return WriteProblem { path_, QStringLiteral("its folder cannot be created: %1").arg(QString::fromLocal8Bit(std::strerror(errno))) };
+        folder = parent;
+    }
+    if (!S_ISDIR(info.st_mode))
+        return WriteProblem { path_, QStringLiteral("its folder cannot be created: %1 is not a folder").arg(folder) };
     if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
         return WriteProblem { path_, QString::fromLocal8Bit(std::strerror(errno)) };
     return std::nullopt;

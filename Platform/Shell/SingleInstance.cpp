@@ -152,7 +152,7 @@ QString SingleInstance::message(Role role, const QString& problem, int replyTime
             .arg(replyTimeoutMs / 1000.0)
             .arg(problem);
     case Role::unavailable:
-        return QStringLiteral("Tavirel could not reach the session bus (%1); it runs without noticing a second start.")
+        return QStringLiteral("Tavirel could not reach the session bus (%1); a second start cannot open its popup.")
             .arg(problem);
     }
     return { };

@@ -76,20 +76,12 @@ MenuBarMainPage::MenuBarMainPage(TavirelModel& model, PermissionFlowCoordinating
     nowCardLayout_->setContentsMargins(8, 6, 8, 6);
     nowCardLayout_->setSpacing(10);
     stack->addWidget(nowCard_);
-    auto* storage = new QWidget;
-    auto* storageColumn = new QVBoxLayout(storage);
-    storageColumn->setContentsMargins(0, 0, 0, 0);
-    storageColumn->setSpacing(8);
-    storageText_ = new ZeriText(QString(), zeriFont(ZeriTextStyle::caption), ZeriColor::primary(), storage);
-    storageText_->setWrapping(true);
-    storageColumn->addWidget(storageText_);
-    storageDismiss_ = new ZeriGlassButton(QStringLiteral("OK"), QString(), false, storage);
-    storageDismiss_->setControlSize(ZeriControlSize::small);
-    connect(storageDismiss_, &QAbstractButton::clicked, this, [this] { model_.dismissStorageProblem(); });
-    storageColumn->addWidget(storageDismiss_, 0, Qt::AlignLeading);
-    storageCard_ = new ZeriCard(QStringLiteral("Not Saved"), QStringLiteral("exclamationmark.triangle.fill"), storage,
-        ZeriColor::red());
+    storageCard_ = makeNoticeCard(QStringLiteral("Not Saved"), ZeriColor::red(), storageText_, storageDismiss_,
+        [this] { model_.dismissStorageProblem(); });
     stack->addWidget(storageCard_);
+    keptAsideCard_ = makeNoticeCard(QString::fromLatin1(TavirelModel::settingsKeptAsideTitle), ZeriColor::orange(),
+        keptAsideText_, keptAsideDismiss_, [this] { model_.dismissSettingsKeptAside(); });
+    stack->addWidget(keptAsideCard_);
     permissionsCard_ = new ZeriCard(QString::fromUtf8(permissionsNeededTitle), QStringLiteral("exclamationmark.shield.fill"),
         new PermissionsSectionContent(model_, permissionFlow, std::move(pointer)), ZeriColor::orange());
     stack->addWidget(permissionsCard_);
@@ -113,6 +105,30 @@ MenuBarMainPage::MenuBarMainPage(TavirelModel& model, PermissionFlowCoordinating
 
     observeEveryChange(model_, *this);
     refresh();
+}
+
+ZeriCard* MenuBarMainPage::makeNoticeCard(const QString& title, const ZeriColor& accent, ZeriText*& text,
+    ZeriGlassButton*& button, std::function<void()> dismiss)
+{
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    text = new ZeriText(QString(), zeriFont(ZeriTextStyle::caption), ZeriColor::primary(), content);
+    text->setWrapping(true);
+    column->addWidget(text);
+    button = new ZeriGlassButton(QStringLiteral("OK"), QString(), false, content);
+    button->setControlSize(ZeriControlSize::small);
+    connect(button, &QAbstractButton::clicked, this, std::move(dismiss));
+    column->addWidget(button, 0, Qt::AlignLeading);
+    return new ZeriCard(title, QStringLiteral("exclamationmark.triangle.fill"), content, accent);
+}
+
+void MenuBarMainPage::showNotice(ZeriCard* card, ZeriText* text, const std::optional<QString>& notice)
+{
+    card->setVisible(notice.has_value());
+    if (notice && text->text() != *notice)
+        text->setText(*notice);
 }
 
 QWidget* MenuBarMainPage::makeHeader()
@@ -179,10 +195,8 @@ void MenuBarMainPage::refresh()
     const QString permissionsTitle = QString::fromUtf8(onlyTouchpadMissing ? noTouchpadTitle : permissionsNeededTitle);
     if (permissionsCard_->title() != permissionsTitle)
         permissionsCard_->label()->setText(permissionsTitle);
-    const std::optional<QString>& storageProblem = model_.storageProblem();
-    storageCard_->setVisible(storageProblem.has_value());
-    if (storageProblem && storageText_->text() != *storageProblem)
-        storageText_->setText(*storageProblem);
+    showNotice(storageCard_, storageText_, model_.storageProblem());
+    showNotice(keptAsideCard_, keptAsideText_, model_.settingsKeptAside());
 }
 
 } // namespace tavirel

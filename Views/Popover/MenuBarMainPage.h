@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QVBoxLayout;
 
@@ -14,6 +15,7 @@ namespace tavirel {
 class PermissionFlowCoordinating;
 class TavirelModel;
 class ZeriCard;
+class ZeriColor;
 class ZeriGlassButton;
 class ZeriMappingCard;
 class ZeriSwitch;
@@ -55,6 +57,10 @@ public:
     ZeriCard* storageCard() const { return storageCard_; }
     ZeriText* storageText() const { return storageText_; }
     ZeriGlassButton* storageDismissButton() const { return storageDismiss_; }
+    // Shown while the model reports a settings file kept aside at start; its OK button dismisses it.
+    ZeriCard* keptAsideCard() const { return keptAsideCard_; }
+    ZeriText* keptAsideText() const { return keptAsideText_; }
+    ZeriGlassButton* keptAsideDismissButton() const { return keptAsideDismiss_; }
     ZeriMappingCard* mappingCard() const { return mappingCard_; }
     QWidget* footerFrame() const { return footerFrame_; }
     ZeriSwitch* masterSwitch() const { return masterSwitch_; }
@@ -66,6 +72,10 @@ public slots:
 
 private:
     QWidget* makeHeader();
+    // A card of one wrapped text and an OK button that runs `dismiss`.
+    ZeriCard* makeNoticeCard(const QString& title, const ZeriColor& accent, ZeriText*& text, ZeriGlassButton*& button,
+                             std::function<void()> dismiss);
+    static void showNotice(ZeriCard* card, ZeriText* text, const std::optional<QString>& notice);
 
     TavirelModel& model_;
     QWidget* header_ = nullptr;
@@ -78,6 +88,9 @@ private:
     ZeriCard* storageCard_;
     ZeriText* storageText_;
     ZeriGlassButton* storageDismiss_;
+    ZeriCard* keptAsideCard_;
+    ZeriText* keptAsideText_;
+    ZeriGlassButton* keptAsideDismiss_;
     ZeriMappingCard* mappingCard_;
     QWidget* footerFrame_;
 };

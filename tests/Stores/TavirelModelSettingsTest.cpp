@@ -309,6 +309,53 @@ TEST(TavirelModelSettings, SettingsThatCannotBeSavedAreToldOnceAndKeepTheTourAwa
     }
 }
 
+// A write that reaches the disk again (space freed, the folder made writable) takes "Not Saved" back,
+// whether it was told at start or by a failed write; a failure after that is told again.
+TEST(TavirelModelSettings, NotSavedGoesOnceAWriteReachesTheDiskAgain)
+{
+    const Defaults::WriteProblem full { "/home/u/.config/tavirel/com.kestrune.tavirel.json", "No space left on device" };
+    ModelRig rig;
+    rig.defaults.problem = full;
+    TavirelModel& model = rig.make();
+    ASSERT_TRUE(model.storageProblem());
+    rig.defaults.problem.reset();
+    model.setSensitivity(SensitivityLevel::high);
+    EXPECT_FALSE(model.storageProblem()) << "told at start, taken back by a good write";
+
+    rig.defaults.failure = full;
+    model.setShowOverlay(false);
+    ASSERT_TRUE(model.storageProblem());
+    model.dismissStorageProblem();
+    rig.defaults.failure.reset();
+    model.setShowOverlay(true);
+    EXPECT_FALSE(model.storageProblem());
+    rig.defaults.failure = full;
+    model.setShowOverlay(false);
+    EXPECT_TRUE(model.storageProblem()) << "a failure after writes worked again is news";
+}
+
+// A settings file kept aside at start is said in plain words: which file, where it went and why.
+TEST(TavirelModelSettings, ASettingsFileKeptAsideIsSaidUntilDismissed)
+{
+    ModelRig rig;
+    rig.defaults.kept = Defaults::KeptAside { "/home/u/.config/tavirel/com.kestrune.tavirel.json",
+        "/home/u/.config/tavirel/com.kestrune.tavirel.json.corrupt-20261215T041023Z", "it is a named pipe, not a regular file" };
+    TavirelModel& model = rig.make();
+    ASSERT_TRUE(model.settingsKeptAside());
+    EXPECT_EQ(*model.settingsKeptAside(),
+        "Tavirel could not use its settings file /home/u/.config/tavirel/com.kestrune.tavirel.json (it is a named pipe, "
+        "not a regular file), so it started with the default settings and statistics. The file was kept as "
+        "/home/u/.config/tavirel/com.kestrune.tavirel.json.corrupt-20261215T041023Z.");
+    EXPECT_FALSE(model.storageProblem()) << "settings written from now on are saved";
+    model.setShowOverlay(false);
+    EXPECT_TRUE(model.settingsKeptAside()) << "a write does not take it back";
+    model.dismissSettingsKeptAside();
+    EXPECT_FALSE(model.settingsKeptAside());
+
+    ModelRig plain;
+    EXPECT_FALSE(plain.make().settingsKeptAside());
+}
+
 // After a failed registration the setting stays on, and the next run would show the switch on with no
 // error while nothing starts at login: the model compares the two when it is made.
 TEST(TavirelModelSettings, ALaunchAtLoginSettingTheLoginItemDoesNotMatchShowsTheErrorAtConstruction)

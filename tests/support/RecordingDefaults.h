@@ -20,10 +20,13 @@ public:
         values.setValue(key, value);
         if (failure)
             reportWriteFailure(*failure);
+        else if (!problem)
+            reportWriteSuccess();
         if (onWrite)
             onWrite(key);
     }
     std::optional<WriteProblem> writeProblem() const override { return problem; }
+    std::optional<KeptAside> keptAside() const override { return kept; }
     void remove(const QString& key) override
     {
         writes << QStringLiteral("remove ") + key;
@@ -38,6 +41,8 @@ public:
     // Told before writing (a folder that cannot be written), and at every write while set.
     std::optional<WriteProblem> problem;
     std::optional<WriteProblem> failure;
+    // A file found unreadable when the suite was opened.
+    std::optional<KeptAside> kept;
     // Called after each write, with its key.
     std::function<void(const QString&)> onWrite;
 };

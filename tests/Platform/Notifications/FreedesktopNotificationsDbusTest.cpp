@@ -1,5 +1,6 @@
 #include "Platform/Notifications/FreedesktopNotifications.h"
 
+#include "support/FakeNotificationServer.h"
 #include "support/PollUntil.h"
 #include "support/TestBusConnections.h"
 
@@ -15,33 +16,9 @@
 #include <optional>
 
 using namespace tavirel;
+using tavirel::test::FakeNotificationServer;
 
 namespace {
-
-// A stand-in for the desktop's notification service; it takes every notification.
-class FakeNotificationServer final : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
-
-public:
-    QStringList summaries;
-    QStringList bodies;
-    QStringList applications;
-    QStringList icons;
-    QStringList desktopEntries;
-
-public slots:
-    Q_SCRIPTABLE uint Notify(const QString& application, uint, const QString& icon, const QString& summary,
-                             const QString& body, const QStringList&, const QVariantMap& hints, int)
-    {
-        applications << application;
-        icons << icon;
-        desktopEntries << hints.value(QStringLiteral("desktop-entry")).toString();
-        summaries << summary;
-        bodies << body;
-        return uint(summaries.size());
-    }
-};
 
 class FreedesktopNotificationsDbusTest : public ::testing::Test {
 protected:
@@ -64,8 +41,7 @@ TEST_F(FreedesktopNotificationsDbusTest, AServiceOnTheBusShowsTheNotification)
     QDBusConnection serverBus = connection("server");
     ASSERT_TRUE(serverBus.isConnected());
     FakeNotificationServer server;
-    ASSERT_TRUE(serverBus.registerObject(FreedesktopNotifications::path, &server, QDBusConnection::ExportScriptableSlots));
-    ASSERT_TRUE(serverBus.registerService(FreedesktopNotifications::service));
+    ASSERT_TRUE(server.serveOn(serverBus));
 
     FreedesktopNotifications notifications(connection("client"));
     EXPECT_EQ(post(notifications), std::optional<bool>(true));

@@ -1,6 +1,7 @@
 #include "PopoverTestRig.h"
 
 #include "Views/Kit/ZeriCard.h"
+#include "Views/Kit/ZeriGlassButton.h"
 #include "Views/Kit/ZeriGlassEnvironment.h"
 #include "Views/Kit/ZeriSwitch.h"
 #include "Views/Kit/ZeriText.h"
@@ -271,6 +272,34 @@ TEST_F(PopoverTest, TheMainPageFollowsTheModel)
     model().setIsEnabled(true);
     EXPECT_EQ(page->statusLabel()->text(), "Active");
     EXPECT_EQ(page->statusLabel()->color(), ZeriColor::green());
+}
+
+// The two notices of the settings file sit at the top of the cards, each with its own words, and go
+// by their OK button; "Not Saved" also goes by itself once a write reaches the disk again.
+TEST_F(PopoverTest, TheSettingsNoticesShowUntilDismissedOrMended)
+{
+    rig.defaults.kept = Defaults::KeptAside { "/home/u/.config/tavirel/com.kestrune.tavirel.json",
+        "/home/u/.config/tavirel/com.kestrune.tavirel.json.corrupt-20261215T041023Z", "it is a named pipe, not a regular file" };
+    auto view = makeView();
+    MenuBarMainPage* page = view->mainPage();
+    EXPECT_FALSE(page->storageCard()->isVisible());
+    ASSERT_TRUE(page->keptAsideCard()->isVisible());
+    EXPECT_EQ(page->keptAsideCard()->title(), "Settings Reset");
+    EXPECT_EQ(page->keptAsideText()->text(), *model().settingsKeptAside());
+    EXPECT_LT(page->keptAsideCard()->y(), page->mappingCard()->y());
+
+    rig.defaults.failure = Defaults::WriteProblem { "/home/u/.config/tavirel/com.kestrune.tavirel.json", "No space left on device" };
+    page->masterSwitch()->click();
+    ASSERT_TRUE(page->storageCard()->isVisible());
+    EXPECT_EQ(page->storageCard()->title(), "Not Saved");
+    EXPECT_TRUE(page->storageText()->text().contains("(No space left on device)"));
+    rig.defaults.failure.reset();
+    page->masterSwitch()->click();
+    EXPECT_FALSE(page->storageCard()->isVisible()) << "the write worked again";
+
+    click(page->keptAsideDismissButton(), QRectF(page->keptAsideDismissButton()->rect()).center());
+    EXPECT_FALSE(page->keptAsideCard()->isVisible());
+    EXPECT_FALSE(model().settingsKeptAside());
 }
 
 TEST_F(PopoverTest, RendersEveryPage)
