@@ -30,7 +30,7 @@ std::optional<E> enumeration(const char* name)
     return text ? caseFromStoredName<E>(*text) : std::nullopt;
 }
 
-std::string_view trimmed(std::string_view text)
+std::string_view trimmedText(std::string_view text)
 {
     constexpr std::string_view blanks = " \t\n\r\v\f";
     const size_t first = text.find_first_not_of(blanks);
@@ -74,7 +74,7 @@ std::vector<ControlTarget> UILabConfiguration::parseTargetPlayback(std::string_v
         const size_t comma = text.find(',');
         const std::string_view piece = text.substr(0, comma);
         text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
-        if (const auto target = caseFromStoredName<ControlTarget>(trimmed(piece)))
+        if (const auto target = caseFromStoredName<ControlTarget>(trimmedText(piece)))
             targets.push_back(*target);
     }
     return targets;

@@ -22,7 +22,7 @@ namespace tavirel {
 
 namespace {
 
-constexpr const char* logCategory = "Gesture";
+constexpr const char* gestureLog = "Gesture";
 constexpr uint64_t gestureAndClickMask
     = InputEventMask::rotate | InputEventMask::beginGesture | InputEventMask::endGesture | InputEventMask::leftMouseDown;
 
@@ -35,7 +35,7 @@ const QString threeFingerClickSource = QStringLiteral("Three-finger click");
 // Steps arrive at the frame rate: their debug lines are built only when someone reads them.
 bool debugLogging()
 {
-    static const QLoggingCategory& category = Log::category(logCategory);
+    static const QLoggingCategory& category = Log::category(gestureLog);
     return category.isDebugEnabled();
 }
 
@@ -150,7 +150,7 @@ void GestureMonitor::start()
             (*self)->onBackendChanged();
     };
     touchMonitor_->start();
-    Log::info(logCategory, QStringLiteral("Gesture monitor started with backend: %1").arg(inputBackendDescription()));
+    Log::info(gestureLog, QStringLiteral("Gesture monitor started with backend: %1").arg(inputBackendDescription()));
     onBackendChanged();
 
     // Runs on the click tap's thread: the media key goes out at once, the rest waits for the main thread.
@@ -236,7 +236,7 @@ void GestureMonitor::handle(const InputEvent& event, const QString& source)
     case InputEventType::rotate:
         if (uptime_.now() - lastTouchRotationTime_ > systemRotationQuietTime) {
             if (debugLogging())
-                Log::debug(logCategory, QStringLiteral("Received system rotation event from %1").arg(source));
+                Log::debug(gestureLog, QStringLiteral("Received system rotation event from %1").arg(source));
             apply(-static_cast<double>(event.rotation), source, uptime_.now(), std::nullopt);
         }
         break;
@@ -335,7 +335,7 @@ void GestureMonitor::apply(double rotationDegrees, const QString& source, double
         return;
     onInputActivity(source);
     if (debugLogging())
-        Log::debug(logCategory, QStringLiteral("Applying rotation: %1 degrees").arg(decimal(rotationDegrees)));
+        Log::debug(gestureLog, QStringLiteral("Applying rotation: %1 degrees").arg(decimal(rotationDegrees)));
     const ResolvedTarget resolved = resolvedTarget();
     switch (resolved.target) {
     case ControlTarget::volume:
@@ -367,9 +367,9 @@ bool GestureMonitor::gestureAllowedDespiteTyping(const QString& context, double 
         const QString line = QStringLiteral("Suppressed %1 — keyboard used %2s ago").arg(context, decimal(secondsSinceKeyDown));
         // The interception context is asked on every contact frame: keep it out of the info log.
         if (context == clickInterceptionContext())
-            Log::debug(logCategory, line);
+            Log::debug(gestureLog, line);
         else
-            Log::info(logCategory, line);
+            Log::info(gestureLog, line);
     }
     return false;
 }
@@ -387,7 +387,7 @@ GestureMonitor::ResolvedTarget GestureMonitor::resolvedTarget()
     const ModifierKey key = modifierKey();
     const bool held = isModifierHeld(key);
     if (debugLogging())
-        Log::debug(logCategory,
+        Log::debug(gestureLog,
             QStringLiteral("Modifier %1 held=%2").arg(textFromUtf8(storedName(key)), held ? QStringLiteral("true") : QStringLiteral("false")));
     if (held)
         return { modifierTarget(), true };
@@ -525,7 +525,7 @@ void GestureMonitor::handleInterceptedThreeFinger(bool mediaAlreadyFired)
 void GestureMonitor::fireThreeFinger(const QString& source, bool mediaAlreadyFired)
 {
     const ThreeFingerAction action = threeFingerAction();
-    Log::info(logCategory, QStringLiteral("%1 recognized — performing %2").arg(source, textFromUtf8(storedName(action))));
+    Log::info(gestureLog, QStringLiteral("%1 recognized — performing %2").arg(source, textFromUtf8(storedName(action))));
     onInputActivity(source);
     if (performThreeFingerAction(action, mediaAlreadyFired))
         onThreeFinger(action);

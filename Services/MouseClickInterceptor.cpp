@@ -9,7 +9,7 @@
 namespace tavirel {
 
 namespace {
-constexpr const char* logCategory = "ClickTap";
+constexpr const char* clickInterceptorLog = "ClickTap";
 }
 
 std::shared_ptr<MouseClickInterceptor> MouseClickInterceptor::create(ClickTap& tap, const Uptime& uptime)
@@ -67,7 +67,7 @@ bool MouseClickInterceptor::start()
         return self ? self->handle(event) : ClickTapVerdict::pass;
     });
     if (!port) {
-        Log::error(logCategory,
+        Log::error(clickInterceptorLog,
             QStringLiteral("Could not create mouse event tap (Accessibility not granted?) — three-finger clicks won't be suppressed"));
         return false;
     }
@@ -88,7 +88,7 @@ bool MouseClickInterceptor::start()
         port->setEnabled(true);
         port->run();
     });
-    Log::info(logCategory, QStringLiteral("Mouse click interceptor installed on dedicated thread"));
+    Log::info(clickInterceptorLog, QStringLiteral("Mouse click interceptor installed on dedicated thread"));
     return true;
 }
 

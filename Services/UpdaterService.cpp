@@ -15,7 +15,7 @@ namespace tavirel {
 
 namespace {
 
-constexpr const char* logCategory = "Updater";
+constexpr const char* updaterLog = "Updater";
 
 std::function<std::unique_ptr<UpdaterService>()>& sharedFactory()
 {
@@ -73,7 +73,7 @@ UpdaterService::UpdaterService(bool startingUpdater, Defaults& defaults, Environ
     if (!startingUpdater || !environment_.makeEngine)
         return;
     if (!environment_.feedAddresses.stable && !environment_.feedAddresses.beta) {
-        Log::info(logCategory, QStringLiteral("Updates are not set up in this build: it names no update feed"));
+        Log::info(updaterLog, QStringLiteral("Updates are not set up in this build: it names no update feed"));
         return;
     }
     updater_ = environment_.makeEngine(*this);
@@ -81,12 +81,12 @@ UpdaterService::UpdaterService(bool startingUpdater, Defaults& defaults, Environ
         return;
     try {
         updater_->start();
-        Log::info(logCategory, QStringLiteral("%1 updater started (automatic checks: %2)")
+        Log::info(updaterLog, QStringLiteral("%1 updater started (automatic checks: %2)")
                                    .arg(QString::fromStdString(engineName()),
                                        updater_->automaticallyChecksForUpdates() ? QStringLiteral("true") : QStringLiteral("false")));
     } catch (const UpdateError& error) {
         presentationState_ = UpdatePresentationState::Failed { error.localizedDescription() };
-        Log::error(logCategory, QStringLiteral("%1 updater failed to start: %2")
+        Log::error(updaterLog, QStringLiteral("%1 updater failed to start: %2")
                                     .arg(QString::fromStdString(engineName()), QString::fromStdString(error.localizedDescription())));
     }
 }
@@ -130,7 +130,7 @@ void UpdaterService::setChannel(UpdateChannel channel)
     channel_ = channel;
     const QString name = textFromUtf8(storedName(channel));
     defaults_.setString(QString::fromUtf8(updateChannelDefaultsKey.data()), name);
-    Log::info(logCategory, QStringLiteral("Update channel changed to %1").arg(name));
+    Log::info(updaterLog, QStringLiteral("Update channel changed to %1").arg(name));
     emit channelChanged();
 }
 
@@ -305,7 +305,7 @@ void UpdaterService::updaterError(const UpdateError& error, Acknowledgement done
     installRequested_ = false;
     resumePendingChoice(UpdateChoice::dismiss);
     setPresentationState(UpdatePresentationState::Failed { error.localizedDescription() });
-    Log::error(logCategory, QStringLiteral("%1 update failed: %2")
+    Log::error(updaterLog, QStringLiteral("%1 update failed: %2")
                                 .arg(QString::fromStdString(engineName()), QString::fromStdString(error.localizedDescription())));
     if (done)
         done();
@@ -402,7 +402,7 @@ void UpdaterService::userMadeChoice(UpdateChoice choice, const UpdateFeedItem&, 
 
 void UpdaterService::willInstallUpdate(const UpdateFeedItem&)
 {
-    Log::info(logCategory, QStringLiteral("%1 will install update — allowing app termination").arg(QString::fromStdString(engineName())));
+    Log::info(updaterLog, QStringLiteral("%1 will install update — allowing app termination").arg(QString::fromStdString(engineName())));
     allowTermination();
 }
 

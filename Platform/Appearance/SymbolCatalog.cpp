@@ -22,7 +22,7 @@ using P = ScreenPositionMark;
 // One row per symbol name the program shows anywhere. An empty icon name means no freedesktop icon
 // says the same thing (where on the screen, a turning dial, play-and-pause in one, a half-filled
 // circle), so we draw it.
-constexpr SymbolEntry table[] = {
+constexpr SymbolEntry symbolTable[] = {
     { "speaker.wave.2.fill", "audio-volume-high-symbolic", G::generic },
     { "speaker.plus.fill", "audio-volume-high-symbolic", G::generic },
     { "speaker.minus.fill", "audio-volume-low-symbolic", G::generic },
@@ -188,12 +188,12 @@ void SymbolCatalog::installFallbackTheme()
 
 std::span<const SymbolEntry> SymbolCatalog::entries()
 {
-    return { table, std::size(table) };
+    return { symbolTable, std::size(symbolTable) };
 }
 
 const SymbolEntry* SymbolCatalog::entry(const QString& symbol)
 {
-    for (const SymbolEntry& e : table) {
+    for (const SymbolEntry& e : symbolTable) {
         if (symbol == QLatin1String(e.symbol))
             return &e;
     }

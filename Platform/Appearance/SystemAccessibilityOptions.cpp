@@ -16,7 +16,7 @@ namespace tavirel {
 
 namespace {
 
-constexpr const char* logCategory = "Accessibility";
+constexpr const char* accessibilityLog = "Accessibility";
 
 const QString contrastSchema = QStringLiteral("org.gnome.desktop.a11y.interface");
 const QString contrastKey = QStringLiteral("high-contrast");
@@ -55,7 +55,7 @@ SystemAccessibilityOptions::SystemAccessibilityOptions(Scheduler& scheduler, con
                                           : gsettingsProgram)
 {
     if (program_.isEmpty())
-        Log::info(logCategory, QStringLiteral("gsettings not found; contrast and motion keep their defaults"));
+        Log::info(accessibilityLog, QStringLiteral("gsettings not found; contrast and motion keep their defaults"));
     refresh();
     if (!program_.isEmpty()) {
         startMonitor(contrastSchema, contrastKey);
@@ -76,7 +76,7 @@ void SystemAccessibilityOptions::followCompositor()
     });
     if (compositorWatch_)
         return;
-    Log::info(logCategory, QStringLiteral("No XFixes on this display; checking for a compositor every %1 s")
+    Log::info(accessibilityLog, QStringLiteral("No XFixes on this display; checking for a compositor every %1 s")
                                .arg(compositorPollInterval));
     poll_ = scheduler_.every(compositorPollInterval, 1.0, [weak] {
         if (weak)

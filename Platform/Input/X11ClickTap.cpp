@@ -20,7 +20,7 @@ namespace tavirel {
 
 namespace {
 
-constexpr const char* logCategory = "ClickTap";
+constexpr const char* clickTapLog = "ClickTap";
 constexpr unsigned int tappedButtons[] = { Button1, Button2 };
 
 class X11ClickTapPort final : public ClickTapPort {
@@ -109,7 +109,7 @@ public:
             return;
         if (enabled) {
             if (!grab())
-                Log::warning(logCategory, QStringLiteral("Could not grab the mouse buttons again; clicks pass untouched"));
+                Log::warning(clickTapLog, QStringLiteral("Could not grab the mouse buttons again; clicks pass untouched"));
         } else {
             ungrab();
         }
@@ -194,7 +194,7 @@ private:
         }
         // The watchdog already let this press through. Tell the owner that delivery lapsed, as the
         // platform does for a tap that timed out.
-        Log::warning(logCategory, QStringLiteral("A click decision took too long; the click was passed on"));
+        Log::warning(clickTapLog, QStringLiteral("A click decision took too long; the click was passed on"));
         callback_({ ClickTapEventType::tapDisabledByTimeout, static_cast<int>(press.button) });
     }
 

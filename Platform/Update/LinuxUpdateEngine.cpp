@@ -15,7 +15,7 @@ namespace tavirel {
 
 namespace {
 
-constexpr const char* logCategory = "Updater";
+constexpr const char* updateEngineLog = "Updater";
 
 UpdateError notConfigured(const char* message)
 {
@@ -69,7 +69,7 @@ void LinuxUpdateEngine::start()
             install_->resetStaging();
         } catch (const UpdateError& error) {
             // A prefix the user cannot write still runs; only installing will fail, and say so then.
-            Log::warning(logCategory, QString::fromStdString(error.localizedDescription()));
+            Log::warning(updateEngineLog, QString::fromStdString(error.localizedDescription()));
         }
         if (const auto installed = install_->takeInstalledMarker(); installed && *installed == configuration_.currentVersion)
             later([this] { delegate_.updateInstalledAndRelaunched(true, [] { }); });
@@ -120,7 +120,7 @@ void LinuxUpdateEngine::beginCheck(bool userInitiated)
     case Phase::verifying:
     case Phase::extracting:
     case Phase::installing:
-        Log::info(logCategory, QStringLiteral("Update check skipped: an update is already under way"));
+        Log::info(updateEngineLog, QStringLiteral("Update check skipped: an update is already under way"));
         if (!userInitiated)
             scheduleNextCheck();
         return;
@@ -145,7 +145,7 @@ void LinuxUpdateEngine::beginCheck(bool userInitiated)
             fail(notConfigured("This build names no update feed for the chosen channel."));
         } else {
             phase_ = Phase::idle;
-            Log::info(logCategory, QStringLiteral("Scheduled update check skipped: no feed for the chosen channel"));
+            Log::info(updateEngineLog, QStringLiteral("Scheduled update check skipped: no feed for the chosen channel"));
             scheduleNextCheck();
         }
         return;
@@ -411,7 +411,7 @@ void LinuxUpdateEngine::installPrepared()
     }
     prepared_.reset();
     install_->writeInstalledMarker(prepared.item.version);
-    Log::info(logCategory, QStringLiteral("Installed version %1; relaunching").arg(QString::fromStdString(prepared.item.version)));
+    Log::info(updateEngineLog, QStringLiteral("Installed version %1; relaunching").arg(QString::fromStdString(prepared.item.version)));
     phase_ = Phase::idle;
     delegate_.willRelaunch();
     if (configuration_.relaunch)

@@ -17,12 +17,12 @@ namespace tavirel {
 
 namespace {
 
-[[noreturn]] void refuse(const std::string& why)
+[[noreturn]] void refuseArchive(const std::string& why)
 {
     throw UpdateError(UpdateError::Code::archive, "The update archive was refused: " + why);
 }
 
-[[noreturn]] void diskFailure(const std::string& what, int error)
+[[noreturn]] void unpackDiskFailure(const std::string& what, int error)
 {
     throw UpdateError(UpdateError::Code::disk, "The update could not be unpacked: " + what + ": " + std::strerror(error));
 }
@@ -46,13 +46,13 @@ std::vector<std::string> splitOnSlashes(const std::string& path)
 std::vector<std::string> pathComponents(const std::string& path)
 {
     if (path.empty())
-        refuse("it holds an entry without a name");
+        refuseArchive("it holds an entry without a name");
     if (path.front() == '/')
-        refuse("it holds an absolute path (" + path + ")");
+        refuseArchive("it holds an absolute path (" + path + ")");
     std::vector<std::string> components;
     for (auto& component : splitOnSlashes(path)) {
         if (component == "..")
-            refuse("it holds a path that leaves its folder (" + path + ")");
+            refuseArchive("it holds a path that leaves its folder (" + path + ")");
         if (!component.empty() && component != ".")
             components.push_back(std::move(component));
     }
@@ -115,13 +115,13 @@ UpdateArchiveUnpacker::UpdateArchiveUnpacker(int archiveFd, uint64_t archiveSize
 void UpdateArchiveUnpacker::openArchive(int archiveFd, const QByteArray& path)
 {
     if (::mkdir(path.constData(), 0755) != 0)
-        diskFailure(path.toStdString(), errno);
+        unpackDiskFailure(path.toStdString(), errno);
     rootFd_ = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (rootFd_ < 0)
-        diskFailure(path.toStdString(), errno);
+        unpackDiskFailure(path.toStdString(), errno);
 
     if (::lseek(archiveFd, 0, SEEK_SET) != 0)
-        diskFailure("the downloaded archive", errno);
+        unpackDiskFailure("the downloaded archive", errno);
     archive_ = archive_read_new();
     // Only formats and filters that the library decodes itself: none of them starts another program.
     archive_read_support_format_tar(archive_);
@@ -129,7 +129,7 @@ void UpdateArchiveUnpacker::openArchive(int archiveFd, const QByteArray& path)
     archive_read_support_filter_gzip(archive_);
     archive_read_support_filter_zstd(archive_);
     if (archive_read_open_fd(archive_, archiveFd, 64 * 1024) != ARCHIVE_OK)
-        refuse(std::string("it is not a compressed tar archive (") + archive_error_string(archive_) + ")");
+        refuseArchive(std::string("it is not a compressed tar archive (") + archive_error_string(archive_) + ")");
 }
 
 UpdateArchiveUnpacker::~UpdateArchiveUnpacker()
@@ -178,9 +178,9 @@ UpdateArchiveUnpacker::Status UpdateArchiveUnpacker::step(uint64_t budget)
         if (result == ARCHIVE_EOF)
             return Status::finished;
         if (result < ARCHIVE_WARN)
-            refuse(std::string("it is damaged (") + archive_error_string(archive_) + ")");
+            refuseArchive(std::string("it is damaged (") + archive_error_string(archive_) + ")");
         if (++entries_ > limits_.maximumEntries)
-            refuse("it holds more entries than an update may");
+            refuseArchive("it holds more entries than an update may");
         beginEntry(entry);
         // Every entry counts against the slice, so an archive of many empty entries still yields.
         budget = budget > 4096 ? budget - 4096 : 0;
@@ -191,16 +191,16 @@ void UpdateArchiveUnpacker::beginEntry(struct archive_entry* entry)
 {
     const char* rawPath = archive_entry_pathname(entry);
     if (!rawPath)
-        refuse("it holds an entry without a readable name");
+        refuseArchive("it holds an entry without a readable name");
     const std::string path = rawPath;
     const auto components = pathComponents(path);
     const mode_t type = archive_entry_filetype(entry);
     if (archive_entry_hardlink(entry))
-        refuse("it holds a hard link (" + path + ")");
+        refuseArchive("it holds a hard link (" + path + ")");
     if (components.empty()) {
         if (type == AE_IFDIR)
             return; // "./": the folder itself
-        refuse("it holds an entry without a name");
+        refuseArchive("it holds an entry without a name");
     }
 
     Descriptor parent(openParent(components, path));
@@ -208,35 +208,35 @@ void UpdateArchiveUnpacker::beginEntry(struct archive_entry* entry)
     if (type == AE_IFDIR) {
         if (::mkdirat(parent.get(), name, 0755) != 0) {
             if (errno != EEXIST)
-                diskFailure(path, errno);
+                unpackDiskFailure(path, errno);
             Descriptor existing(::openat(parent.get(), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
             if (existing.get() < 0)
-                refuse("it holds a folder where a link or a file already is (" + path + ")");
+                refuseArchive("it holds a folder where a link or a file already is (" + path + ")");
         }
     } else if (type == AE_IFLNK) {
         const char* target = archive_entry_symlink(entry);
         if (!target || !linkStaysInside(target, components.size() - 1))
-            refuse("it holds a link that leaves its folder (" + path + ")");
+            refuseArchive("it holds a link that leaves its folder (" + path + ")");
         if (::symlinkat(target, parent.get(), name) != 0) {
             if (errno == EEXIST)
-                refuse("it holds two entries for " + path);
-            diskFailure(path, errno);
+                refuseArchive("it holds two entries for " + path);
+            unpackDiskFailure(path, errno);
         }
     } else if (type == AE_IFREG) {
         const mode_t mode = (archive_entry_perm(entry) & 0111) ? 0755 : 0644;
         outputFd_ = ::openat(parent.get(), name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (outputFd_ < 0) {
             if (errno == EEXIST)
-                refuse("it holds two entries for " + path);
-            diskFailure(path, errno);
+                refuseArchive("it holds two entries for " + path);
+            unpackDiskFailure(path, errno);
         }
         outputPath_ = path;
         if (archive_entry_size_is_set(entry)
             && (archive_entry_size(entry) < 0 || uint64_t(archive_entry_size(entry)) > limits_.maximumBytes - writtenBytes_))
-            refuse("it unpacks to more than an update may");
+            refuseArchive("it unpacks to more than an update may");
         outputSize_ = archive_entry_size_is_set(entry) ? std::optional<int64_t>(archive_entry_size(entry)) : std::nullopt;
     } else {
-        refuse("it holds a device, a pipe or a socket (" + path + ")");
+        refuseArchive("it holds a device, a pipe or a socket (" + path + ")");
     }
 }
 
@@ -244,20 +244,20 @@ int UpdateArchiveUnpacker::openParent(const std::vector<std::string>& components
 {
     int current = ::dup(rootFd_);
     if (current < 0)
-        diskFailure(path, errno);
+        unpackDiskFailure(path, errno);
     for (size_t i = 0; i + 1 < components.size(); ++i) {
         Descriptor parent(current);
         const char* name = components[i].c_str();
         current = ::openat(parent.get(), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (current < 0 && errno == ENOENT) {
             if (::mkdirat(parent.get(), name, 0755) != 0 && errno != EEXIST)
-                diskFailure(path, errno);
+                unpackDiskFailure(path, errno);
             current = ::openat(parent.get(), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         }
         if (current < 0) {
             if (errno == ELOOP || errno == ENOTDIR)
-                refuse("it writes through a link or a file (" + path + ")");
-            diskFailure(path, errno);
+                refuseArchive("it writes through a link or a file (" + path + ")");
+            unpackDiskFailure(path, errno);
         }
     }
     return current;
@@ -273,14 +273,14 @@ void UpdateArchiveUnpacker::writeData(uint64_t& budget)
         if (result == ARCHIVE_EOF) {
             // A sparse file may end in a hole that no data block reaches.
             if (outputSize_ && *outputSize_ >= 0 && ::ftruncate(outputFd_, *outputSize_) != 0)
-                diskFailure(outputPath_, errno);
+                unpackDiskFailure(outputPath_, errno);
             closeOutput();
             return;
         }
         if (result < ARCHIVE_WARN)
-            refuse(std::string("it is damaged (") + archive_error_string(archive_) + ")");
+            refuseArchive(std::string("it is damaged (") + archive_error_string(archive_) + ")");
         if (offset < 0 || size > limits_.maximumBytes - writtenBytes_)
-            refuse("it unpacks to more than an update may");
+            refuseArchive("it unpacks to more than an update may");
         writtenBytes_ += size;
         const char* bytes = static_cast<const char*>(buffer);
         size_t done = 0;
@@ -289,7 +289,7 @@ void UpdateArchiveUnpacker::writeData(uint64_t& budget)
             if (written < 0) {
                 if (errno == EINTR)
                     continue;
-                diskFailure(outputPath_, errno);
+                unpackDiskFailure(outputPath_, errno);
             }
             done += static_cast<size_t>(written);
         }

@@ -13,7 +13,7 @@ namespace tavirel {
 
 namespace {
 
-[[noreturn]] void refuse(const QString& why)
+[[noreturn]] void refuseFeed(const QString& why)
 {
     throw UpdateError(UpdateError::Code::feed, QStringLiteral("The update feed could not be read: %1").arg(why).toStdString());
 }
@@ -22,7 +22,7 @@ std::string requiredText(const QJsonObject& release, const char* key, int index)
 {
     const QJsonValue value = release.value(QLatin1String(key));
     if (!value.isString() || value.toString().isEmpty())
-        refuse(QStringLiteral("release %1 has no %2.").arg(index + 1).arg(QLatin1String(key)));
+        refuseFeed(QStringLiteral("release %1 has no %2.").arg(index + 1).arg(QLatin1String(key)));
     return value.toString().toStdString();
 }
 
@@ -31,31 +31,31 @@ UpdateFeedItem readRelease(const QJsonObject& release, int index, const QUrl& fe
     UpdateFeedItem item;
     item.version = requiredText(release, "version", index);
     if (!UpdateFeed::isUsableVersion(item.version))
-        refuse(QStringLiteral("release %1 has a version that is not letters, digits and . _ + -.").arg(index + 1));
+        refuseFeed(QStringLiteral("release %1 has a version that is not letters, digits and . _ + -.").arg(index + 1));
     item.displayVersion = requiredText(release, "displayVersion", index);
 
     const QJsonValue information = release.value(QLatin1String("informationURL"));
     if (information.isString() && !information.toString().isEmpty())
         item.informationURL = information.toString().toStdString();
     else if (!information.isUndefined() && !information.isNull())
-        refuse(QStringLiteral("release %1 has an informationURL that is not text.").arg(index + 1));
+        refuseFeed(QStringLiteral("release %1 has an informationURL that is not text.").arg(index + 1));
 
     const QJsonValue informationOnly = release.value(QLatin1String("informationOnly"));
     if (informationOnly.isBool())
         item.isInformationOnly = informationOnly.toBool();
     else if (!informationOnly.isUndefined())
-        refuse(QStringLiteral("release %1 has an informationOnly flag that is not true or false.").arg(index + 1));
+        refuseFeed(QStringLiteral("release %1 has an informationOnly flag that is not true or false.").arg(index + 1));
     if (item.isInformationOnly)
         return item;
 
     const QUrl archive = feedAddress.resolved(QUrl(QString::fromStdString(requiredText(release, "archiveURL", index)), QUrl::StrictMode));
     if (!archive.isValid() || archive.scheme() != QLatin1String("https") || archive.host().isEmpty())
-        refuse(QStringLiteral("release %1 has an archive address that is not HTTPS.").arg(index + 1));
+        refuseFeed(QStringLiteral("release %1 has an archive address that is not HTTPS.").arg(index + 1));
     item.archiveURL = archive.toString(QUrl::FullyEncoded).toStdString();
 
     const double length = release.value(QLatin1String("length")).toDouble(-1);
     if (!(length >= 1) || length != std::floor(length) || length > static_cast<double>(UpdateFeed::maximumArchiveLength))
-        refuse(QStringLiteral("release %1 has no usable length.").arg(index + 1));
+        refuseFeed(QStringLiteral("release %1 has no usable length.").arg(index + 1));
     item.archiveLength = static_cast<uint64_t>(length);
 
     // An absent signature is refused later, before any download, with its own message.
@@ -63,7 +63,7 @@ UpdateFeedItem readRelease(const QJsonObject& release, int index, const QUrl& fe
     if (signature.isString())
         item.signature = signature.toString().toStdString();
     else if (!signature.isUndefined() && !signature.isNull())
-        refuse(QStringLiteral("release %1 has a signature that is not text.").arg(index + 1));
+        refuseFeed(QStringLiteral("release %1 has a signature that is not text.").arg(index + 1));
     return item;
 }
 
@@ -74,16 +74,16 @@ std::vector<UpdateFeedItem> UpdateFeed::parse(const QByteArray& json, const QUrl
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
-        refuse(QStringLiteral("it is not a JSON object."));
+        refuseFeed(QStringLiteral("it is not a JSON object."));
     const QJsonValue releases = document.object().value(QLatin1String("releases"));
     if (!releases.isArray())
-        refuse(QStringLiteral("it has no list of releases."));
+        refuseFeed(QStringLiteral("it has no list of releases."));
 
     std::vector<UpdateFeedItem> items;
     const QJsonArray list = releases.toArray();
     for (int i = 0; i < list.size(); ++i) {
         if (!list.at(i).isObject())
-            refuse(QStringLiteral("release %1 is not an object.").arg(i + 1));
+            refuseFeed(QStringLiteral("release %1 is not an object.").arg(i + 1));
         items.push_back(readRelease(list.at(i).toObject(), i, feedAddress));
     }
     return items;

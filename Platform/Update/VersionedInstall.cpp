@@ -23,9 +23,9 @@ namespace tavirel {
 
 namespace {
 
-constexpr const char* logCategory = "Updater";
+constexpr const char* versionedInstallLog = "Updater";
 
-[[noreturn]] void diskFailure(const QString& what, int error)
+[[noreturn]] void installDiskFailure(const QString& what, int error)
 {
     throw UpdateError(UpdateError::Code::disk,
         QStringLiteral("The update could not be installed: %1: %2").arg(what, QString::fromLocal8Bit(std::strerror(error))).toStdString());
@@ -84,7 +84,7 @@ struct FolderStreamCloser {
 
 void warnNotRemoved(const QString& what, int error)
 {
-    Log::warning(logCategory, QStringLiteral("Could not remove %1: %2").arg(what, QString::fromLocal8Bit(std::strerror(error))));
+    Log::warning(versionedInstallLog, QStringLiteral("Could not remove %1: %2").arg(what, QString::fromLocal8Bit(std::strerror(error))));
 }
 
 // Removes every entry of the open folder `folder` that is not a folder, and answers the names of the
@@ -164,7 +164,7 @@ void VersionedInstall::resetStaging() const
 {
     removeTree(stagingFolder());
     if (::mkdir(QFile::encodeName(stagingFolder()).constData(), 0700) != 0)
-        diskFailure(stagingFolder(), errno);
+        installDiskFailure(stagingFolder(), errno);
 }
 
 void VersionedInstall::switchLink(const QString& link, const QString& target) const
@@ -173,11 +173,11 @@ void VersionedInstall::switchLink(const QString& link, const QString& target) co
     const QByteArray freshPath = QFile::encodeName(fresh);
     ::unlink(freshPath.constData());
     if (::symlink(QFile::encodeName(target).constData(), freshPath.constData()) != 0)
-        diskFailure(fresh, errno);
+        installDiskFailure(fresh, errno);
     if (::rename(freshPath.constData(), QFile::encodeName(link).constData()) != 0) {
         const int error = errno;
         ::unlink(freshPath.constData());
-        diskFailure(link, error);
+        installDiskFailure(link, error);
     }
 }
 
@@ -190,11 +190,11 @@ void VersionedInstall::install(const QString& preparedFolder, const std::string&
         throw UpdateError(UpdateError::Code::disk, "The update could not be installed: version " + version + " is already the current one.");
 
     if (::mkdir(QFile::encodeName(versionsFolder()).constData(), 0755) != 0 && errno != EEXIST)
-        diskFailure(versionsFolder(), errno);
+        installDiskFailure(versionsFolder(), errno);
     // A folder of that name is a leftover of an install that never switched to it.
     removeTree(destination);
     if (::rename(QFile::encodeName(preparedFolder).constData(), QFile::encodeName(destination).constData()) != 0)
-        diskFailure(destination, errno);
+        installDiskFailure(destination, errno);
 
     try {
         switchLink(currentLink(), QStringLiteral("versions/") + name);
@@ -208,7 +208,7 @@ void VersionedInstall::install(const QString& preparedFolder, const std::string&
             switchLink(previousLink(), *replaced);
         } catch (const UpdateError& error) {
             // The new release is in place; only the way back is missing.
-            Log::warning(logCategory, QString::fromStdString(error.localizedDescription()));
+            Log::warning(versionedInstallLog, QString::fromStdString(error.localizedDescription()));
         }
     }
 
@@ -234,7 +234,7 @@ void VersionedInstall::writeInstalledMarker(const std::string& version) const
 {
     QSaveFile file(prefix_ + QStringLiteral("/.installed-update"));
     if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray::fromStdString(version)) < 0 || !file.commit())
-        Log::warning(logCategory, QStringLiteral("Could not note the installed update: %1").arg(file.errorString()));
+        Log::warning(versionedInstallLog, QStringLiteral("Could not note the installed update: %1").arg(file.errorString()));
 }
 
 std::optional<std::string> VersionedInstall::takeInstalledMarker() const

@@ -20,7 +20,7 @@ struct ErrorTable {
     std::map<Display*, std::vector<xError>> errors;
 };
 
-ErrorTable& table()
+ErrorTable& errorTable()
 {
     static ErrorTable t;
     return t;
@@ -28,7 +28,7 @@ ErrorTable& table()
 
 int recordError(Display* display, xError* error, XExtCodes*, int* returnCode)
 {
-    auto& t = table();
+    auto& t = errorTable();
     std::lock_guard guard(t.lock);
     auto it = t.errors.find(display);
     if (it == t.errors.end())
@@ -47,7 +47,7 @@ std::unique_ptr<X11Connection> X11Connection::open(const QByteArray& displayName
     if (!display)
         return nullptr;
     {
-        auto& t = table();
+        auto& t = errorTable();
         std::lock_guard guard(t.lock);
         t.errors[display];
     }
@@ -66,7 +66,7 @@ X11Connection::X11Connection(Display* display) : display_(display) { }
 X11Connection::~X11Connection()
 {
     {
-        auto& t = table();
+        auto& t = errorTable();
         std::lock_guard guard(t.lock);
         t.errors.erase(display_);
     }
@@ -80,7 +80,7 @@ unsigned long X11Connection::nextRequest() const
 
 bool X11Connection::failedSince(unsigned long firstSerial, int majorCode)
 {
-    auto& t = table();
+    auto& t = errorTable();
     std::lock_guard guard(t.lock);
     auto& list = t.errors[display_];
     bool failed = false;
@@ -95,7 +95,7 @@ bool X11Connection::failedSince(unsigned long firstSerial, int majorCode)
 
 bool X11Connection::takeError()
 {
-    auto& t = table();
+    auto& t = errorTable();
     std::lock_guard guard(t.lock);
     auto& list = t.errors[display_];
     const bool any = !list.empty();

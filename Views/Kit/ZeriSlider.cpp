@@ -139,7 +139,7 @@ public:
     }
 };
 
-QAccessibleInterface* accessibleFactory(const QString& className, QObject* object)
+QAccessibleInterface* sliderAccessibleFactory(const QString& className, QObject* object)
 {
     if (className == QLatin1String("tavirel::ZeriSlider") && object && object->isWidgetType())
         return new ZeriSliderAccessible(static_cast<ZeriSlider*>(object));
@@ -157,7 +157,7 @@ ZeriSlider::ZeriSlider(double lower, double upper, double step, QWidget* parent)
     , thumb_(ZeriSliderModel::restingThumbDiameter, zeriUpdateOnFrame(this))
 {
     static const bool installed = [] {
-        QAccessible::installFactory(accessibleFactory);
+        QAccessible::installFactory(sliderAccessibleFactory);
         return true;
     }();
     (void)installed;

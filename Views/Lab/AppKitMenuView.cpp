@@ -38,7 +38,7 @@ QStringList titles()
 
 // The case at a chosen position of a list that shows allCases<E>() in order; nothing off the list.
 template <typename E>
-std::optional<E> caseAt(int index)
+std::optional<E> menuCaseAt(int index)
 {
     constexpr auto cases = allCases<E>();
     if (index < 0 || index >= int(cases.size()))
@@ -261,37 +261,37 @@ void AppKitMenuView::toggleClick()
 
 void AppKitMenuView::changePrimaryTarget()
 {
-    if (const auto target = caseAt<ControlTarget>(primaryTarget_->currentIndex()))
+    if (const auto target = menuCaseAt<ControlTarget>(primaryTarget_->currentIndex()))
         model_.setControlTarget(*target);
 }
 
 void AppKitMenuView::changeModifierKey()
 {
-    if (const auto key = caseAt<ModifierKey>(modifierKey_->currentIndex()))
+    if (const auto key = menuCaseAt<ModifierKey>(modifierKey_->currentIndex()))
         model_.setModifierKey(*key);
 }
 
 void AppKitMenuView::changeSecondaryTarget()
 {
-    if (const auto target = caseAt<ControlTarget>(secondaryTarget_->currentIndex()))
+    if (const auto target = menuCaseAt<ControlTarget>(secondaryTarget_->currentIndex()))
         model_.setModifierTarget(*target);
 }
 
 void AppKitMenuView::changeActivation()
 {
-    if (const auto activation = caseAt<ThreeFingerActivation>(activation_->currentIndex()))
+    if (const auto activation = menuCaseAt<ThreeFingerActivation>(activation_->currentIndex()))
         model_.setThreeFingerActivation(*activation);
 }
 
 void AppKitMenuView::changeClickAction()
 {
-    if (const auto action = caseAt<ThreeFingerAction>(clickAction_->currentIndex()))
+    if (const auto action = menuCaseAt<ThreeFingerAction>(clickAction_->currentIndex()))
         model_.setThreeFingerAction(*action);
 }
 
 void AppKitMenuView::changeSensitivity()
 {
-    if (const auto level = caseAt<SensitivityLevel>(sensitivity_->selectedSegment()))
+    if (const auto level = menuCaseAt<SensitivityLevel>(sensitivity_->selectedSegment()))
         model_.setSensitivity(*level);
     sensitivity_->update();
 }

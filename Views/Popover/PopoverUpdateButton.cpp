@@ -36,7 +36,7 @@ public:
     }
 };
 
-QAccessibleInterface* accessibleFactory(const QString& className, QObject* object)
+QAccessibleInterface* updateButtonAccessibleFactory(const QString& className, QObject* object)
 {
     if (className == QLatin1String("tavirel::PopoverUpdateButton") && object && object->isWidgetType())
         return new PopoverUpdateButtonAccessible(static_cast<PopoverUpdateButton*>(object));
@@ -49,7 +49,7 @@ PopoverUpdateButton::PopoverUpdateButton(QWidget* parent)
     : ZeriHoverButton({ }, { }, parent)
 {
     static const bool installed = [] {
-        QAccessible::installFactory(accessibleFactory);
+        QAccessible::installFactory(updateButtonAccessibleFactory);
         return true;
     }();
     (void)installed;

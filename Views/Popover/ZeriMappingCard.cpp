@@ -37,7 +37,7 @@ int indexOf(E value)
 }
 
 template <typename E>
-E caseAt(int index)
+E mappingCaseAt(int index)
 {
     return allCases<E>()[size_t(index)];
 }
@@ -108,7 +108,7 @@ ZeriMappingCard::ZeriMappingCard(TavirelModel& model, std::function<void()> onEd
     for (ModifierKey key : allCases<ModifierKey>())
         keys.push_back({ QString::fromStdString(displayLabel(key)), QString() });
     modifierKeyMenu_ = new ChoiceMenu(QStringLiteral("Modifier key"), keys,
-        [this](int i) { model_.setModifierKey(caseAt<ModifierKey>(i)); });
+        [this](int i) { model_.setModifierKey(mappingCaseAt<ModifierKey>(i)); });
     // 92 wide, or what its longest key name needs.
     modifierKeyMenu_->setMinimumWidth(92);
     modifierKeyMenu_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -128,14 +128,14 @@ ZeriMappingCard::ZeriMappingCard(TavirelModel& model, std::function<void()> onEd
     for (ThreeFingerActivation activation : allCases<ThreeFingerActivation>())
         activations.push_back({ ZeriMappingLayout::threeFingerGestureText(activation), QString() });
     activationMenu_ = new ChoiceMenu(QStringLiteral("Three-finger gesture"), activations,
-        [this](int i) { model_.setThreeFingerActivation(caseAt<ThreeFingerActivation>(i)); });
+        [this](int i) { model_.setThreeFingerActivation(mappingCaseAt<ThreeFingerActivation>(i)); });
     activationMenu_->setMinimumWidth(128);
     activationMenu_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     std::vector<ChoiceMenu::Item> clickActions;
     for (ThreeFingerAction action : allCases<ThreeFingerAction>())
         clickActions.push_back({ textFromUtf8(tavirel::title(action)), textFromUtf8(systemImageName(action)) });
     clickActionMenu_ = new ChoiceMenu(QStringLiteral("Click action"), clickActions,
-        [this](int i) { model_.setThreeFingerAction(caseAt<ThreeFingerAction>(i)); });
+        [this](int i) { model_.setThreeFingerAction(mappingCaseAt<ThreeFingerAction>(i)); });
     QWidget* click = makeGestureRow(QString(), threeFingerSwitch_, activationMenu_, clickActionMenu_);
 
     // The three-finger custom shortcut, with the reason a typed text was refused beneath it.
@@ -210,7 +210,7 @@ ChoiceMenu* ZeriMappingCard::makeTargetMenu(std::function<void(ControlTarget)> w
     for (ControlTarget target : allCases<ControlTarget>())
         items.push_back({ textFromUtf8(tavirel::title(target)), textFromUtf8(systemImageName(target)) });
     auto* menu = new ChoiceMenu(QStringLiteral("Action"), items,
-        [write = std::move(write)](int i) { write(caseAt<ControlTarget>(i)); });
+        [write = std::move(write)](int i) { write(mappingCaseAt<ControlTarget>(i)); });
     menu->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     return menu;
 }
@@ -260,11 +260,11 @@ QWidget* ZeriMappingCard::makeActionBlock(ActionBlock& block, bool modifier)
     column->setContentsMargins(20, 0, 40, 10);
     column->setSpacing(6);
     column->addWidget(makeActionRow(QStringLiteral("Rotate left"), block.left, block.leftShortcut, [this, modifier](int i) {
-        const ZeriAction action = caseAt<ZeriAction>(i);
+        const ZeriAction action = mappingCaseAt<ZeriAction>(i);
         modifier ? model_.setModifierLeftAction(action) : model_.setLeftAction(action);
     }));
     column->addWidget(makeActionRow(QStringLiteral("Rotate right"), block.right, block.rightShortcut, [this, modifier](int i) {
-        const ZeriAction action = caseAt<ZeriAction>(i);
+        const ZeriAction action = mappingCaseAt<ZeriAction>(i);
         modifier ? model_.setModifierRightAction(action) : model_.setRightAction(action);
     }));
     return box;

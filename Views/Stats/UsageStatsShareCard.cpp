@@ -15,7 +15,7 @@ namespace tavirel {
 
 namespace {
 
-QFont titleFont()
+QFont shareCardTitleFont()
 {
     return zeriSystemFont(UsageStatsShareCard::titleSize, QFont::Bold);
 }
@@ -25,7 +25,7 @@ QFont valueFont()
     return zeriSystemFont(UsageStatsShareCard::valueSize, QFont::Bold);
 }
 
-QFont labelFont()
+QFont shareCardLabelFont()
 {
     return zeriSystemFont(UsageStatsShareCard::labelSize, QFont::DemiBold);
 }
@@ -64,7 +64,7 @@ UsageStatsShareCard::Layout UsageStatsShareCard::layout()
 {
     Layout out;
     const double width = cardSize.width() - 2 * padding;
-    const double headerHeight = std::max(iconSide, lineHeight(titleFont()));
+    const double headerHeight = std::max(iconSide, lineHeight(shareCardTitleFont()));
     out.icon = QRectF(padding, padding + (headerHeight - iconSide) / 2, iconSide, iconSide);
     const double titleLeft = padding + iconSide + headerSpacing;
     out.title = QRectF(titleLeft, padding, padding + width - titleLeft, headerHeight);
@@ -72,7 +72,7 @@ UsageStatsShareCard::Layout UsageStatsShareCard::layout()
     const double panelTop = padding + headerHeight + sectionSpacing;
     const double panelWidth = (width - 2 * metricSpacing) / 3;
     const double panelHeight
-        = 2 * metricPadding + lineHeight(valueFont()) + metricInnerSpacing + lineHeight(labelFont());
+        = 2 * metricPadding + lineHeight(valueFont()) + metricInnerSpacing + lineHeight(shareCardLabelFont());
     for (size_t i = 0; i < out.panels.size(); ++i)
         out.panels[i] = QRectF(padding + double(i) * (panelWidth + metricSpacing), panelTop, panelWidth, panelHeight);
 
@@ -101,7 +101,7 @@ void UsageStatsShareCard::paint(QPainter& painter, const UsageStats& stats)
     painter.fillRect(whole, gradient);
 
     SymbolCatalog::applicationIcon().paint(&painter, at.icon.toRect(), Qt::AlignCenter);
-    drawLine(painter, at.title, title, titleFont(), Qt::white);
+    drawLine(painter, at.title, title, shareCardTitleFont(), Qt::white);
 
     const auto values = metrics(stats);
     const QColor labelColour = QColor::fromRgbF(1, 1, 1, 0.7f);
@@ -116,8 +116,8 @@ void UsageStatsShareCard::paint(QPainter& painter, const UsageStats& stats)
                  valueFont(), Qt::white);
         drawLine(painter,
                  QRectF(inside.left(), inside.top() + valueHeight + metricInnerSpacing, inside.width(),
-                        lineHeight(labelFont())),
-                 values[i].label, labelFont(), labelColour);
+                        lineHeight(shareCardLabelFont())),
+                 values[i].label, shareCardLabelFont(), labelColour);
     }
 
     drawLine(painter, at.footer, footerNote, footerFont(), Qt::white);

@@ -7,7 +7,7 @@
 
 using namespace tavirel;
 using Practice = OnboardingTourState::Practice;
-using S = OnboardingStep;
+using Step = OnboardingStep;
 using T = ControlTarget;
 
 namespace {
@@ -33,14 +33,14 @@ protected:
 
     OnboardingTourState make(OnboardingTourState::Start start)
     {
-        OnboardingTourState state(start, OnboardingHaptics(haptics), [this](S step) { stored.push_back(step); },
+        OnboardingTourState state(start, OnboardingHaptics(haptics), [this](Step step) { stored.push_back(step); },
                                   [this] { ++finished; });
         return state;
     }
     int successes() const { return haptics.count(HapticDetent::Strength::strong); }
 
     RecordingPerformer haptics;
-    std::vector<S> stored;
+    std::vector<Step> stored;
     int finished = 0;
 };
 
@@ -51,22 +51,22 @@ protected:
 TEST_F(OnboardingTourStateTest, AdjustmentsCountOnlyOnTheirOwnStep)
 {
     struct Row {
-        S step;
+        Step step;
         const char* target;
         bool viaModifier;
         T controlTarget, modifierTarget;
         int volumeProgress, modifierProgress;
     };
     const Row rows[] = {
-        { S::volume, "volume", false, T::volume, T::brightness, 3, 0 },
-        { S::volume, "brightness", false, T::brightness, T::brightness, 3, 0 },
-        { S::volume, "volume", true, T::volume, T::volume, 0, 0 },      // the modifier held
-        { S::volume, "brightness", false, T::volume, T::brightness, 0, 0 }, // not the main target
-        { S::modifier, "brightness", true, T::volume, T::brightness, 0, 3 },
-        { S::modifier, "volume", true, T::volume, T::brightness, 0, 0 },  // not the modifier target
-        { S::modifier, "brightness", false, T::brightness, T::brightness, 0, 0 }, // no modifier
-        { S::welcome, "volume", false, T::volume, T::brightness, 0, 0 },
-        { S::threeFinger, "brightness", true, T::volume, T::brightness, 0, 0 },
+        { Step::volume, "volume", false, T::volume, T::brightness, 3, 0 },
+        { Step::volume, "brightness", false, T::brightness, T::brightness, 3, 0 },
+        { Step::volume, "volume", true, T::volume, T::volume, 0, 0 },      // the modifier held
+        { Step::volume, "brightness", false, T::volume, T::brightness, 0, 0 }, // not the main target
+        { Step::modifier, "brightness", true, T::volume, T::brightness, 0, 3 },
+        { Step::modifier, "volume", true, T::volume, T::brightness, 0, 0 },  // not the modifier target
+        { Step::modifier, "brightness", false, T::brightness, T::brightness, 0, 0 }, // no modifier
+        { Step::welcome, "volume", false, T::volume, T::brightness, 0, 0 },
+        { Step::threeFinger, "brightness", true, T::volume, T::brightness, 0, 0 },
     };
     for (const Row& row : rows) {
         OnboardingTourState state = make({ row.step, false, false });
@@ -79,7 +79,7 @@ TEST_F(OnboardingTourStateTest, AdjustmentsCountOnlyOnTheirOwnStep)
 
 TEST_F(OnboardingTourStateTest, ThreeThreeTwoCompletesWithOneSuccessTap)
 {
-    OnboardingTourState state = make({ S::volume, false, false });
+    OnboardingTourState state = make({ Step::volume, false, false });
     std::vector<Practice> completed;
     state.setListener({ .practiceCompleted = [&](Practice p) { completed.push_back(p); } });
 
@@ -100,7 +100,7 @@ TEST_F(OnboardingTourStateTest, ThreeThreeTwoCompletesWithOneSuccessTap)
 // otherwise never gather eight points.
 TEST_F(OnboardingTourStateTest, TurningBackNeverTakesProgressAway)
 {
-    OnboardingTourState state = make({ S::modifier, false, false });
+    OnboardingTourState state = make({ Step::modifier, false, false });
     state.handleAdjustment(adjustment("brightness", true, 5), T::volume, T::brightness);
     state.handleAdjustment(adjustment("brightness", true, -5), T::volume, T::brightness);
     EXPECT_EQ(state.modifierProgress(), 5);
@@ -110,7 +110,7 @@ TEST_F(OnboardingTourStateTest, TurningBackNeverTakesProgressAway)
 
 TEST_F(OnboardingTourStateTest, DialTicksCountOnlyOnTheZeriPageWithTheActionsTarget)
 {
-    OnboardingTourState state = make({ S::volume, false, false });
+    OnboardingTourState state = make({ Step::volume, false, false });
     const QVariantMap tick { { "percentDelta", 10 } };
     state.handleDialTick(tick, T::volume);
     EXPECT_EQ(state.volumeProgress(), 0);
@@ -122,19 +122,19 @@ TEST_F(OnboardingTourStateTest, DialTicksCountOnlyOnTheZeriPageWithTheActionsTar
     EXPECT_EQ(state.volumeProgress(), 10);
     EXPECT_EQ(successes(), 1);
 
-    OnboardingTourState modifierPage = make({ S::modifier, false, false });
+    OnboardingTourState modifierPage = make({ Step::modifier, false, false });
     modifierPage.handleDialTick(tick, T::actions);
     EXPECT_EQ(modifierPage.volumeProgress(), 0);
 }
 
 TEST_F(OnboardingTourStateTest, EveryPlayPauseOnTheThreeFingerPagePlaysSuccess)
 {
-    OnboardingTourState elsewhere = make({ S::modifier, false, false });
+    OnboardingTourState elsewhere = make({ Step::modifier, false, false });
     elsewhere.handlePlayPause();
     EXPECT_FALSE(elsewhere.threeFingerComplete());
     EXPECT_EQ(successes(), 0);
 
-    OnboardingTourState state = make({ S::threeFinger, false, false });
+    OnboardingTourState state = make({ Step::threeFinger, false, false });
     state.handlePlayPause();
     state.handlePlayPause();
     EXPECT_TRUE(state.threeFingerComplete());
@@ -144,7 +144,7 @@ TEST_F(OnboardingTourStateTest, EveryPlayPauseOnTheThreeFingerPagePlaysSuccess)
 // Dropped: no known target text, no Bool "viaModifier"; a missing or non-integer delta is 0.
 TEST_F(OnboardingTourStateTest, MalformedNotificationsAreDropped)
 {
-    OnboardingTourState state = make({ S::volume, false, false });
+    OnboardingTourState state = make({ Step::volume, false, false });
     const QVariantMap dropped[] = {
         { { "viaModifier", false }, { "percentDelta", 9 } },
         { { "target", 1 }, { "viaModifier", false }, { "percentDelta", 9 } },
@@ -175,7 +175,7 @@ TEST_F(OnboardingTourStateTest, MalformedNotificationsAreDropped)
 
 TEST_F(OnboardingTourStateTest, SettingChangesResetTheirPracticeOutsideDemoMode)
 {
-    OnboardingTourState state = make({ S::modifier, false, false });
+    OnboardingTourState state = make({ Step::modifier, false, false });
     state.handleAdjustment(adjustment("brightness", true, 9), T::volume, T::brightness);
     state.completePractice(Practice::threeFinger);
     state.completePractice(Practice::volume);
@@ -199,20 +199,20 @@ TEST_F(OnboardingTourStateTest, SettingChangesResetTheirPracticeOutsideDemoMode)
 
 TEST_F(OnboardingTourStateTest, DemoModeCompletesOnlyThePracticeOfTheStartStep)
 {
-    for (S start : allCases<OnboardingStep>()) {
+    for (Step start : allCases<OnboardingStep>()) {
         OnboardingTourState state = make({ start, false, true });
-        EXPECT_EQ(state.volumeComplete(), start == S::volume);
-        EXPECT_EQ(state.modifierComplete(), start == S::modifier);
-        EXPECT_EQ(state.threeFingerComplete(), start == S::threeFinger);
+        EXPECT_EQ(state.volumeComplete(), start == Step::volume);
+        EXPECT_EQ(state.modifierComplete(), start == Step::modifier);
+        EXPECT_EQ(state.threeFingerComplete(), start == Step::threeFinger);
     }
     EXPECT_EQ(successes(), 0);
 }
 
 TEST_F(OnboardingTourStateTest, NavigationStoresTheStepUnlessOverriddenAndTapsOnEveryMove)
 {
-    OnboardingTourState state = make({ S::welcome, false, false });
-    std::vector<std::pair<S, double>> moves;
-    state.setListener({ .stepChanged = [&](S step, double direction) { moves.emplace_back(step, direction); } });
+    OnboardingTourState state = make({ Step::welcome, false, false });
+    std::vector<std::pair<Step, double>> moves;
+    state.setListener({ .stepChanged = [&](Step step, double direction) { moves.emplace_back(step, direction); } });
 
     state.back(); // nothing before the first step: nothing stored, no tap
     EXPECT_TRUE(stored.empty());
@@ -220,34 +220,34 @@ TEST_F(OnboardingTourStateTest, NavigationStoresTheStepUnlessOverriddenAndTapsOn
     state.advance();
     state.skipTour();
     state.back();
-    EXPECT_EQ(stored, (std::vector<S> { S::volume, S::complete, S::threeFinger }));
-    EXPECT_EQ(moves, (std::vector<std::pair<S, double>> { { S::volume, 1 }, { S::complete, 1 }, { S::threeFinger, -1 } }));
+    EXPECT_EQ(stored, (std::vector<Step> { Step::volume, Step::complete, Step::threeFinger }));
+    EXPECT_EQ(moves, (std::vector<std::pair<Step, double>> { { Step::volume, 1 }, { Step::complete, 1 }, { Step::threeFinger, -1 } }));
     EXPECT_EQ(haptics.count(HapticDetent::Strength::subtle), 3);
     state.advance();
     EXPECT_EQ(finished, 0);
     state.advance(); // past the last step
     EXPECT_EQ(finished, 1);
-    EXPECT_EQ(state.step(), S::complete);
+    EXPECT_EQ(state.step(), Step::complete);
 
-    OnboardingTourState overridden = make({ S::modifier, true, false });
+    OnboardingTourState overridden = make({ Step::modifier, true, false });
     stored.clear();
     overridden.advance();
     overridden.back();
     EXPECT_TRUE(stored.empty());
-    EXPECT_EQ(overridden.step(), S::modifier);
+    EXPECT_EQ(overridden.step(), Step::modifier);
 }
 
 TEST_F(OnboardingTourStateTest, StartComesFromTheEnvironmentOrTheStoredStep)
 {
     unsetenv("TAVIREL_UI_LAB_ONBOARDING_STEP");
     setenv("TAVIREL_ONBOARDING_STEP", "3", 1);
-    auto start = OnboardingTourState::Start::fromEnvironment(S::threeFinger);
-    EXPECT_EQ(start.step, S::modifier);
+    auto start = OnboardingTourState::Start::fromEnvironment(Step::threeFinger);
+    EXPECT_EQ(start.step, Step::modifier);
     EXPECT_TRUE(start.overridden);
     setenv("TAVIREL_ONBOARDING_STEP", "9", 1);
     setenv("TAVIREL_ONBOARDING_DEMO", "1", 1);
-    start = OnboardingTourState::Start::fromEnvironment(S::threeFinger);
-    EXPECT_EQ(start.step, S::threeFinger);
+    start = OnboardingTourState::Start::fromEnvironment(Step::threeFinger);
+    EXPECT_EQ(start.step, Step::threeFinger);
     EXPECT_FALSE(start.overridden);
     EXPECT_TRUE(start.demo);
     unsetenv("TAVIREL_ONBOARDING_STEP");

@@ -1,7 +1,7 @@
 #include "Platform/Input/X11ClickTap.h"
 
+#include "support/Xdotool.h"
 
-#include <QProcess>
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -14,13 +14,9 @@
 #include <vector>
 
 using namespace tavirel;
+using tavirel::test::xdotool;
 
 namespace {
-
-bool xdotool(const QStringList& arguments)
-{
-    return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
-}
 
 // A plain client window under the pointer that records the button events it receives.
 class TargetWindow {

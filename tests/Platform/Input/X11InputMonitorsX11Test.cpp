@@ -1,9 +1,9 @@
 #include "Platform/Input/X11InputMonitors.h"
 
 #include "support/PollUntil.h"
+#include "support/Xdotool.h"
 
 #include <QMouseEvent>
-#include <QProcess>
 #include <QWidget>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -14,14 +14,10 @@
 #include <vector>
 
 using namespace tavirel;
+using tavirel::test::xdotool;
 using tavirel::test::pollUntil;
 
 namespace {
-
-bool xdotool(const QStringList& arguments)
-{
-    return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
-}
 
 // Whether the X server's keymap has both brightness keys (xdotool would otherwise map them for a
 // moment only, and the monitors could read the key symbol after the mapping was undone).

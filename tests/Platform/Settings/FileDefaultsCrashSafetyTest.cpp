@@ -50,7 +50,7 @@ QByteArray blobOf(int64_t step)
     }
 }
 
-QStringList filesIn(const QString& folder, const QString& pattern)
+QStringList filesMatching(const QString& folder, const QString& pattern)
 {
     return QDir(folder).entryList({ pattern }, QDir::Files | QDir::Hidden);
 }
@@ -94,7 +94,7 @@ TEST(FileDefaultsCrashSafety, KilledWhileWritingTheFileHoldsAWholeEarlierState)
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ::close(progress[0]);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-        leftovers += int(filesIn(dir.path(), "suite.json.tmp-*").size());
+        leftovers += int(filesMatching(dir.path(), "suite.json.tmp-*").size());
 
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -110,8 +110,8 @@ TEST(FileDefaultsCrashSafety, KilledWhileWritingTheFileHoldsAWholeEarlierState)
         EXPECT_TRUE(*blob == blobOf(step) || *blob == blobOf(step + 1)) << "step " << step;
         EXPECT_GE(step, lastStep);
         lastStep = step;
-        EXPECT_TRUE(filesIn(dir.path(), "suite.json.corrupt-*").isEmpty());
-        EXPECT_TRUE(filesIn(dir.path(), "suite.json.tmp-*").isEmpty());
+        EXPECT_TRUE(filesMatching(dir.path(), "suite.json.corrupt-*").isEmpty());
+        EXPECT_TRUE(filesMatching(dir.path(), "suite.json.tmp-*").isEmpty());
     }
     RecordProperty("temporaryFilesLeftByKills", leftovers);
     std::printf("%d of %d kills left a temporary file behind; %lld steps written\n", leftovers, kills,
