@@ -17,7 +17,7 @@ struct GestureSettingDefaults {
     static constexpr SensitivityLevel sensitivity = SensitivityLevel::medium;
     static constexpr ControlTarget controlTarget = ControlTarget::volume;
     static constexpr bool modifierEnabled = true;
-    static constexpr ModifierKey modifierKey = ModifierKey::option;
+    static constexpr ModifierKey modifierKey = ModifierKey::alt;
     static constexpr ControlTarget modifierTarget = ControlTarget::brightness;
     static constexpr ZeriAction leftAction = ZeriAction::arrowLeft;
     static constexpr ZeriAction rightAction = ZeriAction::arrowRight;

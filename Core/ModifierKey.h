@@ -9,15 +9,15 @@
 
 namespace tavirel {
 
-// The key that, held during a rotation, moves it to the modifier target. The cases keep the stored
-// names earlier builds wrote, so a settings file reads back as the same key; what each stands for on
-// a PC keyboard is its title: `control` is Ctrl, `option` Alt, `command` the Super key.
-enum class ModifierKey { shift, control, option, command };
+// The key that, held during a rotation, moves it to the modifier target, named after the key of a PC
+// keyboard. The stored names stay those that earlier builds wrote ("control" for Ctrl, "option" for Alt,
+// "command" for Super), so a settings file reads back as the same key.
+enum class ModifierKey { shift, ctrl, alt, super };
 
 template <>
 constexpr auto allCases<ModifierKey>()
 {
-    return std::array { ModifierKey::shift, ModifierKey::control, ModifierKey::option, ModifierKey::command };
+    return std::array { ModifierKey::shift, ModifierKey::ctrl, ModifierKey::alt, ModifierKey::super };
 }
 
 namespace detail {

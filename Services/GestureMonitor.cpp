@@ -73,11 +73,11 @@ uint64_t GestureMonitor::eventFlag(ModifierKey key)
     switch (key) {
     case ModifierKey::shift:
         return ModifierFlag::shift;
-    case ModifierKey::control:
+    case ModifierKey::ctrl:
         return ModifierFlag::ctrl;
-    case ModifierKey::option:
+    case ModifierKey::alt:
         return ModifierFlag::alt;
-    case ModifierKey::command:
+    case ModifierKey::super:
         return ModifierFlag::super;
     }
     return 0;

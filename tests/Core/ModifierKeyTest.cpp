@@ -13,9 +13,9 @@ TEST(ModifierKey, ShowsPcKeyNamesUnderTheEarlierStoredNames)
         const char* shown;
     } cases[] = {
         { ModifierKey::shift, "shift", "Shift" },
-        { ModifierKey::control, "control", "Ctrl" },
-        { ModifierKey::option, "option", "Alt" },
-        { ModifierKey::command, "command", "Super" },
+        { ModifierKey::ctrl, "control", "Ctrl" },
+        { ModifierKey::alt, "option", "Alt" },
+        { ModifierKey::super, "command", "Super" },
     };
     for (const auto& c : cases) {
         EXPECT_EQ(storedName(c.key), c.stored);

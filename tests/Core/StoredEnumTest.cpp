@@ -94,7 +94,7 @@ TEST(StoredEnumOrder, CasesComeInMenuOrder)
     EXPECT_EQ(allCases<ControlTarget>(),
         (std::array { ControlTarget::volume, ControlTarget::brightness, ControlTarget::actions }));
     EXPECT_EQ(allCases<ModifierKey>(),
-        (std::array { ModifierKey::shift, ModifierKey::control, ModifierKey::option, ModifierKey::command }));
+        (std::array { ModifierKey::shift, ModifierKey::ctrl, ModifierKey::alt, ModifierKey::super }));
     EXPECT_EQ(allCases<HUDAppearanceMode>(),
         (std::array { HUDAppearanceMode::clearLiquidGlass, HUDAppearanceMode::frostedGlass, HUDAppearanceMode::solid }));
     EXPECT_EQ(allCases<ThreeFingerActivation>(), (std::array { ThreeFingerActivation::click, ThreeFingerActivation::tap }));

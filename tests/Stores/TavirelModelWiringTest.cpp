@@ -297,7 +297,7 @@ TEST(TavirelModelWiring, OnceTheModelIsGoneProvidersAnswerTheirFallbacksAndHandl
     model.setPlayPauseEnabled(true);
     model.setSensitivity(SensitivityLevel::high);
     model.setControlTarget(ControlTarget::actions);
-    model.setModifierKey(ModifierKey::command);
+    model.setModifierKey(ModifierKey::super);
     model.setModifierTarget(ControlTarget::volume);
     model.setLeftAction(ZeriAction::pageUp);
     model.setRightAction(ZeriAction::pageDown);
@@ -317,7 +317,7 @@ TEST(TavirelModelWiring, OnceTheModelIsGoneProvidersAnswerTheirFallbacksAndHandl
     EXPECT_EQ(monitor->sensitivity(), SensitivityLevel::medium);
     EXPECT_EQ(monitor->controlTarget(), ControlTarget::volume);
     EXPECT_FALSE(monitor->modifierEnabled());
-    EXPECT_EQ(monitor->modifierKey(), ModifierKey::option);
+    EXPECT_EQ(monitor->modifierKey(), ModifierKey::alt);
     EXPECT_EQ(monitor->modifierTarget(), ControlTarget::brightness);
     EXPECT_EQ(monitor->leftAction(), ZeriAction::arrowLeft);
     EXPECT_EQ(monitor->rightAction(), ZeriAction::arrowRight);

@@ -111,7 +111,7 @@ TEST_F(AppKitMenuViewTest, EachControlWritesItsSettingAtOnce)
         std::function<bool()> took;
     } popups[] = {
         { view->primaryTarget(), 2, [&] { return model->controlTarget() == ControlTarget::actions; } },
-        { view->modifierKey(), 3, [&] { return model->modifierKey() == ModifierKey::command; } },
+        { view->modifierKey(), 3, [&] { return model->modifierKey() == ModifierKey::super; } },
         { view->secondaryTarget(), 0, [&] { return model->modifierTarget() == ControlTarget::volume; } },
         { view->clickAction(), 5, [&] { return model->threeFingerAction() == ThreeFingerAction::customShortcut; } },
     };

@@ -195,16 +195,16 @@ TEST_F(OnboardingKitTest, ButtonsKeepTheirMinimumWidthsAndAWaitingPrimaryIsDimme
 
 TEST_F(OnboardingKitTest, KeycapIsReplacedOnlyByAnotherKey)
 {
-    ModifierKeycap keycap(ModifierKey::option);
-    EXPECT_EQ(ModifierKeycap::accessibilityLabel(ModifierKey::option), "Alt modifier key");
-    keycap.setKey(ModifierKey::option);
+    ModifierKeycap keycap(ModifierKey::alt);
+    EXPECT_EQ(ModifierKeycap::accessibilityLabel(ModifierKey::alt), "Alt modifier key");
+    keycap.setKey(ModifierKey::alt);
     EXPECT_FALSE(keycap.leavingKey()) << "the same key plays no transition";
-    keycap.setKey(ModifierKey::command);
-    EXPECT_EQ(keycap.leavingKey(), ModifierKey::option);
+    keycap.setKey(ModifierKey::super);
+    EXPECT_EQ(keycap.leavingKey(), ModifierKey::alt);
     EXPECT_EQ(keycap.replacementProgress(), 0.0);
     scheduler.advance(1.0);
     EXPECT_FALSE(keycap.leavingKey());
-    EXPECT_EQ(keycap.key(), ModifierKey::command);
+    EXPECT_EQ(keycap.key(), ModifierKey::super);
 
     EXPECT_EQ(OnboardingSuccessLabel::symbol(false), "circle.dotted");
     EXPECT_EQ(OnboardingSuccessLabel::symbol(true), "checkmark.circle.fill");

@@ -226,13 +226,13 @@ TEST_F(OnboardingViewTest, OnlyARealChangeOfTheModifierSettingsRestartsItsPracti
 
     model().setModifierTarget(model().modifierTarget()); // written back unchanged, as the page does on show
     EXPECT_TRUE(modifier->isComplete());
-    model().setModifierKey(ModifierKey::command);
+    model().setModifierKey(ModifierKey::super);
     settle();
     EXPECT_FALSE(modifier->isComplete());
     EXPECT_EQ(modifier->statusLabel()->text(), "Hold Super, then rotate");
     EXPECT_TRUE(modifier->skipButton()->isVisibleTo(modifier));
     EXPECT_FALSE(modifier->navigation()->isPrimaryEnabled());
-    EXPECT_EQ(modifier->keycap().key(), ModifierKey::command);
+    EXPECT_EQ(modifier->keycap().key(), ModifierKey::super);
 
     setenv("TAVIREL_ONBOARDING_DEMO", "1", 1);
     modifier->skipButton()->click();
