@@ -552,8 +552,10 @@ TEST_F(OnboardingViewTest, TabWalksAStepInReadingOrderWithAFocusRing)
 
 // What the window shows after "Continue without testing" is what a full repaint draws: no sliver of the
 // old status line stays behind. (A partial repaint may round the backdrop's gradients a level apart.)
+// With no touchpad connected the old line is the long one, so it is wider than the label becomes.
 TEST_F(OnboardingViewTest, SkippingThePracticeLeavesNoStalePixels)
 {
+    rig.privacy->touchpadWithoutAccess = TouchpadAccess::noTouchpad;
     const auto differs = [](QRgb a, QRgb b) {
         return std::abs(qRed(a) - qRed(b)) > 24 || std::abs(qGreen(a) - qGreen(b)) > 24 || std::abs(qBlue(a) - qBlue(b)) > 24;
     };
@@ -565,7 +567,9 @@ TEST_F(OnboardingViewTest, SkippingThePracticeLeavesNoStalePixels)
             view->repaint();
             auto* practice = qobject_cast<OnboardingPracticePage*>(view->currentPage());
             ASSERT_NE(practice, nullptr);
+            ASSERT_EQ(practice->statusLabel()->text(), OnboardingPracticePage::noTouchpadText);
             practice->skipButton()->click();
+            ASSERT_EQ(practice->statusLabel()->text(), OnboardingPracticePage::skippedText);
             // Frame by frame, as the screen shows the change.
             for (int frame = 0; frame < 90; ++frame) {
                 scheduler.advance(1.0 / 60.0);
