@@ -5,7 +5,9 @@
 //
 // Then the processor's share while each step sits still on screen for 5 s, on the real clock with its
 // animations running (the hint tile's swing, the glows): user and system time of the whole process over
-// wall time. Goal: at most 15 % of one core on every step, at scale 1 and 2.
+// wall time. Goal: at most 10 % of one core on every step, at scale 1 and 2, measured on a quiet machine
+// with the program pinned to one core (taskset -c N): Qt spreads large fills over its own threads, and
+// their hand-overs cost more when they land on other cores.
 #include "Platform/Appearance/AccessibilityOptions.h"
 #include "Platform/Appearance/MemoryAccessibilityOptions.h"
 #include "Platform/Appearance/SymbolCatalog.h"
@@ -64,7 +66,7 @@ void runFor(double seconds)
 }
 
 constexpr double stillSeconds = 5.0;
-constexpr double stillGoalPercent = 15.0;
+constexpr double stillGoalPercent = 10.0;
 
 // Each step on screen, still, for 5 s with the real clock driving its animations: the share of one core.
 void measureStillSteps(const OnboardingPictures& pictures)

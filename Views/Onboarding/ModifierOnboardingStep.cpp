@@ -61,7 +61,7 @@ ModifierOnboardingStep::ModifierOnboardingStep(TavirelModel& model, bool complet
     keycap_ = std::make_unique<ModifierKeycap>(model.modifierKey());
     auto* stage = new OnboardingStage(hero_->boxSize());
     stage->addLayer(hero_.get());
-    stage->addLayer(dial_.get(), QPointF(0, -20));
+    stage->cacheLayer(stage->addLayer(dial_.get(), QPointF(0, -20)));
     stage->addLayer(beam_.get(), QPointF(205, -18));
     stage->addLayer(keycap_.get(), QPointF(290, -12));
 

@@ -2,6 +2,9 @@
 
 #include <QPainter>
 #include <QStringList>
+#include <QTransform>
+
+#include <cmath>
 
 namespace tavirel {
 
@@ -15,13 +18,20 @@ int OnboardingStage::addLayer(OnboardingDrawable* drawable, QPointF offset)
 {
     const int index = static_cast<int>(layers_.size());
     layers_.push_back({ drawable, offset, 1, 1 });
+    pictures_.emplace_back();
     drawable->setOnChange([this, index] { layerChanged(index); });
     updateAccessibleName();
     return index;
 }
 
+void OnboardingStage::cacheLayer(int index)
+{
+    pictures_.at(static_cast<size_t>(index)).wanted = true;
+}
+
 void OnboardingStage::layerChanged(int index)
 {
+    pictures_.at(static_cast<size_t>(index)).image = QImage();
     OnboardingOverhang::requestRepaint(this, layerBounds(layer(index)));
     updateAccessibleName();
 }
@@ -72,7 +82,8 @@ QRectF OnboardingStage::overhangRect() const
 
 void OnboardingStage::paintOverhang(QPainter& painter)
 {
-    for (const Layer& l : layers_) {
+    for (size_t i = 0; i < layers_.size(); ++i) {
+        const Layer& l = layers_[i];
         if (l.opacity <= 0 || l.scale <= 0)
             continue;
         const QRectF box = boxOf(l);
@@ -81,9 +92,49 @@ void OnboardingStage::paintOverhang(QPainter& painter)
         painter.translate(box.center());
         painter.scale(l.scale, l.scale);
         painter.translate(-box.width() / 2, -box.height() / 2);
-        l.drawable->paint(painter);
+        if (pictures_[i].wanted && l.scale == 1 && painter.deviceTransform().type() <= QTransform::TxScale)
+            paintCached(painter, l, pictures_[i]);
+        else
+            l.drawable->paint(painter);
         painter.restore();
     }
+}
+
+void OnboardingStage::paintCached(QPainter& painter, const Layer& layer, LayerPicture& picture)
+{
+    // The picture covers the layer's bounds in whole device pixels; the fraction of a pixel where the
+    // layer starts is drawn into it, so that copying it needs no resampling.
+    const QTransform device = painter.deviceTransform();
+    const QRectF onDevice = device.mapRect(layer.drawable->paintBounds());
+    const QPoint origin(static_cast<int>(std::floor(onDevice.left())), static_cast<int>(std::floor(onDevice.top())));
+    const QTransform under = device * QTransform::fromTranslate(-origin.x(), -origin.y());
+    const auto same = [](const QTransform& a, const QTransform& b) {
+        return std::abs(a.m11() - b.m11()) < 1e-9 && std::abs(a.m22() - b.m22()) < 1e-9 && std::abs(a.dx() - b.dx()) < 1e-6
+            && std::abs(a.dy() - b.dy()) < 1e-6;
+    };
+    if (picture.image.isNull() || !same(picture.drawnUnder, under)) {
+        const QSize pixels(static_cast<int>(std::ceil(onDevice.right())) - origin.x(),
+                           static_cast<int>(std::ceil(onDevice.bottom())) - origin.y());
+        if (pixels.isEmpty())
+            return;
+        // Drawn for the device's own pixel ratio, which picks the resolution of symbols and pictures,
+        // then copied pixel for pixel.
+        const qreal deviceRatio = painter.device()->devicePixelRatioF();
+        picture.image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        picture.image.setDevicePixelRatio(deviceRatio);
+        picture.image.fill(Qt::transparent);
+        QPainter p(&picture.image);
+        p.setRenderHints(painter.renderHints());
+        p.setTransform(under * QTransform::fromScale(1 / deviceRatio, 1 / deviceRatio));
+        layer.drawable->paint(p);
+        p.end();
+        picture.image.setDevicePixelRatio(1);
+        picture.drawnUnder = under;
+    }
+    // From the painter's coordinates to whole device pixels at the picture's corner.
+    painter.setWorldTransform(QTransform::fromTranslate(origin.x(), origin.y()) * device.inverted() * painter.worldTransform());
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(QPointF(0, 0), picture.image);
 }
 
 } // namespace tavirel

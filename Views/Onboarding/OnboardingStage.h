@@ -3,7 +3,9 @@
 #include "Views/Onboarding/OnboardingDrawable.h"
 #include "Views/Onboarding/OnboardingOverhang.h"
 
+#include <QImage>
 #include <QPointF>
+#include <QTransform>
 #include <QWidget>
 
 #include <vector>
@@ -29,6 +31,11 @@ public:
 
     // Adds a layer in front of the others; returns its index.
     int addLayer(OnboardingDrawable* drawable, QPointF offset = { });
+    // A layer that changes seldom (a dial between level changes) is drawn into an image once and copied
+    // from there while a layer next to it moves: a swinging neighbour repaints part of it many times a
+    // second. Copied pixel for pixel, so it looks as if drawn straight; drawn straight while it is
+    // scaled, turned or sheared.
+    void cacheLayer(int index);
     Layer& layer(int index) { return layers_.at(static_cast<size_t>(index)); }
     const Layer& layer(int index) const { return layers_.at(static_cast<size_t>(index)); }
     // After changing a layer's opacity or scale.
@@ -44,12 +51,22 @@ public:
     QRectF layerBox(int index) const;
 
 private:
+    // A cached layer's picture, in device pixels, and the device transform it was drawn under (less the
+    // whole pixels of its place).
+    struct LayerPicture {
+        bool wanted = false;
+        QImage image;
+        QTransform drawnUnder;
+    };
+
+    void paintCached(QPainter& painter, const Layer& layer, LayerPicture& picture);
     void updateAccessibleName();
     QRectF boxOf(const Layer& layer) const;
     QRectF layerBounds(const Layer& layer) const;
 
     QSizeF size_;
     std::vector<Layer> layers_;
+    std::vector<LayerPicture> pictures_;
 };
 
 } // namespace tavirel

@@ -22,12 +22,21 @@ constexpr double pointerDiameter = 11;
 constexpr double symbolPointSize = 27;
 constexpr double numberPointSize = 36;
 constexpr double labelSpacing = 5;
+// A note in place of the number ("No sound output") is set smaller than the number, and smaller still
+// when even then it would not fit in this much of the width inside the ring.
+constexpr double notePixelSize = 20;
+constexpr double noteRoom = 0.8 * (ringSize.width() - ringWidth);
 
-
-
-QFont numberFont()
+// The font of the text under the symbol: the number's, or the note's when there is one.
+QFont dialCentreFont(const QString& note)
 {
-    return zeriSystemFont(numberPointSize, QFont::DemiBold);
+    if (note.isEmpty())
+        return zeriSystemFont(numberPointSize, QFont::DemiBold);
+    QFont font = zeriSystemFont(notePixelSize, QFont::DemiBold);
+    const double width = QFontMetricsF(font).horizontalAdvance(note);
+    if (width > noteRoom)
+        font.setPixelSize(std::max(1, static_cast<int>(std::floor(notePixelSize * noteRoom / width))));
+    return font;
 }
 
 // A symbol drawn in the system font at `pointSize` fills about this square.
@@ -166,9 +175,7 @@ void OnboardingTiltedDialHUD::paint(QPainter& painter)
     painter.fillPath(dot, Qt::white);
 
     // Centre label: the symbol above the number, with a soft shadow under both.
-    QFont font = numberFont();
-    if (!unavailableText_.isEmpty())
-        font.setPointSizeF(font.pointSizeF() * 0.4);
+    const QFont font = dialCentreFont(unavailableText_);
     const QFontMetricsF metrics(font);
     const QString text = unavailableText_.isEmpty() ? percentageText(percentage_) : unavailableText_;
     const double side = symbolSide(symbolPointSize);

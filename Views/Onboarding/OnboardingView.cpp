@@ -525,6 +525,10 @@ void OnboardingView::keyPressEvent(QKeyEvent* event)
 
 void OnboardingView::drawBackground(QPainter* painter, const QRectF& rect)
 {
+    // Where the canvas lies, its opaque backdrop covers everything: a repaint inside it (a swinging
+    // tile's) needs no backing under it.
+    if (canvas_->mapToScene(canvas_->shape()).contains(rect))
+        return;
     // The window is black; in its rounded form its corners are left clear.
     painter->save();
     painter->setCompositionMode(QPainter::CompositionMode_Source);

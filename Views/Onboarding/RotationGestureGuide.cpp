@@ -7,7 +7,9 @@
 #include "Views/Kit/ZeriAnimation.h"
 
 #include <QPainter>
+#include <QTransform>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tavirel {
@@ -15,6 +17,13 @@ namespace tavirel {
 namespace {
 
 constexpr double guideSymbolPointSize = 54;
+
+// The tile at rest about its centre.
+QRectF guideTileAboutCentre()
+{
+    return { -RotationGestureGuide::side / 2, -RotationGestureGuide::side / 2, RotationGestureGuide::side,
+             RotationGestureGuide::side };
+}
 
 
 } // namespace
@@ -77,11 +86,15 @@ RotationGestureGuide::Pose RotationGestureGuide::currentPose() const
 
 QRectF RotationGestureGuide::paintBounds() const
 {
-    // The tile turned by 5° and grown by 2.5 %, with its shadow below and its glow around.
-    const double grown = side * 1.025 * (std::cos(5 * M_PI / 180) + std::sin(5 * M_PI / 180));
-    const double reach = OnboardingShadow::reach(18) + 9;
-    const double half = grown / 2 + reach;
-    return QRectF(side / 2 - half, side / 2 - half, 2 * half, 2 * half);
+    // The finished picture (tile, shadow below, glow around) turned by up to 5° either way and grown by
+    // 2.5 %; between those turns it reaches less far.
+    QRectF all;
+    for (const double angle : { -5.0, 5.0 }) {
+        QTransform swing;
+        swing.translate(side / 2, side / 2).rotate(angle).scale(1.025, 1.025);
+        all |= swing.mapRect(pictureArea());
+    }
+    return all.adjusted(-1, -1, 1, 1);
 }
 
 void RotationGestureGuide::paintTile(QPainter& painter, const QRectF& tile)
@@ -103,50 +116,73 @@ void RotationGestureGuide::paintTile(QPainter& painter, const QRectF& tile)
     painter.drawPath(shape);
 }
 
-void RotationGestureGuide::paint(QPainter& painter)
+void RotationGestureGuide::makePictures(qreal ratio)
 {
-    const Pose now = currentPose();
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.translate(side / 2, side / 2);
-    painter.rotate(now.angle);
-    painter.scale(now.scale, now.scale);
-    const QRectF tile(-side / 2, -side / 2, side, side);
+    const QRectF tile = guideTileAboutCentre();
     const QPainterPath shape = zeriContinuousRoundedRect(tile, cornerRadius);
-
-    // The glow moves between its two states; blending the two ready-made glows saves blurring a new
-    // one on every frame.
-    const double active = (now.glowRadius - 9) / (18 - 9);
-    const double opacity = painter.opacity();
-    painter.setOpacity(opacity * (1 - active));
-    restingGlow_.paint(painter, shape);
-    painter.setOpacity(opacity * active);
-    activeGlow_.paint(painter, shape);
-    painter.setOpacity(opacity);
-
-    // The tile itself (its drop shadow, its picture cut to the rounded shape and its outline) is drawn
-    // once into an image and only turned and scaled on each frame of the swing: cutting the picture
-    // to a curved shape anew on every frame costs far more than moving a finished image.
-    const qreal ratio = OnboardingPaintCache::pixelRatio(painter);
-    const double reach = OnboardingShadow::reach(dropShadow_.radius());
-    const QRectF area = tile.adjusted(-reach, -reach, reach, reach).translated(dropShadow_.offset()).united(tile.adjusted(-1, -1, 1, 1));
-    if (tileImage_.isNull() || !OnboardingShadow::servesRatio(tileImageRatio_, ratio)) {
-        QImage image(QSize(int(std::ceil(area.width() * ratio)), int(std::ceil(area.height() * ratio))),
-                     QImage::Format_ARGB32_Premultiplied);
+    const QRectF area = pictureArea();
+    const QSize pixels(static_cast<int>(std::ceil(area.width() * ratio)), static_cast<int>(std::ceil(area.height() * ratio)));
+    const auto picture = [&](OnboardingShadow& glow) {
+        QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.scale(ratio, ratio);
         p.translate(-area.topLeft());
+        glow.paint(p, shape);
         dropShadow_.paint(p, shape);
         paintTile(p, tile);
+        return image;
+    };
+    restingPicture_ = picture(restingGlow_);
+    activePicture_ = picture(activeGlow_);
+    picturesRatio_ = ratio;
+}
+
+QRectF RotationGestureGuide::pictureArea() const
+{
+    const QRectF tile = guideTileAboutCentre();
+    const double glowReach = OnboardingShadow::reach(activeGlow_.radius());
+    const double shadowReach = OnboardingShadow::reach(dropShadow_.radius());
+    return tile.adjusted(-glowReach, -glowReach, glowReach, glowReach)
+        .united(tile.adjusted(-shadowReach, -shadowReach, shadowReach, shadowReach).translated(dropShadow_.offset()));
+}
+
+void RotationGestureGuide::paint(QPainter& painter)
+{
+    // The whole tile at rest (glow, drop shadow, picture cut to the rounded shape, outline) is made
+    // once for each glow state; a frame of the swing turns and scales one finished picture. Cutting
+    // the picture to a curved shape and laying two glows under it on every frame costs several times
+    // more. Made for the painter's scale before the swing's own, which only breathes by a few percent.
+    const qreal ratio = OnboardingPaintCache::pixelRatio(painter);
+    if (restingPicture_.isNull() || !OnboardingShadow::servesRatio(picturesRatio_, ratio))
+        makePictures(ratio);
+
+    const Pose now = currentPose();
+    const double active = std::clamp((now.glowRadius - 9) / (18 - 9), 0.0, 1.0);
+    const QImage* shown = active <= 0 ? &restingPicture_ : active >= 1 ? &activePicture_ : nullptr;
+    if (!shown) {
+        // The glow between its states. Everything but the glow is the same in both pictures and lies
+        // over it, so the blend of the two pictures is the tile over the blend of the two glows.
+        if (blend_.size() != restingPicture_.size())
+            blend_ = QImage(restingPicture_.size(), QImage::Format_ARGB32_Premultiplied);
+        QPainter p(&blend_);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(0, 0, restingPicture_);
+        p.setOpacity(active);
+        p.drawImage(0, 0, activePicture_);
         p.end();
-        tileImage_ = image;
-        tileImageRatio_ = ratio;
+        shown = &blend_;
     }
-    painter.drawImage(area, tileImage_);
+
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.translate(side / 2, side / 2);
+    painter.rotate(now.angle);
+    painter.scale(now.scale, now.scale);
+    painter.drawImage(pictureArea(), *shown);
     painter.restore();
 }
 

@@ -58,6 +58,10 @@ public:
 private:
     // The tile at rest, unturned: its picture cut to the rounded shape, and the outline.
     void paintTile(QPainter& painter, const QRectF& tile);
+    // The whole tile at rest with each glow, at `ratio` pixels per point.
+    void makePictures(qreal ratio);
+    // What those pictures cover, about the tile's centre.
+    QRectF pictureArea() const;
 
     Scheduler& scheduler_;
     std::optional<QImage> picture_;
@@ -68,8 +72,10 @@ private:
     OnboardingShadow dropShadow_;
     OnboardingShadow restingGlow_;
     OnboardingShadow activeGlow_;
-    QImage tileImage_;
-    qreal tileImageRatio_ = 0;
+    QImage restingPicture_;
+    QImage activePicture_;
+    qreal picturesRatio_ = 0;
+    QImage blend_; // a frame between the two glow states
 };
 
 } // namespace tavirel

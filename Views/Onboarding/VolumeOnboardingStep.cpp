@@ -48,7 +48,7 @@ VolumeOnboardingStep::VolumeOnboardingStep(TavirelModel& model, bool complete, s
     guide_ = std::make_unique<RotationGestureGuide>(pictures, zeriAnimationScheduler());
     stage_ = new OnboardingStage(hero_->boxSize());
     stage_->addLayer(hero_.get());
-    stage_->addLayer(dial_.get(), QPointF(0, -20));
+    stage_->cacheLayer(stage_->addLayer(dial_.get(), QPointF(0, -20)));
     guideLayer_ = stage_->addLayer(guide_.get(), QPointF(-300, 80));
     updateGuideLayer();
 

@@ -6,6 +6,7 @@
 #include "Views/Onboarding/OnboardingHeader.h"
 #include "Views/Onboarding/OnboardingHeroImage.h"
 #include "Views/Onboarding/OnboardingNavigation.h"
+#include "Views/Onboarding/OnboardingStage.h"
 #include "Views/Onboarding/OnboardingSuccessLabel.h"
 #include "Views/Onboarding/OnboardingTiltedDialHUD.h"
 #include "Views/Onboarding/RotationGestureGuide.h"
@@ -209,4 +210,57 @@ TEST_F(OnboardingKitTest, KeycapIsReplacedOnlyByAnotherKey)
     EXPECT_EQ(OnboardingSuccessLabel::symbol(false), "circle.dotted");
     EXPECT_EQ(OnboardingSuccessLabel::symbol(true), "checkmark.circle.fill");
     EXPECT_GT(OnboardingSuccessLabel::colour(true).green(), OnboardingSuccessLabel::colour(true).red());
+}
+
+// A dial kept as a picture on its stage shows what drawing it straight shows, wherever the stage lands
+// between device pixels and at any scale, and again after its level and its note change.
+TEST_F(OnboardingKitTest, ACachedStageLayerLooksAsDrawnStraight)
+{
+    OnboardingTiltedDialHUD dial(QStringLiteral("speaker.wave.2.fill"), 35);
+    OnboardingStage straight(QSizeF(400, 240));
+    OnboardingStage cached(QSizeF(400, 240));
+    straight.addLayer(&dial, QPointF(0, -20));
+    cached.cacheLayer(cached.addLayer(&dial, QPointF(0, -20)));
+    struct Placement {
+        double ratio;  // device pixels per point
+        double scale;  // the canvas's scale
+        QPointF at;    // where the stage lands, in points
+    };
+    const auto render = [](OnboardingStage& stage, const Placement& placement) {
+        QImage image(QSize(560, 400) * placement.ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(placement.ratio);
+        image.fill(QColor(8, 12, 20));
+        QPainter painter(&image);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+        painter.translate(placement.at);
+        painter.scale(placement.scale, placement.scale);
+        stage.paintOverhang(painter);
+        return image;
+    };
+    const auto largestDifference = [](const QImage& a, const QImage& b) {
+        int largest = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                largest = std::max({ largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                     std::abs(qBlue(p) - qBlue(q)) });
+            }
+        return largest;
+    };
+    for (const Placement& placement : { Placement { 1, 1, { 80, 80 } }, Placement { 1, 1, { 80.5, 79.25 } },
+             Placement { 2, 1, { 80.25, 80.5 } }, Placement { 1, 0.73, { 93.3, 120.6 } }, Placement { 2, 0.61, { 101.1, 99.7 } } }) {
+        for (const int step : { 0, 1 }) {
+            if (step == 1) {
+                // The cached picture must not outlive what it shows.
+                dial.setPercentage(placement.at.x() > 90 ? 62 : 8);
+                dial.setUnavailableText(dial.unavailableText().isEmpty() ? QStringLiteral("No sound output") : QString());
+                scheduler.advance(1);
+            }
+            const QImage expected = render(straight, placement);
+            const QImage shown = render(cached, placement);
+            EXPECT_LE(largestDifference(expected, shown), 2)
+                << "ratio " << placement.ratio << " scale " << placement.scale << " at " << placement.at.x() << ","
+                << placement.at.y() << (step ? " after a change" : "");
+        }
+    }
 }

@@ -54,6 +54,26 @@ protected:
     }
     void startAt(OnboardingStep step) { setenv("TAVIREL_ONBOARDING_STEP", QByteArray::number(rawValue(step)).constData(), 1); }
 
+    // Where the window as shown differs from what a full repaint draws now by more than `tolerance` in
+    // a channel; empty when nowhere.
+    QRect staleArea(int tolerance)
+    {
+        const QImage shown = view->screen()->grabWindow(view->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        view->viewport()->repaint();
+        const QImage fresh = view->screen()->grabWindow(view->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(shown.size(), fresh.size());
+        const auto differs = [tolerance](QRgb a, QRgb b) {
+            return std::abs(qRed(a) - qRed(b)) > tolerance || std::abs(qGreen(a) - qGreen(b)) > tolerance
+                || std::abs(qBlue(a) - qBlue(b)) > tolerance;
+        };
+        QRect stale;
+        for (int y = 0; y < std::min(shown.height(), fresh.height()); ++y)
+            for (int x = 0; x < std::min(shown.width(), fresh.width()); ++x)
+                if (differs(shown.pixel(x, y), fresh.pixel(x, y)))
+                    stale |= QRect(x, y, 1, 1);
+        return stale;
+    }
+
     // A colour whose blue clearly leads: the tour's accent (dimmed on a button that waits).
     static bool isBlue(const QColor& c) { return c.blue() > 60 && c.blue() > c.red() + 40 && c.blue() > c.green(); }
 };
@@ -571,12 +591,11 @@ TEST_F(OnboardingViewTest, AStepOpenedFromTheKeyboardStartsRingedOnItsChoice)
 }
 
 // What the window shows after "Continue without testing" is what a full repaint draws: no sliver of the
-// old status line stays behind. (A partial repaint may round the backdrop's gradients a level apart.)
+// old status line stays behind. With no touchpad connected the old line is the long one, so it is wider
+// than the label becomes.
 TEST_F(OnboardingViewTest, SkippingThePracticeLeavesNoStalePixels)
 {
-    const auto differs = [](QRgb a, QRgb b) {
-        return std::abs(qRed(a) - qRed(b)) > 24 || std::abs(qGreen(a) - qGreen(b)) > 24 || std::abs(qBlue(a) - qBlue(b)) > 24;
-    };
+    rig.privacy->touchpadWithoutAccess = TouchpadAccess::noTouchpad;
     for (const QSize size : { QSize(1180, 820), QSize(1366, 768) }) {
         for (const OnboardingStep step : { OnboardingStep::volume, OnboardingStep::modifier, OnboardingStep::threeFinger }) {
             startAt(step);
@@ -585,24 +604,38 @@ TEST_F(OnboardingViewTest, SkippingThePracticeLeavesNoStalePixels)
             view->repaint();
             auto* practice = qobject_cast<OnboardingPracticePage*>(view->currentPage());
             ASSERT_NE(practice, nullptr);
+            ASSERT_EQ(practice->statusLabel()->text(), OnboardingPracticePage::noTouchpadText);
             practice->skipButton()->click();
+            ASSERT_EQ(practice->statusLabel()->text(), OnboardingPracticePage::skippedText);
             // Frame by frame, as the screen shows the change.
             for (int frame = 0; frame < 90; ++frame) {
                 scheduler.advance(1.0 / 60.0);
                 QCoreApplication::processEvents();
             }
-            const QImage shown = view->screen()->grabWindow(view->winId()).toImage().convertToFormat(QImage::Format_RGB32);
-            view->viewport()->repaint();
-            const QImage fresh = view->screen()->grabWindow(view->winId()).toImage().convertToFormat(QImage::Format_RGB32);
-            ASSERT_EQ(shown.size(), fresh.size());
-            QRect stale;
-            for (int y = 0; y < shown.height(); ++y)
-                for (int x = 0; x < shown.width(); ++x)
-                    if (differs(shown.pixel(x, y), fresh.pixel(x, y)))
-                        stale |= QRect(x, y, 1, 1);
+            // A partial repaint may round the backdrop's gradients a few levels apart.
+            const QRect stale = staleArea(24);
             EXPECT_TRUE(stale.isEmpty()) << stepName(step) << " at " << size.width() << "x" << size.height() << ": "
                                          << stale.x() << "," << stale.y() << " " << stale.width() << "x" << stale.height();
             view.reset();
+        }
+    }
+}
+
+// The hint tile swings, breathes and pulses its glow for seconds on end, repainting only around itself:
+// whatever it drew on one frame is covered by the next frame's repaint.
+TEST_F(OnboardingViewTest, TheSwingingHintLeavesNoStalePixels)
+{
+    startAt(OnboardingStep::volume);
+    makeView();
+    view->repaint();
+    for (int frame = 0; frame < 3 * 24; ++frame) {
+        scheduler.advance(RotationGestureGuide::swingFrameInterval);
+        QCoreApplication::processEvents();
+        if (frame % 12 == 11) {
+            // The faint ends of the glow and the shadow count too: a level of rounding is all that may differ.
+            const QRect stale = staleArea(2);
+            EXPECT_TRUE(stale.isEmpty()) << "frame " << frame << ": " << stale.x() << "," << stale.y() << " "
+                                         << stale.width() << "x" << stale.height();
         }
     }
 }

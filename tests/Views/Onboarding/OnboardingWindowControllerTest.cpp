@@ -7,6 +7,7 @@
 #include "Views/Onboarding/OnboardingHeader.h"
 #include "Views/Onboarding/OnboardingWindow.h"
 #include "Views/Onboarding/OnboardingWindowController.h"
+#include "support/QtWarningFailure.h"
 
 #include <QKeyEvent>
 
@@ -150,6 +151,8 @@ TEST_F(OnboardingWindowControllerTest, PermissionRequestsWaitBehindTheMove)
 // With no screen the tour used to give up for good while the model still said it showed.
 TEST_F(OnboardingWindowControllerTest, WithoutAScreenTheTourWaitsForOne)
 {
+    // Said once on the console, for whoever wonders why no window came.
+    test::ExpectedQtWarning noScreen(QStringLiteral("No screen to place an overlay on"));
     screens.setScreens({ });
     makeController();
     model().setShowOnboarding(true);
