@@ -584,7 +584,7 @@ TEST_F(OnboardingViewTest, AStepOpenedFromTheKeyboardStartsRingedOnItsChoice)
     ASSERT_NE(modifier, nullptr);
     EXPECT_EQ(modifier->focusWidget(), chosen(modifier->keyPicker())) << "the chosen key, not the second one";
     EXPECT_EQ(ZeriFocusRing::ringedWidget(), chosen(modifier->keyPicker()));
-    clickOn(modifier->skipButton());
+    // The practice was skipped on the way here, so Continue is a click away.
     clickOn(modifier->navigation()->primaryButton());
     ASSERT_NE(page<ThreeFingerOnboardingStep>(), nullptr);
     EXPECT_EQ(ZeriFocusRing::shownRing(), nullptr);
