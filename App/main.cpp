@@ -6,6 +6,7 @@
 #include "Platform/Settings/FileDefaults.h"
 #include "Platform/Settings/SettingsFolderLock.h"
 #include "Platform/Shell/SingleInstance.h"
+#include "Platform/X11/X11Connection.h"
 #include "Services/UpdaterService.h"
 
 #include <QApplication>
@@ -13,6 +14,8 @@
 #include <QEventLoop>
 
 #include <cstdio>
+
+#include <unistd.h>
 
 using namespace tavirel;
 
@@ -87,10 +90,17 @@ int main(int argc, char** argv)
         }
     }
 
+    X11Connection::endProcessOnDisplayLoss();
     CompositionRoot root(application);
     if (instance)
         QObject::connect(instance.get(), &SingleInstance::activationRequested, &root.delegate(),
             [&root] { root.delegate().applicationShouldHandleReopen(); });
     root.delegate().applicationDidFinishLaunching();
-    return application.exec();
+    const int result = application.exec();
+    // The session's end may take the X server with it while the program quits. Its windows can then no
+    // longer be taken down (the toolkit reaches into the dead connection), and all that is worth keeping
+    // has been written on the way out.
+    if (X11Connection::applicationDisplayLost())
+        ::_exit(result);
+    return result;
 }

@@ -1,9 +1,16 @@
 #include "Platform/X11/X11Connection.h"
 
+#include <QGuiApplication>
+
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <vector>
+
+#include <unistd.h>
+
+#include <xcb/xcb.h>
 
 // Last: Xlibint.h defines min and max as macros.
 #include <X11/Xlib.h>
@@ -38,7 +45,44 @@ int recordError(Display* display, xError* error, XExtCodes*, int* returnCode)
     return True;
 }
 
+// A broken display connection means the X server has ended, and the session with it. Xlib (and the
+// toolkit's handler, which ends in Xlib's) then calls exit() on whichever thread noticed: from a thread
+// of ours that runs the program's teardown under the main thread's feet, and two threads noticing at
+// once corrupt the heap. The process ends at once instead. Nothing is left half written by that:
+// settings and statistics are written whole to a temporary file and renamed over the old one.
+int endOnLostDisplay(Display*)
+{
+    static const char line[] = "Tavirel: the display connection was lost (the X server ended); Tavirel ends too.\n";
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line, sizeof line - 1);
+    ::_exit(1);
+}
+
+// The toolkit notices a lost connection on its own too, and calls exit() on the main thread: the
+// teardown that follows would take down windows on a display that is gone, while our threads still
+// run. Registered after the toolkit's own clean-ups, this runs before them.
+void endBeforeTeardownOnLostDisplay()
+{
+    if (X11Connection::applicationDisplayLost())
+        endOnLostDisplay(nullptr);
+}
+
 } // namespace
+
+void X11Connection::endProcessOnDisplayLoss()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    XSetIOErrorHandler(endOnLostDisplay);
+    std::atexit(endBeforeTeardownOnLostDisplay);
+}
+
+bool X11Connection::applicationDisplayLost()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !qGuiApp)
+        return false;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 && x11->connection() && xcb_connection_has_error(x11->connection()) != 0;
+}
 
 std::unique_ptr<X11Connection> X11Connection::open(const QByteArray& displayName)
 {

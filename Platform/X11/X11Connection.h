@@ -9,9 +9,10 @@ typedef struct _XDisplay Display;
 namespace tavirel {
 
 // One Xlib connection of our own, opened with thread support and watched by its own error trap. The
-// trap is an extension error hook on this connection only: Xlib's process-wide error handler, whose
-// default ends the process and which the toolkit owns for its connection, is never replaced. Every X
-// user in the program opens its connection here.
+// trap is an extension error hook on this connection only: Xlib's process-wide handler of protocol
+// errors, whose default ends the process and which the toolkit owns for its connection, is never
+// replaced. (The handler of a lost connection is: see endProcessOnDisplayLoss.) Every X user in the
+// program opens its connection here.
 class X11Connection {
 public:
     // Null when no X display answers (`displayName` empty means $DISPLAY).
@@ -32,6 +33,14 @@ public:
     bool failedSince(unsigned long firstSerial, int majorCode = -1);
     // True when any error arrived since the last call.
     bool takeError();
+
+    // From now on a lost display connection, the toolkit's or ours, ends the process at once from
+    // whichever thread notices it (see the .cpp for why). Called once, after the application object
+    // exists; does nothing where the program does not run on X11.
+    static void endProcessOnDisplayLoss();
+    // True when the toolkit's own display connection has broken: the X server has ended. False where
+    // the program does not run on X11.
+    static bool applicationDisplayLost();
 
 private:
     explicit X11Connection(Display* display);
