@@ -45,6 +45,15 @@ class CheckUnityNamesTest(unittest.TestCase):
         # alias, a using-directive, anything inside a raw string or a comment.
         self.assertEqual(clashes, ["Row", "Table", "counter", "logCategory", "refuse"])
 
+    def test_names_after_a_default_or_in_a_declarator_list_are_seen(self):
+        # The pair of helpers would compile together as two overloads: a call meant for one takes the other.
+        result = run_check([["AfterDefaults.cpp", "AfterDefaultsToo.cpp"]])
+        self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+        clashes = sorted(line.split("`")[1] for line in result.stdout.splitlines())
+        self.assertEqual(clashes, ["afterBracedDefaultArgument", "afterDefaultArgument",
+                                   "afterDefaultTemplateArgument", "afterOperator", "helper", "secondDeclarator",
+                                   "withCLinkage"])
+
     def test_files_without_shared_names_pass(self):
         result = run_check([["First.cpp"]])
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
