@@ -4,7 +4,7 @@
 // screen (also for a list embedded in a graphics scene, scaled with it), the grabbed screen, and what
 // the pixels of a row say about its symbol and its text.
 
-#include "support/PollUntil.h"
+#include "support/GrabWhenStill.h"
 #include "Views/Kit/KitTestSupport.h"
 #include "Views/Kit/ZeriSymbolListDelegate.h"
 
@@ -25,7 +25,9 @@
 
 namespace tavirel::test {
 
-// A desktop's palette, which the style gives the lists it draws.
+// A desktop's palette as its theme gives it to every program: each role of each colour group (the
+// shades the style draws frames with, the disabled and inactive colours), in place before any window
+// is made. The style gives it to the lists it draws.
 struct DesktopLook {
     const char* name;
     QPalette palette;
@@ -36,9 +38,35 @@ inline void PrintTo(const DesktopLook& look, std::ostream* out)
     *out << look.name;
 }
 
+inline QPalette lightDesktopPalette()
+{
+    QPalette p(QColor(239, 239, 239)); // every role, in every group, worked out from the window grey
+    p.setColor(QPalette::Highlight, QColor(48, 140, 198));
+    return p;
+}
+
+inline QPalette darkDesktopPalette()
+{
+    QPalette p(QColor(49, 54, 59)); // dark shades, white text on a black base
+    const QColor text(239, 240, 241);
+    for (QPalette::ColorRole role : { QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::HighlightedText,
+                                      QPalette::ToolTipText })
+        p.setColor(role, text);
+    p.setColor(QPalette::Base, QColor(35, 38, 41));
+    p.setColor(QPalette::AlternateBase, QColor(42, 46, 50));
+    p.setColor(QPalette::Highlight, QColor(61, 174, 233));
+    p.setColor(QPalette::ToolTipBase, QColor(49, 54, 59));
+    p.setColor(QPalette::PlaceholderText, QColor(161, 169, 177));
+    p.setColor(QPalette::Link, QColor(41, 128, 185));
+    const QColor dimmed(110, 113, 116);
+    for (QPalette::ColorRole role : { QPalette::WindowText, QPalette::Text, QPalette::ButtonText })
+        p.setColor(QPalette::Disabled, role, dimmed);
+    return p;
+}
+
 inline auto lightAndDarkDesktops()
 {
-    return ::testing::Values(DesktopLook { "light", QPalette(QColor(236, 236, 236)) }, DesktopLook { "dark", darkPalette() });
+    return ::testing::Values(DesktopLook { "light", lightDesktopPalette() }, DesktopLook { "dark", darkDesktopPalette() });
 }
 
 inline std::string desktopName(const ::testing::TestParamInfo<DesktopLook>& info)
@@ -69,29 +97,13 @@ inline QRect shownListRow(const QComboBox& combo, int row)
     return shownInListWindow(*frame, inFrame & QRectF(frame->rect()));
 }
 
-inline QImage grabScreen()
-{
-    return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
-}
-
-// The screen once the rows of the open list have stopped changing (the X server and the compositor
-// have caught up), at most five seconds on.
+// The screen once the rows of the open list have stopped changing.
 inline QImage grabSettledList(const QComboBox& combo)
 {
     QRect rows;
     for (int row = 0; row < combo.count(); ++row)
         rows |= shownListRow(combo, row);
-    QImage previous;
-    QImage screen;
-    pollUntil([&] {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        screen = grabScreen();
-        const QImage now = screen.copy(rows);
-        const bool settled = !previous.isNull() && now == previous;
-        previous = now;
-        return settled;
-    });
-    return screen;
+    return grabWhenStill([] { return grabScreen(); }, rows);
 }
 
 // A row's own colour: a few pixels in from its trailing end, clear of its text.

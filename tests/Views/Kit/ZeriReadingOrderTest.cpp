@@ -3,6 +3,7 @@
 #include "KitTestSupport.h"
 #include "Views/Kit/ZeriGlassSegmentedPicker.h"
 #include "Views/Kit/ZeriSlider.h"
+#include "support/ControlName.h"
 #include "support/KeyPresses.h"
 
 #include <QComboBox>
@@ -13,10 +14,23 @@
 #include <QScrollBar>
 
 using namespace tavirel;
+using tavirel::test::controlName;
+using tavirel::test::controlNames;
 using tavirel::test::KitTest;
 using tavirel::test::pressKey;
 
 namespace {
+
+// The control that has the keyboard's focus, and the one that shows the focus ring, by name.
+std::string focused()
+{
+    return controlName(QApplication::focusWidget());
+}
+
+std::string ringed()
+{
+    return controlName(ZeriFocusRing::ringedWidget());
+}
 
 // A root that walks its controls in reading order, as the popup's pages and the tour's steps do.
 class ReadingOrderRoot final : public QWidget {
@@ -91,13 +105,13 @@ TEST_F(ZeriReadingOrderTest, TabReadsRowByRowAndWrapsAtBothEnds)
     const QList<QWidget*> readingOrder { a, b, combo, innerTop, innerBelow, slider, last };
     a->setFocus(Qt::MouseFocusReason);
     const QList<QWidget*> visited = test::tabThrough(&root, int(readingOrder.size()), [] { return QApplication::focusWidget(); });
-    EXPECT_EQ(visited, readingOrder.mid(1) + readingOrder.mid(0, 1)) << "from a round to a";
-    EXPECT_EQ(ZeriFocusRing::ringedWidget(), a);
+    EXPECT_EQ(controlNames(visited), controlNames(readingOrder.mid(1) + readingOrder.mid(0, 1))) << "from a round to a";
+    EXPECT_EQ(ringed(), controlName(a));
 
     pressKey(&root, Qt::Key_Backtab, Qt::ShiftModifier);
-    EXPECT_EQ(QApplication::focusWidget(), last) << "Shift+Tab from the first goes round to the last";
+    EXPECT_EQ(focused(), controlName(last)) << "Shift+Tab from the first goes round to the last";
     pressKey(&root, Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), a) << "and Tab from the last back to the first";
+    EXPECT_EQ(focused(), controlName(a)) << "and Tab from the last back to the first";
 }
 
 TEST_F(ZeriReadingOrderTest, AControlUnderTheFoldIsScrolledIntoViewWithItsRing)
@@ -105,10 +119,10 @@ TEST_F(ZeriReadingOrderTest, AControlUnderTheFoldIsScrolledIntoViewWithItsRing)
     innerTop->setFocus(Qt::MouseFocusReason);
     EXPECT_EQ(ZeriFocusRing::shownRing(), nullptr) << "no ring after a click";
     pressKey(&root, Qt::Key_Tab);
-    ASSERT_EQ(QApplication::focusWidget(), innerBelow);
+    ASSERT_EQ(focused(), controlName(innerBelow));
     EXPECT_GT(scroll->verticalScrollBar()->value(), 0);
     EXPECT_TRUE(innerBelow->visibleRegion().boundingRect().height() > 0);
-    EXPECT_EQ(ZeriFocusRing::ringedWidget(), innerBelow);
+    EXPECT_EQ(ringed(), controlName(innerBelow));
 }
 
 // Qt moves the focus off a control that is hidden or disabled; that is not the keyboard's move, so
@@ -117,15 +131,15 @@ TEST_F(ZeriReadingOrderTest, AFocusDisplacedByHidingKeepsTheRingOnlyWhereItWas)
 {
     a->setFocus(Qt::MouseFocusReason);
     a->hide();
-    EXPECT_EQ(QApplication::focusWidget(), b);
+    EXPECT_EQ(focused(), controlName(b));
     EXPECT_EQ(ZeriFocusRing::shownRing(), nullptr);
 
     pressKey(&root, Qt::Key_Tab);
-    ASSERT_EQ(QApplication::focusWidget(), combo);
-    ASSERT_EQ(ZeriFocusRing::ringedWidget(), combo);
+    ASSERT_EQ(focused(), controlName(combo));
+    ASSERT_EQ(ringed(), controlName(combo));
     combo->setEnabled(false);
-    EXPECT_EQ(QApplication::focusWidget(), innerTop);
-    EXPECT_EQ(ZeriFocusRing::ringedWidget(), innerTop);
+    EXPECT_EQ(focused(), controlName(innerTop));
+    EXPECT_EQ(ringed(), controlName(innerTop));
 }
 
 // A set of options is entered at the chosen one.
@@ -137,9 +151,9 @@ TEST_F(ZeriReadingOrderTest, TheFirstStopOfASegmentedPickerIsItsSelection)
     picker->setGeometry(10, 10, 280, 30);
     page.show();
     layOut(&page);
-    EXPECT_EQ(ZeriReadingOrder::firstStop(&page), picker->segmentButton(1));
+    EXPECT_EQ(controlName(ZeriReadingOrder::firstStop(&page)), controlName(picker->segmentButton(1)));
     picker->setSelection(QVariant());
-    EXPECT_EQ(ZeriReadingOrder::firstStop(&page), picker->segmentButton(0)) << "nothing chosen: the first";
+    EXPECT_EQ(controlName(ZeriReadingOrder::firstStop(&page)), controlName(picker->segmentButton(0))) << "nothing chosen: the first";
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 #include "Views/Onboarding/OnboardingStage.h"
 #include "Views/Onboarding/OnboardingTiltedDialHUD.h"
 #include "Views/Onboarding/VolumeOnboardingStep.h"
-#include "support/PollUntil.h"
+#include "support/GrabWhenStill.h"
 #include "support/ScaleTwoRun.h"
 
 #include <QProcess>
@@ -24,23 +24,10 @@ constexpr const char* dialScaleTwoRunVariable = "TAVIREL_DIAL_SCALE_TWO_RUN";
 
 class OnboardingDialX11 : public OnboardingTest {
 protected:
-    QImage grabView()
-    {
-        return view->screen()->grabWindow(view->winId()).toImage().convertToFormat(QImage::Format_RGB32);
-    }
-
-    // The window as the screen shows it once painting has settled: two grabs in a row alike.
+    // The window as the screen shows it once painting has settled.
     QImage settledGrab(const QImage& unlike = { })
     {
-        QImage last;
-        pollUntil([&] {
-            QCoreApplication::processEvents();
-            const QImage now = grabView();
-            const bool settled = now == last && now != unlike;
-            last = now;
-            return settled;
-        });
-        return last;
+        return grabWhenStill([this] { return view->screen()->grabWindow(view->winId()).toImage(); }, QRect(), unlike);
     }
 };
 

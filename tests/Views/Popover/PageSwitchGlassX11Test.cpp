@@ -7,10 +7,9 @@
 #include "Views/Popover/PopoverFooterView.h"
 #include "Views/Popover/StatusPopover.h"
 #include "Views/Popover/MenuBarMainPage.h"
-#include "support/PollUntil.h"
+#include "support/GrabWhenStill.h"
 
 #include <QAbstractButton>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
@@ -23,24 +22,11 @@ using P = MenuBarPage;
 
 namespace {
 
-// What the screen shows of `window` once the X server and the compositor have caught up: two grabs in
-// a row alike, within five seconds.
+// What the screen shows of `window` once the X server and the compositor have caught up.
 QImage grabStill(const QWidget& window)
 {
     const QRect area = window.frameGeometry();
-    QElapsedTimer waited;
-    waited.start();
-    QImage previous;
-    while (true) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 60);
-        QImage image = QGuiApplication::primaryScreen()
-                           ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
-                           .toImage()
-                           .convertToFormat(QImage::Format_RGB32);
-        if (image == previous || waited.elapsed() > 5000)
-            return image;
-        previous = std::move(image);
-    }
+    return test::grabWhenStill([area] { return test::grabScreen(area); });
 }
 
 struct Span {

@@ -1,0 +1,48 @@
+#pragma once
+
+// A picture of the X display once painting has settled. The X server and the compositor show what Qt
+// painted some turns of the event loop later, so a single grab may catch a frame half-way: the
+// picture is taken when two grabs in a row agree.
+
+#include "support/PollUntil.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QRect>
+#include <QScreen>
+
+#include <functional>
+
+namespace tavirel::test {
+
+// The screen, or `area` of it, as the X display shows it.
+inline QImage grabScreen(const QRect& area = { })
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QPixmap shown = area.isEmpty() ? screen->grabWindow(0)
+                                         : screen->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+    return shown.toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// What `grab` returns once two grabs in a row agree within `compared` (all of the picture when empty)
+// and, when `unlike` is given, differ there from it (a picture the screen has to move on from); after
+// five seconds, the last grab.
+inline QImage grabWhenStill(const std::function<QImage()>& grab, const QRect& compared = { }, const QImage& unlike = { })
+{
+    const auto part = [&compared](const QImage& image) { return compared.isEmpty() ? image : image.copy(compared); };
+    const QImage unlikePart = unlike.isNull() ? QImage() : part(unlike);
+    QImage last;
+    QImage lastPart;
+    pollUntil([&] {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QImage now = grab().convertToFormat(QImage::Format_RGB32);
+        QImage nowPart = part(now);
+        const bool still = !lastPart.isNull() && nowPart == lastPart && (unlikePart.isNull() || nowPart != unlikePart);
+        last = std::move(now);
+        lastPart = std::move(nowPart);
+        return still;
+    });
+    return last;
+}
+
+} // namespace tavirel::test
