@@ -1,14 +1,13 @@
 #include "Stores/ShortcutTextCodec.h"
 
 #include "Core/KeyboardShortcutSpec.h"
-#include "Stores/TavirelModel.h"
+#include "Stores/TavirelModelKeys.h"
 
 namespace tavirel {
 
-using Keys = TavirelModel::Keys;
-
-const std::array<const char*, 5> ShortcutTextCodec::shortcutKeys { Keys::leftCustomShortcut, Keys::rightCustomShortcut,
-    Keys::modifierLeftCustomShortcut, Keys::modifierRightCustomShortcut, Keys::threeFingerCustomShortcut };
+const std::array<const char*, 5> ShortcutTextCodec::shortcutKeys { TavirelModelKeys::leftCustomShortcut,
+    TavirelModelKeys::rightCustomShortcut, TavirelModelKeys::modifierLeftCustomShortcut,
+    TavirelModelKeys::modifierRightCustomShortcut, TavirelModelKeys::threeFingerCustomShortcut };
 
 ShortcutTextCodec::Words ShortcutTextCodec::storedWords(const Defaults& defaults)
 {

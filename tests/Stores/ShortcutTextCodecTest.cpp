@@ -35,7 +35,8 @@ struct SettingsFileCase {
 void PrintTo(const SettingsFileCase& c, std::ostream* out) { *out << c.file; }
 
 const SettingsFileCase settingsFiles[] = {
-    // Before the PC key names: Mac modifier words, "delete" for Backspace.
+    // Before the PC key names: the first builds' words ("cmd" for Ctrl, "option" for Alt, "control" for
+    // Super), "delete" for Backspace.
     { "earlier-build-shortcuts.json", nullptr, {
         { "leftCustomShortcut", "ctrl+[", { XK_Control_L, XK_bracketleft } },
         { "rightCustomShortcut", "ctrl+shift+]", { XK_Control_L, XK_Shift_L, XK_bracketright } },
