@@ -491,8 +491,9 @@ void TavirelModel::assign(Property& property, Value&& value)
 {
     emit willChange();
     property.value = std::forward<Value>(value);
-    if constexpr (requires { property.write(defaults_); })
+    if constexpr (requires { property.write(defaults_); }) {
         property.write(defaults_);
+    }
     if (property.effect)
         (this->*property.effect)();
     emit(this->*property.changed)(property.value);
