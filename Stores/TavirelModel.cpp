@@ -362,24 +362,24 @@ void TavirelModel::configureGestureMonitor()
 
     // The booleans fall back to off and the texts to empty: a monitor that outlives its model does nothing.
     // The enumerations fall back to their defaults.
-    using Defaults = GestureSettingDefaults;
+    using GestureDefault = GestureSettingDefaults;
     monitor.isEnabled = weakProvider(weak, &TavirelModel::isEnabled, false);
-    monitor.sensitivity = weakProvider(weak, &TavirelModel::sensitivity, Defaults::sensitivity);
-    monitor.controlTarget = weakProvider(weak, &TavirelModel::controlTarget, Defaults::controlTarget);
+    monitor.sensitivity = weakProvider(weak, &TavirelModel::sensitivity, GestureDefault::sensitivity);
+    monitor.controlTarget = weakProvider(weak, &TavirelModel::controlTarget, GestureDefault::controlTarget);
     monitor.modifierEnabled = weakProvider(weak, &TavirelModel::modifierEnabled, false);
-    monitor.modifierKey = weakProvider(weak, &TavirelModel::modifierKey, Defaults::modifierKey);
-    monitor.modifierTarget = weakProvider(weak, &TavirelModel::modifierTarget, Defaults::modifierTarget);
-    monitor.leftAction = weakProvider(weak, &TavirelModel::leftAction, Defaults::leftAction);
-    monitor.rightAction = weakProvider(weak, &TavirelModel::rightAction, Defaults::rightAction);
+    monitor.modifierKey = weakProvider(weak, &TavirelModel::modifierKey, GestureDefault::modifierKey);
+    monitor.modifierTarget = weakProvider(weak, &TavirelModel::modifierTarget, GestureDefault::modifierTarget);
+    monitor.leftAction = weakProvider(weak, &TavirelModel::leftAction, GestureDefault::leftAction);
+    monitor.rightAction = weakProvider(weak, &TavirelModel::rightAction, GestureDefault::rightAction);
     monitor.leftCustomShortcut = weakProvider(weak, &TavirelModel::leftCustomShortcut, QString());
     monitor.rightCustomShortcut = weakProvider(weak, &TavirelModel::rightCustomShortcut, QString());
-    monitor.modifierLeftAction = weakProvider(weak, &TavirelModel::modifierLeftAction, Defaults::modifierLeftAction);
-    monitor.modifierRightAction = weakProvider(weak, &TavirelModel::modifierRightAction, Defaults::modifierRightAction);
+    monitor.modifierLeftAction = weakProvider(weak, &TavirelModel::modifierLeftAction, GestureDefault::modifierLeftAction);
+    monitor.modifierRightAction = weakProvider(weak, &TavirelModel::modifierRightAction, GestureDefault::modifierRightAction);
     monitor.modifierLeftCustomShortcut = weakProvider(weak, &TavirelModel::modifierLeftCustomShortcut, QString());
     monitor.modifierRightCustomShortcut = weakProvider(weak, &TavirelModel::modifierRightCustomShortcut, QString());
     monitor.playPauseGestureEnabled = weakProvider(weak, &TavirelModel::playPauseEnabled, false);
-    monitor.threeFingerActivation = weakProvider(weak, &TavirelModel::threeFingerActivation, Defaults::threeFingerActivation);
-    monitor.threeFingerAction = weakProvider(weak, &TavirelModel::threeFingerAction, Defaults::threeFingerAction);
+    monitor.threeFingerActivation = weakProvider(weak, &TavirelModel::threeFingerActivation, GestureDefault::threeFingerActivation);
+    monitor.threeFingerAction = weakProvider(weak, &TavirelModel::threeFingerAction, GestureDefault::threeFingerAction);
     monitor.threeFingerCustomShortcut = weakProvider(weak, &TavirelModel::threeFingerCustomShortcut, QString());
 
     monitor.onThreeFinger = [weak](ThreeFingerAction action) {
