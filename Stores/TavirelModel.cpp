@@ -287,6 +287,9 @@ void TavirelModel::makeSystemDisplayMonitor()
                     weak->soundOutputMissing();
                 return std::nullopt;
             }
+            // An output shown missing that answers the poll again is back.
+            if (weak && !weak->soundOutputAvailable())
+                weak->refreshVolume();
             return SystemDisplayMonitor::VolumeState { level, mutedOrNot(*volume) };
         },
         [weakBrightness]() -> float {
@@ -632,22 +635,27 @@ void TavirelModel::lookForSoundOutputLater(int retries)
     });
 }
 
-// A read of the output failed outside refreshVolume: the level shown no longer holds.
+// A read of the output failed outside refreshVolume: the level shown no longer holds. The output is
+// read again a few times, a second apart, so that one that answers again returns by itself.
 void TavirelModel::soundOutputMissing()
 {
-    if (soundOutputAvailable())
-        assign(soundOutputAvailable_, false);
+    if (!soundOutputAvailable())
+        return;
+    assign(soundOutputAvailable_, false);
+    lookForSoundOutputLater(soundServerRetries);
 }
 
-// A volume or mute write the output did not take: the card stops offering a level that the output
-// does not hold (the slider would only spring back), and the output is read again a second later, a
-// few times, so that one that still answers returns by itself. The level and the mute state stay as
-// they were; the console says why.
+// A volume or mute write the output did not take. A refusal alone says nothing of whether the output
+// is there: only one that no longer answers a read either shows as missing. The level and the mute
+// state stay as they were; the console says why.
 void TavirelModel::volumeWriteFailed(const QString& consoleLine)
 {
     Log::console(consoleLine);
-    soundOutputMissing();
-    lookForSoundOutputLater(soundServerRetries);
+    try {
+        (void)volumeService_->currentVolume();
+    } catch (const SystemVolumeServiceError&) {
+        soundOutputMissing();
+    }
 }
 
 void TavirelModel::refreshBrightness()

@@ -92,10 +92,9 @@ TEST(TavirelModelLiveState, AFailingVolumeWriteAfterTheUnmuteLogsAndShowsNothing
     EXPECT_TRUE(log.lines()[0].startsWith("Tavirel manual volume update failed: ")) << log.lines()[0].toStdString();
 }
 
-// A write the output does not take turns the card to "No sound output" instead of letting the slider
-// spring back with only the console saying why; the level and mute state stay, and an output that
-// still answers reads is back a second later by itself.
-TEST(TavirelModelLiveState, AFailedVolumeOrMuteWriteIsNoSoundOutputUntilTheOutputAnswersAgain)
+// A write the output refuses while it still answers reads leaves the card as it was: the console says
+// why, and "No sound output" shows only for an output that answers nothing, which comes back by itself.
+TEST(TavirelModelLiveState, ARefusedWriteIsNoSoundOutputOnlyWhenTheOutputStopsAnswering)
 {
     const struct {
         const char* name;
@@ -109,25 +108,34 @@ TEST(TavirelModelLiveState, AFailedVolumeOrMuteWriteIsNoSoundOutputUntilTheOutpu
             "Tavirel mute update failed: " },
     };
     for (const auto& c : cases) {
-        ModelRig rig;
-        rig.setSpeaker(0.4f, false);
-        TavirelModel& model = rig.make();
-        for (uint32_t element : { 0u, 1u, 2u })
-            rig.audio->failWrites(rig.speaker, SystemVolumeService::propertyAddress(c.failingSelector, element),
-                AudioObjectStatus::serverUnavailable);
-        Log::Capture log;
-        c.command(model);
-        EXPECT_FALSE(model.soundOutputAvailable()) << c.name;
-        EXPECT_EQ(model.volumePercent(), 40) << c.name;
-        EXPECT_FALSE(model.isMuted()) << c.name;
-        ASSERT_EQ(log.lines().size(), 1) << c.name;
-        EXPECT_TRUE(log.lines()[0].startsWith(c.consoleLine)) << log.lines()[0].toStdString();
-
-        rig.setSpeaker(0.55f, false);
-        rig.scheduler.advance(TavirelModel::soundServerRetryDelay);
-        EXPECT_TRUE(model.soundOutputAvailable()) << c.name << ": reads answer again";
-        EXPECT_EQ(model.volumePercent(), 55) << c.name;
-        EXPECT_EQ(rig.scheduler.pendingCount(), 0u) << c.name << ": nothing more is timed";
+        for (bool readsFail : { false, true }) {
+            const std::string name = std::string(c.name) + (readsFail ? ", reads fail too" : ", reads work");
+            ModelRig rig;
+            rig.setSpeaker(0.4f, false);
+            TavirelModel& model = rig.make();
+            for (uint32_t element : { 0u, 1u, 2u })
+                rig.audio->failWrites(rig.speaker, SystemVolumeService::propertyAddress(c.failingSelector, element),
+                    AudioObjectStatus::operationFailed);
+            if (readsFail)
+                rig.failVolumeReads(AudioObjectStatus::serverUnavailable);
+            Log::Capture log;
+            c.command(model);
+            EXPECT_EQ(model.soundOutputAvailable(), !readsFail) << name;
+            EXPECT_EQ(model.volumePercent(), 40) << name;
+            EXPECT_FALSE(model.isMuted()) << name;
+            ASSERT_EQ(log.lines().size(), 1) << name;
+            EXPECT_TRUE(log.lines()[0].startsWith(c.consoleLine)) << log.lines()[0].toStdString();
+            if (!readsFail) {
+                EXPECT_EQ(rig.scheduler.pendingCount(), 0u) << name << ": nothing to look for";
+                continue;
+            }
+            rig.failVolumeReads(AudioObjectStatus::ok);
+            rig.setSpeaker(0.55f, false);
+            rig.scheduler.advance(TavirelModel::soundServerRetryDelay);
+            EXPECT_TRUE(model.soundOutputAvailable()) << name << ": reads answer again";
+            EXPECT_EQ(model.volumePercent(), 55) << name;
+            EXPECT_EQ(rig.scheduler.pendingCount(), 0u) << name << ": nothing more is timed";
+        }
     }
     // An output that answers nothing is looked for a few times only.
     ModelRig rig;
@@ -171,6 +179,22 @@ TEST(TavirelModelLiveState, AnOutputThatChangesOrStopsAnsweringIsReadAgainAtOnce
     polled.failVolumeReads(AudioObjectStatus::serverUnavailable);
     polled.scheduler.advance(SystemDisplayMonitor::defaultInterval);
     EXPECT_FALSE(watching.soundOutputAvailable());
+    // One failed read in the poll: the output is back as soon as it answers again.
+    polled.failVolumeReads(AudioObjectStatus::ok);
+    polled.setSpeaker(0.62f, false);
+    polled.scheduler.advance(SystemDisplayMonitor::defaultInterval);
+    EXPECT_TRUE(watching.soundOutputAvailable());
+    EXPECT_EQ(watching.volumePercent(), 62);
+
+    // And without the poll (the option turned off right after), the output is read again by itself.
+    polled.failVolumeReads(AudioObjectStatus::serverUnavailable);
+    polled.scheduler.advance(SystemDisplayMonitor::defaultInterval);
+    ASSERT_FALSE(watching.soundOutputAvailable());
+    watching.setShowSystemControlOverlays(false);
+    ASSERT_FALSE(watching.systemDisplayMonitor()->isRunning());
+    polled.failVolumeReads(AudioObjectStatus::ok);
+    polled.scheduler.advance(TavirelModel::soundServerRetryDelay);
+    EXPECT_TRUE(watching.soundOutputAvailable());
 }
 
 TEST(TavirelModelLiveState, MuteToggleAndBrightnessSliderRefreshAndShow)
