@@ -566,20 +566,27 @@ void TavirelModel::postOnboardingAdjustment(ControlTarget target, int delta, boo
 
 // MARK: Live state
 
-bool TavirelModel::needsAccessibilityPermission() const
+// Only what is sent as keys needs Key Control: the Play/Pause media key and the keys of actions and
+// shortcuts. Volume goes to the sound server and brightness to the backlight through logind, and the
+// watch of outside level changes only listens, so neither target nor the system-control overlays
+// need it.
+KeyControlNeed TavirelModel::keyControlNeed() const
 {
-    const auto eitherNeeds = [](ZeriAction left, ZeriAction right) {
+    const auto eitherSendsKeys = [](ZeriAction left, ZeriAction right) {
         return requiresAccessibility(left) || requiresAccessibility(right);
     };
-    const auto threeFingerNeeds = [this] {
+    KeyControlNeed need;
+    if (playPauseEnabled()) {
         const auto borrowed = zeriAction(threeFingerAction());
-        return !borrowed || requiresAccessibility(*borrowed);
-    };
-    return showSystemControlOverlays() || controlTarget() == ControlTarget::brightness
-        || (modifierEnabled() && modifierTarget() == ControlTarget::brightness)
-        || (controlTarget() == ControlTarget::actions && eitherNeeds(leftAction(), rightAction()))
-        || (modifierEnabled() && modifierTarget() == ControlTarget::actions && eitherNeeds(modifierLeftAction(), modifierRightAction()))
-        || (playPauseEnabled() && threeFingerNeeds());
+        need.mediaKey = !borrowed;
+        need.keyActions = borrowed && requiresAccessibility(*borrowed);
+    }
+    if (controlTarget() == ControlTarget::actions && eitherSendsKeys(leftAction(), rightAction()))
+        need.keyActions = true;
+    if (modifierEnabled() && modifierTarget() == ControlTarget::actions
+        && eitherSendsKeys(modifierLeftAction(), modifierRightAction()))
+        need.keyActions = true;
+    return need;
 }
 
 QString TavirelModel::installedAppPath() const

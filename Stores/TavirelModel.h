@@ -2,6 +2,7 @@
 
 #include "Core/ControlTarget.h"
 #include "Core/GestureSettingDefaults.h"
+#include "Core/KeyControlNeed.h"
 #include "Core/HUDAppearanceMode.h"
 #include "Core/ModifierKey.h"
 #include "Core/OnboardingStep.h"
@@ -260,7 +261,9 @@ public:
     // Derived, read afresh from the properties above.
     bool backgroundControlReady() const { return rawTrackpadReady() || inputMonitoringTrusted(); }
     bool inputMonitoringReadyForDisplay() const { return inputMonitoringTrusted() || rawTrackpadReady(); }
-    bool needsAccessibilityPermission() const;
+    // What of the chosen gestures sends keys through Key Control; Key Control is needed for any of it.
+    KeyControlNeed keyControlNeed() const;
+    bool needsAccessibilityPermission() const { return keyControlNeed().any(); }
     bool permissionsSatisfied() const { return backgroundControlReady() && (!needsAccessibilityPermission() || accessibilityTrusted()); }
     QString gestureInputDescription() const { return gestureBackendDescription(); }
     // A permission the user could grant now is missing. With no touchpad connected there is nothing

@@ -234,72 +234,87 @@ TEST(TavirelModelLiveState, MuteToggleAndBrightnessSliderRefreshAndShow)
     EXPECT_TRUE(rig.posted.isEmpty());
 }
 
-struct AccessibilityCase {
+struct KeyControlCase {
     const char* name;
     std::function<void(TavirelModel&)> set;
-    bool needed;
+    KeyControlNeed need;
 };
 
-void PrintTo(const AccessibilityCase& c, std::ostream* os)
+void PrintTo(const KeyControlCase& c, std::ostream* os)
 {
     *os << c.name;
 }
 
-class NeedsAccessibility : public ::testing::TestWithParam<AccessibilityCase> { };
+class NeedsKeyControl : public ::testing::TestWithParam<KeyControlCase> { };
 
-// Starting from nothing that synthesises input (volume only, no modifier, no three-finger gesture).
-TEST_P(NeedsAccessibility, FollowsWhatTheSettingsMakeTheProgramDo)
+const KeyControlNeed keyControlNone;
+const KeyControlNeed keyControlMediaKey { true, false };
+const KeyControlNeed keyControlKeyActions { false, true };
+
+// Starting from nothing that sends keys (volume only, no modifier, no three-finger gesture). Only what
+// is sent as keys needs Key Control: brightness goes to the backlight, and the watch of outside changes
+// only listens.
+TEST_P(NeedsKeyControl, FollowsWhatTheSettingsSendAsKeys)
 {
     ModelRig rig;
     TavirelModel& model = rig.make();
-    EXPECT_TRUE(model.needsAccessibilityPermission()) << "the defaults drive brightness with the modifier";
-    model.setModifierEnabled(false);
+    EXPECT_EQ(model.keyControlNeed(), keyControlMediaKey) << "the defaults' three-finger click plays and pauses";
     model.setPlayPauseEnabled(false);
     EXPECT_FALSE(model.needsAccessibilityPermission());
     GetParam().set(model);
-    EXPECT_EQ(model.needsAccessibilityPermission(), GetParam().needed);
+    EXPECT_EQ(model.keyControlNeed(), GetParam().need);
+    EXPECT_EQ(model.needsAccessibilityPermission(), GetParam().need.any());
 }
 
-AccessibilityCase threeFinger(const char* name, ThreeFingerAction action, bool needed)
+KeyControlCase threeFinger(const char* name, ThreeFingerAction action, KeyControlNeed need)
 {
-    return { name, [action](TavirelModel& m) { m.setPlayPauseEnabled(true); m.setThreeFingerAction(action); }, needed };
+    return { name, [action](TavirelModel& m) { m.setPlayPauseEnabled(true); m.setThreeFingerAction(action); }, need };
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, NeedsAccessibility,
-    ::testing::Values(AccessibilityCase { "outsideChanges", [](TavirelModel& m) { m.setShowSystemControlOverlays(true); }, true },
-        AccessibilityCase { "brightness", [](TavirelModel& m) { m.setControlTarget(ControlTarget::brightness); }, true },
-        AccessibilityCase { "modifierBrightnessOff", [](TavirelModel& m) { m.setModifierTarget(ControlTarget::brightness); }, false },
-        AccessibilityCase { "modifierBrightness", [](TavirelModel& m) { m.setModifierEnabled(true); }, true },
-        AccessibilityCase { "actionsThatPostKeys",
-            [](TavirelModel& m) { m.setControlTarget(ControlTarget::actions); m.setLeftAction(ZeriAction::none); }, true },
-        AccessibilityCase { "actionsThatPostNoKeys",
+INSTANTIATE_TEST_SUITE_P(Cases, NeedsKeyControl,
+    ::testing::Values(KeyControlCase { "outsideChanges", [](TavirelModel& m) { m.setShowSystemControlOverlays(true); }, keyControlNone },
+        KeyControlCase { "brightness", [](TavirelModel& m) { m.setControlTarget(ControlTarget::brightness); }, keyControlNone },
+        KeyControlCase { "modifierBrightness",
+            [](TavirelModel& m) { m.setModifierEnabled(true); m.setModifierTarget(ControlTarget::brightness); }, keyControlNone },
+        KeyControlCase { "actionsThatPostKeys",
+            [](TavirelModel& m) { m.setControlTarget(ControlTarget::actions); m.setLeftAction(ZeriAction::none); }, keyControlKeyActions },
+        KeyControlCase { "actionsThatPostNoKeys",
             [](TavirelModel& m) {
                 m.setControlTarget(ControlTarget::actions);
                 m.setLeftAction(ZeriAction::none);
                 m.setRightAction(ZeriAction::lockComputer);
             },
-            false },
-        AccessibilityCase { "modifierActions",
+            keyControlNone },
+        KeyControlCase { "modifierActionsOff",
+            [](TavirelModel& m) {
+                m.setModifierEnabled(false);
+                m.setModifierTarget(ControlTarget::actions);
+            },
+            keyControlNone },
+        KeyControlCase { "modifierActions",
             [](TavirelModel& m) {
                 m.setModifierEnabled(true);
                 m.setModifierTarget(ControlTarget::actions);
                 m.setModifierLeftAction(ZeriAction::lockComputer);
                 m.setModifierRightAction(ZeriAction::none);
             },
-            false },
-        AccessibilityCase { "modifierActionsWithKeys",
+            keyControlNone },
+        KeyControlCase { "modifierActionsWithKeys",
             [](TavirelModel& m) {
                 m.setModifierEnabled(true);
                 m.setModifierTarget(ControlTarget::actions);
                 m.setModifierLeftAction(ZeriAction::lockComputer);
             },
-            true },
-        threeFinger("threeFingerNone", ThreeFingerAction::none, false),
-        threeFinger("threeFingerLock", ThreeFingerAction::lockComputer, false),
-        threeFinger("threeFingerPlayPause", ThreeFingerAction::playPause, true),
-        threeFinger("threeFingerPreviousTab", ThreeFingerAction::previousTab, true),
-        threeFinger("threeFingerNextTab", ThreeFingerAction::nextTab, true),
-        threeFinger("threeFingerCustom", ThreeFingerAction::customShortcut, true)));
+            keyControlKeyActions },
+        KeyControlCase { "actionsAndPlayPause",
+            [](TavirelModel& m) { m.setControlTarget(ControlTarget::actions); m.setPlayPauseEnabled(true); },
+            { true, true } },
+        threeFinger("threeFingerNone", ThreeFingerAction::none, keyControlNone),
+        threeFinger("threeFingerLock", ThreeFingerAction::lockComputer, keyControlNone),
+        threeFinger("threeFingerPlayPause", ThreeFingerAction::playPause, keyControlMediaKey),
+        threeFinger("threeFingerPreviousTab", ThreeFingerAction::previousTab, keyControlKeyActions),
+        threeFinger("threeFingerNextTab", ThreeFingerAction::nextTab, keyControlKeyActions),
+        threeFinger("threeFingerCustom", ThreeFingerAction::customShortcut, keyControlKeyActions)));
 
 TEST(TavirelModelLiveState, PermissionsAreSatisfiedByBackgroundInputAndAccessibilityWhereNeeded)
 {
