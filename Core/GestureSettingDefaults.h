@@ -10,8 +10,7 @@
 namespace tavirel {
 
 // The default of every gesture setting: what the settings file means when it holds no value for the
-// setting, and what the gesture monitor answers until its owner installs its providers. Held here
-// alone, so the two can never disagree.
+// setting. Held here alone, and read by the model.
 struct GestureSettingDefaults {
     static constexpr bool isEnabled = true;
     static constexpr SensitivityLevel sensitivity = SensitivityLevel::medium;

@@ -2,7 +2,6 @@
 
 #include "Core/AccidentalInputGuard.h"
 #include "Core/ControlTarget.h"
-#include "Core/GestureSettingDefaults.h"
 #include "Core/HapticDetentTracker.h"
 #include "Core/ModifierKey.h"
 #include "Core/OverlaySnapshot.h"
@@ -79,26 +78,27 @@ public:
     GestureMonitor(const GestureMonitor&) = delete;
     GestureMonitor& operator=(const GestureMonitor&) = delete;
 
-    // Providers, read on every use; each answers the setting's default until the owner replaces it.
-    using Defaults = GestureSettingDefaults;
-    std::function<bool()> isEnabled = [] { return Defaults::isEnabled; };
-    std::function<SensitivityLevel()> sensitivity = [] { return Defaults::sensitivity; };
-    std::function<ControlTarget()> controlTarget = [] { return Defaults::controlTarget; };
-    std::function<bool()> modifierEnabled = [] { return Defaults::modifierEnabled; };
-    std::function<ModifierKey()> modifierKey = [] { return Defaults::modifierKey; };
-    std::function<ControlTarget()> modifierTarget = [] { return Defaults::modifierTarget; };
-    std::function<ZeriAction()> leftAction = [] { return Defaults::leftAction; };
-    std::function<ZeriAction()> rightAction = [] { return Defaults::rightAction; };
-    std::function<QString()> leftCustomShortcut = [] { return QString::fromLatin1(Defaults::leftCustomShortcut); };
-    std::function<QString()> rightCustomShortcut = [] { return QString::fromLatin1(Defaults::rightCustomShortcut); };
-    std::function<ZeriAction()> modifierLeftAction = [] { return Defaults::modifierLeftAction; };
-    std::function<ZeriAction()> modifierRightAction = [] { return Defaults::modifierRightAction; };
-    std::function<QString()> modifierLeftCustomShortcut = [] { return QString::fromLatin1(Defaults::modifierLeftCustomShortcut); };
-    std::function<QString()> modifierRightCustomShortcut = [] { return QString::fromLatin1(Defaults::modifierRightCustomShortcut); };
-    std::function<bool()> playPauseGestureEnabled = [] { return Defaults::playPauseEnabled; };
-    std::function<ThreeFingerActivation()> threeFingerActivation = [] { return Defaults::threeFingerActivation; };
-    std::function<ThreeFingerAction()> threeFingerAction = [] { return Defaults::threeFingerAction; };
-    std::function<QString()> threeFingerCustomShortcut = [] { return QString::fromLatin1(Defaults::threeFingerCustomShortcut); };
+    // Providers, read on every use. Until the owner replaces them the monitor runs plainly: enabled on
+    // volume, no modifier, arrow keys for the action target, no custom shortcut, a three-finger click
+    // playing or pausing. These are not the settings' defaults (which the model holds and installs).
+    std::function<bool()> isEnabled = [] { return true; };
+    std::function<SensitivityLevel()> sensitivity = [] { return SensitivityLevel::medium; };
+    std::function<ControlTarget()> controlTarget = [] { return ControlTarget::volume; };
+    std::function<bool()> modifierEnabled = [] { return false; };
+    std::function<ModifierKey()> modifierKey = [] { return ModifierKey::alt; };
+    std::function<ControlTarget()> modifierTarget = [] { return ControlTarget::brightness; };
+    std::function<ZeriAction()> leftAction = [] { return ZeriAction::arrowLeft; };
+    std::function<ZeriAction()> rightAction = [] { return ZeriAction::arrowRight; };
+    std::function<QString()> leftCustomShortcut = [] { return QString(); };
+    std::function<QString()> rightCustomShortcut = [] { return QString(); };
+    std::function<ZeriAction()> modifierLeftAction = [] { return ZeriAction::arrowLeft; };
+    std::function<ZeriAction()> modifierRightAction = [] { return ZeriAction::arrowRight; };
+    std::function<QString()> modifierLeftCustomShortcut = [] { return QString(); };
+    std::function<QString()> modifierRightCustomShortcut = [] { return QString(); };
+    std::function<bool()> playPauseGestureEnabled = [] { return true; };
+    std::function<ThreeFingerActivation()> threeFingerActivation = [] { return ThreeFingerActivation::click; };
+    std::function<ThreeFingerAction()> threeFingerAction = [] { return ThreeFingerAction::playPause; };
+    std::function<QString()> threeFingerCustomShortcut = [] { return QString(); };
 
     // Outputs, called on the main thread.
     std::function<void(const OverlaySnapshot&)> onVolumeChanged = [](const OverlaySnapshot&) { };

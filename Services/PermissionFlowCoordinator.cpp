@@ -145,8 +145,8 @@ PermissionFlowRelaunchPrompt PermissionFlowCoordinator::relaunchPrompt(Permissio
     }
     const QString name = PrivacyAccess::title(PermissionPane::accessibility);
     return { QStringLiteral("Finish %1 Setup").arg(name),
-        QStringLiteral("If you enabled %1, restart Tavirel so the change takes effect. If you closed Settings "
-                       "without enabling it, choose Later.")
+        QStringLiteral("If you ran the commands for %1, restart Tavirel so the change takes effect. If you closed "
+                       "the permission help without running them, choose Later.")
             .arg(name),
         buttons };
 }

@@ -287,6 +287,9 @@ void TavirelModel::makeSystemDisplayMonitor()
                     weak->soundOutputMissing();
                 return std::nullopt;
             }
+            // An output shown missing that answers the poll again is back.
+            if (weak && !weak->soundOutputAvailable())
+                weak->refreshVolume();
             return SystemDisplayMonitor::VolumeState { level, mutedOrNot(*volume) };
         },
         [weakBrightness]() -> float {
@@ -362,24 +365,24 @@ void TavirelModel::configureGestureMonitor()
 
     // The booleans fall back to off and the texts to empty: a monitor that outlives its model does nothing.
     // The enumerations fall back to their defaults.
-    using Defaults = GestureSettingDefaults;
+    using GestureDefault = GestureSettingDefaults;
     monitor.isEnabled = weakProvider(weak, &TavirelModel::isEnabled, false);
-    monitor.sensitivity = weakProvider(weak, &TavirelModel::sensitivity, Defaults::sensitivity);
-    monitor.controlTarget = weakProvider(weak, &TavirelModel::controlTarget, Defaults::controlTarget);
+    monitor.sensitivity = weakProvider(weak, &TavirelModel::sensitivity, GestureDefault::sensitivity);
+    monitor.controlTarget = weakProvider(weak, &TavirelModel::controlTarget, GestureDefault::controlTarget);
     monitor.modifierEnabled = weakProvider(weak, &TavirelModel::modifierEnabled, false);
-    monitor.modifierKey = weakProvider(weak, &TavirelModel::modifierKey, Defaults::modifierKey);
-    monitor.modifierTarget = weakProvider(weak, &TavirelModel::modifierTarget, Defaults::modifierTarget);
-    monitor.leftAction = weakProvider(weak, &TavirelModel::leftAction, Defaults::leftAction);
-    monitor.rightAction = weakProvider(weak, &TavirelModel::rightAction, Defaults::rightAction);
+    monitor.modifierKey = weakProvider(weak, &TavirelModel::modifierKey, GestureDefault::modifierKey);
+    monitor.modifierTarget = weakProvider(weak, &TavirelModel::modifierTarget, GestureDefault::modifierTarget);
+    monitor.leftAction = weakProvider(weak, &TavirelModel::leftAction, GestureDefault::leftAction);
+    monitor.rightAction = weakProvider(weak, &TavirelModel::rightAction, GestureDefault::rightAction);
     monitor.leftCustomShortcut = weakProvider(weak, &TavirelModel::leftCustomShortcut, QString());
     monitor.rightCustomShortcut = weakProvider(weak, &TavirelModel::rightCustomShortcut, QString());
-    monitor.modifierLeftAction = weakProvider(weak, &TavirelModel::modifierLeftAction, Defaults::modifierLeftAction);
-    monitor.modifierRightAction = weakProvider(weak, &TavirelModel::modifierRightAction, Defaults::modifierRightAction);
+    monitor.modifierLeftAction = weakProvider(weak, &TavirelModel::modifierLeftAction, GestureDefault::modifierLeftAction);
+    monitor.modifierRightAction = weakProvider(weak, &TavirelModel::modifierRightAction, GestureDefault::modifierRightAction);
     monitor.modifierLeftCustomShortcut = weakProvider(weak, &TavirelModel::modifierLeftCustomShortcut, QString());
     monitor.modifierRightCustomShortcut = weakProvider(weak, &TavirelModel::modifierRightCustomShortcut, QString());
     monitor.playPauseGestureEnabled = weakProvider(weak, &TavirelModel::playPauseEnabled, false);
-    monitor.threeFingerActivation = weakProvider(weak, &TavirelModel::threeFingerActivation, Defaults::threeFingerActivation);
-    monitor.threeFingerAction = weakProvider(weak, &TavirelModel::threeFingerAction, Defaults::threeFingerAction);
+    monitor.threeFingerActivation = weakProvider(weak, &TavirelModel::threeFingerActivation, GestureDefault::threeFingerActivation);
+    monitor.threeFingerAction = weakProvider(weak, &TavirelModel::threeFingerAction, GestureDefault::threeFingerAction);
     monitor.threeFingerCustomShortcut = weakProvider(weak, &TavirelModel::threeFingerCustomShortcut, QString());
 
     monitor.onThreeFinger = [weak](ThreeFingerAction action) {
@@ -563,20 +566,27 @@ void TavirelModel::postOnboardingAdjustment(ControlTarget target, int delta, boo
 
 // MARK: Live state
 
-bool TavirelModel::needsAccessibilityPermission() const
+// Only what is sent as keys needs Key Control: the Play/Pause media key and the keys of actions and
+// shortcuts. Volume goes to the sound server and brightness to the backlight through logind, and the
+// watch of outside level changes only listens, so neither target nor the system-control overlays
+// need it.
+KeyControlNeed TavirelModel::keyControlNeed() const
 {
-    const auto eitherNeeds = [](ZeriAction left, ZeriAction right) {
+    const auto eitherSendsKeys = [](ZeriAction left, ZeriAction right) {
         return requiresAccessibility(left) || requiresAccessibility(right);
     };
-    const auto threeFingerNeeds = [this] {
+    KeyControlNeed need;
+    if (playPauseEnabled()) {
         const auto borrowed = zeriAction(threeFingerAction());
-        return !borrowed || requiresAccessibility(*borrowed);
-    };
-    return showSystemControlOverlays() || controlTarget() == ControlTarget::brightness
-        || (modifierEnabled() && modifierTarget() == ControlTarget::brightness)
-        || (controlTarget() == ControlTarget::actions && eitherNeeds(leftAction(), rightAction()))
-        || (modifierEnabled() && modifierTarget() == ControlTarget::actions && eitherNeeds(modifierLeftAction(), modifierRightAction()))
-        || (playPauseEnabled() && threeFingerNeeds());
+        need.mediaKey = !borrowed;
+        need.keyActions = borrowed && requiresAccessibility(*borrowed);
+    }
+    if (controlTarget() == ControlTarget::actions && eitherSendsKeys(leftAction(), rightAction()))
+        need.keyActions = true;
+    if (modifierEnabled() && modifierTarget() == ControlTarget::actions
+        && eitherSendsKeys(modifierLeftAction(), modifierRightAction()))
+        need.keyActions = true;
+    return need;
 }
 
 QString TavirelModel::installedAppPath() const
@@ -632,22 +642,27 @@ void TavirelModel::lookForSoundOutputLater(int retries)
     });
 }
 
-// A read of the output failed outside refreshVolume: the level shown no longer holds.
+// A read of the output failed outside refreshVolume: the level shown no longer holds. The output is
+// read again a few times, a second apart, so that one that answers again returns by itself.
 void TavirelModel::soundOutputMissing()
 {
-    if (soundOutputAvailable())
-        assign(soundOutputAvailable_, false);
+    if (!soundOutputAvailable())
+        return;
+    assign(soundOutputAvailable_, false);
+    lookForSoundOutputLater(soundServerRetries);
 }
 
-// A volume or mute write the output did not take: the card stops offering a level that the output
-// does not hold (the slider would only spring back), and the output is read again a second later, a
-// few times, so that one that still answers returns by itself. The level and the mute state stay as
-// they were; the console says why.
+// A volume or mute write the output did not take. A refusal alone says nothing of whether the output
+// is there: only one that no longer answers a read either shows as missing. The level and the mute
+// state stay as they were; the console says why.
 void TavirelModel::volumeWriteFailed(const QString& consoleLine)
 {
     Log::console(consoleLine);
-    soundOutputMissing();
-    lookForSoundOutputLater(soundServerRetries);
+    try {
+        (void)volumeService_->currentVolume();
+    } catch (const SystemVolumeServiceError&) {
+        soundOutputMissing();
+    }
 }
 
 void TavirelModel::refreshBrightness()

@@ -2,6 +2,7 @@
 
 #include "Core/ControlTarget.h"
 #include "Core/GestureSettingDefaults.h"
+#include "Core/KeyControlNeed.h"
 #include "Core/HUDAppearanceMode.h"
 #include "Core/ModifierKey.h"
 #include "Core/OnboardingStep.h"
@@ -235,7 +236,9 @@ public:
     // Derived, read afresh from the properties above.
     bool backgroundControlReady() const { return rawTrackpadReady() || inputMonitoringTrusted(); }
     bool inputMonitoringReadyForDisplay() const { return inputMonitoringTrusted() || rawTrackpadReady(); }
-    bool needsAccessibilityPermission() const;
+    // What of the chosen gestures sends keys through Key Control; Key Control is needed for any of it.
+    KeyControlNeed keyControlNeed() const;
+    bool needsAccessibilityPermission() const { return keyControlNeed().any(); }
     bool permissionsSatisfied() const { return backgroundControlReady() && (!needsAccessibilityPermission() || accessibilityTrusted()); }
     QString gestureInputDescription() const { return gestureBackendDescription(); }
     // A permission the user could grant now is missing. With no touchpad connected there is nothing
@@ -466,8 +469,9 @@ void TavirelModel::assign(Property& property, Value&& value)
 {
     emit willChange();
     property.value = std::forward<Value>(value);
-    if constexpr (requires { property.write(defaults_); })
+    if constexpr (requires { property.write(defaults_); }) {
         property.write(defaults_);
+    }
     if (property.effect)
         (this->*property.effect)();
     emit(this->*property.changed)(property.value);

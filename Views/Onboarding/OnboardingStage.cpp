@@ -1,12 +1,31 @@
 #include "Views/Onboarding/OnboardingStage.h"
 
+#include <QLabel>
 #include <QPainter>
-#include <QStringList>
 #include <QTransform>
 
 #include <cmath>
 
 namespace tavirel {
+
+namespace {
+
+// What assistive technology reads for one layer of the stage, over the layer's box; it draws nothing
+// (the stage draws the layer) and takes no input.
+class StageLayerElement final : public QLabel {
+public:
+    explicit StageLayerElement(QWidget* stage) : QLabel(stage)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { }
+};
+
+} // namespace
 
 OnboardingStage::OnboardingStage(const QSizeF& size, QWidget* parent) : QWidget(parent), size_(size)
 {
@@ -19,8 +38,9 @@ int OnboardingStage::addLayer(OnboardingDrawable* drawable, QPointF offset)
     const int index = static_cast<int>(layers_.size());
     layers_.push_back({ drawable, offset, 1, 1 });
     pictures_.emplace_back();
+    elements_.push_back(new StageLayerElement(this));
     drawable->setOnChange([this, index] { layerChanged(index); });
-    updateAccessibleName();
+    updateLayerElements();
     return index;
 }
 
@@ -33,21 +53,22 @@ void OnboardingStage::layerChanged(int index)
 {
     pictures_.at(static_cast<size_t>(index)).image = QImage();
     OnboardingOverhang::requestRepaint(this, layerBounds(layer(index)));
-    updateAccessibleName();
+    updateLayerElements();
 }
 
-void OnboardingStage::updateAccessibleName()
+void OnboardingStage::updateLayerElements()
 {
-    // The stage is read as one element: what its visible layers say, back to front.
-    QStringList texts;
-    for (const Layer& l : layers_) {
+    // Each visible layer that says something is an element of its own (the dial apart from the guide
+    // beside it); the stage itself is only their container.
+    for (size_t i = 0; i < layers_.size(); ++i) {
+        const Layer& l = layers_[i];
+        QWidget* element = elements_[i];
         const QString text = l.opacity > 0 ? l.drawable->accessibilityText() : QString();
-        if (!text.isEmpty())
-            texts << text;
+        if (element->accessibleName() != text)
+            element->setAccessibleName(text);
+        element->setGeometry(boxOf(l).toAlignedRect());
+        element->setVisible(!text.isEmpty());
     }
-    const QString name = texts.join(QStringLiteral(", "));
-    if (name != accessibleName())
-        setAccessibleName(name);
 }
 
 QRectF OnboardingStage::layerBox(int index) const

@@ -15,7 +15,8 @@ namespace tavirel {
 // The picture area at the top of a tour page: drawables stacked back to front, each centred on the
 // stage and moved by its offset (x to the right, y down). The stage takes the size it is given in
 // layout; its layers may reach past it, so the page paints them (under everything else). It takes
-// no pointer input.
+// no pointer input. Each layer that has something to say is read by assistive technology as an
+// element of its own.
 class OnboardingStage final : public QWidget, public OnboardingOverhang {
     Q_OBJECT
 
@@ -60,13 +61,14 @@ private:
     };
 
     void paintCached(QPainter& painter, const Layer& layer, LayerPicture& picture);
-    void updateAccessibleName();
+    void updateLayerElements();
     QRectF boxOf(const Layer& layer) const;
     QRectF layerBounds(const Layer& layer) const;
 
     QSizeF size_;
     std::vector<Layer> layers_;
     std::vector<LayerPicture> pictures_;
+    std::vector<QWidget*> elements_; // one per layer, children of the stage
 };
 
 } // namespace tavirel

@@ -4,9 +4,39 @@
 #include "Views/Kit/GlassSurfaceLook.h"
 #include "Views/Kit/ZeriGlassEnvironment.h"
 
+#include <QAccessibleWidget>
 #include <QPainter>
 
 namespace tavirel {
+
+namespace {
+
+// A plain symbol only repeats what the title beside it says: assistive technology passes over it
+// (no role, no name, not showing), while the button form stays a button.
+class DecorativeSymbolAccessible final : public QAccessibleWidget {
+public:
+    explicit DecorativeSymbolAccessible(QWidget* symbol) : QAccessibleWidget(symbol, QAccessible::NoRole) { }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.invisible = true;
+        s.focusable = false;
+        return s;
+    }
+    QString text(QAccessible::Text) const override { return { }; }
+    QStringList actionNames() const override { return { }; }
+};
+
+QAccessibleInterface* decorativeSymbolAccessibleFactory(const QString& className, QObject* object)
+{
+    if (className != QLatin1String("tavirel::GlassCircleSymbol") || !object || !object->isWidgetType())
+        return nullptr;
+    auto* symbol = static_cast<GlassCircleSymbol*>(object);
+    return symbol->isInteractive() ? nullptr : new DecorativeSymbolAccessible(symbol);
+}
+
+} // namespace
 
 GlassCircleSymbol::GlassCircleSymbol(const QString& symbol, int diameter, double symbolSize, const ZeriColor& colour,
                                      const std::optional<ZeriColor>& tint, bool interactive, QWidget* parent)
@@ -16,7 +46,13 @@ GlassCircleSymbol::GlassCircleSymbol(const QString& symbol, int diameter, double
     , symbolSize_(symbolSize)
     , colour_(colour)
     , tint_(tint)
+    , interactive_(interactive)
 {
+    static const bool accessibleInstalled = [] {
+        QAccessible::installFactory(decorativeSymbolAccessibleFactory);
+        return true;
+    }();
+    (void)accessibleInstalled;
     setFixedSize(diameter, diameter);
     setCursor(interactive ? Qt::PointingHandCursor : Qt::ArrowCursor);
     setFocusPolicy(interactive ? Qt::TabFocus : Qt::NoFocus);

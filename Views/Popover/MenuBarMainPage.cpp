@@ -88,10 +88,13 @@ MenuBarMainPage::MenuBarMainPage(TavirelModel& model, PermissionFlowCoordinating
     mappingCard_ = new ZeriMappingCard(model_, std::move(onEditShortcut));
     stack->addWidget(mappingCard_);
     stack->addStretch(1);
-    // Each card keeps the height its content asks for; when they do not all fit, the stack scrolls
-    // rather than squeezing a card's wrapped texts onto fewer lines than they need.
-    for (QWidget* card : { nowCard_, static_cast<QWidget*>(permissionsCard_), static_cast<QWidget*>(mappingCard_) })
-        card->setSizePolicy(card->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
+    // Each card keeps the height its content asks for at the width it is given (a wrapped text takes
+    // more lines where the scroll bar narrows the stack); when they do not all fit, the stack scrolls
+    // rather than squeezing a card's wrapped texts onto fewer lines than they need. A fixed height
+    // would be the one asked for at the card's preferred width, and cut the first and last lines.
+    for (QWidget* card : { nowCard_, static_cast<QWidget*>(storageCard_), static_cast<QWidget*>(keptAsideCard_),
+             static_cast<QWidget*>(permissionsCard_), static_cast<QWidget*>(mappingCard_) })
+        card->setSizePolicy(card->sizePolicy().horizontalPolicy(), QSizePolicy::Minimum);
     // The stack ends with the mapping card's sensitivity row and its 13 points of padding below.
     column->addWidget(new CappedScrollArea(ZeriGlass::zeriGlassContainer(cards, 12), cardsMaximumHeight, this, 12));
 

@@ -29,7 +29,7 @@ PermissionsSectionContent::PermissionsSectionContent(TavirelModel& model, Permis
 
 PermissionsSectionModel::Inputs PermissionsSectionContent::inputs(const TavirelModel& model)
 {
-    return { model.permissionsSatisfied(), model.backgroundControlReady(), model.needsAccessibilityPermission(),
+    return { model.permissionsSatisfied(), model.backgroundControlReady(), model.keyControlNeed(),
         model.accessibilityTrusted(), model.rawTrackpadReady(), model.touchpadAccess() };
 }
 

@@ -24,11 +24,9 @@ Content content(const Inputs& in)
     else if (!in.backgroundControlReady)
         result.requests.push_back({ PermissionPane::inputMonitoring, grantTitle(PermissionPane::inputMonitoring),
             QStringLiteral("Lets the zeri work while other apps are active.") });
-    // Brightness here goes through the backlight and logind, never through synthesised keys, so what
-    // this access gives is the media key (and the actions) whatever the main target is.
-    if (in.needsAccessibilityPermission && !in.accessibilityTrusted)
+    if (in.keyControl.any() && !in.accessibilityTrusted)
         result.requests.push_back({ PermissionPane::accessibility, grantTitle(PermissionPane::accessibility),
-            QStringLiteral("Required for the Play/Pause media key.") });
+            keyControlReason(in.keyControl) });
     // What the help panel behind each Grant button offers.
     if (in.rawTrackpadReady)
         result.hint = QStringLiteral("Background control is active. The %1 grant may update after a relaunch.")
@@ -41,6 +39,15 @@ Content content(const Inputs& in)
     else if (!result.requests.empty())
         result.hint = QStringLiteral("Grant shows the commands that give Tavirel this access; run them in a terminal.");
     return result;
+}
+
+QString keyControlReason(const KeyControlNeed& need)
+{
+    if (need.mediaKey && need.keyActions)
+        return QStringLiteral("Required for the Play/Pause media key and the keys your gesture actions send.");
+    if (need.keyActions)
+        return QStringLiteral("Required for the keys your gesture actions send.");
+    return QStringLiteral("Required for the Play/Pause media key.");
 }
 
 QRectF sourceFrame(const QPointF& pointer)

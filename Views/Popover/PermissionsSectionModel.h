@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/KeyControlNeed.h"
 #include "Platform/Session/PrivacyAccess.h"
 #include "Services/PermissionPane.h"
 
@@ -17,7 +18,7 @@ namespace PermissionsSectionModel {
 struct Inputs {
     bool permissionsSatisfied = false;
     bool backgroundControlReady = false;
-    bool needsAccessibilityPermission = false;
+    KeyControlNeed keyControl;
     bool accessibilityTrusted = false;
     bool rawTrackpadReady = false;
     TouchpadAccess touchpad = TouchpadAccess::unreadable;
@@ -45,6 +46,9 @@ inline const QString noTouchpadText
     = QStringLiteral("No touchpad is connected, so there is nothing to grant. The gestures start when you connect one.");
 
 Content content(const Inputs& inputs);
+
+// Why Key Control is asked for: what of the chosen gestures sends keys.
+QString keyControlReason(const KeyControlNeed& need);
 
 // Where the guide's panel grows from: a 32-point square centred on the pointer.
 QRectF sourceFrame(const QPointF& pointer);

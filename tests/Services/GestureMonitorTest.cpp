@@ -56,12 +56,32 @@ TEST_F(GestureMonitorTest, ConstructionInstallsNothingAndTheDefaultsDriveVolume)
     EXPECT_EQ(fresh.monitor->inputBackendDescription(), QString("System rotation events"));
     EXPECT_FALSE(fresh.monitor->hasActiveRawTrackpadInput());
 
-    // No providers installed: the settings' defaults, enabled and volume; the modifier is on, and
-    // not held, so the rotation stays on volume.
+    // No providers installed: enabled on volume, and with the modifier off no key is even asked about.
     monitor().start();
     turn(10);
     EXPECT_EQ(h.outputs, (Lines { "input Touchpad contacts", "adjust volume 3.00", "level volume 0.530" }));
-    EXPECT_GT(h.inputs.modifierQueries(), 0);
+    EXPECT_EQ(h.inputs.modifierQueries(), 0);
+}
+
+TEST_F(GestureMonitorTest, AnUnconfiguredMonitorAnswersPlainValuesNotTheSettingsDefaults)
+{
+    const GestureMonitor& m = monitor();
+    EXPECT_TRUE(m.isEnabled());
+    EXPECT_EQ(m.sensitivity(), SensitivityLevel::medium);
+    EXPECT_EQ(m.controlTarget(), ControlTarget::volume);
+    EXPECT_FALSE(m.modifierEnabled());
+    EXPECT_EQ(m.modifierKey(), ModifierKey::alt);
+    EXPECT_EQ(m.modifierTarget(), ControlTarget::brightness);
+    for (const auto& action : { m.leftAction, m.modifierLeftAction })
+        EXPECT_EQ(action(), ZeriAction::arrowLeft);
+    for (const auto& action : { m.rightAction, m.modifierRightAction })
+        EXPECT_EQ(action(), ZeriAction::arrowRight);
+    for (const auto& text : { m.leftCustomShortcut, m.rightCustomShortcut, m.modifierLeftCustomShortcut,
+             m.modifierRightCustomShortcut, m.threeFingerCustomShortcut })
+        EXPECT_EQ(text(), QString());
+    EXPECT_TRUE(m.playPauseGestureEnabled());
+    EXPECT_EQ(m.threeFingerActivation(), ThreeFingerActivation::click);
+    EXPECT_EQ(m.threeFingerAction(), ThreeFingerAction::playPause);
 }
 
 TEST_F(GestureMonitorTest, StartingTwiceInstallsEverySourceOnceAndStopRemovesThem)

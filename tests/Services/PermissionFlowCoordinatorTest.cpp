@@ -157,8 +157,8 @@ TEST(PermissionFlowCoordinator, LeavingTheGuideForMoreThanTheGraceEndsTheFlow)
     ASSERT_EQ(rig.alerts.size(), 1u);
     EXPECT_EQ(rig.alerts[0].messageText, "Finish Key Control Setup");
     EXPECT_EQ(rig.alerts[0].informativeText,
-        "If you enabled Key Control, restart Tavirel so the change takes effect. If you closed Settings without "
-        "enabling it, choose Later.");
+        "If you ran the commands for Key Control, restart Tavirel so the change takes effect. If you closed the "
+        "permission help without running them, choose Later.");
 }
 
 TEST(PermissionFlowCoordinator, ClosingTheGuideAfterItWasInFrontEndsTheFlowWhateverTheGrace)

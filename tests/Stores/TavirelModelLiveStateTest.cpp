@@ -92,10 +92,9 @@ TEST(TavirelModelLiveState, AFailingVolumeWriteAfterTheUnmuteLogsAndShowsNothing
     EXPECT_TRUE(log.lines()[0].startsWith("Tavirel manual volume update failed: ")) << log.lines()[0].toStdString();
 }
 
-// A write the output does not take turns the card to "No sound output" instead of letting the slider
-// spring back with only the console saying why; the level and mute state stay, and an output that
-// still answers reads is back a second later by itself.
-TEST(TavirelModelLiveState, AFailedVolumeOrMuteWriteIsNoSoundOutputUntilTheOutputAnswersAgain)
+// A write the output refuses while it still answers reads leaves the card as it was: the console says
+// why, and "No sound output" shows only for an output that answers nothing, which comes back by itself.
+TEST(TavirelModelLiveState, ARefusedWriteIsNoSoundOutputOnlyWhenTheOutputStopsAnswering)
 {
     const struct {
         const char* name;
@@ -109,25 +108,34 @@ TEST(TavirelModelLiveState, AFailedVolumeOrMuteWriteIsNoSoundOutputUntilTheOutpu
             "Tavirel mute update failed: " },
     };
     for (const auto& c : cases) {
-        ModelRig rig;
-        rig.setSpeaker(0.4f, false);
-        TavirelModel& model = rig.make();
-        for (uint32_t element : { 0u, 1u, 2u })
-            rig.audio->failWrites(rig.speaker, SystemVolumeService::propertyAddress(c.failingSelector, element),
-                AudioObjectStatus::serverUnavailable);
-        Log::Capture log;
-        c.command(model);
-        EXPECT_FALSE(model.soundOutputAvailable()) << c.name;
-        EXPECT_EQ(model.volumePercent(), 40) << c.name;
-        EXPECT_FALSE(model.isMuted()) << c.name;
-        ASSERT_EQ(log.lines().size(), 1) << c.name;
-        EXPECT_TRUE(log.lines()[0].startsWith(c.consoleLine)) << log.lines()[0].toStdString();
-
-        rig.setSpeaker(0.55f, false);
-        rig.scheduler.advance(TavirelModel::soundServerRetryDelay);
-        EXPECT_TRUE(model.soundOutputAvailable()) << c.name << ": reads answer again";
-        EXPECT_EQ(model.volumePercent(), 55) << c.name;
-        EXPECT_EQ(rig.scheduler.pendingCount(), 0u) << c.name << ": nothing more is timed";
+        for (bool readsFail : { false, true }) {
+            const std::string name = std::string(c.name) + (readsFail ? ", reads fail too" : ", reads work");
+            ModelRig rig;
+            rig.setSpeaker(0.4f, false);
+            TavirelModel& model = rig.make();
+            for (uint32_t element : { 0u, 1u, 2u })
+                rig.audio->failWrites(rig.speaker, SystemVolumeService::propertyAddress(c.failingSelector, element),
+                    AudioObjectStatus::operationFailed);
+            if (readsFail)
+                rig.failVolumeReads(AudioObjectStatus::serverUnavailable);
+            Log::Capture log;
+            c.command(model);
+            EXPECT_EQ(model.soundOutputAvailable(), !readsFail) << name;
+            EXPECT_EQ(model.volumePercent(), 40) << name;
+            EXPECT_FALSE(model.isMuted()) << name;
+            ASSERT_EQ(log.lines().size(), 1) << name;
+            EXPECT_TRUE(log.lines()[0].startsWith(c.consoleLine)) << log.lines()[0].toStdString();
+            if (!readsFail) {
+                EXPECT_EQ(rig.scheduler.pendingCount(), 0u) << name << ": nothing to look for";
+                continue;
+            }
+            rig.failVolumeReads(AudioObjectStatus::ok);
+            rig.setSpeaker(0.55f, false);
+            rig.scheduler.advance(TavirelModel::soundServerRetryDelay);
+            EXPECT_TRUE(model.soundOutputAvailable()) << name << ": reads answer again";
+            EXPECT_EQ(model.volumePercent(), 55) << name;
+            EXPECT_EQ(rig.scheduler.pendingCount(), 0u) << name << ": nothing more is timed";
+        }
     }
     // An output that answers nothing is looked for a few times only.
     ModelRig rig;
@@ -171,6 +179,22 @@ TEST(TavirelModelLiveState, AnOutputThatChangesOrStopsAnsweringIsReadAgainAtOnce
     polled.failVolumeReads(AudioObjectStatus::serverUnavailable);
     polled.scheduler.advance(SystemDisplayMonitor::defaultInterval);
     EXPECT_FALSE(watching.soundOutputAvailable());
+    // One failed read in the poll: the output is back as soon as it answers again.
+    polled.failVolumeReads(AudioObjectStatus::ok);
+    polled.setSpeaker(0.62f, false);
+    polled.scheduler.advance(SystemDisplayMonitor::defaultInterval);
+    EXPECT_TRUE(watching.soundOutputAvailable());
+    EXPECT_EQ(watching.volumePercent(), 62);
+
+    // And without the poll (the option turned off right after), the output is read again by itself.
+    polled.failVolumeReads(AudioObjectStatus::serverUnavailable);
+    polled.scheduler.advance(SystemDisplayMonitor::defaultInterval);
+    ASSERT_FALSE(watching.soundOutputAvailable());
+    watching.setShowSystemControlOverlays(false);
+    ASSERT_FALSE(watching.systemDisplayMonitor()->isRunning());
+    polled.failVolumeReads(AudioObjectStatus::ok);
+    polled.scheduler.advance(TavirelModel::soundServerRetryDelay);
+    EXPECT_TRUE(watching.soundOutputAvailable());
 }
 
 TEST(TavirelModelLiveState, MuteToggleAndBrightnessSliderRefreshAndShow)
@@ -210,72 +234,87 @@ TEST(TavirelModelLiveState, MuteToggleAndBrightnessSliderRefreshAndShow)
     EXPECT_TRUE(rig.posted.isEmpty());
 }
 
-struct AccessibilityCase {
+struct KeyControlCase {
     const char* name;
     std::function<void(TavirelModel&)> set;
-    bool needed;
+    KeyControlNeed need;
 };
 
-void PrintTo(const AccessibilityCase& c, std::ostream* os)
+void PrintTo(const KeyControlCase& c, std::ostream* os)
 {
     *os << c.name;
 }
 
-class NeedsAccessibility : public ::testing::TestWithParam<AccessibilityCase> { };
+class NeedsKeyControl : public ::testing::TestWithParam<KeyControlCase> { };
 
-// Starting from nothing that synthesises input (volume only, no modifier, no three-finger gesture).
-TEST_P(NeedsAccessibility, FollowsWhatTheSettingsMakeTheProgramDo)
+const KeyControlNeed keyControlNone;
+const KeyControlNeed keyControlMediaKey { true, false };
+const KeyControlNeed keyControlKeyActions { false, true };
+
+// Starting from nothing that sends keys (volume only, no modifier, no three-finger gesture). Only what
+// is sent as keys needs Key Control: brightness goes to the backlight, and the watch of outside changes
+// only listens.
+TEST_P(NeedsKeyControl, FollowsWhatTheSettingsSendAsKeys)
 {
     ModelRig rig;
     TavirelModel& model = rig.make();
-    EXPECT_TRUE(model.needsAccessibilityPermission()) << "the defaults drive brightness with the modifier";
-    model.setModifierEnabled(false);
+    EXPECT_EQ(model.keyControlNeed(), keyControlMediaKey) << "the defaults' three-finger click plays and pauses";
     model.setPlayPauseEnabled(false);
     EXPECT_FALSE(model.needsAccessibilityPermission());
     GetParam().set(model);
-    EXPECT_EQ(model.needsAccessibilityPermission(), GetParam().needed);
+    EXPECT_EQ(model.keyControlNeed(), GetParam().need);
+    EXPECT_EQ(model.needsAccessibilityPermission(), GetParam().need.any());
 }
 
-AccessibilityCase threeFinger(const char* name, ThreeFingerAction action, bool needed)
+KeyControlCase threeFinger(const char* name, ThreeFingerAction action, KeyControlNeed need)
 {
-    return { name, [action](TavirelModel& m) { m.setPlayPauseEnabled(true); m.setThreeFingerAction(action); }, needed };
+    return { name, [action](TavirelModel& m) { m.setPlayPauseEnabled(true); m.setThreeFingerAction(action); }, need };
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, NeedsAccessibility,
-    ::testing::Values(AccessibilityCase { "outsideChanges", [](TavirelModel& m) { m.setShowSystemControlOverlays(true); }, true },
-        AccessibilityCase { "brightness", [](TavirelModel& m) { m.setControlTarget(ControlTarget::brightness); }, true },
-        AccessibilityCase { "modifierBrightnessOff", [](TavirelModel& m) { m.setModifierTarget(ControlTarget::brightness); }, false },
-        AccessibilityCase { "modifierBrightness", [](TavirelModel& m) { m.setModifierEnabled(true); }, true },
-        AccessibilityCase { "actionsThatPostKeys",
-            [](TavirelModel& m) { m.setControlTarget(ControlTarget::actions); m.setLeftAction(ZeriAction::none); }, true },
-        AccessibilityCase { "actionsThatPostNoKeys",
+INSTANTIATE_TEST_SUITE_P(Cases, NeedsKeyControl,
+    ::testing::Values(KeyControlCase { "outsideChanges", [](TavirelModel& m) { m.setShowSystemControlOverlays(true); }, keyControlNone },
+        KeyControlCase { "brightness", [](TavirelModel& m) { m.setControlTarget(ControlTarget::brightness); }, keyControlNone },
+        KeyControlCase { "modifierBrightness",
+            [](TavirelModel& m) { m.setModifierEnabled(true); m.setModifierTarget(ControlTarget::brightness); }, keyControlNone },
+        KeyControlCase { "actionsThatPostKeys",
+            [](TavirelModel& m) { m.setControlTarget(ControlTarget::actions); m.setLeftAction(ZeriAction::none); }, keyControlKeyActions },
+        KeyControlCase { "actionsThatPostNoKeys",
             [](TavirelModel& m) {
                 m.setControlTarget(ControlTarget::actions);
                 m.setLeftAction(ZeriAction::none);
                 m.setRightAction(ZeriAction::lockComputer);
             },
-            false },
-        AccessibilityCase { "modifierActions",
+            keyControlNone },
+        KeyControlCase { "modifierActionsOff",
+            [](TavirelModel& m) {
+                m.setModifierEnabled(false);
+                m.setModifierTarget(ControlTarget::actions);
+            },
+            keyControlNone },
+        KeyControlCase { "modifierActions",
             [](TavirelModel& m) {
                 m.setModifierEnabled(true);
                 m.setModifierTarget(ControlTarget::actions);
                 m.setModifierLeftAction(ZeriAction::lockComputer);
                 m.setModifierRightAction(ZeriAction::none);
             },
-            false },
-        AccessibilityCase { "modifierActionsWithKeys",
+            keyControlNone },
+        KeyControlCase { "modifierActionsWithKeys",
             [](TavirelModel& m) {
                 m.setModifierEnabled(true);
                 m.setModifierTarget(ControlTarget::actions);
                 m.setModifierLeftAction(ZeriAction::lockComputer);
             },
-            true },
-        threeFinger("threeFingerNone", ThreeFingerAction::none, false),
-        threeFinger("threeFingerLock", ThreeFingerAction::lockComputer, false),
-        threeFinger("threeFingerPlayPause", ThreeFingerAction::playPause, true),
-        threeFinger("threeFingerPreviousTab", ThreeFingerAction::previousTab, true),
-        threeFinger("threeFingerNextTab", ThreeFingerAction::nextTab, true),
-        threeFinger("threeFingerCustom", ThreeFingerAction::customShortcut, true)));
+            keyControlKeyActions },
+        KeyControlCase { "actionsAndPlayPause",
+            [](TavirelModel& m) { m.setControlTarget(ControlTarget::actions); m.setPlayPauseEnabled(true); },
+            { true, true } },
+        threeFinger("threeFingerNone", ThreeFingerAction::none, keyControlNone),
+        threeFinger("threeFingerLock", ThreeFingerAction::lockComputer, keyControlNone),
+        threeFinger("threeFingerPlayPause", ThreeFingerAction::playPause, keyControlMediaKey),
+        threeFinger("threeFingerPreviousTab", ThreeFingerAction::previousTab, keyControlKeyActions),
+        threeFinger("threeFingerNextTab", ThreeFingerAction::nextTab, keyControlKeyActions),
+        threeFinger("threeFingerCustom", ThreeFingerAction::customShortcut, keyControlKeyActions)));
 
 TEST(TavirelModelLiveState, PermissionsAreSatisfiedByBackgroundInputAndAccessibilityWhereNeeded)
 {

@@ -3,7 +3,6 @@
 #include "Platform/Log/Log.h"
 #include "Platform/Time/VirtualScheduler.h"
 #include "Services/SystemDisplayMonitor.h"
-#include "support/GestureMonitorHarness.h"
 #include "support/ModelRig.h"
 
 #include <QCoreApplication>
@@ -66,13 +65,15 @@ TEST(TavirelModelSettings, AnEmptyStoreGivesEveryDefaultAndStaysEmpty)
         EXPECT_EQ(storedForm(rig, key), expected) << key;
 }
 
-// Until its owner installs providers, the gesture monitor answers what an empty settings file means.
-TEST(TavirelModelSettings, AnUnconfiguredGestureMonitorAnswersTheSettingsDefaults)
+// The model's gesture monitor answers what an empty settings file means (an unconfigured monitor
+// answers plain values of its own instead).
+TEST(TavirelModelSettings, TheModelsGestureMonitorAnswersTheSettingsDefaults)
 {
     ModelRig rig;
     const TavirelModel& model = rig.make();
-    GestureMonitorHarness harness;
-    const GestureMonitor& monitor = *harness.monitor;
+    const GestureMonitor& monitor = *model.gestureMonitor();
+    EXPECT_TRUE(monitor.modifierEnabled());
+    EXPECT_EQ(monitor.leftCustomShortcut(), QString::fromLatin1(GestureSettingDefaults::leftCustomShortcut));
     EXPECT_EQ(monitor.isEnabled(), model.isEnabled());
     EXPECT_EQ(monitor.sensitivity(), model.sensitivity());
     EXPECT_EQ(monitor.controlTarget(), model.controlTarget());

@@ -26,6 +26,7 @@
 #include "Views/Onboarding/OnboardingWindow.h"
 #include "support/KeyPresses.h"
 
+#include <QAccessible>
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -135,8 +136,16 @@ TEST_F(OnboardingViewTest, EachStepWritesItsSettingsWhenShownAndShowsItsTexts)
     EXPECT_EQ(volume->pageTitle()->detail(), "Place two fingers on your touchpad and rotate. Go slowly for precision.");
     EXPECT_EQ(volume->statusLabel()->text(), "Turn two fingers to continue");
     EXPECT_EQ(volume->dial().systemImage(), "speaker.wave.2.fill");
-    EXPECT_EQ(volume->findChild<OnboardingStage*>()->accessibleName(),
-              QStringLiteral("%1 percent, Rotate two fingers on the touchpad").arg(m.volumePercent()));
+    // The tilted dial and the rotation guide are read as two elements, the dial by its level alone.
+    QAccessibleInterface* stage = QAccessible::queryAccessibleInterface(volume->findChild<OnboardingStage*>());
+    ASSERT_TRUE(stage);
+    EXPECT_TRUE(stage->text(QAccessible::Name).isEmpty());
+    QStringList elements;
+    for (int i = 0; i < stage->childCount(); ++i)
+        if (!static_cast<QWidget*>(stage->child(i)->object())->isHidden())
+            elements << stage->child(i)->text(QAccessible::Name);
+    EXPECT_EQ(elements, (QStringList { QStringLiteral("%1 percent").arg(m.volumePercent()),
+                            QStringLiteral("Rotate two fingers on the touchpad") }));
     EXPECT_FALSE(volume->picker()->isEnabled());
     EXPECT_FALSE(volume->navigation()->isPrimaryEnabled());
     EXPECT_TRUE(volume->skipButton()->isVisibleTo(volume));

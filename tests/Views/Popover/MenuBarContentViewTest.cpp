@@ -24,6 +24,7 @@
 #include "support/KeyPresses.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QKeyEvent>
@@ -204,6 +205,18 @@ TEST_F(PopoverTest, SubPageHeadersCarryTheirTitlesSymbolsAndSubtitles)
         EXPECT_EQ(frame->subtitleText() != nullptr, c.subtitle != nullptr) << c.title;
         EXPECT_EQ(frame->pageSymbol()->symbol(), c.symbol);
         EXPECT_EQ(frame->backButton()->accessibleName(), "Back");
+        // The back button is a button; the page symbol beside the title is passed over.
+        QAccessibleInterface* back = QAccessible::queryAccessibleInterface(frame->backButton());
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->role(), QAccessible::Button);
+        EXPECT_EQ(back->text(QAccessible::Name), "Back");
+        QAccessibleInterface* symbol = QAccessible::queryAccessibleInterface(frame->pageSymbol());
+        ASSERT_TRUE(symbol);
+        EXPECT_EQ(symbol->role(), QAccessible::NoRole) << c.title;
+        EXPECT_TRUE(symbol->state().invisible) << c.title;
+        EXPECT_FALSE(symbol->state().focusable) << c.title;
+        EXPECT_TRUE(symbol->text(QAccessible::Name).isEmpty()) << c.title;
+        EXPECT_TRUE(symbol->actionInterface() == nullptr || symbol->actionInterface()->actionNames().isEmpty()) << c.title;
     }
 }
 

@@ -115,9 +115,10 @@ TEST_F(NowCardViewTest, KeysOnTheFocusedSliderWriteTheVolume)
     }
 }
 
-// A write the output did not take: the card says so where the person looks, its volume controls
-// rest with the slider where the output still is, and it shows the level again once reads answer.
-TEST_F(NowCardViewTest, AFailedVolumeWriteSaysNoSoundOutputUntilTheOutputAnswers)
+// A write the output refuses while it still answers: the slider rests where the output still is and
+// the card stays usable. An output that answers nothing either: the card says so where the person
+// looks, and shows the level again once reads answer.
+TEST_F(NowCardViewTest, ARefusedVolumeWriteSaysNoSoundOutputOnlyWhileTheOutputAnswersNothing)
 {
     rig.setSpeaker(0.37f, false);
     rig.model->refreshVolume();
@@ -125,11 +126,19 @@ TEST_F(NowCardViewTest, AFailedVolumeWriteSaysNoSoundOutputUntilTheOutputAnswers
     rig.audio->failWrites(rig.speaker, SystemVolumeService::propertyAddress(AudioObjectConstants::volumeScalar, 0), -1);
     drag(view->slider(), 80);
     EXPECT_NEAR(rig.speakerVolume(), 0.37f, 0.001f);
+    EXPECT_EQ(view->levelLabel()->text(), "37%");
+    EXPECT_EQ(view->slider()->value(), 37);
+    EXPECT_TRUE(view->slider()->isEnabled());
+    EXPECT_TRUE(view->muteButton()->isEnabled());
+
+    rig.failVolumeReads(AudioObjectStatus::serverUnavailable);
+    drag(view->slider(), 60);
     EXPECT_EQ(view->levelLabel()->text(), "No sound output");
     EXPECT_FALSE(view->slider()->isEnabled());
     EXPECT_FALSE(view->muteButton()->isEnabled());
     EXPECT_EQ(view->slider()->value(), 37);
 
+    rig.failVolumeReads(AudioObjectStatus::ok);
     rig.scheduler.advance(TavirelModel::soundServerRetryDelay);
     EXPECT_EQ(view->levelLabel()->text(), "37%");
     EXPECT_TRUE(view->slider()->isEnabled());

@@ -20,30 +20,44 @@ TEST(PermissionsSectionModel, RowsAndHintFollowThePermissionState)
     const M::RequestRow axMedia { ax, "Grant Key Control", "Required for the Play/Pause media key." };
     const auto unreadable = TouchpadAccess::unreadable;
     const auto noTouchpad = TouchpadAccess::noTouchpad;
+    const KeyControlNeed none;
+    const KeyControlNeed media { true, false };
     struct Case {
         const char* what;
         M::Inputs in;
         M::Content out;
     };
     const Case cases[] = {
-        { "nothing granted", { false, false, true, false, false, unreadable },
+        { "nothing granted", { false, false, media, false, false, unreadable },
             { false, { imRow, axMedia }, ruleHint, { } } },
-        { "rule installed, not yet applied", { false, false, false, false, false,
+        { "rule installed, not yet applied", { false, false, none, false, false,
             TouchpadAccess::unreadableRuleInstalled }, { false, { imRow }, replugHint, { } } },
         // Nothing to grant for a touchpad that is not there: no Input Monitoring row, the card says why.
-        { "no touchpad", { false, false, false, false, false, noTouchpad },
+        { "no touchpad", { false, false, none, false, false, noTouchpad },
             { false, { }, { }, M::noTouchpadText } },
-        { "no touchpad, accessibility missing", { false, false, true, false, false, noTouchpad },
+        { "no touchpad, accessibility missing", { false, false, media, false, false, noTouchpad },
             { false, { axMedia }, commandsHint, M::noTouchpadText } },
-        { "raw input, accessibility missing", { false, true, true, false, true, unreadable },
+        { "raw input, accessibility missing", { false, true, media, false, true, unreadable },
             { false, { axMedia }, activeHint, { } } },
-        { "background control, accessibility missing", { false, true, true, false, false, unreadable },
+        { "background control, accessibility missing", { false, true, media, false, false, unreadable },
             { false, { axMedia }, commandsHint, { } } },
-        { "accessibility trusted", { true, true, true, true, false }, { true, { }, { }, { } } },
+        { "key actions, accessibility missing", { false, true, { false, true }, false, false, unreadable },
+            { false, { { ax, "Grant Key Control", "Required for the keys your gesture actions send." } }, commandsHint, { } } },
+        { "accessibility trusted", { true, true, media, true, false }, { true, { }, { }, { } } },
     };
     for (const Case& c : cases)
         EXPECT_EQ(M::content(c.in), c.out) << c.what;
     EXPECT_EQ(M::grantedText, "All set — Tavirel has the access it needs.");
+}
+
+// The Key Control row names what the chosen gestures send as keys, never brightness (which goes to
+// the backlight here).
+TEST(PermissionsSectionModel, TheKeyControlReasonNamesWhatIsSentAsKeys)
+{
+    EXPECT_EQ(M::keyControlReason({ true, false }), "Required for the Play/Pause media key.");
+    EXPECT_EQ(M::keyControlReason({ false, true }), "Required for the keys your gesture actions send.");
+    EXPECT_EQ(M::keyControlReason({ true, true }),
+        "Required for the Play/Pause media key and the keys your gesture actions send.");
 }
 
 TEST(PermissionsSectionModel, TheGuideGrowsFromA32PointSquareOnThePointer)

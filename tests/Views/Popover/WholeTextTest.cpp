@@ -4,7 +4,7 @@
 
 #include "../Onboarding/OnboardingTestSupport.h"
 #include "PopoverTestRig.h"
-#include "support/ScaleTwoRun.h"
+#include "support/ScaleTwoSuite.h"
 #include "Views/Kit/ZeriGlassSegmentedPicker.h"
 #include "Views/Kit/ZeriLabel.h"
 #include "Views/Kit/ZeriTextStyle.h"
@@ -122,20 +122,7 @@ QStringList cutTexts(QWidget* root)
 // the application starts).
 void expectWholeAtScaleTwo(const char* suite)
 {
-    if (isScaleTwoRun(scaleTwoRunVariable))
-        return; // this is that run
-    QProcess run;
-    run.setProcessChannelMode(QProcess::MergedChannels);
-    startAtScaleTwo(run, scaleTwoRunVariable, { QStringLiteral("--gtest_filter=%1.*").arg(QLatin1String(suite)) });
-    // As long as it takes: the test's own time limit covers both runs.
-    ASSERT_TRUE(run.waitForFinished(-1));
-    const QString output = QString::fromLocal8Bit(run.readAll());
-    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << output.toStdString();
-    EXPECT_EQ(run.exitCode(), 0) << output.toStdString();
-    // A filter that matches nothing passes too; the run counts only when it ran the suite's tests.
-    const QRegularExpressionMatch passed = QRegularExpression(QStringLiteral("\\[  PASSED  \\] (\\d+) test")).match(output);
-    ASSERT_TRUE(passed.hasMatch()) << output.toStdString();
-    EXPECT_GT(passed.captured(1).toInt(), 0) << suite << " ran no test at scale 2\n" << output.toStdString();
+    expectSuitePassesAtScaleTwo(scaleTwoRunVariable, suite);
 }
 
 class WholeTextPopover : public PopoverTest { };

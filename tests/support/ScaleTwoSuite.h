@@ -1,0 +1,34 @@
+#pragma once
+
+// A suite's tests run again at scale 2, in a second run of the same program (see ScaleTwoRun.h).
+
+#include "support/ScaleTwoRun.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace tavirel::test {
+
+// Runs the tests of `suite` again at scale 2 and expects them all to pass; does nothing in that run
+// itself (told apart by `variable`).
+inline void expectSuitePassesAtScaleTwo(const char* variable, const char* suite)
+{
+    if (isScaleTwoRun(variable))
+        return;
+    QProcess run;
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    startAtScaleTwo(run, variable, { QStringLiteral("--gtest_filter=%1.*").arg(QLatin1String(suite)) });
+    // As long as it takes: the test's own time limit covers both runs.
+    ASSERT_TRUE(run.waitForFinished(-1));
+    const QString output = QString::fromLocal8Bit(run.readAll());
+    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(run.exitCode(), 0) << output.toStdString();
+    // A filter that matches nothing passes too; the run counts only when it ran the suite's tests.
+    const QRegularExpressionMatch passed = QRegularExpression(QStringLiteral("\\[  PASSED  \\] (\\d+) test")).match(output);
+    ASSERT_TRUE(passed.hasMatch()) << output.toStdString();
+    EXPECT_GT(passed.captured(1).toInt(), 0) << suite << " ran no test at scale 2\n" << output.toStdString();
+}
+
+} // namespace tavirel::test
