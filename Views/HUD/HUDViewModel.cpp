@@ -14,29 +14,39 @@ bool HUDViewModel::usesNativeClearStyling(HUDAppearanceMode appearance, bool use
 HUDBackgroundLook HUDViewModel::background(HUDAppearanceMode appearance, bool usesNativeClearLiquidGlass,
                                            bool nativeGlassAvailable)
 {
+    // The clear look with white content keeps a white desktop at least 3:1 below white: black at 0.6
+    // leaves a white window at about 40 % grey, still the most see-through of the looks.
+    const ZeriColor shade = usesNativeClearStyling(appearance, usesNativeClearLiquidGlass)
+        ? ZeriColor::black().opacity(clearShadeOpacity)
+        : ZeriColor::clear();
     switch (appearance) {
     case HUDAppearanceMode::clearLiquidGlass:
         if (usesNativeClearLiquidGlass && nativeGlassAvailable)
-            return { HUDSurface::nativeClearGlass, ZeriColor::white().opacity(0.24), 0.18, 18, { 0, 10 } };
-        return { HUDSurface::clearMaterial, ZeriColor::white().opacity(0.20), 0.14, 16, { 0, 8 } };
+            return { HUDSurface::nativeClearGlass, shade, ZeriColor::white().opacity(0.24), 0.18, 18, { 0, 10 } };
+        return { HUDSurface::clearMaterial, shade, ZeriColor::white().opacity(0.20), 0.14, 16, { 0, 8 } };
     case HUDAppearanceMode::frostedGlass:
-        return { HUDSurface::frostedMaterial, ZeriColor::white().opacity(0.18), 0.22, 20, { 0, 10 } };
+        return { HUDSurface::frostedMaterial, shade, ZeriColor::white().opacity(0.18), 0.22, 20, { 0, 10 } };
     case HUDAppearanceMode::solid:
         break;
     }
-    return { HUDSurface::solid, ZeriColor::primary().opacity(0.10), 0.20, 18, { 0, 8 } };
+    return { HUDSurface::solid, shade, ZeriColor::primary().opacity(0.10), 0.20, 18, { 0, 8 } };
 }
 
 HUDDialColors HUDViewModel::dialColors(bool nativeClearStyling)
 {
+    // The symbol at 0.9 and a muted level at 0.7 white stay 3:1 above the shaded disc over a white
+    // desktop; the palette's secondary colour does so on the palette's surfaces.
     if (nativeClearStyling)
-        return { ZeriColor::white().opacity(0.16), ZeriColor::white().opacity(0.82), ZeriColor::white(), 0.34 };
-    return { ZeriColor::primary().opacity(0.12), ZeriColor::secondary(), ZeriColor::primary(), 0 };
+        return { ZeriColor::white().opacity(0.16), ZeriColor::white().opacity(0.9), ZeriColor::white(),
+                 ZeriColor::white(), ZeriColor::white().opacity(0.7), 0.34 };
+    return { ZeriColor::primary().opacity(0.12), ZeriColor::secondary(), ZeriColor::primary(),
+             ZeriColor::primary(), ZeriColor::secondary(), 0 };
 }
 
-ZeriColor HUDViewModel::levelColor(bool muted)
+ZeriColor HUDViewModel::levelColor(bool muted, bool nativeClearStyling)
 {
-    return muted ? ZeriColor::secondary() : ZeriColor::primary();
+    const HUDDialColors colours = dialColors(nativeClearStyling);
+    return muted ? colours.mutedLevel : colours.level;
 }
 
 double HUDViewModel::pointerAngle(float level)

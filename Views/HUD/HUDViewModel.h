@@ -19,6 +19,10 @@ enum class HUDSurface {
 
 struct HUDBackgroundLook {
     HUDSurface surface = HUDSurface::clearMaterial;
+    // A shade laid inside the disc under a see-through surface whose content is drawn in white: our
+    // glass blurs nothing, so a white desktop would show through as brightly as the white content.
+    // Clear when the content follows the palette.
+    ZeriColor shade = ZeriColor::clear();
     ZeriColor rim;             // a 1-point circle drawn over the surface
     double shadowOpacity = 0; // black drop shadow
     double shadowRadius = 0;
@@ -27,10 +31,14 @@ struct HUDBackgroundLook {
     bool operator==(const HUDBackgroundLook&) const = default;
 };
 
+// One scheme for everything on the dial: the level arc and the pointer dot agree with the symbol and
+// the percentage.
 struct HUDDialColors {
     ZeriColor track;
     ZeriColor icon;
     ZeriColor text;
+    ZeriColor level;      // arc and pointer
+    ZeriColor mutedLevel; // arc and pointer while muted
     double centreShadowOpacity = 0; // black, radius 2, offset (0, 1); 0 draws none
 
     bool operator==(const HUDDialColors&) const = default;
@@ -53,6 +61,7 @@ public:
     static constexpr double glyphSymbolSize = 72;
     static constexpr double glyphCaptionSize = 18;
     static constexpr double glyphSpacing = 12;
+    static constexpr double clearShadeOpacity = 0.6;
 
     // The clear look with the native flag: white dial colours and the centre shadow. The flag alone
     // decides, not whether native glass can be drawn.
@@ -63,9 +72,11 @@ public:
     static HUDBackgroundLook background(HUDAppearanceMode appearance, bool usesNativeClearLiquidGlass,
                                         bool nativeGlassAvailable);
 
+    // White on the clear look with the flag (its disc is shaded dark whatever the palette), else the
+    // palette's own colours, which its opaque or dense surfaces carry.
     static HUDDialColors dialColors(bool nativeClearStyling);
-    // Arc and pointer: the secondary colour when muted, else the primary colour.
-    static ZeriColor levelColor(bool muted);
+    // Arc and pointer: the muted colour when muted, else the level colour of the same scheme.
+    static ZeriColor levelColor(bool muted, bool nativeClearStyling);
 
     // Degrees clockwise from the top: 180 + level × 360, so level 0 points at the bottom.
     static double pointerAngle(float level);

@@ -22,6 +22,7 @@ namespace tavirel {
 namespace {
 
 constexpr double discSide = HUDViewModel::contentSize;
+constexpr float clearMaterialOpacity = 0.7f;
 
 // Three box-blur passes each way approximate a Gaussian blur of the alpha channel.
 void boxBlur(QImage& image, int radius)
@@ -288,8 +289,9 @@ const QImage& ZeriOverlayView::baseLayer(qreal ratio) const
     const bool dial = snapshot_.isDial();
     const HUDDialColors dialColours
         = HUDViewModel::dialColors(HUDViewModel::usesNativeClearStyling(appearance_, usesNativeClearLiquidGlass_));
-    const QString key = QStringLiteral("%1/%2/%3/%4/%5/%6")
+    const QString key = QStringLiteral("%1/%2/%3/%4/%5/%6/%7")
                             .arg(static_cast<int>(background_.surface))
+                            .arg(background_.shade.resolve(colours).rgba())
                             .arg(colours.color(QPalette::Window).rgba())
                             .arg(colours.color(QPalette::WindowText).rgba())
                             .arg(dial ? dialColours.track.resolve(colours).rgba() : 0u)
@@ -343,6 +345,11 @@ void ZeriOverlayView::paintSurface(QPainter& painter) const
     const QPalette& colours = palette();
     painter.save();
     painter.setPen(Qt::NoPen);
+    const QColor shade = background_.shade.resolve(colours);
+    if (shade.alpha() > 0) {
+        painter.setBrush(shade);
+        painter.drawEllipse(disc());
+    }
     switch (background_.surface) {
     case HUDSurface::nativeClearGlass: {
         // The dial on our glass is drawn in white, so the pane is the darker variant of the glass,
@@ -353,10 +360,15 @@ void ZeriOverlayView::paintSurface(QPainter& painter) const
         break;
     }
     case HUDSurface::clearMaterial: {
-        GlassSurfaceLook material;
-        material.fill = GlassFill::ultraThinMaterial;
-        material.shape = GlassShape::circle;
-        paintGlassFill(painter, disc(), material, colours);
+        // Under white content the shade is the material. Under the palette's content, the palette's
+        // window colour, dense enough that its text keeps 3:1 over a desktop of the other tone, yet
+        // thinner than the frosted look.
+        if (shade.alpha() > 0)
+            break;
+        QColor material = colours.color(QPalette::Window);
+        material.setAlphaF(clearMaterialOpacity);
+        painter.setBrush(material);
+        painter.drawEllipse(disc());
         break;
     }
     case HUDSurface::frostedMaterial: {
@@ -389,7 +401,7 @@ void ZeriOverlayView::paintDial(QPainter& painter) const
 
     painter.save();
     // The track ring is part of the base layer; the arc and the dot ride on it.
-    const QColor levelColour = HUDViewModel::levelColor(snapshot_.isMuted).resolve(colours);
+    const QColor levelColour = HUDViewModel::levelColor(snapshot_.isMuted, nativeStyling).resolve(colours);
     const double level = std::clamp(static_cast<double>(snapshot_.level), 0.0, 1.0);
     const double reach = radius + HUDViewModel::ringLineWidth;
     paintSeeThrough(painter, levelColour, QRectF(centre.x() - reach, centre.y() - reach, 2 * reach, 2 * reach),
@@ -447,11 +459,14 @@ void ZeriOverlayView::paintGlyph(QPainter& painter, const OverlaySnapshot::Glyph
     const double height = symbolBox + HUDViewModel::glyphSpacing + captionBounds.height();
     const double top = (discSide - height) / 2;
 
+    // The dial's scheme: white on the shaded clear disc, the palette's colours elsewhere.
+    const HUDDialColors scheme
+        = HUDViewModel::dialColors(HUDViewModel::usesNativeClearStyling(appearance_, usesNativeClearLiquidGlass_));
     painter.save();
     paintSymbol(painter, QRectF((discSide - symbolBox) / 2, top, symbolBox, symbolBox),
-                QString::fromStdString(glyph.systemImage), ZeriColor::primary().resolve(colours));
+                QString::fromStdString(glyph.systemImage), scheme.text.resolve(colours));
     painter.setFont(captionFont);
-    painter.setPen(ZeriColor::secondary().resolve(colours));
+    painter.setPen(scheme.icon.resolve(colours));
     painter.drawText(QRectF(0, top + symbolBox + HUDViewModel::glyphSpacing, discSide, captionBounds.height()),
                      Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, caption);
     painter.restore();

@@ -118,7 +118,9 @@ void paintNativeGlass(QPainter& p, const QPainterPath& path, const QColor& tint,
     p.setPen(Qt::NoPen);
 
     // Body: mostly see-through, lifted a little so it reads as a pane.
-    QColor body = dark ? QColor(255, 255, 255, 20) : QColor(255, 255, 255, 90);
+    // On a dark pane the lift and the highlight stay faint: they brighten whatever shows through, and
+    // the pane carries light text.
+    QColor body = dark ? QColor(255, 255, 255, 10) : QColor(255, 255, 255, 90);
     body.setAlphaF(std::min(1.0, body.alphaF() + 0.08 * std::clamp(emphasis, 0.0, 1.0)));
     p.setBrush(body);
     p.drawPath(path);
@@ -131,9 +133,9 @@ void paintNativeGlass(QPainter& p, const QPainterPath& path, const QColor& tint,
 
     // Highlight: light falling on the upper part of the glass.
     QLinearGradient sheen(bounds.topLeft(), bounds.bottomLeft());
-    sheen.setColorAt(0.0, QColor(255, 255, 255, dark ? 40 : 110));
+    sheen.setColorAt(0.0, QColor(255, 255, 255, dark ? 18 : 110));
     sheen.setColorAt(0.45, QColor(255, 255, 255, 0));
-    sheen.setColorAt(1.0, QColor(255, 255, 255, dark ? 8 : 20));
+    sheen.setColorAt(1.0, QColor(255, 255, 255, dark ? 4 : 20));
     p.setBrush(sheen);
     p.drawPath(path);
 
@@ -179,6 +181,16 @@ void paintGlassFill(QPainter& p, const QRectF& rect, const GlassSurfaceLook& loo
         p.restore();
         return;
     }
+}
+
+void paintGlassBacking(QPainter& p, const QRectF& rect, const GlassSurfaceLook& look, const QPalette& palette)
+{
+    QColor backing = palette.color(QPalette::Window);
+    backing.setAlphaF(ZeriColor::isDark(palette) ? 0.92f : 0.86f);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillPath(glassShapePath(rect.adjusted(0.5, 0.5, -0.5, -0.5), look), backing);
+    p.restore();
 }
 
 void paintGlassOutline(QPainter& p, const QRectF& rect, const GlassSurfaceLook& look, const QPalette& palette)

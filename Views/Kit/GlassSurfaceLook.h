@@ -65,6 +65,10 @@ void paintNativeGlass(QPainter& painter, const QPainterPath& path, const QColor&
 // The surface behind the content: native glass or the fallback fill.
 void paintGlassFill(QPainter& painter, const QRectF& rect, const GlassSurfaceLook& look, const QPalette& palette,
                     double emphasis = 0.0);
+// Under a large glass pane holding text (the popover): the palette's window colour, nearly opaque, so
+// that the text reads whatever desktop lies behind. Our glass blurs nothing; without this a busy or
+// bright desktop shows through at full strength. The glass is then drawn over it.
+void paintGlassBacking(QPainter& painter, const QRectF& rect, const GlassSurfaceLook& look, const QPalette& palette);
 // The fallback's 1-point outline, drawn over the content; nothing in the native form.
 void paintGlassOutline(QPainter& painter, const QRectF& rect, const GlassSurfaceLook& look, const QPalette& palette);
 

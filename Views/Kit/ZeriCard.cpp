@@ -19,14 +19,15 @@ bool hasAccent(const ZeriColor& accent)
 
 ZeriColor labelColor(const ZeriColor& accent)
 {
-    return hasAccent(accent) ? accent : ZeriColor::primary();
+    return hasAccent(accent) ? accent.asText() : ZeriColor::primary();
 }
 
 std::optional<ZeriColor> surfaceTint(const ZeriColor& accent)
 {
     if (!hasAccent(accent))
         return std::nullopt;
-    return accent;
+    // A faint wash: a stronger one would lift the card's ground towards the accent-coloured title.
+    return accent.opacity(accentTintOpacity);
 }
 
 } // namespace ZeriCardModel

@@ -15,8 +15,11 @@ class ZeriLabel;
 namespace ZeriCardModel {
 inline constexpr double defaultSpacing = 12;
 inline constexpr double defaultPadding = 16;
+inline constexpr double accentTintOpacity = 0.25; // of the accent, for the glass's tint
 bool hasAccent(const ZeriColor& accent);
+// The accent for text and symbols (ZeriColor::asText), else the primary colour.
 ZeriColor labelColor(const ZeriColor& accent);
+// The accent, faint, tinting the glass; none without an accent.
 std::optional<ZeriColor> surfaceTint(const ZeriColor& accent);
 } // namespace ZeriCardModel
 

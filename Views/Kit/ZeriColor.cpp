@@ -24,6 +24,13 @@ ZeriColor ZeriColor::opacity(qreal factor) const
     return out;
 }
 
+ZeriColor ZeriColor::asText() const
+{
+    ZeriColor out = *this;
+    out.text_ = true;
+    return out;
+}
+
 bool ZeriColor::isDark(const QPalette& palette)
 {
     return palette.color(QPalette::Window).lightnessF() < 0.5;
@@ -32,6 +39,57 @@ bool ZeriColor::isDark(const QPalette& palette)
 QColor ZeriColor::resolve(const QPalette& palette) const
 {
     QColor base;
+    if (text_ && isDark(palette)) {
+        // Light variants for text on dark glass, which a bright desktop lifts a little.
+        switch (kind_) {
+        case Kind::red:
+            base = QColor(255, 150, 140);
+            break;
+        case Kind::orange:
+            base = QColor(255, 190, 100);
+            break;
+        case Kind::green:
+            base = QColor(90, 225, 115);
+            break;
+        case Kind::blue:
+            base = QColor(110, 175, 255);
+            break;
+        default:
+            break;
+        }
+    } else if (text_) {
+        // Deep variants of the hues for text on light surfaces: each at least 6:1 on white, so the
+        // text keeps 4.5:1 on a light glass whatever shows through it.
+        switch (kind_) {
+        case Kind::red:
+            base = QColor(192, 0, 18);
+            break;
+        case Kind::orange:
+            base = QColor(160, 72, 0);
+            break;
+        case Kind::yellow:
+            base = QColor(112, 84, 0);
+            break;
+        case Kind::green:
+            base = QColor(26, 107, 46);
+            break;
+        case Kind::cyan:
+            base = QColor(0, 98, 140);
+            break;
+        case Kind::blue:
+            base = QColor(0, 88, 208);
+            break;
+        case Kind::pink:
+            base = QColor(190, 0, 60);
+            break;
+        default:
+            break;
+        }
+    }
+    if (base.isValid()) {
+        base.setAlphaF(std::clamp(base.alphaF() * opacity_, 0.0, 1.0));
+        return base;
+    }
     switch (kind_) {
     case Kind::literal:
         base = literal_;
@@ -40,9 +98,10 @@ QColor ZeriColor::resolve(const QPalette& palette) const
         base = palette.color(QPalette::WindowText);
         break;
     case Kind::secondary:
-        // Secondary labels are the label colour at about half strength.
+        // Secondary labels are the label colour at about two thirds: strong enough for 4.5:1 on the
+        // glass surfaces, which let some of the desktop through.
         base = palette.color(QPalette::WindowText);
-        base.setAlphaF(base.alphaF() * (isDark(palette) ? 0.55 : 0.5));
+        base.setAlphaF(base.alphaF() * (isDark(palette) ? 0.66 : 0.62));
         break;
     case Kind::accent:
         base = palette.color(QPalette::Highlight);
@@ -102,7 +161,7 @@ QColor ZeriColor::resolve(const QWidget* widget) const
 
 bool ZeriColor::operator==(const ZeriColor& other) const
 {
-    if (kind_ != other.kind_ || opacity_ != other.opacity_)
+    if (kind_ != other.kind_ || opacity_ != other.opacity_ || text_ != other.text_)
         return false;
     return kind_ != Kind::literal || literal_.rgba() == other.literal_.rgba();
 }

@@ -56,6 +56,11 @@ public:
 
     // The same colour with its opacity multiplied by `factor`.
     ZeriColor opacity(qreal factor) const;
+    // The same colour for text and symbols: on a light palette the bright hues (orange, green, red…)
+    // give way to deep variants that read at least 4.5:1 on the light surfaces, on a dark palette the
+    // red, orange, green and blue to lighter ones; the other colours do not change.
+    ZeriColor asText() const;
+    bool isText() const { return text_; }
 
     Kind kind() const { return kind_; }
     qreal opacityFactor() const { return opacity_; }
@@ -74,6 +79,7 @@ private:
     Kind kind_ = Kind::clear;
     QColor literal_;
     qreal opacity_ = 1.0;
+    bool text_ = false;
 };
 
 } // namespace tavirel

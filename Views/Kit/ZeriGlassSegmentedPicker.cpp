@@ -75,6 +75,14 @@ protected:
         option.initFrom(this);
         option.text = title();
         option.state |= isSelected() ? QStyle::State_On : QStyle::State_Off;
+        if (isSelected()) {
+            // A pressed-in bezel alone barely shows on some styles and palettes (the tour's dark one,
+            // offscreen): the chosen segment takes the selection colours, as a segmented control does.
+            for (QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive, QPalette::Disabled }) {
+                option.palette.setColor(group, QPalette::Button, option.palette.color(group, QPalette::Highlight));
+                option.palette.setColor(group, QPalette::ButtonText, option.palette.color(group, QPalette::HighlightedText));
+            }
+        }
         if (isDown())
             option.state |= QStyle::State_Sunken;
         else if (!isSelected())

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPalette>
 #include <QRadialGradient>
 
 #include <algorithm>
@@ -280,7 +281,9 @@ void ZeriSlider::setOpacity(double opacity)
 
 void ZeriSlider::paintEvent(QPaintEvent*)
 {
-    if (opacity_ >= 1.0) {
+    // A disabled slider keeps its whole look, faded, so it reads as resting rather than broken.
+    const double shown = opacity_ * (isEnabled() ? 1.0 : ZeriSliderModel::disabledOpacity);
+    if (shown >= 1.0) {
         QPainter p(this);
         paintContents(p);
         return;
@@ -295,7 +298,7 @@ void ZeriSlider::paintEvent(QPaintEvent*)
         paintContents(lp);
     }
     QPainter p(this);
-    p.setOpacity(opacity_);
+    p.setOpacity(shown);
     p.drawImage(QPointF(0, 0), layer);
 }
 
@@ -306,10 +309,14 @@ void ZeriSlider::paintContents(QPainter& p)
     const double centreY = height() / 2.0;
     const double h = ZeriSliderModel::trackHeight;
 
+    // The colours of an enabled slider whatever the state: the fade above is what shows it disabled,
+    // where a desktop's pale disabled text colour would wipe the groove out.
+    QPalette colours = palette();
+    colours.setCurrentColorGroup(QPalette::Active);
     p.fillPath(zeriCapsule(QRectF(0, centreY - h / 2, width(), h)),
-               ZeriColor::secondary().opacity(ZeriSliderModel::trackOpacity).resolve(this));
+               ZeriColor::secondary().opacity(ZeriSliderModel::trackOpacity).resolve(colours));
     if (g.fillWidth > 0)
-        p.fillPath(zeriCapsule(QRectF(0, centreY - h / 2, g.fillWidth, h)), ZeriColor::accent().resolve(this));
+        p.fillPath(zeriCapsule(QRectF(0, centreY - h / 2, g.fillWidth, h)), ZeriColor::accent().resolve(colours));
 
     const double d = g.thumbDiameter;
     const QPointF centre(g.thumbOffset + d / 2, centreY);
@@ -324,7 +331,7 @@ void ZeriSlider::paintContents(QPainter& p)
     p.setPen(Qt::NoPen);
     p.setBrush(shadow);
     p.drawEllipse(shadowCentre, outer, outer);
-    p.setBrush(ZeriColor::white().opacity(ZeriSliderModel::thumbOpacity).resolve(this));
+    p.setBrush(ZeriColor::white().opacity(ZeriSliderModel::thumbOpacity).resolve(colours));
     p.drawEllipse(centre, d / 2, d / 2);
 }
 

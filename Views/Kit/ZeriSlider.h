@@ -30,6 +30,7 @@ inline constexpr double hoverThumbDiameter = 19;
 inline constexpr double trackHeight = 6;
 inline constexpr double trackOpacity = 0.24;
 inline constexpr double thumbOpacity = 0.96;
+inline constexpr double disabledOpacity = 0.5; // the whole slider while disabled
 inline constexpr double shadowOpacity = 0.28;
 inline constexpr double shadowRadius = 2;
 inline constexpr double shadowOffsetY = 1;

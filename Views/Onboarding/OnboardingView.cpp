@@ -111,8 +111,11 @@ OnboardingView::OnboardingView(TavirelModel& model, OnboardingPresentationState&
             callbacks_.onDismiss();
     });
     embed(header_, canvas_, QPointF(horizontalPadding, 0))->setZValue(1);
+    // The fade darkens the backdrop's edges, under the header and the pages: where a page's controls
+    // reach into the fade (the navigation row near the foot of the screen) they stay as bright as in
+    // the window. It lies above the backdrop, made before it, and below the pages, made after it.
     edgeFade_ = new OnboardingFullscreenEdgeFade(canvasSize, canvas_);
-    edgeFade_->setZValue(10);
+    edgeFade_->setZValue(0);
     edgeFade_->setOpacity(edgeFadeOpacity_.value());
     edgeFade_->setVisible(edgeFadeOpacity_.value() > 0);
 

@@ -184,7 +184,7 @@ void MenuBarMainPage::setFooter(QWidget* footer)
 void MenuBarMainPage::refresh()
 {
     const State s = state(model_.isEnabled(), model_.controlTarget(), model_.permissionsSatisfied());
-    const ZeriColor colour = s.active ? ZeriColor::green() : ZeriColor::secondary();
+    const ZeriColor colour = s.active ? ZeriColor::green().asText() : ZeriColor::secondary();
     static_cast<StatusDot*>(dot_)->setColor(colour);
     status_->setText(s.statusText);
     status_->setColor(colour);

@@ -95,6 +95,8 @@ void StatusPopover::paintEvent(QPaintEvent*)
     GlassSurfaceLook look = zeriGlassCardLook(ZeriGlass::isEnabled(content_), native, composited ? cornerRadius : 0);
     if (!native)
         look.fill = GlassFill::controlBackground; // an opaque surface where nothing blends behind it
+    else
+        paintGlassBacking(painter, QRectF(rect()), look, palette());
     paintGlassFill(painter, QRectF(rect()), look, palette());
     if (awaitingFirstPaint_) {
         awaitingFirstPaint_ = false;

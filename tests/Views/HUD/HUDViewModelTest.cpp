@@ -14,12 +14,16 @@ TEST(HUDViewModelTest, EachLookHasItsSurfaceRimAndShadow)
         bool available;
         HUDBackgroundLook expected;
     };
+    // White content on the clear look rides on a dark shade inside the disc; the palette's content
+    // needs none.
+    const ZeriColor shade = ZeriColor::black().opacity(0.6);
+    const ZeriColor none = ZeriColor::clear();
     const Case cases[] = {
-        { HUDAppearanceMode::clearLiquidGlass, true, true, { HUDSurface::nativeClearGlass, ZeriColor::white().opacity(0.24), 0.18, 18, { 0, 10 } } },
-        { HUDAppearanceMode::clearLiquidGlass, true, false, { HUDSurface::clearMaterial, ZeriColor::white().opacity(0.20), 0.14, 16, { 0, 8 } } },
-        { HUDAppearanceMode::clearLiquidGlass, false, true, { HUDSurface::clearMaterial, ZeriColor::white().opacity(0.20), 0.14, 16, { 0, 8 } } },
-        { HUDAppearanceMode::frostedGlass, true, true, { HUDSurface::frostedMaterial, ZeriColor::white().opacity(0.18), 0.22, 20, { 0, 10 } } },
-        { HUDAppearanceMode::solid, true, true, { HUDSurface::solid, ZeriColor::primary().opacity(0.10), 0.20, 18, { 0, 8 } } },
+        { HUDAppearanceMode::clearLiquidGlass, true, true, { HUDSurface::nativeClearGlass, shade, ZeriColor::white().opacity(0.24), 0.18, 18, { 0, 10 } } },
+        { HUDAppearanceMode::clearLiquidGlass, true, false, { HUDSurface::clearMaterial, shade, ZeriColor::white().opacity(0.20), 0.14, 16, { 0, 8 } } },
+        { HUDAppearanceMode::clearLiquidGlass, false, true, { HUDSurface::clearMaterial, none, ZeriColor::white().opacity(0.20), 0.14, 16, { 0, 8 } } },
+        { HUDAppearanceMode::frostedGlass, true, true, { HUDSurface::frostedMaterial, none, ZeriColor::white().opacity(0.18), 0.22, 20, { 0, 10 } } },
+        { HUDAppearanceMode::solid, true, true, { HUDSurface::solid, none, ZeriColor::primary().opacity(0.10), 0.20, 18, { 0, 8 } } },
     };
     for (const Case& c : cases)
         EXPECT_EQ(HUDViewModel::background(c.appearance, c.flag, c.available), c.expected)
@@ -28,8 +32,11 @@ TEST(HUDViewModelTest, EachLookHasItsSurfaceRimAndShadow)
 
 TEST(HUDViewModelTest, OnlyTheClearLookWithTheFlagUsesNativeColours)
 {
-    const HUDDialColors native { ZeriColor::white().opacity(0.16), ZeriColor::white().opacity(0.82), ZeriColor::white(), 0.34 };
-    const HUDDialColors plain { ZeriColor::primary().opacity(0.12), ZeriColor::secondary(), ZeriColor::primary(), 0 };
+    // One scheme per surface: arc and dot agree with the symbol and the percentage.
+    const HUDDialColors native { ZeriColor::white().opacity(0.16), ZeriColor::white().opacity(0.9), ZeriColor::white(),
+                                 ZeriColor::white(), ZeriColor::white().opacity(0.7), 0.34 };
+    const HUDDialColors plain { ZeriColor::primary().opacity(0.12), ZeriColor::secondary(), ZeriColor::primary(),
+                                ZeriColor::primary(), ZeriColor::secondary(), 0 };
     EXPECT_EQ(HUDViewModel::dialColors(true), native);
     EXPECT_EQ(HUDViewModel::dialColors(false), plain);
     // The flag alone decides the colours: where native glass cannot be drawn the surface falls back
@@ -82,6 +89,8 @@ TEST(HUDViewModelTest, TextsAndSymbolsFollowTheSnapshot)
         EXPECT_EQ(HUDViewModel::percentText(c.snapshot), QString::fromUtf8(c.percent));
         EXPECT_EQ(HUDViewModel::accessibilityLabel(c.snapshot), QString::fromUtf8(c.label));
     }
-    EXPECT_EQ(HUDViewModel::levelColor(true), ZeriColor::secondary());
-    EXPECT_EQ(HUDViewModel::levelColor(false), ZeriColor::primary());
+    EXPECT_EQ(HUDViewModel::levelColor(true, false), ZeriColor::secondary());
+    EXPECT_EQ(HUDViewModel::levelColor(false, false), ZeriColor::primary());
+    EXPECT_EQ(HUDViewModel::levelColor(true, true), ZeriColor::white().opacity(0.7));
+    EXPECT_EQ(HUDViewModel::levelColor(false, true), ZeriColor::white());
 }

@@ -79,9 +79,9 @@ TEST(ZeriOverlayViewTest, EmptyAndFullLevelsAndTheMutedColour)
     }
     // The pointer dot sits at the bottom at level 0, in the text colour.
     EXPECT_TRUE(isDark(pixelAt(empty, onRing(180).x(), onRing(180).y())));
-    // Muted: arc and dot in the secondary colour, half-way between text and window.
+    // Muted: arc and dot in the secondary colour, between text and window.
     const QColor arc = pixelAt(muted, onRing(225).x(), onRing(225).y());
-    EXPECT_GT(arc.lightnessF(), 0.35);
+    EXPECT_GT(arc.lightnessF(), 0.25);
     EXPECT_LT(arc.lightnessF(), 0.65);
 }
 
@@ -153,4 +153,28 @@ TEST(ZeriOverlayViewTest, UILabSnapshotsNeverDrawOurGlass)
     compositing = false;
     view.setContent(view.snapshot(), HUDAppearanceMode::clearLiquidGlass, true);
     EXPECT_EQ(view.backgroundLook().surface, HUDSurface::clearMaterial);
+}
+
+// The lab's snapshot of the clear look draws the fallback surface but the screen's colours: in either
+// palette the arc is white on a disc shaded dark over a white backdrop, as on the screen.
+TEST(ZeriOverlayViewTest, UILabSnapshotsShowTheScreensColours)
+{
+    const OverlaySnapshot level(ControlTarget::volume, 0.5f, false, 0);
+    for (const QPalette& palette : { lightTestPalette(), darkTestPalette() }) {
+        for (bool snapshot : { false, true }) {
+            if (snapshot)
+                qputenv("TAVIREL_UI_LAB_SNAPSHOT", "");
+            const QImage hud = renderHUD(level, HUDAppearanceMode::clearLiquidGlass, 1, true, palette);
+            qunsetenv("TAVIREL_UI_LAB_SNAPSHOT");
+            QImage onWhite(hud.size(), QImage::Format_RGB32);
+            onWhite.fill(Qt::white);
+            QPainter(&onWhite).drawImage(0, 0, hud);
+            const bool dark = ZeriColor::isDark(palette);
+            SCOPED_TRACE(std::string(dark ? "dark" : "light") + (snapshot ? " snapshot" : " screen"));
+            const QColor arc = pixelAt(onWhite, onRing(270).x(), onRing(270).y());
+            EXPECT_GT(arc.lightnessF(), 0.95) << "the arc is white";
+            const QColor disc = pixelAt(onWhite, centre.x() - 30, centre.y() - 50);
+            EXPECT_LT(disc.lightnessF(), 0.5) << "the disc is shaded dark under it";
+        }
+    }
 }

@@ -109,6 +109,9 @@ TEST_F(KitGalleryTest, SolidHidesTheBackdropGlassLetsItThrough)
     const QImage glass = renderOnBackdrop(page.root.get());
     const QImage glassSwapped = renderOnBackdrop(page.root.get(), true);
     save(glass, "kit-gallery-glass");
+    page.levelCard->setAccent(ZeriColor::secondary());
+    const QImage glassUntinted = renderOnBackdrop(page.root.get());
+    page.levelCard->setAccent(ZeriColor::orange());
 
     setCompositor(false);
     const QImage material = renderOnBackdrop(page.root.get());
@@ -126,8 +129,9 @@ TEST_F(KitGalleryTest, SolidHidesTheBackdropGlassLetsItThrough)
     EXPECT_NE(glass.pixelColor(probe), glassSwapped.pixelColor(probe));
     EXPECT_NE(material.pixelColor(probe), materialSwapped.pixelColor(probe));
     EXPECT_NE(glass.pixelColor(probe), material.pixelColor(probe));
-    // The orange tint shows in glass only.
-    EXPECT_GT(glass.pixelColor(tintedProbe).red(), glass.pixelColor(probe).red() + 30);
+    // The orange tint shows in glass only, faintly: warmer than the same card without an accent.
+    EXPECT_GT(glass.pixelColor(tintedProbe).red(), glassUntinted.pixelColor(tintedProbe).red() + 6);
+    EXPECT_LT(glass.pixelColor(tintedProbe).blue(), glassUntinted.pixelColor(tintedProbe).blue() - 6);
     EXPECT_LT(std::abs(material.pixelColor(tintedProbe).red() - material.pixelColor(probe).red()), 30);
 }
 

@@ -25,10 +25,11 @@ TEST(ZeriCardModel, OnlyAColourOtherThanSecondaryIsAnAccent)
     };
     const Case cases[] = {
         { "secondary", ZeriColor::secondary(), false, ZeriColor::primary(), std::nullopt },
-        { "orange", ZeriColor::orange(), true, ZeriColor::orange(), ZeriColor::orange() },
-        { "red", ZeriColor::red(), true, ZeriColor::red(), ZeriColor::red() },
-        { "literal grey", ZeriColor(QColor(128, 128, 128)), true, ZeriColor(QColor(128, 128, 128)), ZeriColor(QColor(128, 128, 128)) },
-        { "secondary at half", ZeriColor::secondary().opacity(0.5), true, ZeriColor::secondary().opacity(0.5), ZeriColor::secondary().opacity(0.5) },
+        // An accent colours the label in its text variant and tints the glass faintly.
+        { "orange", ZeriColor::orange(), true, ZeriColor::orange().asText(), ZeriColor::orange().opacity(0.25) },
+        { "red", ZeriColor::red(), true, ZeriColor::red().asText(), ZeriColor::red().opacity(0.25) },
+        { "literal grey", ZeriColor(QColor(128, 128, 128)), true, ZeriColor(QColor(128, 128, 128)).asText(), ZeriColor(QColor(128, 128, 128)).opacity(0.25) },
+        { "secondary at half", ZeriColor::secondary().opacity(0.5), true, ZeriColor::secondary().opacity(0.5).asText(), ZeriColor::secondary().opacity(0.25 * 0.5) },
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ZeriCardModel::hasAccent(c.accent), c.hasAccent) << c.name;
@@ -78,8 +79,9 @@ TEST_F(ZeriCardTest, AccentColoursTheLabelAndTintsTheGlass)
     EXPECT_EQ(plain.look(), explicitSecondary.look());
     EXPECT_EQ(plain.look().tint, ZeriColor::clear());
     EXPECT_EQ(plain.label()->resolvedColor(), QColor(255, 255, 255));
-    EXPECT_EQ(orange.look().tint, ZeriColor::orange());
-    EXPECT_EQ(orange.label()->resolvedColor(), QColor(255, 159, 10));
+    // A faint wash of the accent; the title and symbol in its text variant (lighter on the dark palette).
+    EXPECT_EQ(orange.look().tint, ZeriColor::orange().opacity(0.25));
+    EXPECT_EQ(orange.label()->resolvedColor(), QColor(255, 190, 100));
     EXPECT_EQ(orange.look().cornerRadius, 14);
 
     orange.resize(300, 80);

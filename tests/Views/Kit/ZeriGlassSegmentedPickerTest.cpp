@@ -139,7 +139,17 @@ TEST_F(ZeriGlassSegmentedPickerTest, FallsBackWithoutTheFlagOrInASnapshotKeeping
     EXPECT_FALSE(picker->shownPillRect());
     EXPECT_EQ(picker->selection(), "medium");
     layOut(&root);
-    save(renderOver(picker.get(), QColor(40, 40, 44)), "segmented-fallback-medium");
+    // The lab's snapshots draw this form: the chosen option shows in the selection colour there too.
+    const QImage fallback = renderOver(picker.get(), QColor(40, 40, 44)).convertToFormat(QImage::Format_ARGB32);
+    save(fallback, "segmented-fallback-medium");
+    auto blueness = [&](int i) {
+        const QRect g = picker->segmentButton(i)->geometry();
+        const QColor c = fallback.pixelColor(g.left() + 8, g.center().y());
+        return c.blue() - c.red();
+    };
+    EXPECT_GT(blueness(1), 100);
+    EXPECT_LT(blueness(0), 30);
+    EXPECT_LT(blueness(2), 30);
     click(picker->segmentButton(0), centreOf(0));
     EXPECT_EQ(writes, QStringList { "low" });
 

@@ -194,3 +194,29 @@ TEST_F(ZeriSliderTest, RendersFillTrackAndThumb)
 }
 
 } // namespace
+
+// With no level to set the slider rests disabled: groove and knob are both still drawn, fainter than
+// when enabled, even where the desktop's palette washes out its disabled text colour.
+TEST_F(ZeriSliderTest, DisabledDrawsGrooveAndKnobDimmed)
+{
+    QPalette palette = slider->palette();
+    palette.setColor(QPalette::Window, QColor(236, 236, 236));
+    palette.setColor(QPalette::WindowText, QColor(0, 0, 0));
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(190, 190, 190));
+    palette.setColor(QPalette::Disabled, QPalette::Highlight, QColor(145, 145, 145));
+    slider->setPalette(palette);
+    slider->setValue(0);
+    const QColor surface(236, 236, 236);
+    const QImage enabled = renderOver(slider.get(), surface).convertToFormat(QImage::Format_ARGB32);
+    slider->setEnabled(false);
+    const QImage disabled = renderOver(slider.get(), surface).convertToFormat(QImage::Format_ARGB32);
+    save(disabled, "slider-disabled");
+    const auto depth = [&](const QImage& image, int x, int y) { return surface.red() - image.pixelColor(x, y).red(); };
+    // The groove: visibly darker than the surface, yet lighter than when enabled.
+    EXPECT_GE(depth(disabled, 180, 11), 6) << "the groove is drawn";
+    EXPECT_LT(depth(disabled, 180, 11), depth(enabled, 180, 11)) << "the groove is dimmed";
+    // The knob (white, centre at 8.5) and its shadow just below it: drawn, with less shadow than enabled.
+    EXPECT_GT(disabled.pixelColor(8, 11).red(), 236);
+    EXPECT_GT(depth(disabled, 8, 20), 0) << "the knob's shadow shows";
+    EXPECT_LT(depth(disabled, 8, 20), depth(enabled, 8, 20)) << "the knob is dimmed";
+}

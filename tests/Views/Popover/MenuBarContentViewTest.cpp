@@ -284,7 +284,7 @@ TEST_F(PopoverTest, TheMainPageFollowsTheModel)
     EXPECT_EQ(page->statusLabel()->color(), ZeriColor::secondary());
     model().setIsEnabled(true);
     EXPECT_EQ(page->statusLabel()->text(), "Active");
-    EXPECT_EQ(page->statusLabel()->color(), ZeriColor::green());
+    EXPECT_EQ(page->statusLabel()->color(), ZeriColor::green().asText());
 }
 
 // The two notices of the settings file sit at the top of the cards, each with its own words, and go

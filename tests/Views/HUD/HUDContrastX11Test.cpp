@@ -1,0 +1,70 @@
+#include "Views/HUD/ZeriOverlayView.h"
+#include "Views/Kit/ZeriColorScheme.h"
+
+#include "support/ScreenContrast.h"
+
+#include <QDir>
+#include <QGuiApplication>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <sstream>
+
+using namespace tavirel;
+using namespace tavirel::testing;
+
+// Under Xvfb with a compositor, each look of the HUD in each desktop palette over a white, a black,
+// a mid-grey and a striped desktop: the symbol, the percentage and the level arc stand out from the
+// disc pixels drawn around them by at least 3:1 (large text and symbols).
+TEST(HUDContrastX11Test, DialReadsOverEveryDesktopInEveryLookAndPalette)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    // The disc's centre: the percentage and the symbol lie inside one 120-pixel stripe (600…720), the
+    // top of the ring, where the arc is measured, too.
+    const QPoint centre(660, 560);
+    const QPoint origin = centre - QPoint(110, 110);
+    const QRect iconBox(centre.x() - 30, centre.y() - 50, 60, 44);
+    const QRect textBox(centre.x() - 42, centre.y() - 6, 84, 60);
+    const QRect arcBox(centre.x() - 3, centre.y() - 105, 7, 55);
+    QDir().mkpath(QStringLiteral(TAVIREL_RENDERS_DIR));
+
+    std::ostringstream table;
+    std::ostringstream failures;
+    table << "look             palette backdrop  symbol  text   arc\n";
+    for (Backdrop backdrop : { Backdrop::white, Backdrop::black, Backdrop::grey, Backdrop::stripes }) {
+        const auto desktop = showBackdropWindow(backdrop);
+        for (HUDAppearanceMode look :
+             { HUDAppearanceMode::clearLiquidGlass, HUDAppearanceMode::frostedGlass, HUDAppearanceMode::solid }) {
+            for (ZeriColorScheme scheme : { ZeriColorScheme::light, ZeriColorScheme::dark }) {
+                ZeriOverlayView view(OverlaySnapshot(ControlTarget::volume, 0.62f, false, 0), look, std::nullopt,
+                                     [] { return true; });
+                view.setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint
+                                    | Qt::WindowDoesNotAcceptFocus);
+                view.setAttribute(Qt::WA_ShowWithoutActivating);
+                view.setPalette(zeriSchemePalette(scheme));
+                view.move(origin);
+                view.show();
+                const QImage screen = grabSettledScreen();
+                const std::string lookName(storedName(look));
+                const QString name = QStringLiteral("%1-%2-%3")
+                                         .arg(QString::fromStdString(lookName))
+                                         .arg(scheme == ZeriColorScheme::light ? "light" : "dark")
+                                         .arg(backdropName(backdrop));
+                screen.copy(QRect(origin, QSize(220, 220))).save(QStringLiteral(TAVIREL_RENDERS_DIR "/hud-contrast-%1.png").arg(name));
+                const double symbol = markContrast(screen, iconBox, Qt::Horizontal);
+                const double text = markContrast(screen, textBox, Qt::Horizontal);
+                const double arc = markContrast(screen, arcBox, Qt::Vertical);
+                char row[160];
+                std::snprintf(row, sizeof row, "%-16s %-7s %-8s %6.2f %6.2f %6.2f\n", lookName.c_str(),
+                              scheme == ZeriColorScheme::light ? "light" : "dark", backdropName(backdrop).toUtf8().constData(),
+                              symbol, text, arc);
+                table << row;
+                if (symbol < 3 || text < 3 || arc < 3)
+                    failures << row;
+            }
+        }
+    }
+    std::cout << table.str();
+    EXPECT_TRUE(failures.str().empty()) << "below 3:1:\n" << failures.str();
+}
