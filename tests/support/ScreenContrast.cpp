@@ -1,7 +1,8 @@
 #include "support/ScreenContrast.h"
 
+#include "support/GrabWhenStill.h"
+
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPixmap>
@@ -97,28 +98,7 @@ std::unique_ptr<QWidget> showBackdropWindow(Backdrop backdrop)
 
 QImage grabSettledScreen(const QImage& unlike, const QRect& area)
 {
-    QElapsedTimer waited;
-    waited.start();
-    QImage previous;
-    if (!unlike.isNull()) {
-        // First the change itself, for at most two seconds: a grab taken before the X server has
-        // seen the repaint would settle on the old picture.
-        while (waited.elapsed() < 2000) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-            previous = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
-            if (previous.copy(area) != unlike)
-                break;
-        }
-    }
-    while (true) {
-        // Waits for the next event for up to 50 ms: the compositor's repaint arrives meanwhile.
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        QImage image
-            = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
-        if ((!previous.isNull() && image == previous) || waited.elapsed() > 5000)
-            return image;
-        previous = image;
-    }
+    return test::grabWhenStill([] { return test::grabScreen(); }, area, unlike);
 }
 
 double contrastRatio(const QColor& a, const QColor& b)
@@ -170,17 +150,17 @@ double markContrast(const QImage& with, const QImage& without, int* brightest)
 double shownMarkContrast(QWidget* mark, int* brightest)
 {
     const QRect area(mark->mapToGlobal(QPoint(0, 0)), mark->size());
-    const QImage with = grabSettledScreen().copy(area);
+    const QImage with = grabSettledScreen();
     QSizePolicy policy = mark->sizePolicy();
     const bool retained = policy.retainSizeWhenHidden();
     policy.setRetainSizeWhenHidden(true);
     mark->setSizePolicy(policy);
     mark->hide();
-    const QImage without = grabSettledScreen(with, area).copy(area);
+    const QImage without = grabSettledScreen(with, area);
     mark->show();
     policy.setRetainSizeWhenHidden(retained);
     mark->setSizePolicy(policy);
-    return markContrast(with, without, brightest);
+    return markContrast(with.copy(area), without.copy(area), brightest);
 }
 
 } // namespace tavirel::testing

@@ -20,9 +20,9 @@ QString backdropName(Backdrop backdrop);
 // shown after it lie above it.
 std::unique_ptr<QWidget> showBackdropWindow(Backdrop backdrop);
 
-// The whole screen as the X server shows it, once two grabs in a row agree (at most five seconds),
-// so that the compositor has caught up with what was just shown or changed. Given `unlike`, first
-// waits (at most two seconds) until the screen's `area` differs from it.
+// The whole screen as the X server shows it, once two grabs in a row agree within `area` (all of it when
+// empty), so that the compositor has caught up with what was just shown or changed; given `unlike` (a
+// whole-screen grab), once that area also differs from it. At most five seconds.
 QImage grabSettledScreen(const QImage& unlike = { }, const QRect& area = { });
 
 // Contrast ratio of two opaque colours by relative luminance, 1 to 21.
