@@ -187,7 +187,7 @@ TEST(ProgramSettingsFolder, NothingInTheFolderLetsASecondStartIn)
         ASSERT_TRUE(run.waitForError(first, started)) << run.errors(first).toStdString();
 
         QProcess& second = run.start();
-        ASSERT_TRUE(endsWithin(second, 20)) << run.errors(second).toStdString();
+        EXPECT_TRUE(endsWithin(second, 20)) << run.errors(second).toStdString();
         EXPECT_EQ(second.exitCode(), 1);
         EXPECT_TRUE(run.errors(second).contains(QStringLiteral("Tavirel (process %1) is already running with the settings in %2")
                                                     .arg(first.processId())

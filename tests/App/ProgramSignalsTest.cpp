@@ -46,6 +46,6 @@ TEST(ProgramSignals, WithoutAGraphicalSessionItSaysSoAndEnds)
         ASSERT_TRUE(program.waitForFinished(20000));
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program.exitCode(), 1);
-        EXPECT_EQ(run.errors(program), QString::fromUtf8(c.said));
+        EXPECT_EQ(run.errors(program).toStdString(), c.said);
     }
 }
