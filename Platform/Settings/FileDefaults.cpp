@@ -393,8 +393,9 @@ bool FileDefaults::save()
 std::optional<QString> FileDefaults::folderWriteProblem(const QString& settingsFolder)
 {
     // A new file goes into the folder and is renamed over the old one: the folder must take it (the
-    // old file's own mode does not matter). A folder not made yet is made by the first write, in the
-    // nearest folder that exists: that one must take it. Nothing is made by asking.
+    // old file's own mode does not matter). A folder not there (the program's lock makes it at start
+    // where it can; a suite alone leaves it to its first write) is made by the write, in the nearest
+    // folder that exists: that one must take it. Nothing is made by asking.
     QString folder = settingsFolder;
     struct stat info { };
     while (::stat(QFile::encodeName(folder).constData(), &info) != 0) {
