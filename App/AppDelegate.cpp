@@ -156,7 +156,9 @@ void AppDelegate::configureStatusItem()
     shownEnabled_.reset();
     deliver(model().isEnabled());
     connect(&model(), &TavirelModel::isEnabledChanged, this, deliver);
-    Log::info(logCategory, QStringLiteral("Created visible system tray status item"));
+    // Said as it is: without a tray, the item is made but nothing shows it.
+    Log::info(logCategory, statusItem_->isTrayAvailable() ? QStringLiteral("Created visible system tray status item")
+                                                          : QStringLiteral("Created system tray status item; no system tray shows it"));
     if (!statusItem_->isTrayAvailable() && !noTrayReported_) {
         noTrayReported_ = true;
         reportMissingTray();

@@ -44,10 +44,13 @@ int main(int argc, char** argv)
     // Wayland session the program runs through XWayland unless told otherwise.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
-    if (qgetenv("QT_QPA_PLATFORM") == "xcb" && qEnvironmentVariableIsEmpty("DISPLAY")) {
-        std::fprintf(stderr, "Tavirel needs a graphical session: DISPLAY is not set (under Wayland, XWayland "
-                             "provides it).\n");
-        return 1;
+    // Asked before the toolkit starts: it would end the process by abort() on a display that does not
+    // answer.
+    if (qgetenv("QT_QPA_PLATFORM") == "xcb") {
+        if (const QString missing = X11Connection::unreachableDisplayText(); !missing.isEmpty()) {
+            std::fprintf(stderr, "%s\n", missing.toLocal8Bit().constData());
+            return 1;
+        }
     }
 
     QApplication application(argc, argv);
@@ -57,10 +60,10 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     SymbolCatalog::installFallbackTheme();
 
-    // One program per session; a second start opens the first one's popup. The UI lab is a preview
-    // beside the running program and claims nothing.
-    // Nor one per session only: two sessions of one user (or none at all) would let two programs run on
-    // one settings file, each save replacing the other's changes. The settings folder decides.
+    // One program per settings file. A second start in the same session opens the first one's popup;
+    // one that cannot reach the first over the bus (another login, or no session bus at all) is told
+    // by the lock on the settings folder, and ends rather than save over the first one's changes. The
+    // UI lab is a preview beside the running program and claims nothing.
     std::unique_ptr<SingleInstance> instance;
     std::unique_ptr<SettingsFolderLock> settingsLock;
     if (!UILabConfiguration::isEnabled()) {
@@ -76,6 +79,9 @@ int main(int argc, char** argv)
         settingsLock = std::make_unique<SettingsFolderLock>(FileDefaults::configFolder());
         switch (settingsLock->acquire()) {
         case SettingsFolderLock::Outcome::held:
+            // Read only now that this process holds the folder, and never written once another holds it.
+            FileDefaults::standardSuite().setWriteGuard([lock = settingsLock.get()] { return lock->confirm(); });
+            settingsLock->followReplacement();
             break;
         case SettingsFolderLock::Outcome::heldByAnother:
             instance.reset(); // gives the bus name back at once
@@ -83,10 +89,15 @@ int main(int argc, char** argv)
                 SettingsFolderLock::refusalText(settingsLock->folder(), settingsLock->holder()));
             return 1;
         case SettingsFolderLock::Outcome::unavailable:
-            Log::console(QStringLiteral("Tavirel could not lock its settings folder %1 (%2); it runs without noticing a "
-                                        "second start from another session.")
-                             .arg(settingsLock->folder(), settingsLock->problem()));
-            break;
+            // Where nothing can be saved, two programs cannot undo each other's changes.
+            if (FileDefaults::folderWriteProblem(settingsLock->folder())) {
+                Log::console(SettingsFolderLock::unlockedReadOnlyText(settingsLock->folder(), settingsLock->problem()));
+                break;
+            }
+            instance.reset();
+            tellRefusedStart(SettingsFolderLock::unlockedSummary(),
+                SettingsFolderLock::unlockedText(settingsLock->folder(), settingsLock->problem()));
+            return 1;
         }
     }
 

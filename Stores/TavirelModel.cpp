@@ -184,9 +184,17 @@ void TavirelModel::watchStorage()
 
 QString TavirelModel::settingsKeptAsideText(const Defaults::KeptAside& kept)
 {
-    return QStringLiteral("Tavirel could not use its settings file %1 (%2), so it started with the default settings "
-                          "and statistics. The file was kept as %3.")
-        .arg(kept.file, kept.reason, kept.keptAs);
+    const QString opening = QStringLiteral("Tavirel could not use its settings file %1 (%2), so it started with the "
+                                           "default settings and statistics.")
+                                .arg(kept.file, kept.reason);
+    // Named as what it is: a folder or a pipe moved aside is no file.
+    const QString what = kept.what.isEmpty() ? QStringLiteral("file") : kept.what;
+    if (kept.keptAs.isEmpty())
+        return opening
+            + QStringLiteral(" The %1 could not be moved aside (%2), so it is left as it is, and nothing is saved until "
+                             "Tavirel quits.")
+                  .arg(what, kept.notMoved);
+    return opening + QStringLiteral(" The %1 was kept as %2.").arg(what, kept.keptAs);
 }
 
 void TavirelModel::dismissSettingsKeptAside()

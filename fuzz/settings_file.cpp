@@ -1,7 +1,9 @@
 // Any bytes as a settings file, loaded by a suite: nothing may crash. A file that does not parse as a
 // JSON object is moved aside whole, byte for byte, and nothing else is left; one that parses is left
 // untouched by the load. After a change is written, every entry of a parsable file is still there:
-// what this version reads reads the same, and what it cannot read stands in the file as it stood.
+// what this version reads reads the same, and what it cannot read stands in the file as it stood
+// (unless keeping it would make the file larger than is read, which is logged). Whatever was written
+// reads back whole: the next load keeps nothing aside.
 #include "FuzzCheck.h"
 
 #include "Core/Clock.h"
@@ -68,14 +70,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QJsonObject before = document.object();
     const QJsonObject after = QJsonDocument::fromJson(contents(path)).object();
     const FileDefaults reloaded(suite, clock, folder.path());
+    check(!reloaded.keptAside(), "what was written reads back whole at the next load");
     check(reloaded.boolValue(written) == true, "the change is written");
+    const bool leftOut = quiet.contains(QStringLiteral("are left out"));
     for (auto it = before.begin(); it != before.end(); ++it) {
         if (it.key() == written)
             continue;
         const auto value = loaded.value(it.key());
         if (value)
             check(reloaded.value(it.key()) == value, "an entry this version reads reads the same after a write");
-        else
+        else if (!leftOut)
             check(after.value(it.key()) == it.value(), "an entry this version cannot read stands as it stood");
     }
     return 0;

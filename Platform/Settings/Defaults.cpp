@@ -1,7 +1,6 @@
 #include "Platform/Settings/Defaults.h"
 
 #include "Platform/Settings/FileDefaults.h"
-#include "Platform/Time/SystemClock.h"
 
 namespace tavirel {
 
@@ -30,8 +29,7 @@ std::optional<QByteArray> Defaults::dataValue(const QString& key) const { return
 
 Defaults& Defaults::standard()
 {
-    static FileDefaults suite(QString::fromLatin1(standardSuiteName), SystemClock::shared());
-    return suite;
+    return FileDefaults::standardSuite();
 }
 
 } // namespace tavirel

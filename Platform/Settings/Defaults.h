@@ -54,10 +54,14 @@ public:
     void setWriteSuccessHandler(std::function<void()> handler) { writeSucceeded_ = std::move(handler); }
 
     // A stored file that was not read but moved out of the way at start, so that the suite began empty.
+    // Also a file that could not be moved aside (keptAs empty, notMoved says why): the suite began
+    // empty all the same, and nothing is saved.
     struct KeptAside {
         QString file;   // where the settings are read from and written to
-        QString keptAs; // where the file that was there now is
+        QString keptAs; // where what was there now is; empty when it could not be moved
         QString reason; // why it was not read, in plain words
+        QString what = QStringLiteral("file"); // what was there: "file", "folder", "named pipe", "device", "link"
+        QString notMoved; // why it could not be moved aside
         bool operator==(const KeptAside&) const = default;
     };
     virtual std::optional<KeptAside> keptAside() const { return std::nullopt; }

@@ -1,7 +1,9 @@
 #include "Platform/Settings/FileDefaults.h"
 
 #include "Core/Clock.h"
+#include "Platform/Files/OwnedDescriptor.h"
 #include "Platform/Log/Log.h"
+#include "Platform/Time/SystemClock.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -88,17 +90,33 @@ FileDefaults::FileDefaults(const QString& suiteName, const Clock& clock, const Q
     load();
 }
 
+FileDefaults& FileDefaults::standardSuite()
+{
+    static FileDefaults suite(QString::fromLatin1(standardSuiteName), SystemClock::shared());
+    return suite;
+}
+
 void FileDefaults::load()
 {
-    removeStaleTemporaryFiles();
+    removeStaleTemporaryFiles(path_);
+    if (const QString target = writeTarget(); target != path_)
+        removeStaleTemporaryFiles(target);
     const auto read = readFile();
     if (const QString* refused = std::get_if<QString>(&read)) {
         if (!refused->isEmpty())
             keepAside(*refused);
         return;
     }
+    const QByteArray& bytes = std::get<QByteArray>(read);
+    // Said as what it is: an empty file (a write cut short by a crash of the system) is no broken JSON.
+    const QByteArray trimmed = bytes.trimmed();
+    if (trimmed.isEmpty() || trimmed == "null") {
+        keepAside(trimmed.isEmpty() ? QStringLiteral("it is empty and holds no settings")
+                                    : QStringLiteral("it holds only null, no settings"));
+        return;
+    }
     QJsonParseError error { };
-    const QJsonDocument doc = QJsonDocument::fromJson(std::get<QByteArray>(read), &error);
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject()) {
         keepAside(error.error != QJsonParseError::NoError ? QStringLiteral("not valid JSON: %1").arg(error.errorString())
                                                           : QStringLiteral("not a JSON object"));
@@ -191,6 +209,20 @@ void FileDefaults::keepAside(const QString& reason)
     const QString stamp = path_ + QStringLiteral(".corrupt-")
         + QDateTime::fromSecsSinceEpoch(qint64(clock_.now()), QTimeZone::utc()).toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
     const QByteArray from = QFile::encodeName(path_);
+    // What is moved is what stands at the path: a link is moved, not the file it names.
+    QString what = QStringLiteral("file");
+    if (struct stat there { }; ::lstat(from.constData(), &there) == 0) {
+        if (S_ISLNK(there.st_mode))
+            what = QStringLiteral("link");
+        else if (S_ISDIR(there.st_mode))
+            what = QStringLiteral("folder");
+        else if (S_ISFIFO(there.st_mode))
+            what = QStringLiteral("named pipe");
+        else if (S_ISCHR(there.st_mode) || S_ISBLK(there.st_mode))
+            what = QStringLiteral("device");
+        else if (!S_ISREG(there.st_mode))
+            what = QStringLiteral("special file");
+    }
     QString why = QStringLiteral("no free name");
     for (int attempt = 1; attempt <= 1000; ++attempt) {
         const QString aside = attempt == 1 ? stamp : stamp + QStringLiteral("-%1").arg(attempt);
@@ -207,7 +239,7 @@ void FileDefaults::keepAside(const QString& reason)
         }
         if (result == 0) {
             Log::error("Defaults", QStringLiteral("Settings file %1 is unreadable (%2); kept it as %3").arg(path_, reason, aside));
-            keptAside_ = KeptAside { path_, aside, reason };
+            keptAside_ = KeptAside { path_, aside, reason, what, { } };
             return;
         }
         if (errno != EEXIST) {
@@ -216,14 +248,15 @@ void FileDefaults::keepAside(const QString& reason)
         }
     }
     memoryOnly_ = true;
+    keptAside_ = KeptAside { path_, { }, reason, what, why };
     Log::error("Defaults", QStringLiteral("Settings file %1 is unreadable (%2) and cannot be moved aside (%3); it is left as it is, "
                                           "and settings changed now are kept in memory only")
                                .arg(path_, reason, why));
 }
 
-void FileDefaults::removeStaleTemporaryFiles() const
+void FileDefaults::removeStaleTemporaryFiles(const QString& file) const
 {
-    const QFileInfo info(path_);
+    const QFileInfo info(file);
     const QString prefix = info.fileName() + QStringLiteral(".tmp-");
     const QDir folder = info.absoluteDir();
     for (const QString& name : folder.entryList({ prefix + QLatin1Char('*') }, QDir::Files | QDir::Hidden | QDir::System)) {
@@ -240,75 +273,152 @@ void FileDefaults::removeStaleTemporaryFiles() const
     }
 }
 
-bool FileDefaults::save() const
+QString FileDefaults::writeTarget() const
+{
+    // Followed link by link, as the system does, so that a relative link counts from its own folder.
+    QString current = path_;
+    for (int hop = 0; hop < 40; ++hop) {
+        const QByteArray name = QFile::encodeName(current);
+        struct stat info { };
+        if (::lstat(name.constData(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return current;
+        QByteArray named(qsizetype(info.st_size > 0 ? info.st_size : 4095) + 1, Qt::Uninitialized);
+        const ssize_t length = ::readlink(name.constData(), named.data(), size_t(named.size()));
+        if (length <= 0 || length >= named.size())
+            return current;
+        named.truncate(length);
+        const QString next = QFile::decodeName(named);
+        current = QDir::isAbsolutePath(next) ? next : QFileInfo(current).path() + QLatin1Char('/') + next;
+    }
+    return current; // a loop of links: the rename then fails with the system's reason
+}
+
+std::variant<QByteArray, QString> FileDefaults::encodeAll()
+{
+    const auto encodeWith = [this](bool withUnreadable) {
+        QJsonObject root;
+        if (withUnreadable)
+            for (const auto& [key, json] : unreadable_)
+                root.insert(key, json);
+        for (const auto& [key, value] : values_)
+            root.insert(key, encode(value));
+        // Compact: an indented deep entry grows with the square of its depth.
+        return QJsonDocument(root).toJson(QJsonDocument::Compact);
+    };
+    QByteArray bytes = encodeWith(true);
+    if (bytes.size() > largestFileRead && !unreadable_.empty()) {
+        // A file too large to read at the next start would cost every setting and the statistics: the
+        // entries of another version go instead.
+        QStringList keys;
+        for (const auto& [key, json] : unreadable_)
+            keys.push_back(key);
+        Log::warning("Defaults", QStringLiteral("Settings file %1 would grow past %2 MB; the entries this version cannot "
+                                                "read (%3) are left out")
+                                     .arg(path_)
+                                     .arg(largestFileRead / (1024 * 1024))
+                                     .arg(keys.join(QStringLiteral(", "))));
+        unreadable_.clear();
+        bytes = encodeWith(false);
+    }
+    if (bytes.size() > largestFileRead)
+        return QStringLiteral("the settings would take more than %1 MB, more than Tavirel reads back at start")
+            .arg(largestFileRead / (1024 * 1024));
+    return bytes;
+}
+
+bool FileDefaults::save()
 {
     if (memoryOnly_)
         return false;
-    QJsonObject root;
-    for (const auto& [key, json] : unreadable_)
-        root.insert(key, json);
-    for (const auto& [key, value] : values_)
-        root.insert(key, encode(value));
-    // The folder is made here, where writing happens, and nowhere else.
-    QDir().mkpath(QFileInfo(path_).absolutePath());
-    // Written beside the real file and renamed over it, so a reader or a crash sees either the old
-    // file or the new one, never half of one. No fsync: a setting may change on every step of a
-    // gesture (the gamma level), and a disk flush on the main thread each time would stall the
-    // gesture; the rename still replaces the file whole.
-    const QString temporary = path_ + QStringLiteral(".tmp-%1").arg(QCoreApplication::applicationPid());
-    const QByteArray temporaryName = QFile::encodeName(temporary);
-    const auto fail = [&](int error) {
-        // The system's own words ("No space left on device"), which a buffered file's error text loses.
-        const QString why = QString::fromLocal8Bit(std::strerror(error));
+    const auto refuse = [this](const QString& why) {
         Log::error("Defaults", QStringLiteral("Cannot write settings file %1: %2").arg(path_, why));
-        ::unlink(temporaryName.constData());
         reportWriteFailure({ path_, why });
         return false;
     };
-    const int fd = ::open(temporaryName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd < 0)
+    if (writeGuard_) {
+        if (const auto refused = writeGuard_())
+            return refuse(*refused);
+    }
+    const auto encoded = encodeAll();
+    if (const QString* tooLarge = std::get_if<QString>(&encoded))
+        return refuse(*tooLarge);
+    const QByteArray& bytes = std::get<QByteArray>(encoded);
+    // The settings folder may not be there yet (or any more): it is made again, but never the folder
+    // of a file that a link names elsewhere.
+    QDir().mkpath(QFileInfo(path_).absolutePath());
+    const QString target = writeTarget();
+    // Written beside the file it replaces and renamed over it, so a reader or a crash sees either the
+    // old file or the new one, never half of one. No fsync: a setting may change on every step of a
+    // gesture (the gamma level), and a disk flush on the main thread each time would stall the
+    // gesture; the rename still replaces the file whole.
+    const QString temporary = target + QStringLiteral(".tmp-%1").arg(QCoreApplication::applicationPid());
+    const QByteArray temporaryName = QFile::encodeName(temporary);
+    const auto fail = [&](int error) {
+        // The system's own words ("No space left on device"), which a buffered file's error text loses.
+        ::unlink(temporaryName.constData());
+        return refuse(QString::fromLocal8Bit(std::strerror(error)));
+    };
+    OwnedDescriptor file(::open(temporaryName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666));
+    if (!file.isOpen())
         return fail(errno);
-    const QByteArray bytes = QJsonDocument(root).toJson(QJsonDocument::Indented);
+    // The file keeps the mode it had (a file kept private stays private).
+    struct stat old { };
+    if (::stat(QFile::encodeName(target).constData(), &old) == 0 && S_ISREG(old.st_mode)
+        && ::fchmod(file.get(), old.st_mode & 07777) != 0) {
+        const int error = errno;
+        file.reset();
+        return fail(error);
+    }
     qsizetype written = 0;
     while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+        const ssize_t n = ::write(file.get(), bytes.constData() + written, size_t(bytes.size() - written));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
             const int error = n < 0 ? errno : ENOSPC;
-            ::close(fd);
+            file.reset();
             return fail(error);
         }
         written += n;
     }
     // Some file systems say only now that the data found no room.
-    if (::close(fd) != 0 && errno != EINTR)
+    if (file.close() != 0 && errno != EINTR)
         return fail(errno);
-    if (::rename(temporaryName.constData(), QFile::encodeName(path_).constData()) != 0)
+    if (::rename(temporaryName.constData(), QFile::encodeName(target).constData()) != 0)
         return fail(errno);
     reportWriteSuccess();
     return true;
+}
+
+std::optional<QString> FileDefaults::folderWriteProblem(const QString& settingsFolder)
+{
+    // A new file goes into the folder and is renamed over the old one: the folder must take it (the
+    // old file's own mode does not matter). A folder not there (the program's lock makes it at start
+    // where it can; a suite alone leaves it to its first write) is made by the write, in the nearest
+    // folder that exists: that one must take it. Nothing is made by asking.
+    QString folder = settingsFolder;
+    struct stat info { };
+    while (::stat(QFile::encodeName(folder).constData(), &info) != 0) {
+        const QString parent = QFileInfo(folder).path();
+        if (errno != ENOENT || parent == folder)
+            return QStringLiteral("its folder cannot be created: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        folder = parent;
+    }
+    if (!S_ISDIR(info.st_mode))
+        return QStringLiteral("its folder cannot be created: %1 is not a folder").arg(folder);
+    if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    return std::nullopt;
 }
 
 std::optional<Defaults::WriteProblem> FileDefaults::writeProblem() const
 {
     if (memoryOnly_)
         return WriteProblem { path_, QStringLiteral("it could not be read, and is left as it is") };
-    // A new file goes into the folder and is renamed over the old one: the folder must take it (the
-    // old file's own mode does not matter). A folder not made yet is made by the first write, in the
-    // nearest folder that exists: that one must take it. Nothing is made by asking.
-    QString folder = QFileInfo(path_).absolutePath();
-    struct stat info { };
-    while (::stat(QFile::encodeName(folder).constData(), &info) != 0) {
-        const QString parent = QFileInfo(folder).path();
-        if (errno != ENOENT || parent == folder)
-            return WriteProblem { path_, QStringLiteral("its folder cannot be created: %1").arg(QString::fromLocal8Bit(std::strerror(errno))) };
-        folder = parent;
-    }
-    if (!S_ISDIR(info.st_mode))
-        return WriteProblem { path_, QStringLiteral("its folder cannot be created: %1 is not a folder").arg(folder) };
-    if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
-        return WriteProblem { path_, QString::fromLocal8Bit(std::strerror(errno)) };
+    // Where the settings file is a link, the file is written in the folder of the file it names.
+    const QString target = writeTarget();
+    if (const auto problem = folderWriteProblem(QFileInfo(target).absolutePath()))
+        return WriteProblem { path_, *problem };
     return std::nullopt;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QJsonValue>
 
+#include <functional>
 #include <map>
 
 namespace tavirel {
@@ -13,7 +14,11 @@ class Clock;
 // Settings in one JSON file per suite: "$XDG_CONFIG_HOME/tavirel/<suite>.json" (~/.config when unset).
 // Every change rewrites the file atomically (written to "<file>.tmp-<pid>", then renamed over it), so an
 // interrupted write leaves the last good file; loading removes the temporary files of processes that
-// are gone. Nothing is ever written over unseen:
+// are gone. Where the file is a link (a settings file kept with the user's other dotfiles), the write
+// goes to the file the link names, beside it, so the link stays a link; the file keeps its mode.
+// Whatever is written reads back whole at the next start: it is compact, and never larger than
+// largestFileRead (entries this version cannot read are given up first; a write that is still too
+// large does not happen and is reported). Nothing is ever written over unseen:
 // - A file that cannot be read or parsed is moved aside to "<file>.corrupt-<UTC time>" (with "-2",
 //   "-3", … when that name is taken) and logged, and the suite starts empty; keptAside() says so. When
 //   it cannot be moved aside, it is left as it is and the suite keeps its changes in memory only, which
@@ -36,11 +41,19 @@ public:
 
     std::optional<KeptAside> keptAside() const override { return keptAside_; }
 
+    // Asked before every write: why this process must not write now (another program took the settings
+    // folder over), or nothing. Unset, every write goes ahead.
+    void setWriteGuard(std::function<std::optional<QString>()> guard) { writeGuard_ = std::move(guard); }
+
     QString filePath() const { return path_; }
     // Far above any file this program writes: the largest, ninety days of statistics with every counter
     // at its widest, is some tens of kilobytes.
     static constexpr qint64 largestFileRead = 1024 * 1024;
     static QString configFolder();
+    // Why nothing can be written into `folder`, or nothing when it can (or could be made). Makes nothing.
+    static std::optional<QString> folderWriteProblem(const QString& folder);
+    // The standard suite as this class (Defaults::standard() is this one).
+    static FileDefaults& standardSuite();
 
 private:
     void load();
@@ -48,8 +61,12 @@ private:
     std::variant<QByteArray, QString> readFile() const;
     // Moves the unreadable file out of the way, never over another file, and logs what became of it.
     void keepAside(const QString& reason);
-    void removeStaleTemporaryFiles() const;
-    bool save() const;
+    void removeStaleTemporaryFiles(const QString& file) const;
+    // The file a write replaces: the settings file, or the file its link names.
+    QString writeTarget() const;
+    // The bytes to write, within largestFileRead, or why there are none.
+    std::variant<QByteArray, QString> encodeAll();
+    bool save();
 
     const Clock& clock_;
     QString path_;
@@ -57,6 +74,7 @@ private:
     std::map<QString, QJsonValue> unreadable_; // as they stood in the file
     bool memoryOnly_ = false; // the file could be neither read nor moved aside
     std::optional<KeptAside> keptAside_;
+    std::function<std::optional<QString>()> writeGuard_;
 };
 
 } // namespace tavirel

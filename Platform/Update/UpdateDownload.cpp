@@ -44,6 +44,15 @@ bool expandedPastThreshold(const QNetworkReply& reply)
     return reason.trimmed().endsWith(QLatin1Char(':')) || reason.contains(QLatin1String("SafetyCheckThreshold"));
 }
 
+// A compressed feed that does not expand whole: corrupt, or cut short.
+UpdateError damagedFeed(bool cut)
+{
+    return UpdateError(UpdateError::Code::feed,
+        (cut ? QStringLiteral("The update feed is damaged: its compressed form ends too early.")
+             : QStringLiteral("The update feed is damaged: its compressed form cannot be expanded."))
+            .toStdString());
+}
+
 bool isHttps(const QUrl& url)
 {
     return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty();
@@ -73,6 +82,10 @@ UpdateDownload::UpdateDownload(QNetworkAccessManager& network, Scheduler& schedu
     // body that expands enormously strikes just past the limit, not at its much larger default.
     request.setDecompressedSafetyCheckThreshold(qint64(std::min<uint64_t>(limits_.maximumBytes, uint64_t(INT64_MAX))));
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    // A body of no announced length (the feed) is expanded here, not by the network layer, which
+    // reports a damaged body and one past its threshold alike, with no reason.
+    if (!limits_.exactBytes)
+        request.setRawHeader("Accept-Encoding", "gzip");
     if (tls)
         request.setSslConfiguration(*tls);
     reply_ = network.get(request);
@@ -146,8 +159,22 @@ void UpdateDownload::checkHeaders()
         finish(networkError(QStringLiteral("The update server answered with status %1.").arg(status.toInt())));
         return;
     }
+    if (status.isValid() && status.toInt() >= 300)
+        return;
+    if (!limits_.exactBytes && !inflater_) {
+        const QByteArray encoding = reply_->rawHeader("Content-Encoding").trimmed().toLower();
+        if (encoding == "gzip" || encoding == "x-gzip" || encoding == "deflate") {
+            inflater_ = std::make_unique<BodyInflater>();
+        } else if (!encoding.isEmpty() && encoding != "identity") {
+            finish(UpdateError(UpdateError::Code::feed,
+                QStringLiteral("The update feed could not be read: it came in an encoding that was not asked for (%1).")
+                    .arg(QString::fromLatin1(encoding))
+                    .toStdString()));
+            return;
+        }
+    }
     const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
-    if (!length.isValid() || (status.isValid() && status.toInt() >= 300))
+    if (!length.isValid())
         return;
     const uint64_t announced = length.toULongLong();
     if (announced > limits_.maximumBytes || (limits_.exactBytes && announced > *limits_.exactBytes))
@@ -163,25 +190,39 @@ void UpdateDownload::readAvailable()
         const QByteArray chunk = reply_->read(256 * 1024);
         if (chunk.isEmpty())
             return;
-        if (uint64_t(chunk.size()) > limits_.maximumBytes - receivedBytes_) {
-            finish(tooLarge(limits_));
+        if (!inflater_) {
+            if (!take(chunk, false))
+                return;
+            continue;
+        }
+        if (inflater_->expand(chunk, [this](QByteArrayView piece) { return take(piece, true); }) == BodyInflater::Result::damaged) {
+            finish(damagedFeed(false));
             return;
         }
-        errno = 0;
-        const qint64 written = sink_.write(chunk);
-        if (written != chunk.size()) {
-            // A short write (a full disk) leaves no error on the device, only the system's reason.
-            const int reason = errno;
-            finish(UpdateError(UpdateError::Code::disk,
-                QStringLiteral("The update could not be saved: %1")
-                    .arg(written >= 0 && reason != 0 ? QString::fromLocal8Bit(std::strerror(reason)) : sink_.errorString())
-                    .toStdString()));
-            return;
-        }
-        receivedBytes_ += uint64_t(chunk.size());
-        if (callbacks_.received)
-            callbacks_.received(uint64_t(chunk.size()));
     }
+}
+
+bool UpdateDownload::take(QByteArrayView piece, bool expanded)
+{
+    if (uint64_t(piece.size()) > limits_.maximumBytes - receivedBytes_) {
+        finish(tooLarge(limits_, expanded));
+        return false;
+    }
+    errno = 0;
+    const qint64 written = sink_.write(piece.data(), piece.size());
+    if (written != piece.size()) {
+        // A short write (a full disk) leaves no error on the device, only the system's reason.
+        const int reason = errno;
+        finish(UpdateError(UpdateError::Code::disk,
+            QStringLiteral("The update could not be saved: %1")
+                .arg(written >= 0 && reason != 0 ? QString::fromLocal8Bit(std::strerror(reason)) : sink_.errorString())
+                .toStdString()));
+        return false;
+    }
+    receivedBytes_ += uint64_t(piece.size());
+    if (callbacks_.received)
+        callbacks_.received(uint64_t(piece.size()));
+    return true;
 }
 
 void UpdateDownload::replyFinished()
@@ -206,6 +247,10 @@ void UpdateDownload::replyFinished()
     }
     if (limits_.exactBytes && receivedBytes_ != *limits_.exactBytes) {
         finish(networkError(QStringLiteral("The download is shorter than the update feed announced.")));
+        return;
+    }
+    if (inflater_ && !inflater_->ended()) {
+        finish(damagedFeed(true));
         return;
     }
     finish(std::nullopt);

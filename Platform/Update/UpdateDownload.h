@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Time/Scheduler.h"
+#include "Platform/Update/BodyInflater.h"
 #include "Platform/Update/UpdateError.h"
 
 #include <QPointer>
@@ -56,6 +57,9 @@ public:
 
 private:
     void readAvailable();
+    // Counts a piece of the body (as it came, or `expanded` from a compressed one) and writes it to the
+    // sink; false when that ended the download.
+    bool take(QByteArrayView piece, bool expanded);
     void checkHeaders();
     void replyFinished();
     void finish(std::optional<UpdateError> error);
@@ -70,6 +74,8 @@ private:
     ScheduledToken deadline_;
     double lastActivity_ = 0;
     uint64_t receivedBytes_ = 0;
+    // A compressed feed, expanded as it arrives.
+    std::unique_ptr<BodyInflater> inflater_;
     // Every address asked for so far: a redirect back to one of them is a loop.
     QSet<QUrl> visited_;
     bool done_ = false;

@@ -73,7 +73,11 @@ std::vector<UpdateFeedItem> UpdateFeed::parse(const QByteArray& json, const QUrl
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
+    // Text that does not parse was damaged on the way (or cut short); valid JSON of another shape is no
+    // feed.
+    if (error.error != QJsonParseError::NoError)
+        refuseFeed(QStringLiteral("it is damaged (it is not valid JSON)."));
+    if (!document.isObject())
         refuseFeed(QStringLiteral("it is not a JSON object."));
     const QJsonValue releases = document.object().value(QLatin1String("releases"));
     if (!releases.isArray())

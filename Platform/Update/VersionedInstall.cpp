@@ -1,5 +1,6 @@
 #include "Platform/Update/VersionedInstall.h"
 
+#include "Platform/Files/OwnedDescriptor.h"
 #include "Platform/Log/Log.h"
 #include "Platform/Update/UpdateError.h"
 
@@ -40,38 +41,6 @@ std::optional<QString> readLink(const QString& link)
         return std::nullopt;
     return QFile::decodeName(QByteArray(buffer, static_cast<int>(length)));
 }
-
-// An open file descriptor that is closed when its holder goes, whichever way the code leaves; moving
-// one over another closes the one it replaces.
-class OwnedDescriptor {
-public:
-    explicit OwnedDescriptor(int descriptor = -1) : descriptor_(descriptor) { }
-    ~OwnedDescriptor() { reset(); }
-    OwnedDescriptor(OwnedDescriptor&& other) noexcept : descriptor_(other.release()) { }
-    OwnedDescriptor& operator=(OwnedDescriptor&& other) noexcept
-    {
-        if (this != &other)
-            reset(other.release());
-        return *this;
-    }
-    OwnedDescriptor(const OwnedDescriptor&) = delete;
-    OwnedDescriptor& operator=(const OwnedDescriptor&) = delete;
-
-    bool isOpen() const { return descriptor_ >= 0; }
-    int get() const { return descriptor_; }
-    // Hands the descriptor to a new owner (a directory stream), which closes it.
-    int release() { return std::exchange(descriptor_, -1); }
-    void reset(int descriptor = -1)
-    {
-        // close may change errno; a caller reporting an earlier failure has read it already.
-        if (descriptor_ >= 0)
-            ::close(descriptor_);
-        descriptor_ = descriptor;
-    }
-
-private:
-    int descriptor_;
-};
 
 OwnedDescriptor openFolderAt(int folder, const char* name, int extraFlags = O_NOFOLLOW)
 {

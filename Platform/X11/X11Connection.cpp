@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
@@ -52,6 +53,13 @@ int recordError(Display* display, xError* error, XExtCodes*, int* returnCode)
 // settings and statistics are written whole to a temporary file and renamed over the old one.
 int endOnLostDisplay(Display*)
 {
+    // The toolkit's connection and ours break together, so two threads may come here at once: the
+    // first says it and ends the process; any other waits for that end.
+    static std::atomic_flag ending = ATOMIC_FLAG_INIT;
+    if (ending.test_and_set()) {
+        for (;;)
+            ::pause();
+    }
     static const char line[] = "Tavirel: the display connection was lost (the X server ended); Tavirel ends too.\n";
     [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line, sizeof line - 1);
     ::_exit(1);
@@ -98,6 +106,18 @@ std::unique_ptr<X11Connection> X11Connection::open(const QByteArray& displayName
     if (XExtCodes* codes = XAddExtension(display))
         XESetError(display, codes->extension, recordError);
     return std::unique_ptr<X11Connection>(new X11Connection(display));
+}
+
+QString X11Connection::unreachableDisplayText()
+{
+    const QByteArray name = qgetenv("DISPLAY");
+    if (name.isEmpty())
+        return QStringLiteral("Tavirel needs a graphical session: DISPLAY is not set, so there is no X display to show "
+                              "it on (under Wayland, XWayland provides one).");
+    if (open())
+        return { };
+    return QStringLiteral("Tavirel needs a graphical session: no X server answers on the display %1 that DISPLAY names.")
+        .arg(QString::fromLocal8Bit(name));
 }
 
 QByteArray X11Connection::describe(const QByteArray& displayName)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 #include <memory>
 
@@ -23,6 +24,9 @@ public:
     X11Connection& operator=(const X11Connection&) = delete;
 
     Display* display() const { return display_; }
+    // Why the program cannot show itself on $DISPLAY, in a sentence naming the display, or nothing when
+    // an X server answers there. Opens a connection of its own and closes it again.
+    static QString unreachableDisplayText();
     // The name asked for, or $DISPLAY; for log lines.
     static QByteArray describe(const QByteArray& displayName);
 

@@ -192,6 +192,8 @@ TEST_F(AppDelegateTest, ADesktopWithoutATraySaysSoOnceAndKeepsRunning)
     EXPECT_EQ(notifications->posted[0].body,
         "This desktop has no system tray. Tavirel's gestures keep working; to open its popup, start Tavirel again.");
     EXPECT_FALSE(log.contains("found no system tray"));
+    EXPECT_FALSE(log.contains("Created visible")) << "nothing shows the item";
+    EXPECT_TRUE(log.contains("Created system tray status item; no system tray shows it"));
     EXPECT_TRUE(rig.model->didStart());
     EXPECT_FALSE(AppDelegate::hasTray()) << "the tour's last page is told so";
     // A second start still opens the popup, under the pointer.

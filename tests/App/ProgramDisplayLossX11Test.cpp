@@ -83,6 +83,8 @@ TEST(ProgramDisplayLoss, TheSessionsEndNeverCrashesTheProgram)
             EXPECT_EQ(program.exitStatus(), QProcess::NormalExit)
                 << (terminated ? "terminated, " : "") << "round " << round << ": " << run.errors(program).toStdString();
             EXPECT_FALSE(run.errors(program).contains("corrupted")) << run.errors(program).toStdString();
+            // The toolkit's connection and ours break together: said once all the same.
+            EXPECT_LE(run.errors(program).count("the display connection was lost"), 1) << run.errors(program).toStdString();
         }
     }
 }

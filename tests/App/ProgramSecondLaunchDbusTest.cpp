@@ -22,13 +22,13 @@ TEST(ProgramSecondLaunch, OpensTheFirstOnesPopupAndEndsWithZero)
     ProgramRun run;
     onTheTestBus(run);
     QProcess& first = run.start();
-    ASSERT_TRUE(run.waitForError(first, "Created visible system tray status item")) << run.errors(first).toStdString();
+    ASSERT_TRUE(run.waitForError(first, "system tray status item")) << run.errors(first).toStdString();
 
     QProcess& second = run.start();
     ASSERT_TRUE(second.waitForFinished(20000));
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_TRUE(run.errors(second).contains("Tavirel is already running; it was asked to open its popup."));
-    EXPECT_FALSE(run.errors(second).contains("Created visible")) << "the second start built nothing";
+    EXPECT_FALSE(run.errors(second).contains("system tray status item")) << "the second start built nothing";
     EXPECT_TRUE(run.waitForError(first, "Popover first paint")) << run.errors(first).toStdString();
 
     ProgramRun::signal(first, SIGTERM);
@@ -41,11 +41,11 @@ TEST(ProgramSecondLaunch, ANameLeftByAKilledProgramDoesNotBlockTheNextStart)
     ProgramRun run;
     onTheTestBus(run);
     QProcess& crashed = run.start();
-    ASSERT_TRUE(run.waitForError(crashed, "Created visible system tray status item"));
+    ASSERT_TRUE(run.waitForError(crashed, "system tray status item"));
     ProgramRun::signal(crashed, SIGKILL);
     ASSERT_TRUE(crashed.waitForFinished(20000));
 
     QProcess& next = run.start();
-    EXPECT_TRUE(run.waitForError(next, "Created visible system tray status item")) << run.errors(next).toStdString();
+    EXPECT_TRUE(run.waitForError(next, "system tray status item")) << run.errors(next).toStdString();
     EXPECT_EQ(next.state(), QProcess::Running);
 }

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <sys/stat.h>
+#include <unistd.h>
 
 using tavirel::test::FakeNotificationServer;
 using tavirel::test::pollUntil;
@@ -16,7 +19,7 @@ using tavirel::test::TestBusConnections;
 
 namespace {
 
-constexpr const char* started = "Created visible system tray status item";
+constexpr const char* started = "system tray status item";
 
 // The next start sees the test bus as its session bus, or no session bus at all.
 void onSessionBus(ProgramRun& run, bool testBus)
@@ -89,8 +92,7 @@ TEST(ProgramSettingsFolder, ASecondStartThatCannotReachTheFirstSaysSoAndEnds)
     }
 }
 
-// The kernel lets go of the lock when its holder dies: the file a killed program leaves behind blocks
-// nothing.
+// The kernel lets go of the lock when its holder dies: a killed program blocks nothing.
 TEST(ProgramSettingsFolder, ALockLeftByAKilledProgramDoesNotBlockTheNextStart)
 {
     ProgramRun run;
@@ -100,7 +102,6 @@ TEST(ProgramSettingsFolder, ALockLeftByAKilledProgramDoesNotBlockTheNextStart)
     ASSERT_TRUE(run.waitForError(killed, started));
     ProgramRun::signal(killed, SIGKILL);
     ASSERT_TRUE(killed.waitForFinished(20000));
-    ASSERT_TRUE(QFileInfo::exists(QFileInfo(run.settingsPath()).path() + "/tavirel.lock"));
 
     QProcess& next = run.start();
     EXPECT_TRUE(run.waitForError(next, started)) << run.errors(next).toStdString();
@@ -129,7 +130,189 @@ TEST(ProgramSettingsFolder, ANamedPipeAtTheSettingsPathIsKeptAsideAndSaidOnTheDe
     const QStringList aside = QDir(QFileInfo(path).path()).entryList({ "com.kestrune.tavirel.json.corrupt-*" }, QDir::System);
     ASSERT_EQ(aside.size(), 1);
     EXPECT_EQ(body, QStringLiteral("Tavirel could not use its settings file %1 (it is a named pipe, not a regular file), so "
-                                   "it started with the default settings and statistics. The file was kept as %2.")
+                                   "it started with the default settings and statistics. The named pipe was kept as %2.")
                         .arg(path, QFileInfo(path).path() + "/" + aside[0]));
     EXPECT_EQ(program.state(), QProcess::Running);
+}
+
+namespace {
+
+// Runs the program as root without the capabilities that let root write anywhere, so that a folder's
+// mode counts as it does for a person.
+const QStringList withoutCapabilities { "setpriv", "--inh-caps=-all", "--bounding-set=-all", "--" };
+
+bool runsAsRoot() { return ::geteuid() == 0; }
+
+} // namespace
+
+// Nothing that stands in the settings folder can let a second writer in: a lock file of an earlier
+// build that is a link, or one that cannot be written and names a process long gone. The second start
+// is refused and names the program that runs, never the stale process id.
+TEST(ProgramSettingsFolder, NothingInTheFolderLetsASecondStartIn)
+{
+    const struct {
+        const char* what;
+        std::function<void(const QString& lock)> make;
+        bool withoutCapabilities;
+    } cases[] = {
+        { "a lock file that is a link to nowhere", [](const QString& lock) { ASSERT_TRUE(QFile::link("/nonexistent/lock", lock)); },
+          false },
+        { "a lock file that is a link to a file", [](const QString& lock) {
+              ASSERT_TRUE(QFile::link(QFileInfo(lock).path() + "/elsewhere", lock));
+              QFile other(QFileInfo(lock).path() + "/elsewhere");
+              ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+          },
+          false },
+        { "a read-only lock file naming a process long gone", [](const QString& lock) {
+              QFile file(lock);
+              ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+              file.write("4194300\n");
+              file.close();
+              ASSERT_TRUE(file.setPermissions(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+          },
+          true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.withoutCapabilities && !runsAsRoot())
+            continue; // the case needs a lock file this user cannot write, which only root can hand over
+        ProgramRun run;
+        run.completeTour();
+        const QString folder = QFileInfo(run.settingsPath()).path();
+        c.make(folder + "/tavirel.lock");
+        if (c.withoutCapabilities)
+            run.runThrough(withoutCapabilities);
+        onSessionBus(run, false);
+        QProcess& first = run.start();
+        ASSERT_TRUE(run.waitForError(first, started)) << run.errors(first).toStdString();
+
+        QProcess& second = run.start();
+        EXPECT_TRUE(endsWithin(second, 20)) << run.errors(second).toStdString();
+        EXPECT_EQ(second.exitCode(), 1);
+        EXPECT_TRUE(run.errors(second).contains(QStringLiteral("Tavirel (process %1) is already running with the settings in %2")
+                                                    .arg(first.processId())
+                                                    .arg(folder)))
+            << run.errors(second).toStdString();
+        EXPECT_FALSE(run.errors(second).contains("4194300"));
+        EXPECT_FALSE(run.errors(second).contains(started)) << "the second start built nothing";
+        EXPECT_EQ(first.state(), QProcess::Running);
+    }
+}
+
+// The settings folder removed while the program runs: the program makes it again and holds it at
+// once, so a start in the meantime is refused instead of writing the same file beside it.
+TEST(ProgramSettingsFolder, AFolderRemovedUnderTheProgramIsTakenBackAtOnce)
+{
+    ProgramRun run;
+    run.completeTour();
+    onSessionBus(run, false);
+    QProcess& first = run.start();
+    ASSERT_TRUE(run.waitForError(first, started)) << run.errors(first).toStdString();
+    const QString folder = QFileInfo(run.settingsPath()).path();
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+
+    ASSERT_TRUE(pollUntil([&] { return QFileInfo(folder).isDir(); }, 10)) << "the folder is made again";
+    QProcess& second = run.start();
+    ASSERT_TRUE(endsWithin(second, 20)) << run.errors(second).toStdString();
+    EXPECT_EQ(second.exitCode(), 1);
+    EXPECT_TRUE(run.errors(second).contains(QStringLiteral("Tavirel (process %1) is already running").arg(first.processId())))
+        << run.errors(second).toStdString();
+    EXPECT_EQ(first.state(), QProcess::Running);
+}
+
+// Where the folder can be neither made nor written, two programs cannot undo each other's changes:
+// the program runs and says why it holds no lock, with the reason that stops it. Where the folder
+// could be written but not locked, the start ends and says why, on the console and on the desktop.
+TEST(ProgramSettingsFolder, WithoutALockItRunsOnlyWhereNothingCanBeSaved)
+{
+    if (!runsAsRoot())
+        GTEST_SKIP() << "needs folders that only root can make unreadable for itself";
+    TestBusConnections bus;
+    FakeNotificationServer notifications;
+    ASSERT_TRUE(notifications.serveOn(bus.connection("notifications")));
+    const struct {
+        const char* what;
+        QFile::Permissions configMode; // of $XDG_CONFIG_HOME; the settings folder is not made yet
+        bool makeSettingsFolder;       // made with no read permission: writable but not lockable
+        bool runs;
+        const char* said;
+    } cases[] = {
+        { "a configuration folder that cannot be written", QFile::ReadOwner | QFile::ExeOwner, false, true,
+          "Tavirel could not lock its settings folder %1 (it cannot be created: Permission denied). Nothing can be "
+          "saved there, so it runs without noticing a second start from another session." },
+        { "a settings folder that can be written but not read", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner, true,
+          false,
+          "Tavirel cannot lock its settings folder %1 (Permission denied), so it cannot make sure that no other "
+          "Tavirel writes the same settings file. This start ends, so that two of them do not undo each other's "
+          "changes." },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        notifications.summaries.clear();
+        notifications.bodies.clear();
+        ProgramRun run;
+        const QString config = QFileInfo(QFileInfo(run.settingsPath()).path()).path();
+        const QString folder = QFileInfo(run.settingsPath()).path();
+        ASSERT_TRUE(QDir().mkpath(config));
+        if (c.makeSettingsFolder) {
+            ASSERT_TRUE(QDir().mkpath(folder));
+            ASSERT_TRUE(QFile::setPermissions(folder, QFile::WriteOwner | QFile::ExeOwner));
+        }
+        ASSERT_TRUE(QFile::setPermissions(config, c.configMode));
+        run.runThrough(withoutCapabilities);
+        onSessionBus(run, true);
+        QProcess& program = run.start();
+        const QString said = QString::fromUtf8(c.said).arg(folder);
+        if (c.runs) {
+            EXPECT_TRUE(run.waitForError(program, started)) << run.errors(program).toStdString();
+            EXPECT_TRUE(run.errors(program).contains(said)) << run.errors(program).toStdString();
+            EXPECT_EQ(program.state(), QProcess::Running);
+        } else {
+            ASSERT_TRUE(endsWithin(program, 20)) << run.errors(program).toStdString();
+            EXPECT_EQ(program.exitCode(), 1);
+            EXPECT_TRUE(run.errors(program).contains(said)) << run.errors(program).toStdString();
+            EXPECT_TRUE(notifications.summaries.contains("Tavirel Cannot Start")) << notifications.summaries.join(", ").toStdString();
+            EXPECT_EQ(notifications.bodies.filter(said).size(), 1);
+        }
+        ProgramRun::signal(program, SIGKILL);
+        program.waitForFinished(5000);
+        QFile::setPermissions(config, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+}
+
+// A settings file that can be neither read nor moved aside (its folder cannot be written) is told on
+// the desktop at start as a kept-aside one is, not only by the popup's "Not Saved" card.
+TEST(ProgramSettingsFolder, AnUnreadableFileThatCannotBeMovedIsSaidOnTheDesktop)
+{
+    if (!runsAsRoot())
+        GTEST_SKIP() << "needs a folder that only root can make read-only for itself";
+    TestBusConnections bus;
+    FakeNotificationServer notifications;
+    ASSERT_TRUE(notifications.serveOn(bus.connection("notifications")));
+    ProgramRun run;
+    const QString path = run.settingsPath();
+    const QString folder = QFileInfo(path).path();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("{\"isEnabled\": {\"bool\": tru");
+    }
+    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    run.runThrough(withoutCapabilities);
+    onSessionBus(run, true);
+    QProcess& program = run.start();
+    ASSERT_TRUE(run.waitForError(program, started, 20)) << run.errors(program).toStdString();
+    ASSERT_TRUE(pollUntil([&] { return notifications.summaries.contains("Settings Reset"); }, 20))
+        << notifications.summaries.join(", ").toStdString();
+    const QString body = notifications.bodies[int(notifications.summaries.indexOf("Settings Reset"))];
+    EXPECT_TRUE(body.startsWith(QStringLiteral("Tavirel could not use its settings file %1 (not valid JSON").arg(path)))
+        << body.toStdString();
+    EXPECT_TRUE(body.endsWith("The file could not be moved aside (Permission denied), so it is left as it is, and nothing "
+                              "is saved until Tavirel quits."))
+        << body.toStdString();
+    ProgramRun::signal(program, SIGKILL);
+    program.waitForFinished(5000);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }

@@ -12,7 +12,7 @@ TEST(ProgramSignals, EachEndingSignalSavesTheStatisticsAndExitsWithZero)
         ProgramRun run;
         run.environment().insert("QT_QPA_PLATFORM", "offscreen");
         QProcess& program = run.start();
-        ASSERT_TRUE(run.waitForError(program, "Created visible system tray status item")) << run.errors(program).toStdString();
+        ASSERT_TRUE(run.waitForError(program, "system tray status item")) << run.errors(program).toStdString();
         EXPECT_FALSE(run.settings().contains("usageStats.v1"));
         ProgramRun::signal(program, signalNumber);
         ASSERT_TRUE(program.waitForFinished(20000)) << signalNumber;
@@ -22,14 +22,30 @@ TEST(ProgramSignals, EachEndingSignalSavesTheStatisticsAndExitsWithZero)
     }
 }
 
+// Without a display to show it on, whether none is named or no X server answers on the one named, the
+// program says so in a sentence that names the display and ends with status 1: no toolkit abort.
 TEST(ProgramSignals, WithoutAGraphicalSessionItSaysSoAndEnds)
 {
-    ProgramRun run;
-    run.environment().remove("QT_QPA_PLATFORM");
-    run.environment().remove("DISPLAY");
-    run.environment().remove("WAYLAND_DISPLAY");
-    QProcess& program = run.start();
-    ASSERT_TRUE(program.waitForFinished(20000));
-    EXPECT_EQ(program.exitCode(), 1);
-    EXPECT_TRUE(run.errors(program).contains("Tavirel needs a graphical session"));
+    const struct {
+        const char* display; // null: unset
+        const char* said;
+    } cases[] = {
+        { nullptr, "Tavirel needs a graphical session: DISPLAY is not set, so there is no X display to show it on "
+                   "(under Wayland, XWayland provides one).\n" },
+        // No server listens there: the test services use displays from 99 to 105.
+        { ":187", "Tavirel needs a graphical session: no X server answers on the display :187 that DISPLAY names.\n" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.display ? c.display : "unset");
+        ProgramRun run;
+        run.environment().remove("QT_QPA_PLATFORM");
+        run.environment().remove("WAYLAND_DISPLAY");
+        if (c.display)
+            run.environment().insert("DISPLAY", c.display);
+        QProcess& program = run.start();
+        ASSERT_TRUE(program.waitForFinished(20000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 1);
+        EXPECT_EQ(run.errors(program).toStdString(), c.said);
+    }
 }

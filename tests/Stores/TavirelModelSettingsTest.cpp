@@ -340,12 +340,13 @@ TEST(TavirelModelSettings, ASettingsFileKeptAsideIsSaidUntilDismissed)
 {
     ModelRig rig;
     rig.defaults.kept = Defaults::KeptAside { "/home/u/.config/tavirel/com.kestrune.tavirel.json",
-        "/home/u/.config/tavirel/com.kestrune.tavirel.json.corrupt-20261215T041023Z", "it is a named pipe, not a regular file" };
+        "/home/u/.config/tavirel/com.kestrune.tavirel.json.corrupt-20261215T041023Z", "it is a named pipe, not a regular file",
+        "named pipe", { } };
     TavirelModel& model = rig.make();
     ASSERT_TRUE(model.settingsKeptAside());
     EXPECT_EQ(*model.settingsKeptAside(),
         "Tavirel could not use its settings file /home/u/.config/tavirel/com.kestrune.tavirel.json (it is a named pipe, "
-        "not a regular file), so it started with the default settings and statistics. The file was kept as "
+        "not a regular file), so it started with the default settings and statistics. The named pipe was kept as "
         "/home/u/.config/tavirel/com.kestrune.tavirel.json.corrupt-20261215T041023Z.");
     EXPECT_FALSE(model.storageProblem()) << "settings written from now on are saved";
     model.setShowOverlay(false);
@@ -355,6 +356,37 @@ TEST(TavirelModelSettings, ASettingsFileKeptAsideIsSaidUntilDismissed)
 
     ModelRig plain;
     EXPECT_FALSE(plain.make().settingsKeptAside());
+}
+
+// The card names what was moved aside, and says so too when nothing could be moved.
+TEST(TavirelModelSettings, TheKeptAsideCardNamesWhatWasThere)
+{
+    const QString file = "/home/u/.config/tavirel/com.kestrune.tavirel.json";
+    const QString aside = file + ".corrupt-20261215T041023Z";
+    const struct {
+        Defaults::KeptAside kept;
+        const char* ending;
+    } cases[] = {
+        { { file, aside, "it is a folder, not a regular file", "folder", { } },
+          "The folder was kept as /home/u/.config/tavirel/com.kestrune.tavirel.json.corrupt-20261215T041023Z." },
+        { { file, aside, "it is a named pipe, not a regular file", "named pipe", { } },
+          "The named pipe was kept as /home/u/.config/tavirel/com.kestrune.tavirel.json.corrupt-20261215T041023Z." },
+        { { file, aside, "it is a device, not a regular file", "device", { } },
+          "The device was kept as /home/u/.config/tavirel/com.kestrune.tavirel.json.corrupt-20261215T041023Z." },
+        { { file, { }, "Permission denied", "file", "Permission denied" },
+          "The file could not be moved aside (Permission denied), so it is left as it is, and nothing is saved until "
+          "Tavirel quits." },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ending);
+        ModelRig rig;
+        rig.defaults.kept = c.kept;
+        TavirelModel& model = rig.make();
+        ASSERT_TRUE(model.settingsKeptAside());
+        EXPECT_TRUE(model.settingsKeptAside()->endsWith(QString::fromUtf8(c.ending))) << model.settingsKeptAside()->toStdString();
+        EXPECT_TRUE(model.settingsKeptAside()->startsWith("Tavirel could not use its settings file " + file + " ("
+            + c.kept.reason + "), so it started with the default settings and statistics."));
+    }
 }
 
 // After a failed registration the setting stays on, and the next run would show the switch on with no

@@ -38,6 +38,7 @@ public:
     QProcessEnvironment& environment() { return environment_; }
     // Draws on the test's own X display.
     void useDisplay() { environment_.insert("DISPLAY", qEnvironmentVariable("DISPLAY")); }
+    QString homePath() const { return home_.path(); }
     QString settingsPath() const { return home_.filePath("config/tavirel/com.kestrune.tavirel.json"); }
     // Marks the tour as done, so that a start opens nothing by itself.
     void completeTour()
@@ -53,12 +54,21 @@ public:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
+    // Later starts run the program through this command (which ends by running its last argument), e.g.
+    // without the capabilities that let root write anywhere.
+    void runThrough(QStringList command) { through_ = std::move(command); }
+
     // Starts one more instance; each keeps its own standard error.
     QProcess& start()
     {
         auto process = std::make_unique<QProcess>();
         process->setProcessEnvironment(environment_);
-        process->setProgram(QStringLiteral(TAVIREL_PROGRAM));
+        if (through_.isEmpty()) {
+            process->setProgram(QStringLiteral(TAVIREL_PROGRAM));
+        } else {
+            process->setProgram(through_.front());
+            process->setArguments(through_.mid(1) << QStringLiteral(TAVIREL_PROGRAM));
+        }
         process->start();
         processes_.push_back(std::move(process));
         return *processes_.back();
@@ -78,7 +88,12 @@ public:
         return QString::fromUtf8(errors_[&process]);
     }
 
-    static void signal(QProcess& process, int signalNumber) { ::kill(pid_t(process.processId()), signalNumber); }
+    // Only to a program that runs: the process id of one that has ended is 0, which names this process group.
+    static void signal(QProcess& process, int signalNumber)
+    {
+        if (process.processId() > 0)
+            ::kill(pid_t(process.processId()), signalNumber);
+    }
 
     ~ProgramRun()
     {
@@ -95,6 +110,7 @@ private:
     QProcessEnvironment environment_;
     std::vector<std::unique_ptr<QProcess>> processes_;
     std::map<QProcess*, QByteArray> errors_;
+    QStringList through_;
 };
 
 } // namespace tavirel::test

@@ -7,7 +7,8 @@ Serves the files under --root. A file may have a sidecar that changes how it is 
   <file>.stall      announce the length, then send nothing
   <file>.nolength   send the body without a Content-Length, ending it by closing the connection
   <file>.trickle    announce the length, then send one byte every number of seconds the sidecar holds
-  <file>.gzip       send the body compressed with gzip (Content-Encoding: gzip)
+  <file>.gzip       send the body compressed with gzip (Content-Encoding: gzip); a sidecar holding
+                    "damage" garbles the compressed bytes, one holding "cut" sends only their first half
 Prints the port it listens on as its first line, and exits by itself after --lifetime seconds.
 """
 import argparse
@@ -48,6 +49,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_response(200)
         if os.path.exists(path + ".gzip"):
             body = gzip.compress(body)
+            with open(path + ".gzip") as f:
+                how = f.read().strip()
+            if how == "damage":
+                body = body[:10] + bytes(b ^ 0x5A for b in body[10:-8]) + body[-8:]
+            elif how == "cut":
+                body = body[: len(body) // 2]
             self.send_header("Content-Encoding", "gzip")
         if os.path.exists(path + ".nolength"):
             self.send_header("Connection", "close")

@@ -185,6 +185,10 @@ TEST(FileDefaults, ADamagedFileThatCannotBeMovedIsNeverWrittenOver)
     EXPECT_EQ(filesIn(dir.path()).size(), 1);
     EXPECT_EQ(capture.lines().size(), 1) << capture.lines().join("\n").toStdString();
     EXPECT_TRUE(capture.contains("kept in memory only"));
+    // Said at start all the same (not only by the first failed write): nothing was moved, and why.
+    ASSERT_TRUE(suite.keptAside());
+    EXPECT_TRUE(suite.keptAside()->keptAs.isEmpty());
+    EXPECT_EQ(suite.keptAside()->notMoved, "File name too long");
 }
 
 // Entries this version cannot read (out of range, of another type, of a kind a newer version writes)

@@ -80,12 +80,13 @@ TEST(FileDefaultsWhatIsThere, OnlyARegularFileOfASaneSizeIsRead)
         std::function<void(const QString& path)> make;
         const char* reason;
         mode_t keptKind;
+        const char* kept; // what the card says was kept aside
     } cases[] = {
         { "named pipe", [](const QString& p) { ASSERT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0600), 0); },
-          "it is a named pipe, not a regular file", S_IFIFO },
+          "it is a named pipe, not a regular file", S_IFIFO, "named pipe" },
         { "link to /dev/zero", [](const QString& p) { ASSERT_TRUE(QFile::link("/dev/zero", p)); },
-          "it is a device, not a regular file", S_IFLNK },
-        { "folder", [](const QString& p) { ASSERT_TRUE(QDir().mkpath(p)); }, "it is a folder, not a regular file", S_IFDIR },
+          "it is a device, not a regular file", S_IFLNK, "link" },
+        { "folder", [](const QString& p) { ASSERT_TRUE(QDir().mkpath(p)); }, "it is a folder, not a regular file", S_IFDIR, "folder" },
         // Valid JSON padded to 50 MB, sparse so that it costs no disk.
         { "50 MB file", [](const QString& p) {
               QFile file(p);
@@ -93,7 +94,7 @@ TEST(FileDefaultsWhatIsThere, OnlyARegularFileOfASaneSizeIsRead)
               file.write(R"({"flag": {"bool": true}})");
               ASSERT_TRUE(file.resize(50 * 1024 * 1024));
           },
-          "it is 50.0 MB, far more than a settings file holds", S_IFREG },
+          "it is 50.0 MB, far more than a settings file holds", S_IFREG, "file" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -101,7 +102,7 @@ TEST(FileDefaultsWhatIsThere, OnlyARegularFileOfASaneSizeIsRead)
         const QString path = suitePath(dir.path());
         c.make(path);
         const QString keptAs = path + QStringLiteral(".corrupt-20231114T221320Z");
-        ASSERT_TRUE(opensAndKeepsAside(dir.path(), { path, keptAs, QString::fromLatin1(c.reason) }));
+        ASSERT_TRUE(opensAndKeepsAside(dir.path(), { path, keptAs, QString::fromLatin1(c.reason), QString::fromLatin1(c.kept), { } }));
         EXPECT_EQ(kindAt(keptAs), c.keptKind) << "moved aside as it was";
         EXPECT_EQ(kindAt(path), mode_t(0));
         FileDefaults suite(suiteName, asideClock, dir.path());

@@ -50,8 +50,9 @@ struct Publication {
     QString sidecarText;
     // Replaces the whole feed text when set.
     std::optional<QByteArray> feedText;
-    // A sidecar next to the feed, as for the archive.
+    // A sidecar next to the feed, as for the archive, with its text.
     QString feedSidecar;
+    QByteArray feedSidecarText;
 };
 
 // The link's own text, as the launcher sees it.
@@ -128,7 +129,7 @@ protected:
                                            : QJsonDocument(QJsonObject { { "releases", QJsonArray { release } } }).toJson();
         server->put(folder + "/feed.json", feed);
         if (!p.feedSidecar.isEmpty())
-            server->put(folder + "/feed.json" + p.feedSidecar, QByteArray());
+            server->put(folder + "/feed.json" + p.feedSidecar, p.feedSidecarText);
         return server->address(folder + "/feed.json");
     }
 
@@ -325,9 +326,25 @@ INSTANTIATE_TEST_SUITE_P(Cases, UpdateEngineNetRefusal,
             "The update feed is too large: a feed may be at most 1 MiB." },
         // Small on the wire, past the limit once expanded.
         RefusalCase { "compressedFeedLargerThanAllowed", with([](Publication& p) {
-            p.feedText = QByteArray(16 * 1024 * 1024, ' ');
+            p.feedText = QByteArray(4 * 1024 * 1024, ' ');
             p.feedSidecar = ".gzip";
         }), "The update feed is too large once expanded: a feed may be at most 1 MiB." },
+        // A compressed feed is expanded whole; damaged or cut short, it is said to be damaged.
+        RefusalCase { "compressedOlderFeed", with([](Publication& p) {
+            p.feedVersion = "9";
+            p.signedComment = "version:9";
+            p.feedSidecar = ".gzip";
+        }), "" },
+        RefusalCase { "compressedFeedDamaged", with([](Publication& p) {
+            p.feedSidecar = ".gzip";
+            p.feedSidecarText = "damage";
+        }), "The update feed is damaged" },
+        RefusalCase { "compressedFeedCut", with([](Publication& p) {
+            p.feedSidecar = ".gzip";
+            p.feedSidecarText = "cut";
+        }), "The update feed is damaged: its compressed form ends too early." },
+        RefusalCase { "feedCut", with([](Publication& p) { p.feedText = QByteArray(R"({"releases": [{"version": )"); }),
+            "The update feed could not be read: it is damaged (it is not valid JSON)." },
         RefusalCase { "untrustedCertificate", Publication {}, "could not be downloaded", false },
         RefusalCase { "notInstalledInAPrefix", Publication {}, "cannot update itself", true, false },
         RefusalCase { "buildWithoutKey", Publication {}, "no key to check updates with", true, true, false }));

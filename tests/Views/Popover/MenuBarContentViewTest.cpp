@@ -292,7 +292,8 @@ TEST_F(PopoverTest, TheMainPageFollowsTheModel)
 TEST_F(PopoverTest, TheSettingsNoticesShowUntilDismissedOrMended)
 {
     rig.defaults.kept = Defaults::KeptAside { "/home/u/.config/tavirel/com.kestrune.tavirel.json",
-        "/home/u/.config/tavirel/com.kestrune.tavirel.json.corrupt-20261215T041023Z", "it is a named pipe, not a regular file" };
+        "/home/u/.config/tavirel/com.kestrune.tavirel.json.corrupt-20261215T041023Z", "it is a named pipe, not a regular file",
+        "named pipe", { } };
     auto view = makeView();
     MenuBarMainPage* page = view->mainPage();
     EXPECT_FALSE(page->storageCard()->isVisible());
