@@ -66,7 +66,7 @@ TEST_F(NoticeCardLinesX11, EveryLineOfEachSettingsNoticeShows)
     setCompositor(true);
     const QString folder = QStringLiteral("/home/someone/.config/tavirel/");
     rig.defaults.kept = Defaults::KeptAside { folder + "com.kestrune.tavirel.json",
-        folder + "com.kestrune.tavirel.json.corrupt-20261215T071927Z", "not valid JSON: illegal value" };
+        folder + "com.kestrune.tavirel.json.corrupt-20261215T071927Z", "not valid JSON: illegal value", "file", { } };
     // Every card at once: the level card, both notices and the permission requests do not fit.
     rig.privacy->accessibilityTrusted = false;
     rig.privacy->inputMonitoringTrusted = false;

@@ -44,7 +44,7 @@ TEST_F(PopoverContrastX11, HeadingsAndCardTitlesReadOverEveryDesktop)
     rig.privacy->inputMonitoringTrusted = false;
     rig.privacy->touchpadWithoutAccess = TouchpadAccess::noTouchpad;
     rig.defaults.kept = Defaults::KeptAside { "/home/u/.config/tavirel/com.kestrune.tavirel.json",
-        "/home/u/.config/tavirel/com.kestrune.tavirel.json.corrupt-20261215T041023Z", "it does not parse" };
+        "/home/u/.config/tavirel/com.kestrune.tavirel.json.corrupt-20261215T041023Z", "it does not parse", "file", { } };
 
     std::ostringstream table;
     std::ostringstream failures;
