@@ -151,7 +151,7 @@ bool ZeriFocusRing::activateByReturn(QObject* watched, const QKeyEvent* key) con
     // A box whose list is open leaves the key to the list, which chooses the highlighted item; the
     // same key, passed on to the box once the list has closed, does not open it again.
     if (auto* combo = qobject_cast<QComboBox*>(widget); combo && !combo->view()->isVisible()) {
-        if (!key->isAutoRepeat() && listClosedByKeyAt_ != key->timestamp())
+        if (!key->isAutoRepeat() && !listClosedByThisKey_)
             combo->showPopup();
         return true;
     }
@@ -163,11 +163,13 @@ bool ZeriFocusRing::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::KeyPress:
         lastInputWasKey_ = true;
-        lastKeyAt_ = static_cast<QKeyEvent*>(event)->timestamp();
         if (activateByReturn(watched, static_cast<QKeyEvent*>(event))) {
             event->accept();
             return true;
         }
+        break;
+    case QEvent::KeyRelease:
+        listClosedByThisKey_ = false;
         break;
     // Any click or tap ends the ring, wherever it lands.
     case QEvent::MouseButtonPress:
@@ -213,7 +215,7 @@ bool ZeriFocusRing::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Hide:
         if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->isWindow() && lastInputWasKey_
             && qobject_cast<QComboBox*>(widget->parentWidget()))
-            listClosedByKeyAt_ = lastKeyAt_;
+            listClosedByThisKey_ = true;
         Q_FALLTHROUGH();
     case QEvent::Move:
     case QEvent::Resize:

@@ -4,8 +4,6 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <optional>
-
 class QKeyEvent;
 
 namespace tavirel {
@@ -66,9 +64,9 @@ private:
     QPointer<QWidget> focused_;
     QPointer<Ring> ring_;
     bool lastInputWasKey_ = false;
-    // The time of the last key press, and of the key that last closed a drop-down list.
-    quint64 lastKeyAt_ = 0;
-    std::optional<quint64> listClosedByKeyAt_;
+    // A drop-down list closed on the key still down (its Return, passed on to the box once the list
+    // has gone, does not open it again).
+    bool listClosedByThisKey_ = false;
 };
 
 // Tab and Shift+Tab in reading order: the widgets under a root that take the focus from the keyboard,

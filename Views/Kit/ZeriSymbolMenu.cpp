@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace tavirel {
 
@@ -198,7 +199,9 @@ const QWidget* hostWindow(const QWidget* widget)
 
 bool closeOpen(const QWidget* window)
 {
-    bool closed = false;
+    // Found first, closed after: closing a list moves the focus, which may delete widgets of the list
+    // being walked.
+    std::vector<QPointer<QComboBox>> open;
     for (QWidget* widget : QApplication::allWidgets()) {
         // A combo box's list lives in a frame whose parent is the combo box.
         auto* list = qobject_cast<QAbstractItemView*>(widget);
@@ -207,10 +210,12 @@ bool closeOpen(const QWidget* window)
         auto* combo = qobject_cast<QComboBox*>(list->parentWidget()->parentWidget());
         if (!combo || combo->view() != list || hostWindow(combo) != window)
             continue;
-        combo->hidePopup();
-        closed = true;
+        open.emplace_back(combo);
     }
-    return closed;
+    for (const QPointer<QComboBox>& combo : open)
+        if (combo)
+            combo->hidePopup();
+    return !open.empty();
 }
 
 } // namespace ZeriDropDown
