@@ -432,8 +432,6 @@ TEST_F(KeyboardTableX11, EachKeySequenceLeavesWhatAPersonExpectsOnScreen)
             openStatsWindow();
             break;
         }
-        if (HasFatalFailure())
-            return;
         for (const TableInput& input : row.inputs) {
             switch (input.kind) {
             case TableInput::key:
@@ -441,10 +439,10 @@ TEST_F(KeyboardTableX11, EachKeySequenceLeavesWhatAPersonExpectsOnScreen)
                 break;
             case TableInput::tabTo: {
                 QWidget* target = input.control(*this);
-                ASSERT_NE(target, nullptr);
-                for (int i = 0; i < 40 && focused() != target; ++i)
+                EXPECT_NE(target, nullptr);
+                for (int i = 0; target && i < 40 && focused() != target; ++i)
                     press(Qt::Key_Tab, Qt::NoModifier);
-                ASSERT_EQ(focused(), target) << "Tab never reached " << describe(target);
+                EXPECT_EQ(focused(), target) << "Tab never reached " << describe(target);
                 break;
             }
             case TableInput::click:
