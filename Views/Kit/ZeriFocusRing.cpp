@@ -189,8 +189,10 @@ bool ZeriFocusRing::eventFilter(QObject* watched, QEvent* event)
             follow(widget);
         // Back from its own drop-down list, or in a window that a key made active again (a help
         // panel closed): the control keeps showing that it has the focus.
-        else if (widget && lastInputWasKey_ && !widget->isWindow() && takesKeyboardFocus(widget) && !isPlainScrollView(widget)
-                 && ((reason == Qt::PopupFocusReason && widget == focused_.data()) || reason == Qt::ActiveWindowFocusReason))
+        else if (widget && lastInputWasKey_ && !widget->isWindow() && takesKeyboardFocus(widget)
+                 && !isPlainScrollView(widget)
+                 && ((reason == Qt::PopupFocusReason && widget == focused_.data())
+                     || reason == Qt::ActiveWindowFocusReason))
             follow(widget);
         else if (widget && widget != ring_.data() && reason != Qt::PopupFocusReason)
             drop();
