@@ -1,4 +1,5 @@
 #include "Platform/Session/LinuxPrivacyAccess.h"
+#include "Platform/Session/HelpPanelHandOff.h"
 #include "Platform/Session/PrivacyAccess.h"
 #include "Platform/Keys/KeyEvents.h"
 #include "Platform/Session/PrivacyAccessTouchpadNodes.h"
@@ -87,7 +88,7 @@ void LinuxPrivacyAccess::showHelpPanel(PrivacyPane pane, TouchpadAccess touchpad
     box->setTextInteractionFlags(Qt::TextSelectableByMouse);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setModal(false);
-    box->show();
+    HelpPanelHandOff::present(box);
 }
 
 } // namespace tavirel

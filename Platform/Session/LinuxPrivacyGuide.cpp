@@ -1,6 +1,7 @@
 #include "Platform/Session/LinuxPrivacyGuide.h"
 
 #include "Platform/Log/Log.h"
+#include "Platform/Session/HelpPanelHandOff.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -59,9 +60,7 @@ void LinuxPrivacyGuide::authorize(PrivacyPane pane, const QRectF& sourceFrameInS
     frame.moveLeft(std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() - frame.width() + 1)));
     frame.moveTop(std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() - frame.height() + 1)));
     window->move(frame.topLeft());
-    window->show();
-    window->raise();
-    window->activateWindow();
+    HelpPanelHandOff::present(window);
     panel_ = window;
 }
 

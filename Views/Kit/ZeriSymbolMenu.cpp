@@ -1,6 +1,7 @@
 #include "Views/Kit/ZeriSymbolMenu.h"
 
 #include "Platform/Appearance/SymbolCatalog.h"
+#include "Views/Kit/ZeriFocusRing.h"
 #include "Views/Kit/ZeriSymbolListDelegate.h"
 
 #include <QAbstractItemView>
@@ -9,10 +10,13 @@
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QStyleOptionViewItem>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace tavirel {
 
@@ -69,9 +73,14 @@ void ZeriSymbolMenu::showPopup()
     QWidget* frame = view()->parentWidget();
     frame->setPalette(palette());
     view()->setPalette(palette());
+    ringedWhenOpened_ = ZeriFocusRing::keyboardFocusWidget() == this;
     QComboBox::showPopup();
     widenList();
     liftList();
+    if (QGraphicsProxyWidget* listItem = view()->parentWidget()->graphicsProxyWidget();
+        listItem && listItem->scene() && listItem->scene()->activePanel() == listItem)
+        listItem->scene()->setActivePanel(nullptr);
+    keepSceneFocus();
 }
 
 void ZeriSymbolMenu::hidePopup()
@@ -79,6 +88,21 @@ void ZeriSymbolMenu::hidePopup()
     // Back under the item it was embedded under, where closing the list looks for it.
     lowerList();
     QComboBox::hidePopup();
+    keepSceneFocus();
+    // Closed from the keyboard, the box shows again that it has the focus.
+    if (std::exchange(ringedWhenOpened_, false) && ZeriFocusRing::lastInputWasKey())
+        ZeriFocusRing::ringFocused(this);
+}
+
+void ZeriSymbolMenu::keepSceneFocus()
+{
+    // In a graphics scene the scene's focus stays with the item that holds this box, while its list
+    // is open (the open list takes the keys as any pop-up does) and after it closes. Where the list's
+    // own item kept it, the next key would reach nothing once the list hid, and a list opened again
+    // would close at the first arrow key.
+    if (QGraphicsProxyWidget* proxy = window()->graphicsProxyWidget(); proxy && window()->focusWidget() == this
+        && proxy->scene() && proxy->scene()->focusItem() != proxy)
+        proxy->setFocus(Qt::PopupFocusReason);
 }
 
 void ZeriSymbolMenu::widenList()
@@ -140,6 +164,18 @@ void ZeriSymbolMenu::lowerList()
         proxy->setParentItem(home);
 }
 
+void ZeriSymbolMenu::keyPressEvent(QKeyEvent* event)
+{
+    // An open list takes the keys that move in it, choose and close; in a graphics scene they can
+    // reach the box instead, which would change the value under the list.
+    if (view()->isVisible() && window()->graphicsProxyWidget()) {
+        QCoreApplication::sendEvent(view(), event);
+        event->accept();
+        return;
+    }
+    QComboBox::keyPressEvent(event);
+}
+
 void ZeriSymbolMenu::changeEvent(QEvent* event)
 {
     QComboBox::changeEvent(event);
@@ -163,7 +199,9 @@ const QWidget* hostWindow(const QWidget* widget)
 
 bool closeOpen(const QWidget* window)
 {
-    bool closed = false;
+    // Found first, closed after: closing a list moves the focus, which may delete widgets of the list
+    // being walked.
+    std::vector<QPointer<QComboBox>> open;
     for (QWidget* widget : QApplication::allWidgets()) {
         // A combo box's list lives in a frame whose parent is the combo box.
         auto* list = qobject_cast<QAbstractItemView*>(widget);
@@ -172,10 +210,12 @@ bool closeOpen(const QWidget* window)
         auto* combo = qobject_cast<QComboBox*>(list->parentWidget()->parentWidget());
         if (!combo || combo->view() != list || hostWindow(combo) != window)
             continue;
-        combo->hidePopup();
-        closed = true;
+        open.emplace_back(combo);
     }
-    return closed;
+    for (const QPointer<QComboBox>& combo : open)
+        if (combo)
+            combo->hidePopup();
+    return !open.empty();
 }
 
 } // namespace ZeriDropDown

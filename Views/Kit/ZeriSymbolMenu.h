@@ -31,14 +31,18 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void tintForBox();
+    void keepSceneFocus();
     void widenList();
     void liftList();
     void lowerList();
 
     QStringList symbols_;
+    // The ring was around the box when its list opened.
+    bool ringedWhenOpened_ = false;
     // While the list is lifted to the top of its scene: its proxy, and the item it was embedded under.
     QPointer<QGraphicsObject> liftedList_;
     QPointer<QGraphicsObject> listHome_;

@@ -3,6 +3,8 @@
 #include "Core/OnboardingVisualConfiguration.h"
 #include "Stores/TavirelModel.h"
 
+#include "Views/Kit/ZeriFocusRing.h"
+#include "Views/Onboarding/OnboardingButton.h"
 #include "Views/Onboarding/OnboardingNavigation.h"
 #include "Views/Onboarding/OnboardingPlainButton.h"
 #include "Views/Onboarding/OnboardingSuccessLabel.h"
@@ -51,6 +53,12 @@ QString OnboardingPracticePage::shownStatus() const
 void OnboardingPracticePage::refreshFooter()
 {
     navigation_->setPrimaryEnabled(complete_);
+    // "Continue without testing" goes away as it is used: its focus passes to Continue, which it has
+    // just enabled, ringed when a key pressed it, so that Return or Space goes on from there.
+    if (complete_ && skip_->hasFocus() && navigation_->primaryButton()->isEnabled()) {
+        const bool ringed = ZeriFocusRing::keyboardFocusWidget() == skip_;
+        navigation_->primaryButton()->setFocus(ringed ? Qt::TabFocusReason : Qt::OtherFocusReason);
+    }
     skip_->setVisible(!complete_);
     const QString text = shownStatus();
     const bool recognised = complete_ && !skipped_;

@@ -20,6 +20,8 @@
 
 #include <QCoreApplication>
 #include <QGraphicsPixmapItem>
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
 #include <QKeyEvent>
@@ -331,7 +333,7 @@ void OnboardingView::showStep(OnboardingStep step, double direction, bool animat
     // page takes it once it rests, on its first control, ringed when a key opened the step.
     if (hasFocus() || isActiveWindow()) {
         scene_->setFocusItem(nullptr);
-        pendingFocus_ = keyboardInput_ ? Qt::TabFocusReason : Qt::OtherFocusReason;
+        pendingFocus_ = ZeriFocusRing::reasonForLastInput(window());
     }
 
     if (animated && leaving_.proxy) {
@@ -494,7 +496,6 @@ void OnboardingView::resizeEvent(QResizeEvent* event)
 bool OnboardingView::event(QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
-        keyboardInput_ = true;
         auto* key = static_cast<QKeyEvent*>(event);
         const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
         if (tab && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
@@ -508,17 +509,24 @@ bool OnboardingView::event(QEvent* event)
     return QGraphicsView::event(event);
 }
 
-bool OnboardingView::viewportEvent(QEvent* event)
-{
-    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
-        keyboardInput_ = false;
-    return QGraphicsView::viewportEvent(event);
-}
-
 void OnboardingView::keyPressEvent(QKeyEvent* event)
 {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
-        if (OnboardingPage* page = currentPage(); page && page->performDefaultAction()) {
+    // Return and keypad Enter press the focused control when it takes them (a button, a list) and the
+    // ring shows where it is, or choose in its open list; otherwise they press the page's default
+    // button (a focus the person cannot see, left where a click put it, does not take them).
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        OnboardingPage* page = currentPage();
+        QWidget* focused = page ? page->focusWidget() : nullptr;
+        const auto* list = qobject_cast<const QComboBox*>(focused);
+        const bool shown = focused == ZeriFocusRing::keyboardFocusWidget() || (list && list->view()->isVisible());
+        const bool toFocused = focused && shown && focused->hasFocus() && ZeriFocusRing::takesReturn(focused);
+        if (toFocused && ZeriFocusRing::pressWithReturn(focused, event)) {
+            event->accept();
+            return;
+        }
+        // An open list chooses its highlighted item through the scene.
+        if (!toFocused && page && page->performDefaultAction()) {
             event->accept();
             return;
         }

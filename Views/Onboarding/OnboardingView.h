@@ -105,7 +105,6 @@ protected:
     // Tab and Shift+Tab walk the current page in reading order (the scene's own walk follows the
     // order the widgets were made in).
     bool event(QEvent* event) override;
-    bool viewportEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void drawBackground(QPainter* painter, const QRectF& rect) override;
 
@@ -156,10 +155,8 @@ private:
     ZeriAnimatedValue clipRadius_;
     ZeriAnimatedValue edgeFadeOpacity_;
     double windowCornerRadius_ = 0;
-    // Whether the last key or click was a key: a step opened from the keyboard shows where the focus
-    // starts, one opened by a click does not.
-    bool keyboardInput_ = false;
-    // The focus the page coming in takes once it rests.
+    // The focus the page coming in takes once it rests: ringed when a key opened the step
+    // (ZeriFocusRing::reasonForLastInput), not when a click did.
     std::optional<Qt::FocusReason> pendingFocus_;
 
     std::vector<NotificationCenter::ObserverToken> observers_;

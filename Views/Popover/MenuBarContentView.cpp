@@ -257,7 +257,7 @@ void MenuBarContentView::switchTo(Page page)
     // While the pages move, their headers are hidden and stand in as pictures: the view holds a focus
     // that was in the leaving page, and hands it to the coming page once that page rests.
     if (QWidget* focused = window()->focusWidget(); focused && leaving->isAncestorOf(focused)) {
-        pendingFocus_ = focused == ZeriFocusRing::keyboardFocusWidget() ? Qt::TabFocusReason : Qt::OtherFocusReason;
+        pendingFocus_ = ZeriFocusRing::reasonForLastInput(window());
         setFocus(Qt::OtherFocusReason);
     }
     // The two headers, where they rest in this view, and their pictures; then the pages without them.

@@ -93,8 +93,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     // Tab moves through the shown page's controls in reading order. A page switch moves the focus
-    // from the leaving page to the first control of the coming one, ringed only if the control that
-    // had it was.
+    // from the leaving page to the first control of the coming one, ringed only when a key switched
+    // the page.
     bool focusNextPrevChild(bool next) override;
 
 private:

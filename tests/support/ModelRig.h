@@ -77,7 +77,7 @@ struct ModelRig : LaptopDisplays {
         d.gesturePlatform = GestureMonitor::Platform { &inputs, &workspace, &tap, &touchpads, gestureScheduler, keys, screenLock };
         d.scheduler = &scheduler;
         d.hapticFeedback = std::make_unique<SystemHapticFeedbackService>(std::make_shared<MemoryHaptics>());
-        d.privacyAccess = privacy;
+        d.privacyAccess = privacyAccess ? privacyAccess : privacy;
         d.loginItem = login;
         d.mediaPlayback = mediaPlayback;
         d.notificationCenter = &notifications;
@@ -144,6 +144,8 @@ struct ModelRig : LaptopDisplays {
     std::shared_ptr<CelebrationPresenting> celebration = celebrations;
     std::shared_ptr<UsageStatsStore> stats;
     std::shared_ptr<MemoryPrivacyAccess> privacy = std::make_shared<MemoryPrivacyAccess>();
+    // What the model is given instead of `privacy`, when a test puts one (the real help panels).
+    std::shared_ptr<PrivacyAccess> privacyAccess;
     std::shared_ptr<MemoryLoginItem> loginItem = std::make_shared<MemoryLoginItem>();
     // What the model is given; the in-memory one unless a test puts its own.
     std::shared_ptr<LoginItem> login = loginItem;

@@ -354,7 +354,11 @@ TEST_F(OnboardingViewTest, ReturnPressesTheDefaultButtonAndStepsSlideBothWays)
     EXPECT_EQ(model().onboardingStep(), OnboardingStep::volume);
     EXPECT_EQ(haptics.steps(), 1);
 
-    pressReturn(); // Continue waits for the practice
+    // Return presses the focused control first (the step opened from the keyboard starts on Back);
+    // with none, the default button, and Continue waits for the practice.
+    ASSERT_TRUE(page<VolumeOnboardingStep>()->focusWidget());
+    page<VolumeOnboardingStep>()->focusWidget()->clearFocus();
+    pressReturn();
     EXPECT_TRUE(page<VolumeOnboardingStep>());
 
     // Back: the new page comes in from the left while the old one leaves to the right.
@@ -375,7 +379,8 @@ TEST_F(OnboardingViewTest, ReturnPressesTheDefaultButtonAndStepsSlideBothWays)
     EXPECT_EQ(view->placementOf(view->currentPage())->offset, 0);
     EXPECT_EQ(model().onboardingStep(), OnboardingStep::welcome);
 
-    page<WelcomeOnboardingStep>()->skipButton()->click();
+    // Reached by a click, the last page shows no focus, and Return presses its default button.
+    clickThroughView(page<WelcomeOnboardingStep>()->skipButton());
     settle();
     ASSERT_TRUE(page<CompleteOnboardingStep>());
     pressReturn();

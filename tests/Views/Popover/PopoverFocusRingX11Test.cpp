@@ -5,7 +5,6 @@
 
 #include "Views/Kit/ZeriGlassButton.h"
 #include "Views/Kit/ZeriHoverButton.h"
-#include "Views/Kit/ZeriSwitch.h"
 #include "Views/Popover/GlassCircleSymbol.h"
 #include "Views/Popover/MenuBarMainPage.h"
 #include "Views/Popover/NowCardView.h"
@@ -58,14 +57,11 @@ TEST_F(PopoverFocusRingX11Test, ClicksThroughThePagesLeaveNoRingOnScreenAndTabPu
 
     QTest::mouseClick(footer->settingsButton(), Qt::LeftButton, Qt::NoModifier, footer->settingsButton()->rect().center());
     settle();
-    ZeriSwitch* liquidGlass = nullptr;
-    for (auto* s : view->pageWidget(MenuBarPage::settings)->findChildren<ZeriSwitch*>())
-        if (s->accessibleName() == "Liquid Glass")
-            liquidGlass = s;
-    ASSERT_NE(liquidGlass, nullptr);
-    EXPECT_EQ(ringPixelsAround(liquidGlass), 0) << "a click opened the page";
-
+    // The page opened by a click starts on its first control, Back, and shows no ring there.
     auto* back = static_cast<SubPageFrame*>(view->pageWidget(MenuBarPage::settings))->backButton();
+    ASSERT_EQ(QApplication::focusWidget(), back);
+    EXPECT_EQ(ringPixelsAround(back), 0) << "a click opened the page";
+
     QTest::mouseClick(back, Qt::LeftButton, Qt::NoModifier, back->rect().center());
     settle();
     auto* card = view->mainPage()->findChild<NowCardView*>();

@@ -1,0 +1,18 @@
+#pragma once
+
+class QWidget;
+
+namespace tavirel {
+
+// A permission's help panel belongs to the window it was asked for from (the popup, the tour): that
+// window treats it as its own while it shows (the popup stays open under it), and closing it gives
+// the activation back there, to the control that opened it. Escape closes the panel alone. Without
+// an active window of ours the panel stands on its own. Main thread only.
+namespace HelpPanelHandOff {
+
+// Shows the panel, placed where it already is, and makes it the active window.
+void present(QWidget* panel);
+
+} // namespace HelpPanelHandOff
+
+} // namespace tavirel
