@@ -28,6 +28,7 @@
 #include "Views/Stats/StatsView.h"
 #include "support/KeyPresses.h"
 #include "support/PollUntil.h"
+#include "support/RingPixels.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -167,26 +168,14 @@ public:
         return QRect(control->mapToGlobal(QPoint(0, 0)), control->size());
     }
 
-    // Accent-blue pixels on screen in the band from 1 to 5 pixels around `control`, where the ring
-    // draws and the control itself does not.
+    // The ring around `control` once every window has painted what it shows now.
     static int ringPixelsAround(const QWidget* control)
     {
         for (QWidget* window : QApplication::topLevelWidgets())
             if (window->isVisible())
                 window->repaint();
         QCoreApplication::processEvents();
-        const QRect inner = onScreen(control);
-        const QRect outer = inner.adjusted(-5, -5, 5, 5);
-        const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0, outer.x(), outer.y(), outer.width(), outer.height()).toImage();
-        const QRect skip = inner.adjusted(-1, -1, 1, 1).translated(-outer.topLeft());
-        int count = 0;
-        for (int y = 0; y < shot.height(); ++y)
-            for (int x = 0; x < shot.width(); ++x) {
-                const QColor c = shot.pixelColor(x, y);
-                if (!skip.contains(x, y) && c.blue() > c.red() + 60 && c.blue() > 150)
-                    ++count;
-            }
-        return count;
+        return test::ringPixelsAround(onScreen(control));
     }
 
     // The control that has the keyboard focus in the active window (in the tour: in its page).

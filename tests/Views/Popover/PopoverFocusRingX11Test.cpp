@@ -12,6 +12,7 @@
 #include "Views/Popover/SubPageFrame.h"
 #include "support/KeyPresses.h"
 #include "support/PollUntil.h"
+#include "support/RingPixels.h"
 
 #include <QScreen>
 #include <QWindow>
@@ -23,25 +24,13 @@ namespace {
 
 class PopoverFocusRingX11Test : public PopoverTest {
 protected:
-    // Accent-blue pixels on screen in the band from 1 to 5 points around `control`, where the ring
-    // draws and the control itself does not.
+    // The ring around `control` once its window has painted what it shows now.
     int ringPixelsAround(QWidget* control)
     {
         QCoreApplication::processEvents();
         control->window()->repaint();
         QCoreApplication::processEvents();
-        const QRect inner(control->mapToGlobal(QPoint(0, 0)), control->size());
-        const QRect outer = inner.adjusted(-5, -5, 5, 5);
-        const QImage shot = control->screen()->grabWindow(0, outer.x(), outer.y(), outer.width(), outer.height()).toImage();
-        const QRect skip = inner.adjusted(-1, -1, 1, 1).translated(-outer.topLeft());
-        int count = 0;
-        for (int y = 0; y < shot.height(); ++y)
-            for (int x = 0; x < shot.width(); ++x) {
-                const QColor c = shot.pixelColor(x, y);
-                if (!skip.contains(x, y) && c.blue() > c.red() + 60 && c.blue() > 150)
-                    ++count;
-            }
-        return count;
+        return test::ringPixelsAround(QRect(control->mapToGlobal(QPoint(0, 0)), control->size()));
     }
 };
 
