@@ -151,7 +151,7 @@ void UpdateDownload::redirect(int status)
         finish(networkError(QStringLiteral("The update server answered with status %1 but named no address to go to.").arg(status)));
         return;
     }
-    const QUrl target = address_.resolved(QUrl::fromEncoded(location, QUrl::StrictMode));
+    const QUrl target = address_.resolved(QUrl::fromEncoded(location));
     if (!isHttps(target)) {
         finish(redirectNotHttps(limits_, target));
         return;

@@ -36,7 +36,8 @@ UpdateTestServer::UpdateTestServer()
     const QString script = QFileInfo(QStringLiteral(TAVIREL_FIXTURES_DIR "/../support/https_test_server.py")).absoluteFilePath();
     server_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     server_.start("python3", { script, "--root", root(), "--cert", dir + "/server.pem", "--key", dir + "/server.key", "--lifetime", "600", "--log", dir + "/requests.log" });
-    if (!server_.waitForStarted(10000) || !server_.waitForReadyRead(10000)) {
+    // Generous: under a full parallel test run on a shared machine, Python alone can take seconds to start.
+    if (!server_.waitForStarted(60000) || !server_.waitForReadyRead(60000)) {
         problem_ = "the test HTTPS server did not start";
         return;
     }
