@@ -124,9 +124,10 @@ void UpdateDownload::request(const QUrl& address)
     address_ = address;
     visited_.insert(address.adjusted(QUrl::NormalizePathSegments));
     QNetworkRequest request(address);
-    // Redirects are followed here, hop by hop: the network layer's own following, where each hop is
-    // approved by the caller, asks for the later hops more than once and mixes their answers (a chain
-    // of two or more ended in a made-up status), and it refuses a non-HTTP address in words of its own.
+    // Redirects are followed here, hop by hop. The network layer's own following, with each hop
+    // approved by the caller, asks for the n-th hop n times (every approval so far follows again) and
+    // ends the reply on an interim state, status 100, that no server sent; and it refuses a redirect
+    // to a non-HTTP address in words of its own.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     // A compressed body is expanded before it is counted: the network layer's own guard against a
     // body that expands enormously strikes just past the limit, not at its much larger default.
