@@ -365,7 +365,12 @@ void LinuxUpdateEngine::extractSlice()
     archive_->remove();
     archive_.reset();
     if (!VersionedInstall::holdsProgram(unpackFolder_, configuration_.programPath)) {
-        fail(UpdateError(UpdateError::Code::archive, "The update archive was refused: it does not hold the program."));
+        // Reached through a link (`bin` → `.`, say) the program would be where the launcher looks,
+        // but the release's own layout is a real folder holding the file.
+        fail(UpdateError(UpdateError::Code::archive,
+            QStringLiteral("The update archive was refused: it does not hold the program as an executable file at %1, reached through no link.")
+                .arg(configuration_.programPath)
+                .toStdString()));
         return;
     }
     prepared_ = Prepared { item_, unpackFolder_ };

@@ -61,16 +61,18 @@ std::vector<std::string> pathComponents(const std::string& path)
 
 // A link may climb only as far as its own folder's depth, and only at the start of its target: once it
 // has gone down by name it may not climb again, because that name could itself be a link and ".."
-// would then leave from wherever it points.
+// would then leave from wherever it points. "." and empty pieces stay where they are: a link to its
+// own folder (or to one above it) is a loop for whatever walks the tree following links, not a way
+// out, and nothing here follows a link.
 bool linkStaysInside(const std::string& target, size_t linkDepth)
 {
-    if (target.empty() || target.front() == '/')
+    if (target.front() == '/')
         return false;
     size_t climbs = 0;
     bool descended = false;
     for (const auto& component : splitOnSlashes(target)) {
         if (component.empty() || component == ".")
-            return false;
+            continue;
         if (component == "..") {
             if (descended || ++climbs > linkDepth)
                 return false;
@@ -215,7 +217,9 @@ void UpdateArchiveUnpacker::beginEntry(struct archive_entry* entry)
         }
     } else if (type == AE_IFLNK) {
         const char* target = archive_entry_symlink(entry);
-        if (!target || !linkStaysInside(target, components.size() - 1))
+        if (!target || !*target)
+            refuseArchive("it holds a link that names nothing (" + path + ")");
+        if (!linkStaysInside(target, components.size() - 1))
             refuseArchive("it holds a link that leaves its folder (" + path + ")");
         if (::symlinkat(target, parent.get(), name) != 0) {
             if (errno == EEXIST)

@@ -58,11 +58,39 @@ bool isHttps(const QUrl& url)
     return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty();
 }
 
+// What is being fetched, as a refusal names it: only the feed comes without an announced length.
+QString subject(const UpdateDownload::Limits& limits)
+{
+    return limits.exactBytes ? QStringLiteral("the download") : QStringLiteral("the update feed");
+}
+
+// A redirect to anything but an HTTPS address, said alike for every kind (http:, file:, …).
+UpdateError redirectNotHttps(const UpdateDownload::Limits& limits, const QUrl& target)
+{
+    const QString scheme = target.isValid() ? target.scheme().toLower() : QString();
+    QString where;
+    if (scheme.isEmpty())
+        where = QStringLiteral("an address it cannot read");
+    else if (scheme == QLatin1String("https"))
+        where = QStringLiteral("an HTTPS address that names no server");
+    else
+        where = QStringLiteral("%1 %2: address, which is not HTTPS")
+                    .arg(QStringLiteral("aeiouh").contains(scheme.front()) ? QStringLiteral("an") : QStringLiteral("a"), scheme);
+    return networkError(QStringLiteral("The update server sent %1 to %2.").arg(subject(limits), where));
+}
+
+bool isFollowedRedirect(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
 } // namespace
 
 UpdateDownload::UpdateDownload(QNetworkAccessManager& network, Scheduler& scheduler, const QUrl& address,
     const std::optional<QSslConfiguration>& tls, QIODevice& sink, Limits limits, Callbacks callbacks)
-    : scheduler_(scheduler)
+    : network_(network)
+    , tls_(tls)
+    , scheduler_(scheduler)
     , sink_(sink)
     , limits_(limits)
     , callbacks_(std::move(callbacks))
@@ -75,39 +103,7 @@ UpdateDownload::UpdateDownload(QNetworkAccessManager& network, Scheduler& schedu
         });
         return;
     }
-    QNetworkRequest request(address);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    request.setMaximumRedirectsAllowed(5);
-    // A compressed body is expanded before it is counted: the network layer's own guard against a
-    // body that expands enormously strikes just past the limit, not at its much larger default.
-    request.setDecompressedSafetyCheckThreshold(qint64(std::min<uint64_t>(limits_.maximumBytes, uint64_t(INT64_MAX))));
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    // A body of no announced length (the feed) is expanded here, not by the network layer, which
-    // reports a damaged body and one past its threshold alike, with no reason.
-    if (!limits_.exactBytes)
-        request.setRawHeader("Accept-Encoding", "gzip");
-    if (tls)
-        request.setSslConfiguration(*tls);
-    reply_ = network.get(request);
-    visited_.insert(address.adjusted(QUrl::NormalizePathSegments));
-
-    QObject::connect(reply_, &QNetworkReply::redirected, reply_, [this](const QUrl& target) {
-        lastActivity_ = scheduler_.uptime().now();
-        if (!isHttps(target)) {
-            finish(networkError(QStringLiteral("The update server sent the download to an address that is not HTTPS.")));
-            return;
-        }
-        // Followed, a loop would end in an interim answer that looks like the server's own status.
-        if (visited_.contains(target.adjusted(QUrl::NormalizePathSegments))) {
-            finish(networkError(QStringLiteral("The update server redirected the download in a loop.")));
-            return;
-        }
-        visited_.insert(target.adjusted(QUrl::NormalizePathSegments));
-        emit reply_->redirectAllowed();
-    });
-    QObject::connect(reply_, &QNetworkReply::metaDataChanged, reply_, [this] { checkHeaders(); });
-    QObject::connect(reply_, &QNetworkReply::readyRead, reply_, [this] { readAvailable(); });
-    QObject::connect(reply_, &QNetworkReply::finished, reply_, [this] { replyFinished(); });
+    request(address);
 
     lastActivity_ = scheduler_.uptime().now();
     const double interval = std::max(0.05, limits_.stallTimeout / 4);
@@ -121,6 +117,58 @@ UpdateDownload::UpdateDownload(QNetworkAccessManager& network, Scheduler& schedu
                                            : QStringLiteral("%1 minutes").arg(std::ceil(allowed / 60));
         finish(networkError(QStringLiteral("The update server sent the download too slowly: it did not finish within %1.").arg(span)));
     });
+}
+
+void UpdateDownload::request(const QUrl& address)
+{
+    address_ = address;
+    visited_.insert(address.adjusted(QUrl::NormalizePathSegments));
+    QNetworkRequest request(address);
+    // Redirects are followed here, hop by hop. The network layer's own following, with each hop
+    // approved by the caller, asks for the n-th hop n times (every approval so far follows again) and
+    // ends the reply on an interim state, status 100, that no server sent; and it refuses a redirect
+    // to a non-HTTP address in words of its own.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    // A compressed body is expanded before it is counted: the network layer's own guard against a
+    // body that expands enormously strikes just past the limit, not at its much larger default.
+    request.setDecompressedSafetyCheckThreshold(qint64(std::min<uint64_t>(limits_.maximumBytes, uint64_t(INT64_MAX))));
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    // A body of no announced length (the feed) is expanded here, not by the network layer, which
+    // reports a damaged body and one past its threshold alike, with no reason.
+    if (!limits_.exactBytes)
+        request.setRawHeader("Accept-Encoding", "gzip");
+    if (tls_)
+        request.setSslConfiguration(*tls_);
+    reply_ = network_.get(request);
+    QObject::connect(reply_, &QNetworkReply::metaDataChanged, reply_, [this] { checkHeaders(); });
+    QObject::connect(reply_, &QNetworkReply::readyRead, reply_, [this] { readAvailable(); });
+    QObject::connect(reply_, &QNetworkReply::finished, reply_, [this] { replyFinished(); });
+}
+
+void UpdateDownload::redirect(int status)
+{
+    const QByteArray location = reply_->rawHeader("Location").trimmed();
+    if (location.isEmpty()) {
+        finish(networkError(QStringLiteral("The update server answered with status %1 but named no address to go to.").arg(status)));
+        return;
+    }
+    const QUrl target = address_.resolved(QUrl::fromEncoded(location));
+    if (!isHttps(target)) {
+        finish(redirectNotHttps(limits_, target));
+        return;
+    }
+    // Followed, a loop would only end at the hop limit, with a sentence that hides the loop.
+    if (visited_.contains(target.adjusted(QUrl::NormalizePathSegments))) {
+        finish(networkError(QStringLiteral("The update server redirected %1 in a loop.").arg(subject(limits_))));
+        return;
+    }
+    if (++redirects_ > maximumRedirects) {
+        finish(networkError(QStringLiteral("The update server redirected %1 more than %2 times.").arg(subject(limits_)).arg(maximumRedirects)));
+        return;
+    }
+    // The redirect's own body, if any, is not wanted: this hop ends here.
+    dropReply();
+    request(target);
 }
 
 double UpdateDownload::deadline(const Limits& limits)
@@ -140,6 +188,11 @@ void UpdateDownload::stopReply()
 {
     watchdog_.reset();
     deadline_.reset();
+    dropReply();
+}
+
+void UpdateDownload::dropReply()
+{
     if (!reply_)
         return;
     QNetworkReply* reply = reply_;
@@ -157,6 +210,10 @@ void UpdateDownload::checkHeaders()
     const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid() && (status.toInt() < 200 || status.toInt() >= 300) && (status.toInt() < 300 || status.toInt() >= 400)) {
         finish(networkError(QStringLiteral("The update server answered with status %1.").arg(status.toInt())));
+        return;
+    }
+    if (status.isValid() && isFollowedRedirect(status.toInt())) {
+        redirect(status.toInt());
         return;
     }
     if (status.isValid() && status.toInt() >= 300)

@@ -21,8 +21,9 @@ class QNetworkReply;
 namespace tavirel {
 
 // One HTTPS GET whose body goes into a device, for the update feed and archives. Only HTTPS is
-// fetched, redirects included; the body may not pass a limit, and when an exact length is announced
-// it must be met to the byte. A server that sends nothing for the stall timeout is given up, and so
+// fetched, redirects included: they are followed here, one request per hop, at most `maximumRedirects`
+// of them and never back to an address already asked for. The body may not pass a limit, and when an
+// exact length is announced it must be met to the byte. A server that sends nothing for the stall timeout is given up, and so
 // is a transfer still running at its deadline: a server trickling a byte at a time would otherwise
 // hold it (and every later check) for hours. Destroying the object stops the transfer without a report.
 class UpdateDownload final {
@@ -55,7 +56,13 @@ public:
     // Seconds the whole transfer may take under `limits`.
     static double deadline(const Limits& limits);
 
+    static constexpr int maximumRedirects = 10;
+
 private:
+    // Asks for `address`; the reply of the hop before, if any, is gone by then.
+    void request(const QUrl& address);
+    // A 3xx answer with an address to go to: asks for that address when it may be followed.
+    void redirect(int status);
     void readAvailable();
     // Counts a piece of the body (as it came, or `expanded` from a compressed one) and writes it to the
     // sink; false when that ended the download.
@@ -64,7 +71,11 @@ private:
     void replyFinished();
     void finish(std::optional<UpdateError> error);
     void stopReply();
+    // Drops the reply of this hop without a report; the timers go on.
+    void dropReply();
 
+    QNetworkAccessManager& network_;
+    std::optional<QSslConfiguration> tls_;
     Scheduler& scheduler_;
     QIODevice& sink_;
     Limits limits_;
@@ -76,6 +87,9 @@ private:
     uint64_t receivedBytes_ = 0;
     // A compressed feed, expanded as it arrives.
     std::unique_ptr<BodyInflater> inflater_;
+    // The address of this hop, against which a relative redirect is resolved.
+    QUrl address_;
+    int redirects_ = 0;
     // Every address asked for so far: a redirect back to one of them is a loop.
     QSet<QUrl> visited_;
     bool done_ = false;

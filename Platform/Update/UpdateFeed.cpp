@@ -71,6 +71,9 @@ UpdateFeedItem readRelease(const QJsonObject& release, int index, const QUrl& fe
 
 std::vector<UpdateFeedItem> UpdateFeed::parse(const QByteArray& json, const QUrl& feedAddress)
 {
+    // Nothing at all is no damage: the server sent an empty file.
+    if (json.trimmed().isEmpty())
+        refuseFeed(QStringLiteral("it is empty."));
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
     // Text that does not parse was damaged on the way (or cut short); valid JSON of another shape is no

@@ -35,8 +35,9 @@ UpdateTestServer::UpdateTestServer()
 
     const QString script = QFileInfo(QStringLiteral(TAVIREL_FIXTURES_DIR "/../support/https_test_server.py")).absoluteFilePath();
     server_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    server_.start("python3", { script, "--root", root(), "--cert", dir + "/server.pem", "--key", dir + "/server.key", "--lifetime", "600" });
-    if (!server_.waitForStarted(10000) || !server_.waitForReadyRead(10000)) {
+    server_.start("python3", { script, "--root", root(), "--cert", dir + "/server.pem", "--key", dir + "/server.key", "--lifetime", "600", "--log", dir + "/requests.log" });
+    // Generous: under a full parallel test run on a shared machine, Python alone can take seconds to start.
+    if (!server_.waitForStarted(60000) || !server_.waitForReadyRead(60000)) {
         problem_ = "the test HTTPS server did not start";
         return;
     }
@@ -96,6 +97,28 @@ void UpdateTestServer::put(const QString& path, const QByteArray& data) const
     QFile file(target);
     file.open(QIODevice::WriteOnly | QIODevice::Truncate);
     file.write(data);
+}
+
+QString UpdateTestServer::redirectChain(const QString& path, int hops, const QString& end) const
+{
+    const QString name = QFileInfo(path).fileName();
+    const QString folder = path.left(path.size() - name.size());
+    QString next = end.isEmpty() ? name : end;
+    for (int hop = hops; hop >= 1; --hop) {
+        const QString hopName = QStringLiteral("%1.hop%2").arg(name).arg(hop);
+        put(folder + hopName, QByteArray());
+        put(folder + hopName + ".redirect", next.toUtf8());
+        next = hopName;
+    }
+    return hops == 0 ? path : folder + next;
+}
+
+QStringList UpdateTestServer::requests() const
+{
+    QFile log(folder_.path() + "/requests.log");
+    if (!log.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 } // namespace tavirel::test

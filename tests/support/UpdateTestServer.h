@@ -36,6 +36,12 @@ public:
 
     // Writes `data` to root()/path, making folders.
     void put(const QString& path, const QByteArray& data) const;
+    // Makes `hops` redirects in front of root()/path, each answering 302 to the next and the last to
+    // `end`, or to `path` itself when `end` is empty (names relative to its folder); returns the first
+    // one's path, or `path` for none.
+    QString redirectChain(const QString& path, int hops, const QString& end = {}) const;
+    // The paths asked for so far, in the order they were asked for.
+    QStringList requests() const;
 
 private:
     bool run(const QString& program, const QStringList& arguments);

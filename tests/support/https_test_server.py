@@ -9,6 +9,7 @@ Serves the files under --root. A file may have a sidecar that changes how it is 
   <file>.trickle    announce the length, then send one byte every number of seconds the sidecar holds
   <file>.gzip       send the body compressed with gzip (Content-Encoding: gzip); a sidecar holding
                     "damage" garbles the compressed bytes, one holding "cut" sends only their first half
+Every request's path is appended to --log as one line, when given, so a test can count the requests.
 Prints the port it listens on as its first line, and exits by itself after --lifetime seconds.
 """
 import argparse
@@ -24,11 +25,16 @@ import time
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     root = "."
+    log = None
+    log_lock = threading.Lock()
 
     def log_message(self, format, *args):
         pass
 
     def do_GET(self):
+        if self.log:
+            with self.log_lock, open(self.log, "a") as f:
+                f.write(self.path + "\n")
         relative = self.path.split("?", 1)[0].lstrip("/")
         path = os.path.realpath(os.path.join(self.root, relative))
         if not path.startswith(self.root + os.sep) or not os.path.isfile(path):
@@ -93,9 +99,11 @@ def main():
     parser.add_argument("--cert", required=True)
     parser.add_argument("--key", required=True)
     parser.add_argument("--lifetime", type=float, default=300)
+    parser.add_argument("--log")
     arguments = parser.parse_args()
 
     Handler.root = os.path.realpath(arguments.root)
+    Handler.log = arguments.log
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)

@@ -53,6 +53,14 @@ struct Publication {
     // A sidecar next to the feed, as for the archive, with its text.
     QString feedSidecar;
     QByteArray feedSidecarText;
+    // Redirects in front of a file, the last answering with `end` (an address, absolute or relative to
+    // the file's folder) when given, else with the file itself.
+    struct Redirects {
+        int hops = 0;
+        QString end;
+    };
+    Redirects feedRedirects;
+    Redirects archiveRedirects;
 };
 
 // The link's own text, as the launcher sees it.
@@ -116,11 +124,13 @@ protected:
         if (!p.sidecar.isEmpty())
             server->put(folder + "/release.tar.xz" + p.sidecar, p.sidecarText.toUtf8());
 
+        const QString archivePath
+            = server->redirectChain(folder + "/release.tar.xz", p.archiveRedirects.hops, p.archiveRedirects.end);
         QJsonObject release {
             { "version", QString::fromStdString(p.feedVersion) },
             { "displayVersion", "2.0" },
             { "informationURL", "https://example.org/tavirel/2.0" },
-            { "archiveURL", "release.tar.xz" },
+            { "archiveURL", QFileInfo(archivePath).fileName() },
             { "length", double(archive.size() + p.announcedLengthDelta) },
         };
         if (!signature.empty())
@@ -130,7 +140,7 @@ protected:
         server->put(folder + "/feed.json", feed);
         if (!p.feedSidecar.isEmpty())
             server->put(folder + "/feed.json" + p.feedSidecar, p.feedSidecarText);
-        return server->address(folder + "/feed.json");
+        return server->address(server->redirectChain(folder + "/feed.json", p.feedRedirects.hops, p.feedRedirects.end));
     }
 
     std::unique_ptr<UpdaterService> makeService(const std::string& feed, std::string currentVersion = "10",
@@ -301,6 +311,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, UpdateEngineNetRefusal,
         RefusalCase { "olderVersion", with([](Publication& p) { p.feedVersion = "9"; p.signedComment = "version:9"; }), "" },
         RefusalCase { "sameVersion", with([](Publication& p) { p.feedVersion = "10"; p.signedComment = "version:10"; }), "" },
         RefusalCase { "emptyFeed", with([](Publication& p) { p.feedText = QByteArray(R"({"releases": []})"); }), "" },
+        RefusalCase { "feedWithNoText", with([](Publication& p) { p.feedText = QByteArray(); }), "The update feed could not be read: it is empty." },
         RefusalCase { "feedNotJson", with([](Publication& p) { p.feedText = QByteArray("<rss/>"); }), "feed could not be read" },
         RefusalCase { "pathWithDotDot",
             with([](Publication& p) { p.entries.push_back({ T::file, "share/../../escaped", "x" }); }), "leaves its folder" },
@@ -308,16 +319,35 @@ INSTANTIATE_TEST_SUITE_P(Cases, UpdateEngineNetRefusal,
         RefusalCase { "linkOutOfFolder",
             with([](Publication& p) { p.entries.push_back({ T::symlink, "share/out", "../../../outside" }); }), "link that leaves" },
         RefusalCase { "noProgram", with([](Publication& p) { p.entries.erase(p.entries.begin(), p.entries.begin() + 2); }), "does not hold the program" },
+        // The program must be a file at bin/tavirel itself: a link to its own folder stays inside it but
+        // is no folder of the release.
+        RefusalCase { "programThroughLinkToItsOwnFolder", with([](Publication& p) {
+            p.entries = { { T::symlink, "bin", ".", 0777 }, { T::file, "tavirel", "#!/bin/sh\necho 20\n", 0755 } };
+        }), "The update archive was refused: it does not hold the program as an executable file at bin/tavirel, reached through no link." },
         RefusalCase { "truncatedDownload", with([](Publication& p) { p.sidecar = ".truncate"; p.sidecarText = "100"; }), "download" },
         RefusalCase { "longerThanAnnounced", with([](Publication& p) { p.announcedLengthDelta = -10; }), "longer than the update feed announced" },
         RefusalCase { "longerWithoutLengthHeader",
             with([](Publication& p) { p.announcedLengthDelta = -10; p.sidecar = ".nolength"; }), "longer than the update feed announced" },
         RefusalCase { "shorterThanAnnounced", with([](Publication& p) { p.announcedLengthDelta = 10; }), "shorter than the update feed announced" },
-        RefusalCase { "redirectToHttp",
-            with([](Publication& p) { p.sidecar = ".redirect"; p.sidecarText = "http://127.0.0.1:9/release.tar.xz"; }), "not HTTPS" },
+        // Redirects are followed as far as ten hops, each to HTTPS, and never back to an address already
+        // asked for; a refusal names the feed or the download and what was wrong, at any hop.
+        RefusalCase { "archiveRedirectToHttp", with([](Publication& p) { p.archiveRedirects = { 3, "http://127.0.0.1:9/release.tar.xz" }; }),
+            "The update server sent the download to an http: address, which is not HTTPS." },
+        RefusalCase { "archiveRedirectToFile", with([](Publication& p) { p.archiveRedirects = { 1, "file:///etc/hostname" }; }),
+            "The update server sent the download to a file: address, which is not HTTPS." },
+        RefusalCase { "feedRedirectToHttp", with([](Publication& p) { p.feedRedirects = { 1, "http://127.0.0.1:9/feed.json" }; }),
+            "The update server sent the update feed to an http: address, which is not HTTPS." },
+        RefusalCase { "feedRedirectToFile", with([](Publication& p) { p.feedRedirects = { 2, "file:///etc/hostname" }; }),
+            "The update server sent the update feed to a file: address, which is not HTTPS." },
         // Relative to itself: every answer sends the client back to the same address.
-        RefusalCase { "redirectLoop", with([](Publication& p) { p.sidecar = ".redirect"; p.sidecarText = "release.tar.xz"; }),
+        RefusalCase { "archiveRedirectLoop", with([](Publication& p) { p.sidecar = ".redirect"; p.sidecarText = "release.tar.xz"; }),
             "The update server redirected the download in a loop." },
+        RefusalCase { "feedRedirectLoop", with([](Publication& p) { p.feedRedirects = { 3, "feed.json.hop2" }; }),
+            "The update server redirected the update feed in a loop." },
+        RefusalCase { "archiveRedirectedElevenTimes", with([](Publication& p) { p.archiveRedirects.hops = 11; }),
+            "The update server redirected the download more than 10 times." },
+        RefusalCase { "feedRedirectedElevenTimes", with([](Publication& p) { p.feedRedirects.hops = 11; }),
+            "The update server redirected the update feed more than 10 times." },
         RefusalCase { "stalledServer", with([](Publication& p) { p.sidecar = ".stall"; p.sidecarText = "1"; }), "stopped answering" },
         // A byte every 50 ms never lets the stall timer (1 s) strike; the whole download's deadline does.
         RefusalCase { "tricklingServer", with([](Publication& p) { p.sidecar = ".trickle"; p.sidecarText = "0.05"; }),
@@ -348,6 +378,48 @@ INSTANTIATE_TEST_SUITE_P(Cases, UpdateEngineNetRefusal,
         RefusalCase { "untrustedCertificate", Publication {}, "could not be downloaded", false },
         RefusalCase { "notInstalledInAPrefix", Publication {}, "cannot update itself", true, false },
         RefusalCase { "buildWithoutKey", Publication {}, "no key to check updates with", true, true, false }));
+
+struct RedirectCase {
+    int feedHops;
+    int archiveHops;
+};
+
+void PrintTo(const RedirectCase& c, std::ostream* os) { *os << c.feedHops << " feed hops, " << c.archiveHops << " archive hops"; }
+
+class UpdateEngineNetRedirects : public UpdateEngineNet, public ::testing::WithParamInterface<RedirectCase> { };
+
+// Release hosting puts an alias or two in front of a file: the feed and the archive arrive through
+// every chain of up to ten redirects, with one request for each address on the way.
+TEST_P(UpdateEngineNetRedirects, ArriveWithOneRequestPerHopAndInstall)
+{
+    const auto& c = GetParam();
+    Publication publication;
+    publication.feedRedirects.hops = c.feedHops;
+    publication.archiveRedirects.hops = c.archiveHops;
+    auto service = makeService(publish(publication));
+    checkAndInstall(*service);
+
+    const auto& state = service->presentationState();
+    ASSERT_EQ(relaunches, 1) << (state.is<S::Failed>() ? state.get<S::Failed>()->message : "not installed") << "\nasked for: "
+                             << server->requests().join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(readLink(prefix + "/current"), "versions/20");
+
+    QStringList expected;
+    for (int hop = 1; hop <= c.feedHops; ++hop)
+        expected << QStringLiteral("/%1/feed.json.hop%2").arg(folder).arg(hop);
+    expected << QStringLiteral("/%1/feed.json").arg(folder);
+    for (int hop = 1; hop <= c.archiveHops; ++hop)
+        expected << QStringLiteral("/%1/release.tar.xz.hop%2").arg(folder).arg(hop);
+    expected << QStringLiteral("/%1/release.tar.xz").arg(folder);
+    EXPECT_EQ(server->requests().filter(QStringLiteral("/%1/").arg(folder)), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Chains, UpdateEngineNetRedirects,
+    ::testing::Values(RedirectCase { 1, 0 }, RedirectCase { 2, 0 }, RedirectCase { 5, 0 }, RedirectCase { 10, 0 },
+        RedirectCase { 0, 1 }, RedirectCase { 0, 2 }, RedirectCase { 0, 5 }, RedirectCase { 0, 10 }, RedirectCase { 2, 5 }),
+    [](const ::testing::TestParamInfo<RedirectCase>& info) {
+        return QStringLiteral("feed%1archive%2").arg(info.param.feedHops).arg(info.param.archiveHops).toStdString();
+    });
 
 TEST_F(UpdateEngineNet, DiskThatFillsDuringTheDownloadLeavesNothingBehind)
 {

@@ -58,6 +58,10 @@ TEST(UpdateArchiveUnpacker, UnpacksARelease)
     entries.push_back({ T::file, "share/setuid", "s", 04755 });
     entries.push_back({ T::folder, "./", "", 0755 });
     entries.push_back({ T::folder, "share/empty/", "", 0700 });
+    // A link to its own folder, or to a folder above it inside the release, makes a loop for whatever
+    // walks the tree following links, but stays inside; unpacking and removal follow no link.
+    entries.push_back({ T::symlink, "share/tavirel/here", ".", 0777 });
+    entries.push_back({ T::symlink, "share/tavirel/top", "../../", 0777 });
     Unpacking run(makeTestArchive(entries));
 
     ASSERT_FALSE(run.error) << run.error->what();
@@ -68,6 +72,8 @@ TEST(UpdateArchiveUnpacker, UnpacksARelease)
     EXPECT_EQ(run.read("share/tavirel/program"), run.read("bin/tavirel"));
     EXPECT_TRUE(QFileInfo(run.destination + "/share/tavirel/program").isSymLink());
     EXPECT_TRUE(QFileInfo(run.destination + "/share/empty").isDir());
+    EXPECT_EQ(run.read("share/tavirel/here/VERSION"), QString("20\n"));
+    EXPECT_EQ(run.read("share/tavirel/top/bin/tavirel"), run.read("bin/tavirel"));
 
     struct stat info {};
     ASSERT_EQ(::stat(QFile::encodeName(run.destination + "/bin/tavirel").constData(), &info), 0);
@@ -107,6 +113,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, UpdateArchiveRefusal,
         RefusalCase { "absolute", { { T::file, "/tmp/evil", "x" } }, "absolute path" },
         RefusalCase { "linkUpAndOut", { { T::symlink, "bin/up", "../../outside" } }, "link that leaves" },
         RefusalCase { "linkAbsolute", { { T::symlink, "etc", "/etc" } }, "link that leaves" },
+        RefusalCase { "linkToNothing", { { T::symlink, "nothing", "" } }, "it holds a link that names nothing (nothing)" },
         // "bin" could itself be a link by then, so ".." after a name is never followed.
         RefusalCase { "linkClimbsAfterName", { { T::folder, "bin", "" }, { T::symlink, "parent", "bin/.." } }, "link that leaves" },
         RefusalCase { "writeThroughLink",

@@ -35,31 +35,40 @@ TEST(UpdateFeed, ReadsReleasesAndResolvesArchiveAddresses)
     EXPECT_TRUE(releases[1].archiveURL.empty());
 }
 
-TEST(UpdateFeed, RefusesWhatCannotBeUsed)
+TEST(UpdateFeed, RefusesWhatCannotBeUsedAndSaysWhy)
 {
-    const char* feeds[] = {
-        "",
-        "[]",
-        R"({"items": []})",
-        R"({"releases": [1]})",
-        R"({"releases": [{"displayVersion": "2.0", "archiveURL": "a.tar.xz", "length": 1}]})",
-        R"({"releases": [{"version": "../20", "displayVersion": "2.0", "archiveURL": "a.tar.xz", "length": 1}]})",
-        R"({"releases": [{"version": "20", "archiveURL": "a.tar.xz", "length": 1}]})",
-        R"({"releases": [{"version": "20", "displayVersion": "2.0", "length": 1}]})",
-        R"({"releases": [{"version": "20", "displayVersion": "2.0", "archiveURL": "http://updates.example/a.tar.xz", "length": 1}]})",
-        R"({"releases": [{"version": "20", "displayVersion": "2.0", "archiveURL": "a.tar.xz"}]})",
-        R"({"releases": [{"version": "20", "displayVersion": "2.0", "archiveURL": "a.tar.xz", "length": 0}]})",
-        R"({"releases": [{"version": "20", "displayVersion": "2.0", "archiveURL": "a.tar.xz", "length": 1.5}]})",
-        R"({"releases": [{"version": "20", "displayVersion": "2.0", "archiveURL": "a.tar.xz", "length": 1e12}]})",
-        R"({"releases": [{"version": "20", "displayVersion": "2.0", "archiveURL": "a.tar.xz", "length": 1, "signature": 7}]})",
-        R"({"releases": [{"version": "20", "displayVersion": "2.0", "informationOnly": "yes"}]})",
+    const struct {
+        const char* feed;
+        const char* why;
+    } rows[] = {
+        // Nothing at all, or only blanks: nothing was damaged, the server sent an empty file.
+        { "", "The update feed could not be read: it is empty." },
+        { " \n\t", "The update feed could not be read: it is empty." },
+        { R"({"releases": [{"version": )", "The update feed could not be read: it is damaged (it is not valid JSON)." },
+        { "[]", "it is not a JSON object." },
+        { R"({"items": []})", "it has no list of releases." },
+        { R"({"releases": [1]})", "release 1 is not an object." },
+        { R"({"releases": [{"displayVersion": "2.0", "archiveURL": "a.tar.xz", "length": 1}]})", "release 1 has no version." },
+        { R"({"releases": [{"version": "../20", "displayVersion": "2.0", "archiveURL": "a.tar.xz", "length": 1}]})", "has a version that" },
+        { R"({"releases": [{"version": "20", "archiveURL": "a.tar.xz", "length": 1}]})", "has no displayVersion." },
+        { R"({"releases": [{"version": "20", "displayVersion": "2.0", "length": 1}]})", "has no archiveURL." },
+        { R"({"releases": [{"version": "20", "displayVersion": "2.0", "archiveURL": "http://updates.example/a.tar.xz", "length": 1}]})",
+            "archive address that is not HTTPS" },
+        { R"({"releases": [{"version": "20", "displayVersion": "2.0", "archiveURL": "a.tar.xz"}]})", "no usable length" },
+        { R"({"releases": [{"version": "20", "displayVersion": "2.0", "archiveURL": "a.tar.xz", "length": 0}]})", "no usable length" },
+        { R"({"releases": [{"version": "20", "displayVersion": "2.0", "archiveURL": "a.tar.xz", "length": 1.5}]})", "no usable length" },
+        { R"({"releases": [{"version": "20", "displayVersion": "2.0", "archiveURL": "a.tar.xz", "length": 1e12}]})", "no usable length" },
+        { R"({"releases": [{"version": "20", "displayVersion": "2.0", "archiveURL": "a.tar.xz", "length": 1, "signature": 7}]})",
+            "signature that is not text" },
+        { R"({"releases": [{"version": "20", "displayVersion": "2.0", "informationOnly": "yes"}]})", "informationOnly flag" },
     };
-    for (const char* feed : feeds) {
+    for (const auto& row : rows) {
         try {
-            parse(feed);
-            ADD_FAILURE() << "accepted: " << feed;
+            parse(row.feed);
+            ADD_FAILURE() << "accepted: " << row.feed;
         } catch (const UpdateError& error) {
-            EXPECT_EQ(error.code(), UpdateError::Code::feed) << feed;
+            EXPECT_EQ(error.code(), UpdateError::Code::feed) << row.feed;
+            EXPECT_NE(error.localizedDescription().find(row.why), std::string::npos) << row.feed << "\n" << error.localizedDescription();
         }
     }
 }
