@@ -2,10 +2,11 @@
 // and the solid look, with a light and a dark desktop palette, over a white, a black and a striped
 // desktop (an opaque window once), and every visible text-bearing widget in it (labels, buttons,
 // segment captions, card texts, chart labels, dialog buttons) is measured against the ground drawn
-// right around it: the screen is grabbed with every text shown, and again with every text taken away
-// while its place is kept (labels hidden, button captions blanked, chart labels made clear). Each pixel
-// a text changes is compared with the pixel the ground shows there. The lowest figure of each surface
-// is printed, and must reach 4.5:1. Disabled controls are left out.
+// right around it, and every switch track against its card: the screen is grabbed with everything
+// shown, and again with every text and switch taken away while its place is kept (labels hidden,
+// button captions blanked, chart labels made clear). Each pixel a text changes is compared with the
+// pixel the ground shows there. The lowest figure of each surface is printed; texts must reach 4.5:1,
+// switch tracks 3:1. Disabled controls are left out.
 
 #include "PopoverTestRig.h"
 #include "../Onboarding/OnboardingTestSupport.h"
@@ -19,6 +20,7 @@
 #include "Views/Kit/ZeriGlassEnvironment.h"
 #include "Views/Kit/ZeriGlassSegmentedPicker.h"
 #include "Views/Kit/ZeriLabel.h"
+#include "Views/Kit/ZeriSwitch.h"
 #include "Views/Onboarding/OnboardingWindow.h"
 #include "Views/Popover/StatsResetAlert.h"
 #include "Views/Popover/StatusPopover.h"
@@ -126,6 +128,9 @@ struct SweptText {
     QRect area;
     std::function<void()> takeAway;
     std::function<void()> bringBack;
+    // A mark that carries meaning rather than a text (a switch's track): the one point where it shows
+    // on its own, compared with the ground there once it is taken away; it needs 3:1.
+    std::optional<QPoint> markPoint = std::nullopt;
 };
 
 // Where `widget` shows on the screen, also inside the tour's scaled scene; empty when nothing of it does.
@@ -168,6 +173,21 @@ std::vector<SweptText> textsUnder(QWidget* root)
     for (QWidget* widget : root->findChildren<QWidget*>()) {
         if (!widget->isVisibleTo(root->window()) || !widget->isEnabled())
             continue;
+        if (auto* toggle = qobject_cast<ZeriSwitch*>(widget)) {
+            const QRect area = shownArea(toggle);
+            if (area.isEmpty())
+                continue;
+            // The track's middle on the side away from the knob.
+            const QSize track = ZeriSwitch::trackSize(toggle->controlSize());
+            const QPoint point = area.center() + QPoint((toggle->isOn() ? -1 : 1) * track.width() / 4, 0);
+            texts.push_back({ toggle->isOn() ? "switch track (on)" : "switch track (off)", area,
+                [toggle] {
+                    keepPlaceWhenHidden(toggle);
+                    toggle->hide();
+                },
+                [toggle] { toggle->show(); }, point });
+            continue;
+        }
         QWidget* hidden = nullptr;
         std::string name;
         if (auto* label = qobject_cast<QLabel*>(widget); label && !label->text().trimmed().isEmpty()) {
@@ -307,6 +327,18 @@ Lowest measure(std::vector<SweptText>& texts, QImage* shown)
     const QImage without = grabSettledScreen(with, all);
     Lowest lowest;
     for (SweptText& text : texts) {
+        if (text.markPoint) {
+            // Marks need 3:1: counted against the texts' 4.5 by their share of their own floor.
+            const double contrast = contrastRatio(QColor(with.pixel(*text.markPoint)), QColor(without.pixel(*text.markPoint)));
+            const double asText = contrast * 4.5 / 3.0;
+            if (contrast < 3)
+                lowest.below += "  \"" + text.name + "\" " + QString::number(contrast, 'f', 2).toStdString() + " (3:1)";
+            if (asText < lowest.contrast) {
+                lowest.contrast = asText;
+                lowest.text = text.name + " at " + QString::number(contrast, 'f', 2).toStdString() + ":1";
+            }
+            continue;
+        }
         const double contrast = text.takeAway ? markContrast(with.copy(text.area), without.copy(text.area))
                                               : markContrast(with, text.area.adjusted(text.area.height() / 2, 3,
                                                                                        -text.area.height() / 2, -3));
