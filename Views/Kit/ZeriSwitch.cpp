@@ -58,7 +58,7 @@ void ZeriSwitch::paintEvent(QPaintEvent*)
     // off track is the label colour at half strength; the on track the accent, deepened on a light
     // palette, where the plain accent of some desktops is too pale for that.
     const bool dark = ZeriColor::isDark(palette());
-    QColor off = ZeriColor::primary().opacity(dark ? 0.45 : 0.5).resolve(this);
+    QColor off = ZeriColor::primary().opacity(0.5).resolve(this);
     QColor on = (dark ? ZeriColor::accent() : ZeriColor::accent().asWhiteTextGround()).resolve(this);
     QColor fill;
     fill.setRgbF(off.redF() + (on.redF() - off.redF()) * t, off.greenF() + (on.greenF() - off.greenF()) * t,
