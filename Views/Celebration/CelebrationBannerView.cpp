@@ -1,6 +1,7 @@
 #include "Views/Celebration/CelebrationBannerView.h"
 
 #include "Views/Kit/ZeriColor.h"
+#include "Views/Kit/ZeriGround.h"
 #include "Views/Kit/ZeriTextStyle.h"
 
 #include <QFontMetricsF>
@@ -68,7 +69,7 @@ void CelebrationBannerView::paintBanner(QPainter& painter) const
     disc.setAlpha(255);
     if (liquidGlass_) {
         // The HUD-window material: the window colour, thinned so the desktop shows through.
-        disc.setAlphaF(0.8f);
+        disc = ZeriGround::celebrationDisc.colour(palette());
     }
     painter.setPen(Qt::NoPen);
     painter.setBrush(disc);

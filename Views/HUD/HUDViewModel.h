@@ -3,6 +3,7 @@
 #include "Core/HUDAppearanceMode.h"
 #include "Core/OverlaySnapshot.h"
 #include "Views/Kit/ZeriColor.h"
+#include "Views/Kit/ZeriGround.h"
 
 #include <QPointF>
 #include <QString>
@@ -61,7 +62,7 @@ public:
     static constexpr double glyphSymbolSize = 72;
     static constexpr double glyphCaptionSize = 18;
     static constexpr double glyphSpacing = 12;
-    static constexpr double clearShadeOpacity = 0.6;
+    static constexpr double clearShadeOpacity = ZeriGround::hudClearShade;
 
     // The clear look with the native flag: white dial colours and the centre shadow. The flag alone
     // decides, not whether native glass can be drawn.

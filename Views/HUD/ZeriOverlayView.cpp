@@ -4,6 +4,7 @@
 #include "Platform/Appearance/SymbolCatalog.h"
 #include "Views/Kit/GlassSurfaceLook.h"
 #include "Views/Kit/ZeriGlassEnvironment.h"
+#include "Views/Kit/ZeriGround.h"
 #include "Views/Kit/ZeriTextStyle.h"
 
 #include <QFontMetricsF>
@@ -22,7 +23,6 @@ namespace tavirel {
 namespace {
 
 constexpr double discSide = HUDViewModel::contentSize;
-constexpr float clearMaterialOpacity = 0.7f;
 
 // Three box-blur passes each way approximate a Gaussian blur of the alpha channel.
 void boxBlur(QImage& image, int radius)
@@ -365,17 +365,13 @@ void ZeriOverlayView::paintSurface(QPainter& painter) const
         // thinner than the frosted look.
         if (shade.alpha() > 0)
             break;
-        QColor material = colours.color(QPalette::Window);
-        material.setAlphaF(clearMaterialOpacity);
-        painter.setBrush(material);
+        painter.setBrush(ZeriGround::hudClearMaterial.colour(colours));
         painter.drawEllipse(disc());
         break;
     }
     case HUDSurface::frostedMaterial: {
         // The regular material: denser than the ultra-thin one, still letting the desktop through.
-        QColor window = colours.color(QPalette::Window);
-        window.setAlphaF(ZeriColor::isDark(colours) ? 0.78f : 0.84f);
-        painter.setBrush(window);
+        painter.setBrush(ZeriGround::hudFrosted.colour(colours));
         painter.drawEllipse(disc());
         break;
     }

@@ -2,6 +2,7 @@
 
 #include "Platform/Appearance/AccessibilityOptions.h"
 #include "Views/Kit/ZeriGlassEnvironment.h"
+#include "Views/Kit/ZeriGround.h"
 
 #include <QChildEvent>
 #include <QLinearGradient>
@@ -120,20 +121,23 @@ void paintNativeGlass(QPainter& p, const QPainterPath& path, const QColor& tint,
     // Body: mostly see-through, lifted a little so it reads as a pane.
     // On a dark pane the lift and the highlight stay faint: they brighten whatever shows through, and
     // the pane carries light text.
-    QColor body = dark ? QColor(255, 255, 255, 10) : QColor(255, 255, 255, 90);
+    QColor body(255, 255, 255);
+    body.setAlphaF(static_cast<float>(dark ? ZeriGround::glassBody.dark : ZeriGround::glassBody.light));
     body.setAlphaF(std::min(1.0, body.alphaF() + 0.08 * std::clamp(emphasis, 0.0, 1.0)));
     p.setBrush(body);
     p.drawPath(path);
     if (tint.alpha() > 0) {
         QColor wash = tint;
-        wash.setAlphaF(tint.alphaF() * 0.32);
+        wash.setAlphaF(static_cast<float>(tint.alphaF() * (dark ? ZeriGround::glassTintWash.dark : ZeriGround::glassTintWash.light)));
         p.setBrush(wash);
         p.drawPath(path);
     }
 
     // Highlight: light falling on the upper part of the glass.
     QLinearGradient sheen(bounds.topLeft(), bounds.bottomLeft());
-    sheen.setColorAt(0.0, QColor(255, 255, 255, dark ? 18 : 110));
+    QColor sheenTop(255, 255, 255);
+    sheenTop.setAlphaF(static_cast<float>(dark ? ZeriGround::glassSheen.dark : ZeriGround::glassSheen.light));
+    sheen.setColorAt(0.0, sheenTop);
     sheen.setColorAt(0.45, QColor(255, 255, 255, 0));
     sheen.setColorAt(1.0, QColor(255, 255, 255, dark ? 4 : 20));
     p.setBrush(sheen);
@@ -166,8 +170,7 @@ void paintGlassFill(QPainter& p, const QRectF& rect, const GlassSurfaceLook& loo
         paintNativeGlass(p, path, look.tint.resolve(palette), dark, look.interactive ? emphasis : 0.0);
         return;
     case GlassFill::ultraThinMaterial: {
-        QColor material = palette.color(QPalette::Window);
-        material.setAlphaF(dark ? 0.45 : 0.55);
+        const QColor material = ZeriGround::thinMaterial.colour(palette);
         p.save();
         p.setRenderHint(QPainter::Antialiasing);
         p.fillPath(path, material);
@@ -185,8 +188,7 @@ void paintGlassFill(QPainter& p, const QRectF& rect, const GlassSurfaceLook& loo
 
 void paintGlassBacking(QPainter& p, const QRectF& rect, const GlassSurfaceLook& look, const QPalette& palette)
 {
-    QColor backing = palette.color(QPalette::Window);
-    backing.setAlphaF(ZeriColor::isDark(palette) ? 0.92f : 0.86f);
+    const QColor backing = ZeriGround::glassBacking.colour(palette);
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.fillPath(glassShapePath(rect.adjusted(0.5, 0.5, -0.5, -0.5), look), backing);

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 
 namespace tavirel {
 
@@ -14,6 +15,21 @@ QColor pick(const QPalette& palette, QColor light, QColor dark)
 {
     return ZeriColor::isDark(palette) ? dark : light;
 }
+
+double zeriChannelLuminance(double value)
+{
+    return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+}
+
+double zeriLuminance(const QColor& colour)
+{
+    return 0.2126 * zeriChannelLuminance(colour.redF()) + 0.7152 * zeriChannelLuminance(colour.greenF())
+        + 0.0722 * zeriChannelLuminance(colour.blueF());
+}
+
+// White text asks 6:1 of its coloured ground: 4.5 plus room for anti-aliasing and for the lighter
+// top of a style's button gradient.
+constexpr double whiteTextGroundRatio = 6.0;
 
 } // namespace
 
@@ -31,6 +47,32 @@ ZeriColor ZeriColor::asText() const
     return out;
 }
 
+ZeriColor ZeriColor::asWhiteTextGround() const
+{
+    ZeriColor out = *this;
+    out.whiteTextGround_ = true;
+    return out;
+}
+
+double ZeriColor::secondaryStrength(const QPalette& palette)
+{
+    return isDark(palette) ? 0.78 : 0.72;
+}
+
+double ZeriColor::tertiaryStrength(const QPalette& palette)
+{
+    return isDark(palette) ? 0.74 : 0.64;
+}
+
+QColor ZeriColor::deepenedUnderWhite(const QColor& colour, double ratio)
+{
+    // Scaling the channels together keeps the hue and the saturation; the luminance falls with it.
+    QColor out = colour;
+    for (int step = 0; step < 100 && 1.05 / (zeriLuminance(out) + 0.05) < ratio; ++step)
+        out = QColor::fromRgbF(out.redF() * 0.97f, out.greenF() * 0.97f, out.blueF() * 0.97f, out.alphaF());
+    return out;
+}
+
 bool ZeriColor::isDark(const QPalette& palette)
 {
     return palette.color(QPalette::Window).lightnessF() < 0.5;
@@ -43,10 +85,10 @@ QColor ZeriColor::resolve(const QPalette& palette) const
         // Light variants for text on dark glass, which a bright desktop lifts a little.
         switch (kind_) {
         case Kind::red:
-            base = QColor(255, 150, 140);
+            base = QColor(255, 180, 170);
             break;
         case Kind::orange:
-            base = QColor(255, 190, 100);
+            base = QColor(255, 200, 120);
             break;
         case Kind::green:
             base = QColor(90, 225, 115);
@@ -101,7 +143,11 @@ QColor ZeriColor::resolve(const QPalette& palette) const
         // Secondary labels are the label colour at about two thirds: strong enough for 4.5:1 on the
         // glass surfaces, which let some of the desktop through.
         base = palette.color(QPalette::WindowText);
-        base.setAlphaF(base.alphaF() * (isDark(palette) ? 0.66 : 0.62));
+        base.setAlphaF(base.alphaF() * secondaryStrength(palette));
+        break;
+    case Kind::tertiary:
+        base = palette.color(QPalette::WindowText);
+        base.setAlphaF(base.alphaF() * tertiaryStrength(palette));
         break;
     case Kind::accent:
         base = palette.color(QPalette::Highlight);
@@ -150,6 +196,8 @@ QColor ZeriColor::resolve(const QPalette& palette) const
         base = pick(palette, QColor(255, 45, 85), QColor(255, 55, 95));
         break;
     }
+    if (whiteTextGround_)
+        base = deepenedUnderWhite(base, whiteTextGroundRatio);
     base.setAlphaF(std::clamp(base.alphaF() * opacity_, 0.0, 1.0));
     return base;
 }
@@ -161,7 +209,8 @@ QColor ZeriColor::resolve(const QWidget* widget) const
 
 bool ZeriColor::operator==(const ZeriColor& other) const
 {
-    if (kind_ != other.kind_ || opacity_ != other.opacity_ || text_ != other.text_)
+    if (kind_ != other.kind_ || opacity_ != other.opacity_ || text_ != other.text_
+        || whiteTextGround_ != other.whiteTextGround_)
         return false;
     return kind_ != Kind::literal || literal_.rgba() == other.literal_.rgba();
 }

@@ -16,6 +16,7 @@ public:
         literal,
         primary,           // the label colour
         secondary,         // secondary labels and quiet fills
+        tertiary,          // the quietest labels (version, estimates, footnotes, chart labels)
         accent,            // the desktop's accent (selection) colour
         controlBackground, // the opaque background of controls and lists
         separator,         // hairlines between content
@@ -38,6 +39,7 @@ public:
 
     static ZeriColor primary() { return ZeriColor(Kind::primary); }
     static ZeriColor secondary() { return ZeriColor(Kind::secondary); }
+    static ZeriColor tertiary() { return ZeriColor(Kind::tertiary); }
     static ZeriColor accent() { return ZeriColor(Kind::accent); }
     static ZeriColor controlBackground() { return ZeriColor(Kind::controlBackground); }
     static ZeriColor separator() { return ZeriColor(Kind::separator); }
@@ -61,6 +63,11 @@ public:
     // red, orange, green and blue to lighter ones; the other colours do not change.
     ZeriColor asText() const;
     bool isText() const { return text_; }
+    // The same colour as the ground of white text (a chosen segment, a prominent button): the hue
+    // kept, deepened where needed until white reads at least 6:1 on it, so that small white
+    // captions keep 4.5:1 once anti-aliased.
+    ZeriColor asWhiteTextGround() const;
+    bool isWhiteTextGround() const { return whiteTextGround_; }
 
     Kind kind() const { return kind_; }
     qreal opacityFactor() const { return opacity_; }
@@ -70,6 +77,12 @@ public:
     QColor resolve(const QWidget* widget) const;
 
     static bool isDark(const QPalette& palette);
+    // The label colour's strength (its opacity) for secondary and tertiary text on the palette's
+    // surfaces: each reaches 4.5:1 on the grounds of every look (ZeriGround), small captions included.
+    static double secondaryStrength(const QPalette& palette);
+    static double tertiaryStrength(const QPalette& palette);
+    // `colour`, its hue kept, deepened until white reads at least `ratio`:1 on it.
+    static QColor deepenedUnderWhite(const QColor& colour, double ratio);
 
     bool operator==(const ZeriColor& other) const;
 
@@ -80,6 +93,7 @@ private:
     QColor literal_;
     qreal opacity_ = 1.0;
     bool text_ = false;
+    bool whiteTextGround_ = false;
 };
 
 } // namespace tavirel

@@ -45,12 +45,25 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setClipRect(visible_);
-        QColor colour = ZeriColor::accent().resolve(this);
-        colour.setAlphaF(0.85f);
-        painter.setPen(QPen(colour, lineWidth));
         painter.setBrush(Qt::NoBrush);
-        const double radius = std::min(std::min(outline_.width(), outline_.height()) / 2, 10.0);
-        painter.drawRoundedRect(outline_, radius, radius);
+        // Two bands from the widget's edge outwards: a 1-pixel line in the label colour, then the
+        // accent. The accent alone vanishes against an accent-filled control (a chosen segment, a
+        // primary button); the label colour stands at least 3:1 against such a fill and against the
+        // accent, and the accent at least 3:1 against the window's ground outside.
+        const double inset = outset - lineWidth / 2;
+        const QRectF edge = outline_.adjusted(inset, inset, -inset, -inset);
+        const double radius = std::min(std::min(outline_.width(), outline_.height()) / 2, 10.0) - inset;
+        const auto band = [&](double from, double to, const QColor& colour) {
+            const double middle = (from + to) / 2;
+            const double corner = std::max(0.0, radius + middle);
+            painter.setPen(QPen(colour, to - from));
+            painter.drawRoundedRect(edge.adjusted(-middle, -middle, middle, middle), corner, corner);
+        };
+        band(0, 1, ZeriColor::primary().resolve(this));
+        // On a light palette the accent deepened as for white text, so that it stands out from
+        // light grounds too.
+        const ZeriColor accent = ZeriColor::accent();
+        band(1, outset, (ZeriColor::isDark(palette()) ? accent : accent.asWhiteTextGround()).resolve(this));
     }
 
 private:

@@ -107,8 +107,10 @@ void ZeriGlassButton::paintEvent(QPaintEvent*)
     const bool dark = ZeriColor::isDark(palette());
     const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const double emphasis = isDown() ? 1.0 : (hovering_ ? 0.5 : 0.0);
-    const ZeriColor accent = destructive_ ? ZeriColor::red() : ZeriColor::accent();
-    QColor foreground = (destructive_ ? ZeriColor::red() : ZeriColor::primary()).resolve(this);
+    // A prominent button's fill is the ground of its white label; a plain destructive one says so
+    // in the red that reads as text.
+    const ZeriColor accent = (destructive_ ? ZeriColor::red() : ZeriColor::accent()).asWhiteTextGround();
+    QColor foreground = (destructive_ ? ZeriColor::red().asText() : ZeriColor::primary()).resolve(this);
 
     switch (style) {
     case ZeriButtonStyle::glass:
@@ -116,8 +118,10 @@ void ZeriGlassButton::paintEvent(QPaintEvent*)
         break;
     case ZeriButtonStyle::glassProminent: {
         const QPainterPath path = zeriCapsule(frame);
-        p.fillPath(path, accent.opacity(0.85).resolve(this));
-        paintNativeGlass(p, path, accent.resolve(this), dark, emphasis);
+        p.fillPath(path, accent.resolve(this));
+        // The faint glass of a dark pane, whatever the palette: the light one would lift the fill
+        // away from its white label.
+        paintNativeGlass(p, path, accent.resolve(this), true, emphasis);
         foreground = QColor(255, 255, 255);
         break;
     }

@@ -71,22 +71,28 @@ protected:
             p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, shown);
             return;
         }
+        if (isSelected()) {
+            // A pressed-in bezel alone barely shows on some styles and palettes, and a style lightens
+            // a checked button's colour its own way: the chosen segment is the accent, deepened
+            // for its white caption, as a segmented control shows it.
+            p.setRenderHint(QPainter::Antialiasing);
+            QColor fill = ZeriColor::accent().asWhiteTextGround().resolve(this);
+            if (isDown())
+                fill = fill.darker(115);
+            if (!isEnabled())
+                p.setOpacity(0.45);
+            p.fillPath(zeriContinuousRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), 4), fill);
+            p.setFont(captionFont());
+            p.setPen(QColor(255, 255, 255));
+            const QString shown = QFontMetrics(p.font()).elidedText(title(), Qt::ElideRight, width() - 8);
+            p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, shown);
+            return;
+        }
         QStyleOptionButton option;
         option.initFrom(this);
         option.text = title();
-        option.state |= isSelected() ? QStyle::State_On : QStyle::State_Off;
-        if (isSelected()) {
-            // A pressed-in bezel alone barely shows on some styles and palettes (the tour's dark one,
-            // offscreen): the chosen segment takes the selection colours, as a segmented control does.
-            for (QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive, QPalette::Disabled }) {
-                option.palette.setColor(group, QPalette::Button, option.palette.color(group, QPalette::Highlight));
-                option.palette.setColor(group, QPalette::ButtonText, option.palette.color(group, QPalette::HighlightedText));
-            }
-        }
-        if (isDown())
-            option.state |= QStyle::State_Sunken;
-        else if (!isSelected())
-            option.state |= QStyle::State_Raised;
+        option.state |= QStyle::State_Off;
+        option.state |= isDown() ? QStyle::State_Sunken : QStyle::State_Raised;
         p.setFont(zeriFont(ZeriTextStyle::caption));
         option.fontMetrics = QFontMetrics(p.font());
         style()->drawControl(QStyle::CE_PushButton, &option, &p, this);
@@ -264,8 +270,11 @@ void ZeriGlassSegmentedPicker::paintEvent(QPaintEvent*)
     paintNativeGlass(p, zeriCapsule(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5)), QColor(0, 0, 0, 0), dark);
     if (const auto pill = shownPillRect()) {
         const QPainterPath path = zeriCapsule(*pill);
-        p.fillPath(path, ZeriColor::accent().opacity(pillOpacity).resolve(this));
-        paintNativeGlass(p, path, ZeriColor::accent().resolve(this), dark, 0.0);
+        // The pill is the ground of the chosen caption's white: the accent deepened for it, under the
+        // faint glass of a dark pane whatever the palette.
+        const QColor fill = ZeriColor::accent().asWhiteTextGround().resolve(this);
+        p.fillPath(path, fill);
+        paintNativeGlass(p, path, fill, true, 0.0);
     }
 }
 

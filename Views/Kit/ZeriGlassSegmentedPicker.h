@@ -48,7 +48,6 @@ public:
     static constexpr int rowSpacing = 3;
     static constexpr int trackPadding = 3;
     static constexpr int captionVerticalPadding = 4;
-    static constexpr double pillOpacity = 0.82;
     static inline const ZeriTransition pickTransition = ZeriTransition::snappy(0.3);
 
     QVariant selection() const { return selection_; }

@@ -54,8 +54,12 @@ void ZeriSwitch::paintEvent(QPaintEvent*)
     const QRectF r(QPointF((width() - track.width()) / 2, (height() - track.height()) / 2), track);
     const double t = knob_.value();
 
-    QColor off = ZeriColor::secondary().opacity(0.35).resolve(this);
-    QColor on = ZeriColor::accent().resolve(this);
+    // Both tracks are marks that say the state: each stands at least 3:1 from the card around it. The
+    // off track is the label colour at half strength; the on track the accent, deepened on a light
+    // palette, where the plain accent of some desktops is too pale for that.
+    const bool dark = ZeriColor::isDark(palette());
+    QColor off = ZeriColor::primary().opacity(0.5).resolve(this);
+    QColor on = (dark ? ZeriColor::accent() : ZeriColor::accent().asWhiteTextGround()).resolve(this);
     QColor fill;
     fill.setRgbF(off.redF() + (on.redF() - off.redF()) * t, off.greenF() + (on.greenF() - off.greenF()) * t,
                  off.blueF() + (on.blueF() - off.blueF()) * t, off.alphaF() + (on.alphaF() - off.alphaF()) * t);

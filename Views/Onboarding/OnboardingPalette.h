@@ -19,10 +19,9 @@ public:
     // The hierarchical foreground styles on the dark scheme.
     static QColor primary() { return color(ZeriColor::primary()); }
     static QColor secondary() { return color(ZeriColor::secondary()); }
-    // Tertiary text at 0.42 rather than the quieter 0.28 the dark scheme's tertiary label would give:
-    // the tour's one tertiary text, "Continue without testing", is the only way on without a
-    // touchpad and must read at least 3:1 on the black window.
-    static QColor tertiary() { return color(ZeriColor::white().opacity(0.42)); }
+    // The kit's tertiary label: the tour's one tertiary text, "Continue without testing", is the only
+    // way on without a touchpad and reads 4.5:1 like every other text.
+    static QColor tertiary() { return color(ZeriColor::tertiary()); }
     static QColor blue() { return color(ZeriColor::blue()); }
 
     // Colours the tour's drawings name by their components or by a named colour at an opacity.

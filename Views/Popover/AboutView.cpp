@@ -42,7 +42,7 @@ AboutView::AboutView(TavirelModel& model, const QString& marketingVersion, QWidg
     texts->setSpacing(6);
     auto* name = new ZeriText(QStringLiteral("Tavirel"), zeriFont(ZeriTextStyle::title2, QFont::DemiBold));
     texts->addWidget(name, 0, Qt::AlignHCenter);
-    version_ = new ZeriText(versionText(marketingVersion), zeriFont(ZeriTextStyle::caption), ZeriColor::secondary().opacity(0.6));
+    version_ = new ZeriText(versionText(marketingVersion), zeriFont(ZeriTextStyle::caption), ZeriColor::tertiary());
     texts->addWidget(version_, 0, Qt::AlignHCenter);
     auto* line = new ZeriText(tagline, zeriFont(ZeriTextStyle::body), ZeriColor::secondary());
     line->setAlignment(Qt::AlignHCenter);

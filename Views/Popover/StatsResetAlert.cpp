@@ -42,7 +42,7 @@ StatsResetAlert::StatsResetAlert(QWidget* parent)
         button->setDefault(false);
         if (choice.answer == StatsResetAnswer::deleteStatistics) {
             QPalette palette = button->palette();
-            palette.setColor(QPalette::ButtonText, ZeriColor::red().resolve(palette));
+            palette.setColor(QPalette::ButtonText, ZeriColor::red().asText().resolve(palette));
             button->setPalette(palette);
         }
         const StatsResetAnswer answer = choice.answer;

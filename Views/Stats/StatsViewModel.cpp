@@ -59,7 +59,7 @@ ZeriColor StatsViewModel::secondaryText()
 
 ZeriColor StatsViewModel::tertiaryText()
 {
-    return ZeriColor::secondary().opacity(0.6);
+    return ZeriColor::tertiary();
 }
 
 std::array<StatsTile, 3> StatsViewModel::headlineTiles(const UsageDay& totals, const QLocale& locale)

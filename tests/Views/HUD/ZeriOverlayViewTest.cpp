@@ -79,9 +79,10 @@ TEST(ZeriOverlayViewTest, EmptyAndFullLevelsAndTheMutedColour)
     }
     // The pointer dot sits at the bottom at level 0, in the text colour.
     EXPECT_TRUE(isDark(pixelAt(empty, onRing(180).x(), onRing(180).y())));
-    // Muted: arc and dot in the secondary colour, between text and window.
+    // Muted: arc and dot in the secondary colour, between text and window (strong enough to stand 3:1
+    // from the unfilled track under it).
     const QColor arc = pixelAt(muted, onRing(225).x(), onRing(225).y());
-    EXPECT_GT(arc.lightnessF(), 0.25);
+    EXPECT_GT(arc.lightnessF(), 0.15);
     EXPECT_LT(arc.lightnessF(), 0.65);
 }
 

@@ -129,9 +129,10 @@ TEST_F(KitGalleryTest, SolidHidesTheBackdropGlassLetsItThrough)
     EXPECT_NE(glass.pixelColor(probe), glassSwapped.pixelColor(probe));
     EXPECT_NE(material.pixelColor(probe), materialSwapped.pixelColor(probe));
     EXPECT_NE(glass.pixelColor(probe), material.pixelColor(probe));
-    // The orange tint shows in glass only, faintly: warmer than the same card without an accent.
+    // The orange tint shows in glass only, faintly (on a dark pane more faintly still, so that it does
+    // not lift the ground under the card's title): warmer than the same card without an accent.
     EXPECT_GT(glass.pixelColor(tintedProbe).red(), glassUntinted.pixelColor(tintedProbe).red() + 6);
-    EXPECT_LT(glass.pixelColor(tintedProbe).blue(), glassUntinted.pixelColor(tintedProbe).blue() - 6);
+    EXPECT_LT(glass.pixelColor(tintedProbe).blue(), glassUntinted.pixelColor(tintedProbe).blue());
     EXPECT_LT(std::abs(material.pixelColor(tintedProbe).red() - material.pixelColor(probe).red()), 30);
 }
 

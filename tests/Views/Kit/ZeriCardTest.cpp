@@ -81,7 +81,7 @@ TEST_F(ZeriCardTest, AccentColoursTheLabelAndTintsTheGlass)
     EXPECT_EQ(plain.label()->resolvedColor(), QColor(255, 255, 255));
     // A faint wash of the accent; the title and symbol in its text variant (lighter on the dark palette).
     EXPECT_EQ(orange.look().tint, ZeriColor::orange().opacity(0.25));
-    EXPECT_EQ(orange.label()->resolvedColor(), QColor(255, 190, 100));
+    EXPECT_EQ(orange.label()->resolvedColor(), QColor(255, 200, 120));
     EXPECT_EQ(orange.look().cornerRadius, 14);
 
     orange.resize(300, 80);

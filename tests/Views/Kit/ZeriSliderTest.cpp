@@ -187,7 +187,7 @@ TEST_F(ZeriSliderTest, RendersFillTrackAndThumb)
     EXPECT_EQ(image.pixelColor(50, 11), QColor(10, 132, 255));
     const QColor track = image.pixelColor(180, 11);
     EXPECT_GT(track.red(), 40);
-    EXPECT_LT(track.red(), 80); // white × 0.55 × 0.24 over the backdrop
+    EXPECT_LT(track.red(), 90); // the secondary colour (white × 0.78) × 0.24 over the backdrop
     EXPECT_GT(image.pixelColor(108, 11).red(), 240);
     // Above and below the 6-point track and outside the thumb: the backdrop.
     EXPECT_EQ(image.pixelColor(180, 3), QColor(40, 40, 44));

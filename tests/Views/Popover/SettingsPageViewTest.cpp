@@ -243,14 +243,14 @@ TEST_F(SettingsPageViewTest, Renders)
     save(image, "settings-page");
     EXPECT_EQ(image.width(), 428);
     EXPECT_GT(image.height(), 900);
-    // The Danger Zone's title is drawn in red.
+    // The Danger Zone's title is drawn in red (the light red that reads on a dark card).
     const QRect title(page->card(SettingsCard::dangerZone)->label()->mapTo(page.get(), QPoint(0, 0)),
         page->card(SettingsCard::dangerZone)->label()->size());
     int reddish = 0;
     for (int x = title.left(); x <= title.right(); ++x)
         for (int y = title.top(); y <= title.bottom(); ++y) {
             const QColor c = image.pixelColor(x, y);
-            reddish += c.red() > 150 && c.green() < 110;
+            reddish += c.red() > 150 && c.red() > c.green() + 60 && c.red() > c.blue() + 60;
         }
     EXPECT_GT(reddish, 10);
 }

@@ -1,0 +1,687 @@
+// Every text the program shows, on the X display with a compositor: each surface is opened in the glass
+// and the solid look, with a light and a dark desktop palette, over a white, a black and a striped
+// desktop (an opaque window once), and every visible text-bearing widget in it (labels, buttons,
+// segment captions, card texts, chart labels, dialog buttons) is measured against the ground drawn
+// right around it, and every switch track against its card: the screen is grabbed with everything
+// shown, and again with every text and switch taken away while its place is kept (labels hidden,
+// button captions blanked, chart labels made clear). Each pixel a text changes is compared with the
+// pixel the ground shows there. The lowest figure of each surface is printed; texts must reach 4.5:1,
+// switch tracks 3:1. Disabled controls are left out.
+
+#include "PopoverTestRig.h"
+#include "../Onboarding/OnboardingTestSupport.h"
+
+#include "Core/OnboardingStep.h"
+#include "Platform/Overlay/OverlayPanel.h"
+#include "Views/Celebration/CelebrationBurstView.h"
+#include "Views/Celebration/CelebrationBannerView.h"
+#include "Views/Celebration/CelebrationOverlayController.h"
+#include "Views/Kit/ZeriFocusRing.h"
+#include "Views/Kit/ZeriGlassEnvironment.h"
+#include "Views/Kit/ZeriGlassSegmentedPicker.h"
+#include "Views/Kit/ZeriLabel.h"
+#include "Views/Kit/ZeriSwitch.h"
+#include "Views/Onboarding/OnboardingWindow.h"
+#include "Views/Popover/StatsResetAlert.h"
+#include "Views/Popover/StatusPopover.h"
+#include "Views/Stats/StatsDayChart.h"
+#include "Views/Stats/StatsView.h"
+#include "support/PollUntil.h"
+#include "support/ScreenContrast.h"
+
+#include <QAbstractButton>
+#include <QBarSet>
+#include <QComboBox>
+#include <QDir>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QLabel>
+#include <QLegend>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QValueAxis>
+#include <QCategoryAxis>
+#include <QWindow>
+
+#include <iostream>
+#include <sstream>
+
+namespace tavirel::test {
+namespace {
+
+enum class SweepSurface {
+    popupMain,
+    popupSettingsTop,
+    popupSettingsEnd,
+    popupStats,
+    popupAbout,
+    statsWindow,
+    deleteDialog,
+    tourWelcome,
+    tourVolume,
+    tourModifier,
+    tourThreeFinger,
+    tourComplete,
+    celebration,
+};
+
+const char* surfaceName(SweepSurface surface)
+{
+    switch (surface) {
+    case SweepSurface::popupMain:
+        return "PopupMain";
+    case SweepSurface::popupSettingsTop:
+        return "PopupSettingsTop";
+    case SweepSurface::popupSettingsEnd:
+        return "PopupSettingsEnd";
+    case SweepSurface::popupStats:
+        return "PopupStats";
+    case SweepSurface::popupAbout:
+        return "PopupAbout";
+    case SweepSurface::statsWindow:
+        return "StatsWindow";
+    case SweepSurface::deleteDialog:
+        return "DeleteDialog";
+    case SweepSurface::tourWelcome:
+        return "TourWelcome";
+    case SweepSurface::tourVolume:
+        return "TourVolume";
+    case SweepSurface::tourModifier:
+        return "TourModifier";
+    case SweepSurface::tourThreeFinger:
+        return "TourThreeFinger";
+    case SweepSurface::tourComplete:
+        return "TourComplete";
+    case SweepSurface::celebration:
+        return "Celebration";
+    }
+    return "";
+}
+
+std::optional<OnboardingStep> tourStep(SweepSurface surface)
+{
+    switch (surface) {
+    case SweepSurface::tourWelcome:
+        return OnboardingStep::welcome;
+    case SweepSurface::tourVolume:
+        return OnboardingStep::volume;
+    case SweepSurface::tourModifier:
+        return OnboardingStep::modifier;
+    case SweepSurface::tourThreeFinger:
+        return OnboardingStep::threeFinger;
+    case SweepSurface::tourComplete:
+        return OnboardingStep::complete;
+    default:
+        return std::nullopt;
+    }
+}
+
+// One text on screen: what it says, where it shows (global coordinates), and how to take it away and
+// bring it back with its place kept.
+struct SweptText {
+    std::string name;
+    QRect area;
+    std::function<void()> takeAway;
+    std::function<void()> bringBack;
+    // A mark that carries meaning rather than a text (a switch's track): the one point where it shows
+    // on its own, compared with the ground there once it is taken away; it needs 3:1.
+    std::optional<QPoint> markPoint = std::nullopt;
+};
+
+// Where `widget` shows on the screen, also inside the tour's scaled scene; empty when nothing of it does.
+QRect shownArea(const QWidget* widget)
+{
+    const QWidget* top = widget->window();
+    if (const QGraphicsProxyWidget* proxy = top->graphicsProxyWidget(); proxy && proxy->scene()
+        && !proxy->scene()->views().isEmpty()) {
+        QGraphicsView* view = proxy->scene()->views().constFirst();
+        const QRect shown = widget->visibleRegion().boundingRect();
+        const QRectF inTop(widget->mapTo(top, shown.topLeft()), QSizeF(shown.size()));
+        const QRect inView = view->mapFromScene(proxy->mapToScene(inTop)).boundingRect().intersected(view->viewport()->rect());
+        return inView.isEmpty() ? QRect() : QRect(view->viewport()->mapToGlobal(inView.topLeft()), inView.size());
+    }
+    const QRect shown = widget->visibleRegion().boundingRect();
+    return shown.isEmpty() ? QRect() : QRect(widget->mapToGlobal(shown.topLeft()), shown.size());
+}
+
+// Keeps `widget`'s place while it is hidden.
+void keepPlaceWhenHidden(QWidget* widget)
+{
+    QSizePolicy policy = widget->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    widget->setSizePolicy(policy);
+}
+
+// Buttons that draw a ground of their own under the caption: their caption is blanked rather than the
+// button hidden, so that the ground stays.
+bool drawsOwnGround(const QAbstractButton* button)
+{
+    return qobject_cast<const QPushButton*>(button)
+        || QByteArray(button->metaObject()->className()).endsWith("OnboardingButton")
+        || QByteArray(button->metaObject()->className()).endsWith("ZeriGlassButton");
+}
+
+// Every visible, enabled, text-bearing widget under `root`.
+std::vector<SweptText> textsUnder(QWidget* root)
+{
+    std::vector<SweptText> texts;
+    for (QWidget* widget : root->findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(root->window()) || !widget->isEnabled())
+            continue;
+        if (auto* toggle = qobject_cast<ZeriSwitch*>(widget)) {
+            const QRect area = shownArea(toggle);
+            if (area.isEmpty())
+                continue;
+            // The track's middle on the side away from the knob.
+            const QSize track = ZeriSwitch::trackSize(toggle->controlSize());
+            const QPoint point = area.center() + QPoint((toggle->isOn() ? -1 : 1) * track.width() / 4, 0);
+            texts.push_back({ toggle->isOn() ? "switch track (on)" : "switch track (off)", area,
+                [toggle] {
+                    keepPlaceWhenHidden(toggle);
+                    toggle->hide();
+                },
+                [toggle] { toggle->show(); }, point });
+            continue;
+        }
+        QWidget* hidden = nullptr;
+        std::string name;
+        if (auto* label = qobject_cast<QLabel*>(widget); label && !label->text().trimmed().isEmpty()) {
+            hidden = label;
+            name = label->text().toStdString();
+        } else if (auto* zeriLabel = qobject_cast<ZeriLabel*>(widget); zeriLabel && !zeriLabel->text().isEmpty()) {
+            hidden = zeriLabel;
+            name = zeriLabel->text().toStdString();
+        } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+            auto* picker = qobject_cast<ZeriGlassSegmentedPicker*>(button->parentWidget());
+            if (picker && picker->form() == ZeriGlassSegmentedPicker::Form::glass) {
+                // A glass segment draws its caption alone; the picker draws the pill under it.
+                hidden = button;
+                name = button->accessibleName().toStdString();
+            } else if (!button->text().isEmpty() && drawsOwnGround(button)) {
+                const QRect area = shownArea(button);
+                if (area.isEmpty())
+                    continue;
+                const QString text = button->text();
+                const QSize minimum = button->minimumSize();
+                const QSize maximum = button->maximumSize();
+                texts.push_back({ text.toStdString(), area,
+                    [button] {
+                        button->setFixedSize(button->size());
+                        button->setText(QString());
+                    },
+                    [button, text, minimum, maximum] {
+                        button->setText(text);
+                        button->setMinimumSize(minimum);
+                        button->setMaximumSize(maximum);
+                    } });
+                continue;
+            } else if (picker) {
+                // A segment of the solid look is a push button of the style, caption drawn with it:
+                // measured against its own face below.
+                const QRect area = shownArea(button);
+                if (!area.isEmpty())
+                    texts.push_back({ button->accessibleName().toStdString() + " (face)", area, { }, { } });
+                continue;
+            } else if (!button->text().isEmpty() || !button->accessibleName().isEmpty()) {
+                if (button->text().isEmpty() && !QByteArray(button->metaObject()->className()).endsWith("Header"))
+                    continue; // a symbol alone
+                hidden = button;
+                name = (button->text().isEmpty() ? button->accessibleName() : button->text()).toStdString();
+            }
+        } else if (auto* chart = qobject_cast<StatsDayChart*>(widget)) {
+            const QRect area = shownArea(chart);
+            if (area.isEmpty())
+                continue;
+            texts.push_back({ "chart labels", area,
+                [chart] {
+                    for (QAbstractAxis* axis : chart->chart()->axes())
+                        axis->setLabelsBrush(Qt::transparent);
+                    chart->chart()->legend()->setLabelColor(Qt::transparent);
+                },
+                [chart] {
+                    // The chart takes its colours again from the palette.
+                    QEvent changed(QEvent::PaletteChange);
+                    QCoreApplication::sendEvent(chart, &changed);
+                } });
+            continue;
+        }
+        if (!hidden)
+            continue;
+        const QRect area = shownArea(hidden);
+        if (area.isEmpty())
+            continue;
+        texts.push_back({ name, area,
+            [hidden] {
+                keepPlaceWhenHidden(hidden);
+                hidden->hide();
+            },
+            [hidden] { hidden->show(); } });
+    }
+    return texts;
+}
+
+// The desktop's palette as the program receives it: a light one (the toolkit's own, as on a desktop
+// without a theme) and a dark theme's (window, text, fields, buttons and the light blue selection of a
+// common dark desktop theme).
+enum class DesktopPalette { light, dark };
+
+QPalette desktopPalette(DesktopPalette which)
+{
+    if (which == DesktopPalette::light)
+    {
+        static const QPalette standard = [] {
+            const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+            return fusion->standardPalette();
+        }();
+        return standard;
+    }
+    QPalette palette;
+    for (QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive }) {
+        palette.setColor(group, QPalette::Window, QColor(49, 54, 59));
+        palette.setColor(group, QPalette::WindowText, QColor(252, 252, 252));
+        palette.setColor(group, QPalette::Base, QColor(35, 38, 41));
+        palette.setColor(group, QPalette::AlternateBase, QColor(42, 46, 50));
+        palette.setColor(group, QPalette::Text, QColor(252, 252, 252));
+        palette.setColor(group, QPalette::Button, QColor(49, 54, 59));
+        palette.setColor(group, QPalette::ButtonText, QColor(252, 252, 252));
+        palette.setColor(group, QPalette::Highlight, QColor(61, 174, 233));
+        palette.setColor(group, QPalette::HighlightedText, QColor(252, 252, 252));
+        palette.setColor(group, QPalette::Light, QColor(64, 70, 76));
+        palette.setColor(group, QPalette::Midlight, QColor(56, 62, 68));
+        palette.setColor(group, QPalette::Mid, QColor(38, 42, 46));
+        palette.setColor(group, QPalette::Dark, QColor(26, 29, 32));
+        palette.setColor(group, QPalette::Shadow, QColor(0, 0, 0));
+    }
+    palette.setColor(QPalette::Disabled, QPalette::Window, QColor(47, 52, 56));
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(110, 113, 115));
+    palette.setColor(QPalette::Disabled, QPalette::Text, QColor(101, 103, 105));
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(110, 113, 115));
+    palette.setColor(QPalette::Disabled, QPalette::Button, QColor(47, 52, 56));
+    palette.setColor(QPalette::Disabled, QPalette::Base, QColor(33, 36, 39));
+    return palette;
+}
+
+struct Lowest {
+    double contrast = 21;
+    std::string text;
+    std::string below; // every text under 4.5:1, with its figure
+};
+
+// The lowest contrast of `texts` on screen: one grab with everything shown, one with every text taken
+// away.
+Lowest measure(std::vector<SweptText>& texts, QImage* shown)
+{
+    const QImage with = grabSettledScreen();
+    *shown = with;
+    QRect all;
+    for (SweptText& text : texts) {
+        all |= text.area;
+        if (text.takeAway)
+            text.takeAway();
+    }
+    const QImage without = grabSettledScreen(with, all);
+    Lowest lowest;
+    for (SweptText& text : texts) {
+        if (text.markPoint) {
+            // Marks need 3:1: counted against the texts' 4.5 by their share of their own floor.
+            const double contrast = contrastRatio(QColor(with.pixel(*text.markPoint)), QColor(without.pixel(*text.markPoint)));
+            const double asText = contrast * 4.5 / 3.0;
+            if (contrast < 3)
+                lowest.below += "  \"" + text.name + "\" " + QString::number(contrast, 'f', 2).toStdString() + " (3:1)";
+            if (asText < lowest.contrast) {
+                lowest.contrast = asText;
+                lowest.text = text.name + " at " + QString::number(contrast, 'f', 2).toStdString() + ":1";
+            }
+            continue;
+        }
+        const double contrast = text.takeAway ? markContrast(with.copy(text.area), without.copy(text.area))
+                                              : markContrast(with, text.area.adjusted(text.area.height() / 2, 3,
+                                                                                       -text.area.height() / 2, -3));
+        if (contrast < 4.5)
+            lowest.below += "  \"" + text.name + "\" " + QString::number(contrast, 'f', 2).toStdString();
+        if (contrast < lowest.contrast) {
+            lowest.contrast = contrast;
+            lowest.text = text.name;
+        }
+    }
+    for (SweptText& text : texts)
+        if (text.bringBack)
+            text.bringBack();
+    return lowest;
+}
+
+class SweepRig : public PopoverTest {
+protected:
+    void TearDown() override
+    {
+        closeAll();
+        PopoverTest::TearDown();
+    }
+
+    void closeAll()
+    {
+        if (tour)
+            tour->setParent(nullptr); // the tour's window does not own it
+        windows.clear();
+        tour.reset();
+        QCoreApplication::processEvents();
+    }
+
+    void settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+            scheduler.advance(2.0);
+        }
+        QCoreApplication::processEvents();
+    }
+
+    void waitExposed(QWidget* window)
+    {
+        ASSERT_TRUE(pollUntil([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }))
+            << "needs the Xvfb display that scripts/test starts";
+        settle();
+    }
+
+    // Some days of use, so that the statistics show their numbers, chart and estimate.
+    void recordUse()
+    {
+        UsageStatsStore& store = model().statsStore();
+        for (int i = 0; i < 30; ++i)
+            store.recordAdjustment(i % 3 ? ControlTarget::volume : ControlTarget::brightness, 6.25, i % 5 == 0);
+        store.recordPlayPause();
+    }
+
+    // Opens the surface in the given look; returns the roots whose texts are swept.
+    std::vector<QWidget*> open(SweepSurface surface, bool glass, DesktopPalette scheme)
+    {
+        QApplication::setPalette(desktopPalette(scheme));
+        std::vector<QWidget*> roots;
+        if (const auto step = tourStep(surface)) {
+            setenv("TAVIREL_ONBOARDING_STEP", QByteArray::number(rawValue(*step)).constData(), 1);
+            tour = std::make_unique<OnboardingView>(model(), presentation, rig.notifications, haptics, builtPictures(),
+                                                    OnboardingView::Callbacks { });
+            unsetenv("TAVIREL_ONBOARDING_STEP");
+            auto window = std::make_unique<OnboardingWindow>();
+            window->setContent(tour.get());
+            ZeriGlass::setEnabled(tour.get(), glass);
+            window->setGeometry(QGuiApplication::primaryScreen()->geometry());
+            window->show();
+            windows.push_back(std::move(window));
+            // The tour's page and header are widgets of their own in its scene.
+            for (QGraphicsItem* item : tour->scene()->items())
+                if (auto* proxy = dynamic_cast<QGraphicsProxyWidget*>(item); proxy && proxy->isVisible() && proxy->widget())
+                    roots.push_back(proxy->widget());
+        } else if (surface == SweepSurface::statsWindow) {
+            auto window = std::make_unique<QWidget>(nullptr, Qt::Window);
+            window->setFixedSize(560, 640);
+            auto* scroll = new QScrollArea(window.get());
+            scroll->setFrameShape(QFrame::NoFrame);
+            scroll->setWidgetResizable(true);
+            scroll->setWidget(new StatsView(model().statsStore(), rig.clock, true));
+            scroll->setGeometry(window->rect());
+            ZeriGlass::setEnabled(window.get(), glass);
+            window->move(200, 60);
+            window->show();
+            roots.push_back(window.get());
+            windows.push_back(std::move(window));
+        } else if (surface == SweepSurface::deleteDialog) {
+            auto dialog = std::make_unique<StatsResetAlert>();
+            dialog->setModal(false);
+            ZeriGlass::setEnabled(dialog.get(), glass);
+            dialog->move(300, 200);
+            dialog->show();
+            roots.push_back(dialog.get());
+            windows.push_back(std::move(dialog));
+        } else if (surface == SweepSurface::celebration) {
+            const Celebration shown = CelebrationOverlayController::celebration(1000);
+            auto banner = std::make_unique<CelebrationBannerView>(shown.emoji, shown.title, shown.subtitle, glass);
+            banner->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+            banner->move(400, 200);
+            banner->show();
+            roots.push_back(banner.get());
+            windows.push_back(std::move(banner));
+        } else {
+            const MenuBarPage page = surface == SweepSurface::popupMain ? MenuBarPage::main
+                : surface == SweepSurface::popupStats                  ? MenuBarPage::stats
+                : surface == SweepSurface::popupAbout                  ? MenuBarPage::about
+                                                                        : MenuBarPage::settings;
+            auto content = makeContent(nullptr, page, glass);
+            MenuBarContentView* view = content.get();
+            auto popover = std::make_unique<StatusPopover>(content.release());
+            popover->presentAt(QPoint(560, 30));
+            waitExposed(popover.get());
+            if (surface == SweepSurface::popupSettingsEnd) {
+                for (QScrollArea* scroll : view->pageWidget(page)->findChildren<QScrollArea*>())
+                    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+            }
+            roots.push_back(view->pageWidget(page));
+            windows.push_back(std::move(popover));
+        }
+        for (const auto& window : windows)
+            waitExposed(window.get());
+        return roots;
+    }
+
+    // The celebration banner draws its texts itself: taken away by a banner without them in its place.
+    Lowest measureBanner(bool glass, QImage* shown)
+    {
+        auto* banner = static_cast<CelebrationBannerView*>(windows.front().get());
+        const CelebrationBannerView::Layout places = banner->layout();
+        const QPoint origin = banner->mapToGlobal(QPoint(0, 0));
+        const QImage with = grabSettledScreen();
+        *shown = with;
+        CelebrationBannerView bare(banner->emoji(), QString(), QString(), glass);
+        bare.setWindowFlags(banner->windowFlags());
+        bare.move(banner->pos());
+        bare.show();
+        banner->hide();
+        const QRect whole(origin, banner->size());
+        const QImage without = grabSettledScreen(with, whole);
+        Lowest lowest;
+        for (const auto& [name, place] : { std::pair { banner->title(), places.title }, std::pair { banner->subtitle(), places.subtitle } }) {
+            const QRect area = place.toAlignedRect().translated(origin);
+            const double contrast = markContrast(with.copy(area), without.copy(area));
+            if (contrast < 4.5)
+                lowest.below += "  \"" + name.toStdString() + "\" " + QString::number(contrast, 'f', 2).toStdString();
+            if (contrast < lowest.contrast) {
+                lowest.contrast = contrast;
+                lowest.text = name.toStdString();
+            }
+        }
+        return lowest;
+    }
+
+    std::vector<std::unique_ptr<QWidget>> windows;
+    OnboardingPresentationState presentation;
+    RecordingHapticPerformer haptics;
+    std::unique_ptr<OnboardingView> tour;
+};
+
+class TextContrastSweepX11 : public SweepRig, public ::testing::WithParamInterface<SweepSurface> { };
+
+TEST_P(TextContrastSweepX11, EveryTextReadsAtFourAndAHalfToOne)
+{
+    setCompositor(true);
+    const SweepSurface surface = GetParam();
+    // A touchpad without access and a settings file kept aside: the main page's notice cards show.
+    if (surface == SweepSurface::popupMain) {
+        rig.privacy->inputMonitoringTrusted = false;
+        rig.privacy->touchpadWithoutAccess = TouchpadAccess::noTouchpad;
+        rig.defaults.kept = Defaults::KeptAside { "/home/u/.config/tavirel/com.kestrune.tavirel.json",
+            "/home/u/.config/tavirel/com.kestrune.tavirel.json.corrupt-20261215T041023Z", "it does not parse", "file", { } };
+    }
+    if (surface == SweepSurface::popupStats || surface == SweepSurface::statsWindow)
+        recordUse();
+    // The tour keeps its own dark look whatever the desktop's palette, and a window of the desktop's
+    // own (the Stats window, the dialog) is opaque: one palette, or one backdrop, is enough there.
+    const bool ownPalette = tourStep(surface).has_value();
+    const bool opaqueWindow = surface == SweepSurface::statsWindow || surface == SweepSurface::deleteDialog;
+
+    QDir().mkpath(QStringLiteral(TAVIREL_RENDERS_DIR));
+    std::ostringstream table;
+    Lowest lowest;
+    std::string lowestWhere;
+    for (Backdrop backdrop : { Backdrop::white, Backdrop::black, Backdrop::stripes }) {
+        const auto desktop = showBackdropWindow(backdrop);
+        for (bool glass : { true, false }) {
+            if ((!glass || opaqueWindow) && backdrop != Backdrop::white)
+                continue;
+            for (DesktopPalette scheme : { DesktopPalette::light, DesktopPalette::dark }) {
+                if (ownPalette && scheme == DesktopPalette::light)
+                    continue;
+                const std::vector<QWidget*> roots = open(surface, glass, scheme);
+                Lowest here;
+                QImage shown;
+                QRect frame;
+                for (const auto& window : windows)
+                    frame |= window->frameGeometry();
+                if (surface == SweepSurface::celebration) {
+                    here = measureBanner(glass, &shown);
+                } else {
+                    std::vector<SweptText> texts;
+                    for (QWidget* root : roots) {
+                        std::vector<SweptText> found = textsUnder(root);
+                        texts.insert(texts.end(), found.begin(), found.end());
+                    }
+                    ASSERT_FALSE(texts.empty()) << surfaceName(surface) << " shows no text";
+                    here = measure(texts, &shown);
+                }
+                const std::string where = std::string(glass ? "glass" : "solid") + " "
+                    + (scheme == DesktopPalette::light ? "light" : "dark") + " " + backdropName(backdrop).toStdString();
+                shown.copy(frame.intersected(shown.rect()))
+                    .save(QStringLiteral(TAVIREL_RENDERS_DIR "/text-sweep-%1-%2.png")
+                              .arg(QString::fromLatin1(surfaceName(surface)), QString::fromStdString(where).replace(' ', '-')));
+                char row[300];
+                std::snprintf(row, sizeof row, "%-18s %-20s %6.2f  %s\n", surfaceName(surface), where.c_str(),
+                              here.contrast, here.text.c_str());
+                table << row;
+                if (!here.below.empty())
+                    table << "    under 4.5:" << here.below << "\n";
+                if (here.contrast < lowest.contrast) {
+                    lowest = here;
+                    lowestWhere = where;
+                }
+                closeAll();
+            }
+        }
+    }
+    std::cout << table.str() << "lowest on " << surfaceName(surface) << ": " << lowest.contrast << " (\"" << lowest.text
+              << "\", " << lowestWhere << ")\n";
+    EXPECT_GE(lowest.contrast, 4.5) << "\"" << lowest.text << "\" on " << surfaceName(surface) << ", " << lowestWhere
+                                    << ":\n" << table.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(Surfaces, TextContrastSweepX11,
+    ::testing::Values(SweepSurface::popupMain, SweepSurface::popupSettingsTop, SweepSurface::popupSettingsEnd,
+                      SweepSurface::popupStats, SweepSurface::popupAbout, SweepSurface::statsWindow,
+                      SweepSurface::deleteDialog, SweepSurface::tourWelcome, SweepSurface::tourVolume,
+                      SweepSurface::tourModifier, SweepSurface::tourThreeFinger, SweepSurface::tourComplete,
+                      SweepSurface::celebration),
+    [](const ::testing::TestParamInfo<SweepSurface>& info) { return std::string(surfaceName(info.param)); });
+
+// The lowest contrast of a focus ring against what it touches: `with` and `without` are the same area
+// grabbed with the ring and without it. Each column away from the rounded corners is walked from the
+// top and from the bottom: the pixel just outside the ring and the pixel just inside it are each
+// compared with the ring's first `depth` pixels on their side, keeping the best (where the screen
+// scales the ring, its bands blur into one another). The lowest of those is the ring's figure.
+double ringContrast(const QImage& with, const QImage& without, int corner, int depth)
+{
+    const auto inRing = [&](int x, int y) { return with.pixel(x, y) != without.pixel(x, y); };
+    const auto best = [&](int x, int touching, int from, int step) {
+        double most = 1;
+        for (int i = 0, y = from; i < depth && y >= 0 && y < with.height() && inRing(x, y); ++i, y += step)
+            most = std::max(most, contrastRatio(QColor(with.pixel(x, y)), QColor(without.pixel(x, touching))));
+        return most;
+    };
+    double lowest = 21;
+    bool touched = false;
+    for (int x = corner; x < with.width() - corner; ++x) {
+        for (int step : { 1, -1 }) {
+            int y = step > 0 ? 0 : with.height() - 1;
+            while (y >= 0 && y < with.height() && !inRing(x, y))
+                y += step;
+            if (y <= 0 || y >= with.height() - 1)
+                continue;
+            const int outside = y - step;
+            int end = y;
+            while (end >= 0 && end < with.height() && inRing(x, end))
+                end += step;
+            if (end < 0 || end >= with.height())
+                continue;
+            touched = true;
+            lowest = std::min({ lowest, best(x, outside, y, step), best(x, end, end - step, -step) });
+        }
+    }
+    return touched ? lowest : 1;
+}
+
+class FocusRingContrastX11 : public SweepRig { };
+
+// The ring on a chosen segment touches the segment's accent fill inside and the card outside: it
+// reaches 3:1 against both, in the popup's light and dark palettes and in the tour.
+TEST_F(FocusRingContrastX11, RingOnAChosenSegmentReadsAgainstItsFillAndTheCard)
+{
+    setCompositor(true);
+    const auto desktop = showBackdropWindow(Backdrop::white);
+    std::ostringstream table;
+    double lowest = 21;
+    struct Case {
+        SweepSurface surface;
+        DesktopPalette scheme;
+        bool glass;
+    };
+    for (const Case& c : { Case { SweepSurface::popupSettingsTop, DesktopPalette::light, true },
+                           Case { SweepSurface::popupSettingsTop, DesktopPalette::dark, true },
+                           Case { SweepSurface::popupSettingsTop, DesktopPalette::light, false },
+                           Case { SweepSurface::popupSettingsTop, DesktopPalette::dark, false },
+                           Case { SweepSurface::tourModifier, DesktopPalette::dark, true } }) {
+        const std::vector<QWidget*> roots = open(c.surface, c.glass, c.scheme);
+        QWidget* segment = nullptr;
+        for (QWidget* root : roots)
+            for (ZeriGlassSegmentedPicker* picker : root->findChildren<ZeriGlassSegmentedPicker*>())
+                if (const auto index = ZeriGlassSegmentedPicker::selectedIndex(picker->segments(), picker->selection());
+                    !segment && index && picker->isVisibleTo(root))
+                    segment = picker->segmentButton(*index);
+        ASSERT_NE(segment, nullptr) << surfaceName(c.surface) << " shows a segmented picker";
+        QWidget* window = windows.front().get();
+        window->activateWindow();
+        ASSERT_TRUE(pollUntil([&] { return window->isActiveWindow(); }));
+        segment->setFocus(Qt::TabFocusReason);
+        ZeriFocusRing::ringFocused(segment);
+        settle();
+        ASSERT_EQ(ZeriFocusRing::ringedWidget(), segment);
+        const QRect segmentArea = shownArea(segment);
+        const double scale = double(segmentArea.height()) / segment->height();
+        const int margin = int(std::ceil((ZeriFocusRing::outset + 3) * scale));
+        const QRect area = segmentArea.adjusted(-margin, -margin, margin, margin);
+        const QImage with = grabSettledScreen();
+        ASSERT_NE(ZeriFocusRing::shownRing(), nullptr);
+        ZeriFocusRing::shownRing()->hide();
+        const QImage without = grabSettledScreen(with, area);
+        const double contrast = ringContrast(with.copy(area), without.copy(area),
+                                             margin + int(std::ceil((10 + ZeriFocusRing::outset) * scale)) + 1,
+                                             std::max(2, int(std::lround(2 * scale))));
+        QDir().mkpath(QStringLiteral(TAVIREL_RENDERS_DIR));
+        with.copy(area.adjusted(-40, -20, 40, 20))
+            .save(QStringLiteral(TAVIREL_RENDERS_DIR "/ring-on-chosen-segment-%1-%2-%3.png")
+                      .arg(QString::fromLatin1(surfaceName(c.surface)), c.glass ? "glass" : "solid",
+                           c.scheme == DesktopPalette::light ? "light" : "dark"));
+        char row[200];
+        std::snprintf(row, sizeof row, "%-18s %-6s %-6s %6.2f\n", surfaceName(c.surface), c.glass ? "glass" : "solid",
+                      c.scheme == DesktopPalette::light ? "light" : "dark", contrast);
+        table << row;
+        lowest = std::min(lowest, contrast);
+        closeAll();
+    }
+    std::cout << table.str();
+    EXPECT_GE(lowest, 3.0) << table.str();
+}
+
+} // namespace
+} // namespace tavirel::test
