@@ -27,6 +27,11 @@ LinuxPrivacyGuide::~LinuxPrivacyGuide()
 
 void LinuxPrivacyGuide::authorize(PrivacyPane pane, const QRectF& sourceFrameInScreen)
 {
+    // One panel at a time: the same pane asked for again raises the open panel; another replaces it.
+    if (panel_ && panel_->isVisible() && panelPane_ == pane) {
+        HelpPanelHandOff::present(panel_);
+        return;
+    }
     closePanel();
     const QString helpText = PrivacyAccess::helpText(
         pane, pane == PrivacyPane::inputMonitoring ? access_.touchpadAccess() : TouchpadAccess::readable);
@@ -62,6 +67,7 @@ void LinuxPrivacyGuide::authorize(PrivacyPane pane, const QRectF& sourceFrameInS
     window->move(frame.topLeft());
     HelpPanelHandOff::present(window);
     panel_ = window;
+    panelPane_ = pane;
 }
 
 void LinuxPrivacyGuide::closePanel()

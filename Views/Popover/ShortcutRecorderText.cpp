@@ -1,7 +1,10 @@
 #include "Views/Popover/ShortcutRecorderText.h"
 
 #include "Core/KeyCodeTable.h"
+#include "Core/KeyboardShortcutInput.h"
 #include "Core/KeyboardShortcutSpec.h"
+
+#include <QKeySequence>
 
 #include <array>
 #include <utility>
@@ -120,7 +123,22 @@ ShortcutRecorderDecision decide(int key, Qt::KeyboardModifiers modifiers)
         return { Outcome::keepRecording, { } };
     if (const std::optional<QString> text = shortcutString(key, modifiers))
         return { Outcome::record, *text };
-    return { Outcome::keepRecording, { } };
+    return { Outcome::refuse, refusalFor(key, modifiers) };
+}
+
+QString refusalFor(int key, Qt::KeyboardModifiers modifiers)
+{
+    const QString unnamed = QStringLiteral("That key can\u2019t be part of a shortcut");
+    QString name;
+    if (const std::optional<std::string> known = keyName(key, modifiers))
+        name = QString::fromStdString(*known);
+    else if (key > 0 && key != Qt::Key_unknown)
+        name = QKeySequence(key).toString(QKeySequence::PortableText).toLower();
+    if (name.isEmpty())
+        return unnamed;
+    const std::string typed = KeyboardShortcutSpec(name.toStdString(), heldModifiers(modifiers)).text();
+    const KeyboardShortcutInput input = KeyboardShortcutInput::check(typed);
+    return input.refusal.empty() ? unnamed : QString::fromStdString(input.refusal);
 }
 
 } // namespace tavirel::ShortcutRecorderText
