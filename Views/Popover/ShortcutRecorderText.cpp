@@ -136,6 +136,9 @@ QString refusalFor(int key, Qt::KeyboardModifiers modifiers)
         name = QKeySequence(key).toString(QKeySequence::PortableText).toLower();
     if (name.isEmpty())
         return unnamed;
+    // Typed alone, "+" reads as no key at all; pressed, it is the + key that cannot be used.
+    if (name == QStringLiteral("+"))
+        return QString::fromUtf8(KeyboardShortcutInput::plusKeyRefusal.data(), qsizetype(KeyboardShortcutInput::plusKeyRefusal.size()));
     const std::string typed = KeyboardShortcutSpec(name.toStdString(), heldModifiers(modifiers)).text();
     const KeyboardShortcutInput input = KeyboardShortcutInput::check(typed);
     return input.refusal.empty() ? unnamed : QString::fromStdString(input.refusal);
