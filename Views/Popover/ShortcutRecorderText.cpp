@@ -6,6 +6,7 @@
 
 #include <QKeySequence>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -129,11 +130,19 @@ ShortcutRecorderDecision decide(int key, Qt::KeyboardModifiers modifiers)
 QString refusalFor(int key, Qt::KeyboardModifiers modifiers)
 {
     const QString unnamed = QStringLiteral("That key can\u2019t be part of a shortcut");
+    // A character key by the character it types, any other by the name the keyboard gives it.
     QString name;
-    if (const std::optional<std::string> known = keyName(key, modifiers))
-        name = QString::fromStdString(*known);
-    else if (key > 0 && key != Qt::Key_unknown)
+    if (key >= Qt::Key_Escape && key != Qt::Key_unknown) {
         name = QKeySequence(key).toString(QKeySequence::PortableText).toLower();
+        // Only a plain name ("f5", "volume up"); a dead key has none worth quoting.
+        const bool plain = std::all_of(name.cbegin(), name.cend(), [](QChar c) {
+            return c.unicode() < 0x80 && (c.isLetterOrNumber() || c == QLatin1Char(' '));
+        });
+        if (!plain)
+            name.clear();
+    }
+    else if (const std::optional<std::string> known = keyName(key, modifiers))
+        name = QString::fromStdString(*known);
     if (name.isEmpty())
         return unnamed;
     // Typed alone, "+" reads as no key at all; pressed, it is the + key that cannot be used.

@@ -83,7 +83,7 @@ TEST(ShortcutRecorderText, KeyPresses)
         { "function key with ctrl", Qt::Key_F5, ctrl, refused("\u201cf5\u201d is not a key Tavirel can press") },
         { "letter outside the table", Qt::Key_Adiaeresis, none, refused("\u201c\u00e4\u201d is not a key Tavirel can press") },
         { "volume key", Qt::Key_VolumeUp, none, refused("\u201cvolume up\u201d is not a key Tavirel can press") },
-        { "dead key", Qt::Key_Dead_Acute, none, refused("\u201cdead acute\u201d is not a key Tavirel can press") },
+        { "dead key", Qt::Key_Dead_Acute, none, refused("That key can\u2019t be part of a shortcut") },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
