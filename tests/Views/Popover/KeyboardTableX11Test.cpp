@@ -488,7 +488,8 @@ TEST_F(KeyboardTableX11, EachKeySequenceLeavesWhatAPersonExpectsOnScreen)
           } },
         { "a click-left focus does not take Return in the tour", { TableSurface::tour, MenuBarPage::main, OnboardingStep::threeFinger },
           { clickOnControl([](T& t) -> QWidget* { return t.tourPage<ThreeFingerOnboardingStep>()->actionPicker(); }),
-            keyPress(Qt::Key_Escape), keyPress(Qt::Key_Return) },
+            clickOnControl([](T& t) -> QWidget* { return t.tourPage<ThreeFingerOnboardingStep>()->actionPicker(); }),
+            keyPress(Qt::Key_Return) },
           [](T& t) {
               ASSERT_NE(t.tourPage<ThreeFingerOnboardingStep>(), nullptr);
               EXPECT_FALSE(t.tourPage<ThreeFingerOnboardingStep>()->actionPicker()->view()->isVisible())
