@@ -418,6 +418,9 @@ void AppDelegate::presentStatsWindow()
     window->show();
     window->raise();
     window->activateWindow();
+    // The statistics scroll by the arrow and page keys at once; the scroll view shows no focus and
+    // is no Tab stop.
+    content->setFocus(Qt::OtherFocusReason);
     statsWindow_ = window;
 }
 

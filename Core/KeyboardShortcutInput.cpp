@@ -76,7 +76,7 @@ KeyboardShortcutInput KeyboardShortcutInput::check(std::string_view text)
     const std::string& key = pieces.back();
     const size_t end = text.find_last_not_of(" \t\r\n");
     if (end != std::string_view::npos && end > 0 && text[end] == '+' && text[end - 1] == '+')
-        return refused("The + key can\u2019t be part of a shortcut");
+        return refused(std::string(plusKeyRefusal));
     if (isForeignModifierWord(key))
         return refused("Use Ctrl, Alt, Super or Shift, not " + quoted(key));
     if (KeyboardShortcutSpec::modifierNamed(key))

@@ -16,6 +16,8 @@ struct KeyboardShortcutInput {
 
     std::optional<KeyboardShortcutSpec> shortcut;
     std::string refusal;
+    // Why a shortcut cannot hold the + key (it separates the keys).
+    static constexpr std::string_view plusKeyRefusal = "The + key can\u2019t be part of a shortcut";
 
     bool accepted() const { return shortcut.has_value(); }
 

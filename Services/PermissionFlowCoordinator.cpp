@@ -21,7 +21,8 @@ PermissionFlowCoordinator::~PermissionFlowCoordinator() = default;
 
 void PermissionFlowCoordinator::start(PermissionPane pane, const QRectF& sourceFrameInScreen)
 {
-    // A hand-off already open is simply replaced; its panel makes way for the new one.
+    // A hand-off already open is simply replaced; its panel makes way for the new one (or, asked for
+    // the same pane, comes to the front).
     pane_ = pane;
     sawSettingsFrontmost_ = false;
     lastSettingsFrontmost_.reset();

@@ -41,6 +41,14 @@ private:
 
 void HelpPanelHandOff::present(QWidget* panel)
 {
+    constexpr const char* handedOff = "tavirelHelpPanelHandedOff";
+    if (panel->property(handedOff).toBool()) {
+        panel->show();
+        panel->raise();
+        panel->activateWindow();
+        return;
+    }
+    panel->setProperty(handedOff, true);
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), panel);
     QObject::connect(escape, &QShortcut::activated, panel, &QWidget::close);
     QWidget* home = QApplication::activeWindow();

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 
 namespace tavirel {
 
@@ -83,7 +84,16 @@ void LinuxPrivacyAccess::showHelpPanel(PrivacyPane pane, TouchpadAccess touchpad
 {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return;
+    // One panel at a time: asked for again, the open one comes to the front, saying what holds now.
+    static QPointer<QMessageBox> shownPanel;
+    if (shownPanel && shownPanel->isVisible()) {
+        shownPanel->setWindowTitle(title(pane));
+        shownPanel->setText(helpText(pane, touchpad));
+        HelpPanelHandOff::present(shownPanel);
+        return;
+    }
     auto* box = new QMessageBox(QMessageBox::Information, title(pane), helpText(pane, touchpad), QMessageBox::Close);
+    shownPanel = box;
     box->setTextFormat(Qt::PlainText);
     box->setTextInteractionFlags(Qt::TextSelectableByMouse);
     box->setAttribute(Qt::WA_DeleteOnClose);

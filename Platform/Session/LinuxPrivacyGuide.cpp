@@ -27,9 +27,17 @@ LinuxPrivacyGuide::~LinuxPrivacyGuide()
 
 void LinuxPrivacyGuide::authorize(PrivacyPane pane, const QRectF& sourceFrameInScreen)
 {
-    closePanel();
     const QString helpText = PrivacyAccess::helpText(
         pane, pane == PrivacyPane::inputMonitoring ? access_.touchpadAccess() : TouchpadAccess::readable);
+    // One panel at a time: the same pane asked for again raises the open panel, saying what holds
+    // now; another pane replaces it.
+    if (panel_ && panel_->isVisible() && panelPane_ == pane) {
+        if (auto* text = panel_->findChild<QLabel*>())
+            text->setText(helpText);
+        HelpPanelHandOff::present(panel_);
+        return;
+    }
+    closePanel();
     const QPoint centre = sourceFrameInScreen.center().toPoint();
     QScreen* screen = QGuiApplication::screenAt(centre);
     if (!screen)
@@ -62,6 +70,7 @@ void LinuxPrivacyGuide::authorize(PrivacyPane pane, const QRectF& sourceFrameInS
     window->move(frame.topLeft());
     HelpPanelHandOff::present(window);
     panel_ = window;
+    panelPane_ = pane;
 }
 
 void LinuxPrivacyGuide::closePanel()

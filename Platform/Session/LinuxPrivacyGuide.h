@@ -28,6 +28,7 @@ public:
 private:
     PrivacyAccess& access_;
     QPointer<QWidget> panel_;
+    PrivacyPane panelPane_ = PrivacyPane::accessibility;
     bool inputMonitoringRegistered_ = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include "Views/Kit/ZeriColor.h"
 #include "Views/Kit/ZeriGlassSegmentedPicker.h"
+#include "Views/Kit/ZeriKeyboardRule.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -71,197 +72,38 @@ private:
     QRect visible_;
 };
 
-namespace {
-
-ZeriFocusRing* instance = nullptr;
-
-bool takesKeyboardFocus(const QWidget* widget)
+ZeriFocusRing::~ZeriFocusRing()
 {
-    return widget && (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
-}
-
-// A scroll view is no control of its own (its content's controls are), except where it edits text
-// or lists items.
-bool isPlainScrollView(const QWidget* widget)
-{
-    return qobject_cast<const QAbstractScrollArea*>(widget) && !qobject_cast<const QTextEdit*>(widget)
-        && !qobject_cast<const QPlainTextEdit*>(widget) && !qobject_cast<const QAbstractItemView*>(widget);
-}
-
-} // namespace
-
-ZeriFocusRing::ZeriFocusRing() : QObject(qApp) { }
-
-void ZeriFocusRing::install()
-{
-    if (instance || !qApp)
-        return;
-    instance = new ZeriFocusRing;
-    qApp->installEventFilter(instance);
-    QObject::connect(instance, &QObject::destroyed, [] { instance = nullptr; });
-}
-
-QWidget* ZeriFocusRing::shownRing()
-{
-    return instance && instance->ring_ && instance->ring_->isVisible() ? instance->ring_.data() : nullptr;
-}
-
-QWidget* ZeriFocusRing::ringedWidget()
-{
-    return shownRing() ? instance->focused_.data() : nullptr;
-}
-
-QWidget* ZeriFocusRing::keyboardFocusWidget()
-{
-    return instance ? instance->focused_.data() : nullptr;
-}
-
-bool ZeriFocusRing::lastInputWasKey()
-{
-    return instance && instance->lastInputWasKey_;
-}
-
-Qt::FocusReason ZeriFocusRing::reasonForLastInput(const QWidget* window)
-{
-    return lastInputWasKey() && window && window->isActiveWindow() ? Qt::TabFocusReason : Qt::OtherFocusReason;
+    delete ring_.data();
 }
 
 void ZeriFocusRing::ringFocused(QWidget* widget)
 {
-    if (instance && widget && widget->hasFocus() && takesKeyboardFocus(widget))
-        instance->follow(widget);
+    if (ZeriFocusRing* ring = ZeriKeyboardRule::ring(); ring && widget && widget->hasFocus()
+        && ZeriKeyboardRule::takesKeyboardFocus(widget))
+        ring->follow(widget);
 }
 
-bool ZeriFocusRing::takesReturn(const QWidget* widget)
+QWidget* ZeriFocusRing::shownRing()
 {
-    if (!widget || !widget->isVisible() || !widget->isEnabled())
-        return false;
-    if (qobject_cast<const QAbstractButton*>(widget))
-        return true;
-    const auto* combo = qobject_cast<const QComboBox*>(widget);
-    return combo && !combo->isEditable();
+    ZeriFocusRing* ring = ZeriKeyboardRule::ring();
+    return ring && ring->ring_ && ring->ring_->isVisible() ? ring->ring_.data() : nullptr;
 }
 
-bool ZeriFocusRing::pressWithReturn(QWidget* widget, const QKeyEvent* key)
+QWidget* ZeriFocusRing::ringedWidget()
 {
-    return instance && instance->activateByReturn(widget, key);
+    return shownRing() ? ZeriKeyboardRule::ring()->focused_.data() : nullptr;
 }
 
-bool ZeriFocusRing::activateByReturn(QObject* watched, const QKeyEvent* key) const
+QWidget* ZeriFocusRing::keyboardFocusWidget()
 {
-    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-    if (!enter || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || !watched->isWidgetType())
-        return false;
-    auto* widget = static_cast<QWidget*>(watched);
-    if (!widget->hasFocus() || !takesReturn(widget))
-        return false;
-    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-        // A held key presses once.
-        if (!key->isAutoRepeat())
-            button->click();
-        return true;
-    }
-    // A box whose list is open leaves the key to the list, which chooses the highlighted item; the
-    // same key, passed on to the box once the list has closed, does not open it again.
-    if (auto* combo = qobject_cast<QComboBox*>(widget); combo && !combo->view()->isVisible()) {
-        if (!key->isAutoRepeat() && !listClosedByThisKey_)
-            combo->showPopup();
-        return true;
-    }
-    return false;
+    ZeriFocusRing* ring = ZeriKeyboardRule::ring();
+    return ring ? ring->focused_.data() : nullptr;
 }
 
-bool ZeriFocusRing::eventFilter(QObject* watched, QEvent* event)
+bool ZeriFocusRing::isAffectedBy(const QWidget* widget) const
 {
-    switch (event->type()) {
-    case QEvent::KeyPress:
-        lastInputWasKey_ = true;
-        if (activateByReturn(watched, static_cast<QKeyEvent*>(event))) {
-            event->accept();
-            return true;
-        }
-        break;
-    case QEvent::KeyRelease:
-        listClosedByThisKey_ = false;
-        break;
-    // Any click or tap ends the ring, wherever it lands.
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::NonClientAreaMouseButtonPress:
-    case QEvent::TouchBegin:
-    case QEvent::TabletPress:
-        lastInputWasKey_ = false;
-        drop();
-        break;
-    case QEvent::FocusIn: {
-        auto* widget = qobject_cast<QWidget*>(watched);
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        const bool fromKeyboard = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
-            || reason == Qt::ShortcutFocusReason;
-        if (widget && fromKeyboard && takesKeyboardFocus(widget))
-            follow(widget);
-        // Back from its own drop-down list, or in a window that a key made active again (a help
-        // panel closed): the control keeps showing that it has the focus.
-        else if (widget && lastInputWasKey_ && !widget->isWindow() && takesKeyboardFocus(widget)
-                 && !isPlainScrollView(widget)
-                 && ((reason == Qt::PopupFocusReason && widget == focused_.data())
-                     || reason == Qt::ActiveWindowFocusReason))
-            follow(widget);
-        else if (widget && widget != ring_.data() && reason != Qt::PopupFocusReason)
-            drop();
-        break;
-    }
-    case QEvent::FocusOut:
-        // A control's own drop-down list takes the focus only while it is open, and a window keeps its
-        // focused control while another one is active (a help panel opened from it): the ring waits.
-        if (watched == focused_.data()
-            && (static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason
-                || static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason)) {
-            if (ring_)
-                ring_->hide();
-        } else if (watched == focused_.data()) {
-            drop();
-        }
-        break;
-    case QEvent::HideToParent:
-        if (auto* widget = qobject_cast<QWidget*>(watched); widget && !widget->isWindow())
-            passOnHiddenFocus(widget);
-        break;
-    case QEvent::Hide:
-        if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->isWindow() && lastInputWasKey_
-            && qobject_cast<QComboBox*>(widget->parentWidget()))
-            listClosedByThisKey_ = true;
-        Q_FALLTHROUGH();
-    case QEvent::Move:
-    case QEvent::Resize:
-    case QEvent::Show:
-        if (focused_ && watched->isWidgetType()) {
-            auto* widget = static_cast<QWidget*>(watched);
-            if (widget == focused_.data() || widget->isAncestorOf(focused_))
-                place();
-        }
-        break;
-    default:
-        break;
-    }
-    return QObject::eventFilter(watched, event);
-}
-
-void ZeriFocusRing::passOnHiddenFocus(QWidget* hidden)
-{
-    // Qt moves the focus on from a hidden widget only in a window of its own; in a page embedded in a
-    // graphics view the hidden control would keep it and swallow the keys. The page moves it on in
-    // its reading order, ringed when the hidden control was.
-    QWidget* window = hidden->window();
-    QWidget* focused = window->focusWidget();
-    if (!window->graphicsProxyWidget() || !focused || !(focused == hidden || hidden->isAncestorOf(focused)))
-        return;
-    const Qt::FocusReason reason = instance && focused == instance->focused_.data() ? Qt::TabFocusReason : Qt::OtherFocusReason;
-    QPointer<QWidget> page = window;
-    QMetaObject::invokeMethod(window, [page, reason] {
-        if (QWidget* still = page ? page->focusWidget() : nullptr; still && !still->isVisible())
-            ZeriReadingOrder::focusNext(page, true, reason);
-    }, Qt::QueuedConnection);
+    return focused_ && widget && (widget == focused_.data() || widget->isAncestorOf(focused_));
 }
 
 void ZeriFocusRing::follow(QWidget* widget)
@@ -311,6 +153,11 @@ void ZeriFocusRing::place()
 void ZeriFocusRing::drop()
 {
     focused_ = nullptr;
+    hide();
+}
+
+void ZeriFocusRing::hide()
+{
     if (ring_)
         ring_->hide();
 }
@@ -322,13 +169,13 @@ namespace {
 bool isStop(const QWidget* widget, const QWidget* root, const QWidget* keep)
 {
     if (widget != keep
-        && (!takesKeyboardFocus(widget) || !widget->isEnabled() || !widget->isVisibleTo(root) || widget->focusProxy()))
+        && (!ZeriKeyboardRule::takesKeyboardFocus(widget) || !widget->isEnabled() || !widget->isVisibleTo(root) || widget->focusProxy()))
         return false;
     if (widget->width() <= 0 || widget->height() <= 0)
         return false;
     // A scroll view is not a stop of its own (its content's controls are), and a part of a
     // composite control (a combo box's line edit) is reached through the control.
-    if (isPlainScrollView(widget))
+    if (ZeriKeyboardRule::isPlainScrollView(widget))
         return false;
     for (const QWidget* p = widget->parentWidget(); p && p != root; p = p->parentWidget())
         if (qobject_cast<const QComboBox*>(p) || qobject_cast<const QAbstractSpinBox*>(p))

@@ -2,6 +2,7 @@
 
 #include "Platform/Appearance/SymbolCatalog.h"
 #include "Views/Kit/ZeriFocusRing.h"
+#include "Views/Kit/ZeriKeyboardRule.h"
 #include "Views/Kit/ZeriSymbolListDelegate.h"
 
 #include <QAbstractItemView>
@@ -90,7 +91,7 @@ void ZeriSymbolMenu::hidePopup()
     QComboBox::hidePopup();
     keepSceneFocus();
     // Closed from the keyboard, the box shows again that it has the focus.
-    if (std::exchange(ringedWhenOpened_, false) && ZeriFocusRing::lastInputWasKey())
+    if (std::exchange(ringedWhenOpened_, false) && ZeriKeyboardRule::lastInputWasKey())
         ZeriFocusRing::ringFocused(this);
 }
 

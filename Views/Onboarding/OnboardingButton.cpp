@@ -1,6 +1,7 @@
 #include "Views/Onboarding/OnboardingButton.h"
 
 #include "Views/Kit/GlassSurfaceLook.h"
+#include "Views/Kit/ZeriKeyboardRule.h"
 #include "Views/Onboarding/OnboardingPalette.h"
 #include "Views/Kit/ZeriTextStyle.h"
 
@@ -44,6 +45,16 @@ OnboardingButton::Look OnboardingButton::look(OnboardingButtonStyle style, bool 
             QBrush(OnboardingPalette::withAlpha(blue, pressed ? 0.12 : 0.05)), OnboardingPalette::withAlpha(blue, 0.72), 1.2, std::nullopt, 0, 1.0, 1.0 };
     }
     return look(OnboardingButtonStyle::primary, pressed);
+}
+
+void OnboardingButton::setDefaultAction(bool isDefault)
+{
+    ZeriKeyboardRule::setDefaultButton(this, isDefault);
+}
+
+bool OnboardingButton::isDefaultAction() const
+{
+    return ZeriKeyboardRule::isDefaultButton(this);
 }
 
 OnboardingButton::OnboardingButton(const QString& title, OnboardingButtonStyle style, QWidget* parent)

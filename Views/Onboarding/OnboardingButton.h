@@ -47,8 +47,9 @@ public:
     OnboardingButton(const QString& title, OnboardingButtonStyle style, QWidget* parent = nullptr);
 
     OnboardingButtonStyle style() const { return style_; }
-    void setDefaultAction(bool isDefault) { defaultAction_ = isDefault; }
-    bool isDefaultAction() const { return defaultAction_; }
+    // The page's default button, which Return presses through the kit's keyboard rule.
+    void setDefaultAction(bool isDefault);
+    bool isDefaultAction() const;
     // Dims the button to 42 % while it is disabled.
     void setDimsWhenDisabled(bool dims);
     // How far the pressed look has gone, 0…1.
@@ -72,7 +73,6 @@ private:
     QPainterPath shape() const;
 
     OnboardingButtonStyle style_;
-    bool defaultAction_ = false;
     bool dimsWhenDisabled_ = false;
     bool shownPressed_ = false;
     ZeriAnimatedValue press_;

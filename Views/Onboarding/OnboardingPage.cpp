@@ -52,15 +52,6 @@ OnboardingButton* OnboardingPage::defaultButton() const
     return nullptr;
 }
 
-bool OnboardingPage::performDefaultAction()
-{
-    OnboardingButton* button = defaultButton();
-    if (!button)
-        return false;
-    button->click();
-    return true;
-}
-
 namespace {
 
 void addItems(QBoxLayout* layout, std::initializer_list<OnboardingPage::Item> items, Qt::Alignment alignment)

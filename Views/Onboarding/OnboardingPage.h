@@ -28,8 +28,6 @@ public:
 
     // The visible, enabled button that holds the default action (Return), if any.
     OnboardingButton* defaultButton() const;
-    // Presses the default button; false when there is none.
-    bool performDefaultAction();
 
     // The practice pages' "Continue without testing": caption font, tertiary colour.
     static OnboardingPlainButton* makeSkipPracticeButton(std::function<void()> onSkipPractice);

@@ -9,6 +9,8 @@
 #include "Views/Onboarding/OnboardingPlainButton.h"
 #include "Views/Onboarding/OnboardingSuccessLabel.h"
 
+#include <algorithm>
+
 namespace tavirel {
 
 OnboardingPracticePage::OnboardingPracticePage(TavirelModel& model, bool complete, std::function<void()> onBack,
@@ -22,6 +24,11 @@ OnboardingPracticePage::OnboardingPracticePage(TavirelModel& model, bool complet
                                            std::move(onBack), std::move(onContinue)))
     , skip_(makeSkipPracticeButton(std::move(onSkipPractice)))
 {
+    // "Continue without testing" keeps its room once it has gone, so that the column above it stays
+    // where it was.
+    QSizePolicy skipPolicy = skip_->sizePolicy();
+    skipPolicy.setRetainSizeWhenHidden(true);
+    skip_->setSizePolicy(skipPolicy);
     connect(&model, &TavirelModel::touchpadAccessChanged, this, [this] { refresh(); });
     connect(&model, &TavirelModel::rawTrackpadReadyChanged, this, [this] { refresh(); });
 }
@@ -64,6 +71,9 @@ void OnboardingPracticePage::refreshFooter()
     const bool recognised = complete_ && !skipped_;
     if (status_->text() != text || status_->isComplete() != recognised)
         status_->setContent(text, recognised);
+    // The status never narrows on a page: a shorter text (the practice skipped) would move the
+    // navigation bar beside it from under the pointer.
+    status_->setMinimumWidth(std::max(status_->minimumWidth(), status_->sizeHint().width()));
 }
 
 } // namespace tavirel

@@ -63,7 +63,9 @@ QSize OnboardingSuccessLabel::sizeHint() const
 void OnboardingSuccessLabel::paintContent(QPainter& painter, const QString& text, bool complete)
 {
     const QSizeF size = zeriLabelSize(symbol(complete), text, labelFont());
-    const QRectF rect(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size);
+    // Where the label is wider than its content (it kept the width of a longer text), the content
+    // stays at its trailing edge, next to what follows it.
+    const QRectF rect(QPointF(width() - size.width(), (height() - size.height()) / 2), size);
     paintZeriLabel(painter, rect, symbol(complete), text, labelFont(), colour(complete));
 }
 

@@ -7,6 +7,7 @@
 #include "Views/Onboarding/CompleteOnboardingStep.h"
 #include "Views/Onboarding/ModifierOnboardingStep.h"
 #include "Views/Onboarding/OnboardingBackground.h"
+#include "Views/Onboarding/OnboardingButton.h"
 #include "Views/Onboarding/OnboardingCanvasItem.h"
 #include "Views/Onboarding/OnboardingFullscreenEdgeFade.h"
 #include "Views/Onboarding/OnboardingHeader.h"
@@ -16,6 +17,7 @@
 #include "Views/Onboarding/VolumeOnboardingStep.h"
 #include "Views/Onboarding/WelcomeOnboardingStep.h"
 #include "Views/Kit/ZeriFocusRing.h"
+#include "Views/Kit/ZeriKeyboardRule.h"
 #include "Views/Kit/GlassSurfaceLook.h"
 
 #include <QCoreApplication>
@@ -95,7 +97,7 @@ OnboardingView::OnboardingView(TavirelModel& model, OnboardingPresentationState&
     setOptimizationFlags(QGraphicsView::DontSavePainterState);
     setViewportUpdateMode(QGraphicsView::SmartViewportUpdate);
     setFocusPolicy(Qt::StrongFocus);
-    ZeriFocusRing::install();
+    ZeriKeyboardRule::install();
     setBackgroundBrush(Qt::NoBrush);
     viewport()->setAutoFillBackground(false);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -330,10 +332,12 @@ void OnboardingView::showStep(OnboardingStep step, double direction, bool animat
 
     // No page holds the focus while the pages are swapped and stand in as pictures: Qt would pass the
     // focus of a hidden page on to whichever control was made first, as if Tab had moved it. The new
-    // page takes it once it rests, on its first control, ringed when a key opened the step.
+    // page takes it once it rests: after a key, on its primary button, ringed, so that Return goes on
+    // from there (and never back, nor onto a switch or an option the person did not move to); after a
+    // click, unringed on its first control.
     if (hasFocus() || isActiveWindow()) {
         scene_->setFocusItem(nullptr);
-        pendingFocus_ = ZeriFocusRing::reasonForLastInput(window());
+        pendingFocus_ = ZeriKeyboardRule::reasonForLastInput(window());
     }
 
     if (animated && leaving_.proxy) {
@@ -387,8 +391,17 @@ void OnboardingView::finishTransition()
         current_.proxy->setVisible(true);
     }
     if (const auto reason = std::exchange(pendingFocus_, std::nullopt); reason && current_.page) {
-        if (!ZeriReadingOrder::focusFirst(current_.page, *reason))
-            current_.page->setFocus(Qt::OtherFocusReason);
+        OnboardingPage* page = current_.page;
+        if (*reason != Qt::TabFocusReason) {
+            if (!ZeriReadingOrder::focusFirst(page, *reason))
+                page->setFocus(Qt::OtherFocusReason);
+        } else if (OnboardingButton* primary = page->defaultButton()) {
+            primary->setFocus(Qt::TabFocusReason);
+        } else {
+            // The primary button waits for the practice: no control is ringed until Tab, and Return
+            // does nothing until the button is enabled.
+            page->setFocus(Qt::OtherFocusReason);
+        }
     }
 }
 
@@ -507,31 +520,6 @@ bool OnboardingView::event(QEvent* event)
         }
     }
     return QGraphicsView::event(event);
-}
-
-void OnboardingView::keyPressEvent(QKeyEvent* event)
-{
-    // Return and keypad Enter press the focused control when it takes them (a button, a list) and the
-    // ring shows where it is, or choose in its open list; otherwise they press the page's default
-    // button (a focus the person cannot see, left where a click put it, does not take them).
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-        OnboardingPage* page = currentPage();
-        QWidget* focused = page ? page->focusWidget() : nullptr;
-        const auto* list = qobject_cast<const QComboBox*>(focused);
-        const bool shown = focused == ZeriFocusRing::keyboardFocusWidget() || (list && list->view()->isVisible());
-        const bool toFocused = focused && shown && focused->hasFocus() && ZeriFocusRing::takesReturn(focused);
-        if (toFocused && ZeriFocusRing::pressWithReturn(focused, event)) {
-            event->accept();
-            return;
-        }
-        // An open list chooses its highlighted item through the scene.
-        if (!toFocused && page && page->performDefaultAction()) {
-            event->accept();
-            return;
-        }
-    }
-    QGraphicsView::keyPressEvent(event);
 }
 
 void OnboardingView::drawBackground(QPainter* painter, const QRectF& rect)

@@ -37,7 +37,8 @@ class TavirelModel;
 // page of the current step, scaled down to fit the view (never up) and centred, input mapped with it.
 // It counts the practice from the model's onboarding notifications, moves between steps with a
 // sliding cross-fade, stores the step through the model and hands the end of the tour and every
-// permission request to its host. Return presses the current page's default button. Main thread only.
+// permission request to its host. Return presses the current page's default button (the kit's
+// keyboard rule, ZeriKeyboardRule). Main thread only.
 class OnboardingView final : public QGraphicsView {
     Q_OBJECT
 
@@ -105,7 +106,6 @@ protected:
     // Tab and Shift+Tab walk the current page in reading order (the scene's own walk follows the
     // order the widgets were made in).
     bool event(QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     void drawBackground(QPainter* painter, const QRectF& rect) override;
 
 private:
@@ -156,7 +156,7 @@ private:
     ZeriAnimatedValue edgeFadeOpacity_;
     double windowCornerRadius_ = 0;
     // The focus the page coming in takes once it rests: ringed when a key opened the step
-    // (ZeriFocusRing::reasonForLastInput), not when a click did.
+    // (ZeriKeyboardRule::reasonForLastInput), not when a click did.
     std::optional<Qt::FocusReason> pendingFocus_;
 
     std::vector<NotificationCenter::ObserverToken> observers_;

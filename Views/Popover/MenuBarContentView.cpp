@@ -3,7 +3,9 @@
 #include "Services/AppearancePreferences.h"
 #include "Stores/TavirelModel.h"
 #include "Views/Kit/ZeriFocusRing.h"
+#include "Views/Kit/ZeriKeyboardRule.h"
 #include "Views/Kit/ZeriGlassEnvironment.h"
+#include "Views/Kit/ZeriHoverButton.h"
 #include "Views/Popover/AboutView.h"
 #include "Views/Popover/MenuBarMainPage.h"
 #include "Views/Popover/MenuBarPageTransition.h"
@@ -20,6 +22,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <memory>
 #include <utility>
 
 namespace tavirel {
@@ -146,7 +149,7 @@ MenuBarContentView::MenuBarContentView(TavirelModel& model, AppearancePreference
     })
 {
     setFixedSize(popoverContentSize());
-    ZeriFocusRing::install();
+    ZeriKeyboardRule::install();
     buildPages();
     outgoing_ = new OutgoingLayer(this);
     headerMorph_ = new HeaderMorphLayer(this);
@@ -175,13 +178,17 @@ void MenuBarContentView::buildPages()
     const auto back = [this] { setPage(Page::main); };
 
     mainPage_ = new MenuBarMainPage(model_, *environment_.permissionFlow, environment_.pointer,
-        [this] { setPage(Page::shortcuts); }, this);
-    mainPage_->setFooter(new PopoverFooterView(updater_,
-        { [this] { setPage(Page::stats); }, [this] { setPage(Page::settings); }, [this] { setPage(Page::about); },
+        [this] { openFromMain(Page::shortcuts, nullptr); }, this);
+    const auto footer = std::make_shared<QPointer<PopoverFooterView>>();
+    *footer = new PopoverFooterView(updater_,
+        { [this, footer] { openFromMain(Page::stats, *footer ? (*footer)->statsButton() : nullptr); },
+            [this, footer] { openFromMain(Page::settings, *footer ? (*footer)->settingsButton() : nullptr); },
+            [this, footer] { openFromMain(Page::about, *footer ? (*footer)->moreButton() : nullptr); },
             [this] {
                 if (environment_.quit)
                     environment_.quit();
-            } }));
+            } });
+    mainPage_->setFooter(*footer);
     mainPage_->setNowCardRows(new NowCardView(model_));
     pages_[Page::main] = mainPage_;
 
@@ -240,6 +247,12 @@ void MenuBarContentView::applyGlass()
     update();
 }
 
+void MenuBarContentView::openFromMain(Page page, QWidget* opener)
+{
+    opener_ = opener;
+    setPage(page);
+}
+
 void MenuBarContentView::switchTo(Page page)
 {
     if (page == shownPage_)
@@ -247,6 +260,16 @@ void MenuBarContentView::switchTo(Page page)
     finishTransition();
     QWidget* leaving = pages_.at(shownPage_);
     QWidget* coming = pages_.at(page);
+    QWidget* focused = window()->focusWidget();
+    // Leaving the main page: what opened the page, else the control that held the focus.
+    if (shownPage_ == Page::main && !opener_ && focused && leaving->isAncestorOf(focused))
+        opener_ = focused;
+    else if (shownPage_ != Page::main && page != Page::main)
+        opener_ = nullptr;
+    // Back on the main page, the opener takes the focus again, whether a key or a click went back.
+    QWidget* focusTarget = page == Page::main ? opener_.data() : nullptr;
+    if (page == Page::main)
+        opener_ = nullptr;
     fromPage_ = shownPage_;
     shownPage_ = page;
     if (!isVisible() && !animatesWhileHidden_) {
@@ -256,8 +279,10 @@ void MenuBarContentView::switchTo(Page page)
     }
     // While the pages move, their headers are hidden and stand in as pictures: the view holds a focus
     // that was in the leaving page, and hands it to the coming page once that page rests.
-    if (QWidget* focused = window()->focusWidget(); focused && leaving->isAncestorOf(focused)) {
-        pendingFocus_ = ZeriFocusRing::reasonForLastInput(window());
+    const bool focusInLeaving = focused && leaving->isAncestorOf(focused);
+    if (focusInLeaving || (focusTarget && isActiveWindow())) {
+        pendingFocus_ = ZeriKeyboardRule::reasonForLastInput(window());
+        pendingFocusTarget_ = focusTarget;
         setFocus(Qt::OtherFocusReason);
     }
     // The two headers, where they rest in this view, and their pictures; then the pages without them.
@@ -323,8 +348,13 @@ void MenuBarContentView::finishTransition()
     coming->setGraphicsEffect(nullptr);
     coming->move(0, 0);
     // Only while nothing else took the focus meanwhile.
-    if (const auto reason = std::exchange(pendingFocus_, std::nullopt); reason && window()->focusWidget() == this)
-        ZeriReadingOrder::focusFirst(coming, *reason);
+    const QPointer<QWidget> target = std::exchange(pendingFocusTarget_, nullptr);
+    if (const auto reason = std::exchange(pendingFocus_, std::nullopt); reason && window()->focusWidget() == this) {
+        if (target && target->isVisibleTo(coming) && target->isEnabled())
+            target->setFocus(*reason);
+        else
+            ZeriReadingOrder::focusFirst(coming, *reason);
+    }
 }
 
 void MenuBarContentView::layOutPages()

@@ -94,7 +94,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     // Tab moves through the shown page's controls in reading order. A page switch moves the focus
     // from the leaving page to the first control of the coming one, ringed only when a key switched
-    // the page.
+    // the page; back on the main page, to the control that opened the page left (Settings, Stats,
+    // the "…" menu), ringed only when a key went back.
     bool focusNextPrevChild(bool next) override;
 
 private:
@@ -104,6 +105,8 @@ private:
     void buildPages();
     void applyGlass();
     void switchTo(Page page);
+    // Shows `page`, opened from `opener` on the main page, which takes the focus back afterwards.
+    void openFromMain(Page page, QWidget* opener);
     void applyTransitionFrame();
     void finishTransition();
     void layOutPages();
@@ -125,8 +128,12 @@ private:
     ZeriAnimatedValue transition_;
     bool switching_ = false;
     bool animatesWhileHidden_ = false;
-    // The focus the page coming in takes once it rests, when the leaving page held it.
+    // The focus the page coming in takes once it rests, when the leaving page held it (or, going
+    // back to the main page, whenever the page left was opened from a control there).
     std::optional<Qt::FocusReason> pendingFocus_;
+    // The control of the main page that opened the page shown, and where a focus given back goes.
+    QPointer<QWidget> opener_;
+    QPointer<QWidget> pendingFocusTarget_;
 };
 
 } // namespace tavirel

@@ -80,6 +80,7 @@ ShortcutEditorView::ShortcutEditorView(std::vector<ShortcutEditorBinding> rows, 
             field->resetTo(read());
             refresh();
         });
+        connect(recorder, &ShortcutRecorderButton::keyRefused, field, &ShortcutTextField::showRefusal);
         rows_.push_back({ std::move(binding), title, field, recorder });
     }
     column->addStretch(1);

@@ -119,6 +119,9 @@ void ShortcutRecorderButton::keyPressed(const QKeyEvent& event)
     switch (decision.outcome) {
     case ShortcutRecorderDecision::Outcome::keepRecording:
         return;
+    case ShortcutRecorderDecision::Outcome::refuse:
+        emit keyRefused(decision.text);
+        return;
     case ShortcutRecorderDecision::Outcome::cancel:
         stopRecording();
         return;

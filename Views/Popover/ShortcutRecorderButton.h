@@ -10,8 +10,9 @@ namespace tavirel {
 
 // A small glass button that records one key combination as shortcut text. A click starts
 // recording ("Press keys"); the next key press anywhere in the program's windows is taken: Escape
-// cancels, a modifier alone or a key the shortcut poster could never type keeps it waiting, any
-// other key writes its text through shortcutRecorded() and ends the recording. Every key press
+// cancels, a modifier alone keeps it waiting, a key the shortcut poster could never type is refused
+// through keyRefused() (the owner shows why beside the field) and it waits on, any other key writes
+// its text through shortcutRecorded() and ends the recording. Every key press
 // seen while recording is held back from the windows, so it neither types into the focused field
 // nor closes the popover. A second click, or the button leaving the screen, ends the recording
 // without writing. Main thread.
@@ -34,6 +35,8 @@ public:
 signals:
     // The recorded text, to be written into the bound shortcut.
     void shortcutRecorded(const QString& text);
+    // Why the key just pressed cannot be recorded.
+    void keyRefused(const QString& reason);
 
 protected:
     void hideEvent(QHideEvent* event) override;

@@ -1,8 +1,12 @@
 #include "Views/Popover/ShortcutRecorderText.h"
 
 #include "Core/KeyCodeTable.h"
+#include "Core/KeyboardShortcutInput.h"
 #include "Core/KeyboardShortcutSpec.h"
 
+#include <QKeySequence>
+
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -120,7 +124,33 @@ ShortcutRecorderDecision decide(int key, Qt::KeyboardModifiers modifiers)
         return { Outcome::keepRecording, { } };
     if (const std::optional<QString> text = shortcutString(key, modifiers))
         return { Outcome::record, *text };
-    return { Outcome::keepRecording, { } };
+    return { Outcome::refuse, refusalFor(key, modifiers) };
+}
+
+QString refusalFor(int key, Qt::KeyboardModifiers modifiers)
+{
+    const QString unnamed = QStringLiteral("That key can\u2019t be part of a shortcut");
+    // A character key by the character it types, any other by the name the keyboard gives it.
+    QString name;
+    if (key >= Qt::Key_Escape && key != Qt::Key_unknown) {
+        name = QKeySequence(key).toString(QKeySequence::PortableText).toLower();
+        // Only a plain name ("f5", "volume up"); a dead key has none worth quoting.
+        const bool plain = std::all_of(name.cbegin(), name.cend(), [](QChar c) {
+            return c.unicode() < 0x80 && (c.isLetterOrNumber() || c == QLatin1Char(' '));
+        });
+        if (!plain)
+            name.clear();
+    }
+    else if (const std::optional<std::string> known = keyName(key, modifiers))
+        name = QString::fromStdString(*known);
+    if (name.isEmpty())
+        return unnamed;
+    // Typed alone, "+" reads as no key at all; pressed, it is the + key that cannot be used.
+    if (name == QStringLiteral("+"))
+        return QString::fromUtf8(KeyboardShortcutInput::plusKeyRefusal.data(), qsizetype(KeyboardShortcutInput::plusKeyRefusal.size()));
+    const std::string typed = KeyboardShortcutSpec(name.toStdString(), heldModifiers(modifiers)).text();
+    const KeyboardShortcutInput input = KeyboardShortcutInput::check(typed);
+    return input.refusal.empty() ? unnamed : QString::fromStdString(input.refusal);
 }
 
 } // namespace tavirel::ShortcutRecorderText

@@ -15,7 +15,8 @@ struct ShortcutRecorderDecision {
     enum class Outcome {
         record,        // write `text` and stop
         cancel,        // Escape: stop and leave the text as it was
-        keepRecording, // a lone modifier, or a key the shortcut poster could never type
+        keepRecording, // a lone modifier
+        refuse,        // a key the shortcut poster could never type: `text` says why, and it waits on
     };
     Outcome outcome = Outcome::keepRecording;
     QString text;
@@ -43,9 +44,14 @@ std::optional<std::string> keyName(int key, Qt::KeyboardModifiers modifiers);
 // same modifiers and key (a name holding "+") or names a key the poster cannot find.
 std::optional<QString> shortcutString(int key, Qt::KeyboardModifiers modifiers);
 
-// Escape (whatever is held) cancels; a modifier key alone and a key without a usable name keep the
-// recorder waiting; anything else records its text.
+// Escape (whatever is held) cancels; a modifier key alone keeps the recorder waiting; a key without a
+// usable name is refused, with the reason a typed text of the same keys gets (refusalFor()), and the
+// recorder waits on; anything else records its text.
 ShortcutRecorderDecision decide(int key, Qt::KeyboardModifiers modifiers);
+
+// Why the keys cannot be recorded: what the shortcut field says of the same keys typed ("ctrl+f5");
+// a general reason for a key without any name.
+QString refusalFor(int key, Qt::KeyboardModifiers modifiers);
 
 // Whether the key is a modifier (or lock) key pressed on its own.
 bool isModifierKey(int key);

@@ -31,6 +31,9 @@ public:
     void showStored(const QString& stored);
     // Shows the stored shortcut whatever the field holds, and drops the reason.
     void resetTo(const QString& stored);
+    // Shows why keys pressed for the recorder were refused, as a typed text's reason shows, until the
+    // text changes or the stored shortcut is shown again.
+    void showRefusal(const QString& reason) { setRefusal(reason); }
 
     // Ends the editing now: checks the text typed since the stored shortcut was shown, hands it on
     // when it is usable and shows the reason when it is not. Nothing typed, nothing happens.

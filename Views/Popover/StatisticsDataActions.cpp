@@ -3,7 +3,9 @@
 #include "Services/UsageStatsStore.h"
 #include "Views/Stats/UsageStatsShareImage.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QSaveFile>
 
 
@@ -53,8 +55,31 @@ std::unique_ptr<QFileDialog> StatisticsDataActions::makeExportDialog(QWidget* pa
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setNameFilter(QStringLiteral("JSON (*.json)"));
     dialog->setDefaultSuffix(QStringLiteral("json"));
+    // Not the program's working folder, which means nothing to the person.
+    dialog->setDirectory(exportFolder());
     dialog->selectFile(proposedFileName());
     return dialog;
+}
+
+namespace {
+
+QString& lastExportFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+} // namespace
+
+QString StatisticsDataActions::exportFolder()
+{
+    const QString& last = lastExportFolder();
+    return !last.isEmpty() && QFileInfo(last).isDir() ? last : QDir::homePath();
+}
+
+void StatisticsDataActions::rememberExportFolderOf(const QString& chosenPath)
+{
+    lastExportFolder() = QFileInfo(chosenPath).absolutePath();
 }
 
 std::optional<QString> StatisticsDataActions::chooseExportPathWithDialog(QWidget* parent)
@@ -65,6 +90,7 @@ std::optional<QString> StatisticsDataActions::chooseExportPathWithDialog(QWidget
     const QStringList files = dialog->selectedFiles();
     if (files.isEmpty() || files.first().isEmpty())
         return std::nullopt;
+    rememberExportFolderOf(files.first());
     return files.first();
 }
 

@@ -64,9 +64,12 @@ public:
     // Writes `bytes` to `path` through a file written aside and renamed over the old one; the error's
     // description, or nothing on success.
     static std::optional<QString> writeExport(const QString& path, const QByteArray& bytes);
-    // The save dialog: JSON only, the proposed name filled in, an existing file replaced only after
-    // the user confirms.
+    // The save dialog: JSON only, the proposed name filled in, in the folder last exported to (the
+    // home folder at first), an existing file replaced only after the user confirms.
     static std::unique_ptr<QFileDialog> makeExportDialog(QWidget* parent);
+    // The folder the save dialog opens in, and the note of the folder a chosen file lies in.
+    static QString exportFolder();
+    static void rememberExportFolderOf(const QString& chosenPath);
     // Runs that dialog modally; the chosen path, or nothing when it was cancelled or gave no file.
     static std::optional<QString> chooseExportPathWithDialog(QWidget* parent);
 

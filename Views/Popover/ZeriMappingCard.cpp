@@ -156,6 +156,7 @@ ZeriMappingCard::ZeriMappingCard(TavirelModel& model, std::function<void()> onEd
         model_.setThreeFingerCustomShortcut(t);
         shortcutField_->resetTo(model_.threeFingerCustomShortcut());
     });
+    connect(recorder_, &ShortcutRecorderButton::keyRefused, shortcutField_, &ShortcutTextField::showRefusal);
     shortcutLine->addWidget(recorder_);
     shortcutColumn->addLayout(shortcutLine);
     shortcutField_->reasonLabel()->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);

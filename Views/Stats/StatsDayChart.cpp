@@ -21,6 +21,8 @@ StatsDayChart::StatsDayChart(QWidget* parent)
     , dayAxis_(new QCategoryAxis)
     , countAxis_(new QValueAxis)
 {
+    // A picture with no keys of its own: it shows no focus, so it takes no Tab stop.
+    setFocusPolicy(Qt::NoFocus);
     QChart* c = chart();
     c->setBackgroundVisible(false);
     c->setPlotAreaBackgroundVisible(false);

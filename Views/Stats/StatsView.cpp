@@ -6,6 +6,7 @@
 #include "Views/Stats/StatsViewModel.h"
 #include "Views/Kit/ZeriCard.h"
 #include "Views/Kit/ZeriGlassEnvironment.h"
+#include "Views/Kit/ZeriKeyboardRule.h"
 #include "Views/Kit/ZeriLabel.h"
 #include "Views/Kit/ZeriText.h"
 #include "Views/Kit/ZeriTextStyle.h"
@@ -58,6 +59,8 @@ QVBoxLayout* column(QWidget* owner, int spacing, int margin = 0)
 StatsView::StatsView(const Clock& calendar, bool showsHeader, QWidget* parent)
     : QWidget(parent), calendar_(calendar)
 {
+    // Its window (the Stats window) has the keyboard of every window of the program.
+    ZeriKeyboardRule::install();
     auto* stack = column(this, int(StatsViewModel::stackSpacing), showsHeader ? int(StatsViewModel::windowPadding) : 0);
     if (showsHeader) {
         header_ = makeHeader();

@@ -27,7 +27,10 @@ TEST(LinuxPrivacyGuide, OpensOnePanelWithThePanesCommandsAndClosesIt)
     EXPECT_EQ(guide.panel()->findChild<QLabel*>()->text(), PrivacyAccess::helpText(PrivacyPane::inputMonitoring));
     // The panel says what fits the touchpad now: with none connected there is no command to run.
     access.touchpadWithoutAccess = TouchpadAccess::noTouchpad;
+    // Asked for again, the open panel is raised rather than a second one made.
+    QWidget* second = guide.panel();
     guide.authorize(PrivacyPane::inputMonitoring, QRectF(0, 0, 32, 32));
+    EXPECT_EQ(guide.panel(), second);
     EXPECT_EQ(guide.panel()->findChild<QLabel*>()->text(),
         PrivacyAccess::helpText(PrivacyPane::inputMonitoring, TouchpadAccess::noTouchpad));
     guide.closePanel();

@@ -1,4 +1,5 @@
 #include "Views/Kit/ZeriFocusRing.h"
+#include "Views/Kit/ZeriKeyboardRule.h"
 
 #include "KitTestSupport.h"
 #include "Views/Kit/ZeriGlassSegmentedPicker.h"
@@ -48,7 +49,7 @@ protected:
     void SetUp() override
     {
         KitTest::SetUp();
-        ZeriFocusRing::install();
+        ZeriKeyboardRule::install();
         root.resize(400, 300);
         b = button("b", { 150, 10, 100, 24 });
         a = button("a", { 10, 12, 100, 24 }); // a little lower, still the same row

@@ -348,18 +348,20 @@ TEST_F(OnboardingViewTest, TheVolumeDialSaysWhenThereIsNoSoundOutput)
 TEST_F(OnboardingViewTest, ReturnPressesTheDefaultButtonAndStepsSlideBothWays)
 {
     makeView();
+    view->activateWindow();
+    settle();
     ASSERT_TRUE(page<WelcomeOnboardingStep>());
     pressReturn();
     ASSERT_TRUE(page<VolumeOnboardingStep>());
     EXPECT_EQ(model().onboardingStep(), OnboardingStep::volume);
     EXPECT_EQ(haptics.steps(), 1);
 
-    // Return presses the focused control first (the step opened from the keyboard starts on Back);
-    // with none, the default button, and Continue waits for the practice.
-    ASSERT_TRUE(page<VolumeOnboardingStep>()->focusWidget());
-    page<VolumeOnboardingStep>()->focusWidget()->clearFocus();
+    // The step opened by Return waits for its practice: no control is ringed, and Return does not go
+    // back (nor anywhere else) until Continue is enabled.
+    EXPECT_EQ(ZeriFocusRing::shownRing(), nullptr);
     pressReturn();
     EXPECT_TRUE(page<VolumeOnboardingStep>());
+    EXPECT_EQ(model().onboardingStep(), OnboardingStep::volume);
 
     // Back: the new page comes in from the left while the old one leaves to the right.
     page<VolumeOnboardingStep>()->navigation()->backButton()->click();
@@ -379,12 +381,18 @@ TEST_F(OnboardingViewTest, ReturnPressesTheDefaultButtonAndStepsSlideBothWays)
     EXPECT_EQ(view->placementOf(view->currentPage())->offset, 0);
     EXPECT_EQ(model().onboardingStep(), OnboardingStep::welcome);
 
-    // Reached by a click, the last page shows no focus, and Return presses its default button.
-    clickThroughView(page<WelcomeOnboardingStep>()->skipButton());
-    settle();
+    // By keys: Tab to "Skip Tour", Return; the last page starts ringed on "Start Using Tavirel", and
+    // Return finishes the tour without touching "Launch Tavirel at login".
+    auto* welcome = page<WelcomeOnboardingStep>();
+    for (int i = 0; i < 10 && welcome->focusWidget() != welcome->skipButton(); ++i)
+        test::pressKey(view.get(), Qt::Key_Tab);
+    ASSERT_EQ(welcome->focusWidget(), welcome->skipButton());
+    pressReturn();
     ASSERT_TRUE(page<CompleteOnboardingStep>());
+    EXPECT_EQ(ZeriFocusRing::ringedWidget(), page<CompleteOnboardingStep>()->defaultButton());
     pressReturn();
     EXPECT_EQ(finished, 1);
+    EXPECT_FALSE(model().launchAtLogin());
 
     view->header()->closeButton()->click();
     EXPECT_EQ(dismissed, 1);
@@ -552,14 +560,11 @@ TEST_F(OnboardingViewTest, TabWalksAStepInReadingOrderWithAFocusRing)
               chain.indexOf(page<ThreeFingerOnboardingStep>()->permissionControls().constLast()) + 1);
 }
 
-// A step opened by a click shows no ring; one opened from the keyboard starts on the chosen option
-// of its first picker (the modifier key, the trigger), ringed.
-TEST_F(OnboardingViewTest, AStepOpenedFromTheKeyboardStartsRingedOnItsChoice)
+// A step opened by a click shows no ring; one opened from the keyboard starts ringed on its primary
+// button when that is enabled, and with no ring at all while the button waits for the practice, so
+// that Return only ever goes forward.
+TEST_F(OnboardingViewTest, AStepOpenedFromTheKeyboardStartsOnItsPrimaryButton)
 {
-    const auto chosen = [](ZeriGlassSegmentedPicker* picker) {
-        const auto index = ZeriGlassSegmentedPicker::selectedIndex(picker->segments(), picker->selection());
-        return index ? picker->segmentButton(*index) : nullptr;
-    };
     const auto clickOn = [this](QWidget* control) {
         QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->viewCentreOf(control));
         settle();
@@ -581,23 +586,28 @@ TEST_F(OnboardingViewTest, AStepOpenedFromTheKeyboardStartsRingedOnItsChoice)
         test::pressKey(view.get(), Qt::Key_Tab);
     test::pressKey(view.get(), Qt::Key_Space);
     settle();
+    EXPECT_EQ(ZeriFocusRing::ringedWidget(), modifier->navigation()->primaryButton());
     test::pressKey(view.get(), Qt::Key_Return);
     settle();
     auto* threeFinger = page<ThreeFingerOnboardingStep>();
     ASSERT_NE(threeFinger, nullptr);
-    EXPECT_EQ(threeFinger->focusWidget(), chosen(threeFinger->triggerPicker()));
-    EXPECT_EQ(ZeriFocusRing::ringedWidget(), chosen(threeFinger->triggerPicker()));
+    EXPECT_EQ(ZeriFocusRing::shownRing(), nullptr) << "Continue waits for the practice: nothing is ringed";
+    const QString trigger = threeFinger->triggerPicker()->selection().toString();
+    test::pressKey(view.get(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(page<ThreeFingerOnboardingStep>(), threeFinger) << "Return neither goes back nor on";
+    EXPECT_EQ(threeFinger->triggerPicker()->selection().toString(), trigger) << "nor picks an option";
 
-    // Back by keys, then a click on a choice's row and "Continue" by a click: no ring again.
-    test::pressKey(view.get(), Qt::Key_Backtab, Qt::ShiftModifier); // around to the skip, then Back
+    // Tab rings the first control; Back by keys opens a step whose practice is done: ringed on Continue.
+    test::pressKey(view.get(), Qt::Key_Tab);
+    EXPECT_NE(ZeriFocusRing::ringedWidget(), nullptr);
     for (int i = 0; i < 20 && threeFinger->focusWidget() != threeFinger->navigation()->backButton(); ++i)
         test::pressKey(view.get(), Qt::Key_Tab);
     test::pressKey(view.get(), Qt::Key_Space);
     settle();
     modifier = page<ModifierOnboardingStep>();
     ASSERT_NE(modifier, nullptr);
-    EXPECT_EQ(modifier->focusWidget(), chosen(modifier->keyPicker())) << "the chosen key, not the second one";
-    EXPECT_EQ(ZeriFocusRing::ringedWidget(), chosen(modifier->keyPicker()));
+    EXPECT_EQ(ZeriFocusRing::ringedWidget(), modifier->navigation()->primaryButton());
     // The practice was skipped on the way here, so Continue is a click away.
     clickOn(modifier->navigation()->primaryButton());
     ASSERT_NE(page<ThreeFingerOnboardingStep>(), nullptr);
@@ -606,7 +616,7 @@ TEST_F(OnboardingViewTest, AStepOpenedFromTheKeyboardStartsRingedOnItsChoice)
 
 // What the window shows after "Continue without testing" is what a full repaint draws: no sliver of the
 // old status line stays behind. With no touchpad connected the old line is the long one, so it is wider
-// than the label becomes.
+// than the label becomes. The navigation bar stays where the pointer found it.
 TEST_F(OnboardingViewTest, SkippingThePracticeLeavesNoStalePixels)
 {
     rig.privacy->touchpadWithoutAccess = TouchpadAccess::noTouchpad;
@@ -619,6 +629,8 @@ TEST_F(OnboardingViewTest, SkippingThePracticeLeavesNoStalePixels)
             auto* practice = qobject_cast<OnboardingPracticePage*>(view->currentPage());
             ASSERT_NE(practice, nullptr);
             ASSERT_EQ(practice->statusLabel()->text(), OnboardingPracticePage::noTouchpadText);
+            const QPoint back = view->viewCentreOf(practice->navigation()->backButton());
+            const QPoint next = view->viewCentreOf(practice->navigation()->primaryButton());
             practice->skipButton()->click();
             ASSERT_EQ(practice->statusLabel()->text(), OnboardingPracticePage::skippedText);
             // Frame by frame, as the screen shows the change.
@@ -630,6 +642,8 @@ TEST_F(OnboardingViewTest, SkippingThePracticeLeavesNoStalePixels)
             const QRect stale = staleArea(24);
             EXPECT_TRUE(stale.isEmpty()) << stepName(step) << " at " << size.width() << "x" << size.height() << ": "
                                          << stale.x() << "," << stale.y() << " " << stale.width() << "x" << stale.height();
+            EXPECT_EQ(view->viewCentreOf(practice->navigation()->backButton()), back) << stepName(step);
+            EXPECT_EQ(view->viewCentreOf(practice->navigation()->primaryButton()), next) << stepName(step);
             view.reset();
         }
     }

@@ -1,6 +1,6 @@
 // The keyboard as a person uses it on the X display, over every window of the program: the popup
-// (in its own frameless window), the tour (full screen), the Stats window and the permission help
-// panel. Each row starts one surface, plays a short sequence of keys and clicks, and says what must be
+// (in its own frameless window), the tour (full screen), the Stats window and both kinds of permission
+// help panel (the Settings page's, and the one behind the Grant buttons). Each row starts one surface, plays a short sequence of keys and clicks, and says what must be
 // on screen after it: a ring around the control that has the focus (counted in screen pixels), a list
 // open, a page shown, a value stored, a window open or gone.
 
@@ -9,6 +9,7 @@
 
 #include "Core/OnboardingStep.h"
 #include "Platform/Session/LinuxPrivacyAccess.h"
+#include "Platform/Session/LinuxPrivacyGuide.h"
 #include "Views/Kit/ZeriFocusRing.h"
 #include "Views/Kit/ZeriGlassSegmentedPicker.h"
 #include "Views/Kit/ZeriHoverButton.h"
@@ -18,6 +19,8 @@
 #include "Views/Onboarding/OnboardingPlainButton.h"
 #include "Views/Onboarding/OnboardingWindow.h"
 #include "Views/Onboarding/ThreeFingerOnboardingStep.h"
+#include "Views/Onboarding/VolumeOnboardingStep.h"
+#include "Views/Onboarding/WelcomeOnboardingStep.h"
 #include "Views/Popover/GlassCircleSymbol.h"
 #include "Views/Popover/MenuBarMainPage.h"
 #include "Views/Popover/NowCardView.h"
@@ -34,11 +37,13 @@
 #include <QComboBox>
 #include <QGraphicsProxyWidget>
 #include <QLayout>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
 #include <QTest>
 #include <QWindow>
 
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -62,6 +67,11 @@ public:
         for (QWidget* window : QApplication::topLevelWidgets())
             if (window->isVisible() && window != popover.get() && window != tourWindow.get() && window != statsWindow.get())
                 window->close();
+        if (terminal)
+            terminal->close();
+        terminal.reset();
+        if (guide)
+            guide->closePanel();
         if (tourWindow && tour) {
             tourWindow->layout()->removeWidget(tour.get());
             tour->setParent(nullptr);
@@ -90,6 +100,7 @@ public:
     {
         setenv("TAVIREL_ONBOARDING_STEP", QByteArray::number(rawValue(step)).constData(), 1);
         OnboardingView::Callbacks callbacks;
+        callbacks.onFinish = [this] { ++toursFinished; };
         tour = std::make_unique<OnboardingView>(model(), presentation, rig.notifications, haptics, builtPictures(),
                                                 std::move(callbacks));
         tourWindow = std::make_unique<OnboardingWindow>();
@@ -234,12 +245,37 @@ public:
         const auto index = ZeriGlassSegmentedPicker::selectedIndex(picker->segments(), picker->selection());
         return index ? picker->segmentButton(*index) : nullptr;
     }
-    QWidget* helpPanel() const
+    // The Settings page's help panel (titled by the permission alone), and how many show.
+    QList<QWidget*> helpPanels() const
     {
+        QList<QWidget*> panels;
         for (QWidget* window : QApplication::topLevelWidgets())
-            if (window->isVisible() && window->windowTitle().contains(QStringLiteral("Touchpad Access")))
-                return window;
-        return nullptr;
+            if (window->isVisible() && window->windowTitle() == QStringLiteral("Touchpad Access"))
+                panels << window;
+        return panels;
+    }
+    QWidget* helpPanel() const { return helpPanels().isEmpty() ? nullptr : helpPanels().constFirst(); }
+    // The Grant buttons' panel.
+    QWidget* grantPanel() const { return guide && guide->panel() && guide->panel()->isVisible() ? guide->panel() : nullptr; }
+
+    // Another program's window (a terminal) taking the activation, as a click there does.
+    void activateTerminal()
+    {
+        terminal = std::make_unique<QWidget>(nullptr, Qt::Window);
+        terminal->setWindowTitle(QStringLiteral("terminal"));
+        terminal->setGeometry(40, 500, 300, 200);
+        terminal->show();
+        terminal->activateWindow();
+        waitActive(terminal.get());
+        settle();
+    }
+
+    // Whether every corner of the ring around `control` lies inside its window, where it shows.
+    static bool ringFitsInWindow(const QWidget* control)
+    {
+        const int margin = int(std::ceil(ZeriFocusRing::outset + ZeriFocusRing::lineWidth));
+        const QWidget* window = control->window();
+        return window->rect().contains(QRect(control->mapTo(window, QPoint(0, 0)), control->size()).adjusted(-margin, -margin, margin, margin));
     }
 
     MenuBarContentView* content_ = nullptr;
@@ -250,6 +286,9 @@ public:
     std::unique_ptr<OnboardingView> tour;
     std::unique_ptr<OnboardingWindow> tourWindow;
     std::unique_ptr<QWidget> statsWindow;
+    std::unique_ptr<QWidget> terminal;
+    std::unique_ptr<LinuxPrivacyGuide> guide;
+    int toursFinished = 0;
 };
 
 struct TableStart {
@@ -290,11 +329,19 @@ TEST_F(KeyboardTableX11, EachKeySequenceLeavesWhatAPersonExpectsOnScreen)
 {
     using T = KeyboardTableX11;
     // Every permission missing and no touchpad: the help panel is the real one, as the program shows it.
+    // A touchpad this user cannot read: the main page offers "Grant Touchpad Access", whose panel the
+    // program's own guide opens.
     LinuxPrivacyAccess::Probes probes;
-    probes.touchpadNodes = [] { return QStringList(); };
+    probes.touchpadNodes = [] { return QStringList { QStringLiteral("/dev/input/event-tavirel-test") }; };
+    probes.isReadable = [](const QString&) { return false; };
     probes.canSynthesize = [] { return true; };
     probes.isTouchpadRuleInstalled = [] { return false; };
-    rig.privacyAccess = std::make_shared<LinuxPrivacyAccess>(probes);
+    auto access = std::make_shared<LinuxPrivacyAccess>(probes);
+    rig.privacyAccess = access;
+    guide = std::make_unique<LinuxPrivacyGuide>(*access);
+    permissionFlow.onStart = [this](PermissionPane pane, const QRectF& source) { guide->authorize(pane, source); };
+    const auto grantButton = [](T& t) -> QWidget* { return t.buttonTitled(QStringLiteral("Grant Touchpad Access")); };
+    const auto openHelpButton = [](T& t) -> QWidget* { return t.buttonTitled(QStringLiteral("Open Permission Help")); };
 
     const TableStart popupMain { TableSurface::popup, MenuBarPage::main };
     const std::vector<TableRow> rows = {
@@ -320,6 +367,23 @@ TEST_F(KeyboardTableX11, EachKeySequenceLeavesWhatAPersonExpectsOnScreen)
           { keyPress(Qt::Key_Tab), keyPress(Qt::Key_Tab), clickOnControl([](T& t) -> QWidget* { return t.backOf(MenuBarPage::settings); }) },
           [](T& t) {
               EXPECT_EQ(t.content_->shownPage(), MenuBarPage::main);
+              t.expectNoRingOnFocus();
+          } },
+        { "a click-left focus does not take Return in the popup", popupMain,
+          { clickOnControl([](T& t) -> QWidget* { return t.footer()->settingsButton(); }), keyPress(Qt::Key_Return) },
+          [](T& t) { EXPECT_EQ(t.content_->shownPage(), MenuBarPage::settings) << "Return went back from an unringed Back"; } },
+        { "Back by key gives the focus back to Settings, ringed", popupMain,
+          { tabUntil([](T& t) -> QWidget* { return t.footer()->settingsButton(); }), keyPress(Qt::Key_Return), keyPress(Qt::Key_Space) },
+          [](T& t) {
+              EXPECT_EQ(t.content_->shownPage(), MenuBarPage::main);
+              t.expectRingAround(t.footer()->settingsButton());
+          } },
+        { "Back by click from About gives the focus back to the menu button, unringed", popupMain,
+          { tabUntil([](T& t) -> QWidget* { return t.footer()->moreButton(); }), keyPress(Qt::Key_Space), keyPress(Qt::Key_Down),
+            keyPress(Qt::Key_Return), clickOnControl([](T& t) -> QWidget* { return t.backOf(MenuBarPage::about); }) },
+          [](T& t) {
+              EXPECT_EQ(t.content_->shownPage(), MenuBarPage::main);
+              EXPECT_EQ(t.focused(), t.footer()->moreButton()) << "the focus is on " << describe(t.focused());
               t.expectNoRingOnFocus();
           } },
         { "Tab on About rings its Back, Space goes back", { TableSurface::popup, MenuBarPage::about },
@@ -354,8 +418,8 @@ TEST_F(KeyboardTableX11, EachKeySequenceLeavesWhatAPersonExpectsOnScreen)
               t.settle();
               t.expectRingAround(t.buttonTitled(QStringLiteral("Open Permission Help")));
           } },
-        { "the permission help's Close button returns to the popup", { TableSurface::popup, MenuBarPage::settings },
-          { clickOnControl([](T& t) -> QWidget* { return t.buttonTitled(QStringLiteral("Open Permission Help")); }) },
+        { "the permission help's Close button returns to the popup, which takes the keys again",
+          { TableSurface::popup, MenuBarPage::settings }, { clickOnControl(openHelpButton) },
           [](T& t) {
               ASSERT_NE(t.helpPanel(), nullptr);
               t.clickOn(t.buttonTitled(QStringLiteral("&Close")) ? t.buttonTitled(QStringLiteral("&Close"))
@@ -363,8 +427,74 @@ TEST_F(KeyboardTableX11, EachKeySequenceLeavesWhatAPersonExpectsOnScreen)
               EXPECT_EQ(t.helpPanel(), nullptr);
               EXPECT_TRUE(t.popover->isVisible());
               EXPECT_TRUE(pollUntil([&] { return t.popover->isActiveWindow(); }));
+              t.press(Qt::Key_Tab, Qt::NoModifier);
+              t.expectRingAround(t.focused());
+          } },
+        { "the permission help asked for twice is one panel, and a terminal closes the popup, not the panel",
+          { TableSurface::popup, MenuBarPage::settings }, { clickOnControl(openHelpButton) },
+          [openHelpButton](T& t) {
+              QPointer<QWidget> help = t.helpPanel();
+              ASSERT_NE(help, nullptr);
+              t.popover->activateWindow();
+              t.waitActive(t.popover.get());
+              t.clickOn(openHelpButton(t));
+              EXPECT_EQ(t.helpPanels().size(), 1) << "a second panel over the first";
+              EXPECT_EQ(t.helpPanel(), help.data());
+              EXPECT_TRUE(pollUntil([&] { return help && help->isActiveWindow(); })) << "the open panel comes to the front";
+              t.popover->activateWindow();
+              t.waitActive(t.popover.get());
+              t.activateTerminal();
+              EXPECT_FALSE(t.popover->isVisible()) << "a click in the terminal closes the popup";
+              EXPECT_TRUE(help && help->isVisible()) << "and leaves the panel up beside it";
+          } },
+        { "the Grant panel asked for again by keys is raised, and Escape returns to the popup's keys", popupMain,
+          { tabUntil(grantButton), keyPress(Qt::Key_Space) },
+          [grantButton](T& t) {
+              QPointer<QWidget> panel = t.grantPanel();
+              ASSERT_NE(panel, nullptr) << "the Grant button's panel opened";
+              EXPECT_TRUE(pollUntil([&] { return panel && panel->isActiveWindow(); }));
+              t.popover->activateWindow();
+              t.waitActive(t.popover.get());
+              t.settle();
+              t.expectRingAround(grantButton(t));
+              t.press(Qt::Key_Space, Qt::NoModifier);
+              EXPECT_EQ(t.grantPanel(), panel.data()) << "the open panel, not a new one";
+              EXPECT_TRUE(pollUntil([&] { return panel && panel->isActiveWindow(); }));
+              t.press(Qt::Key_Escape, Qt::NoModifier);
+              EXPECT_EQ(t.grantPanel(), nullptr) << "Escape closed the panel";
+              ASSERT_TRUE(t.popover->isVisible()) << "and not the popup";
+              EXPECT_TRUE(pollUntil([&] { return t.popover->isActiveWindow(); }));
+              t.settle();
+              t.expectRingAround(grantButton(t));
+              t.press(Qt::Key_Tab, Qt::NoModifier);
+              EXPECT_NE(t.focused(), grantButton(t));
+              t.expectRingAround(t.focused());
           } },
         // The tour.
+        { "Return, Return from the welcome page stays on step 2", { TableSurface::tour, MenuBarPage::main, OnboardingStep::welcome },
+          { keyPress(Qt::Key_Return), keyPress(Qt::Key_Return) },
+          [](T& t) {
+              EXPECT_NE(t.tourPage<VolumeOnboardingStep>(), nullptr) << "Return went back";
+              EXPECT_EQ(t.tour->step(), OnboardingStep::volume);
+              EXPECT_EQ(ZeriFocusRing::shownRing(), nullptr) << "Continue waits for the practice: nothing ringed";
+          } },
+        { "Tab to Skip Tour, Return, Return finishes the tour with Launch at login still off",
+          { TableSurface::tour, MenuBarPage::main, OnboardingStep::welcome },
+          { tabUntil([](T& t) -> QWidget* { return t.tourPage<WelcomeOnboardingStep>()->skipButton(); }), keyPress(Qt::Key_Return),
+            keyPress(Qt::Key_Return) },
+          [](T& t) {
+              EXPECT_EQ(t.toursFinished, 1);
+              EXPECT_FALSE(t.model().launchAtLogin());
+          } },
+        { "a click-left focus does not take Return in the tour", { TableSurface::tour, MenuBarPage::main, OnboardingStep::threeFinger },
+          { clickOnControl([](T& t) -> QWidget* { return t.tourPage<ThreeFingerOnboardingStep>()->actionPicker(); }),
+            clickOnControl([](T& t) -> QWidget* { return t.tourPage<ThreeFingerOnboardingStep>()->actionPicker(); }),
+            keyPress(Qt::Key_Return) },
+          [](T& t) {
+              ASSERT_NE(t.tourPage<ThreeFingerOnboardingStep>(), nullptr);
+              EXPECT_FALSE(t.tourPage<ThreeFingerOnboardingStep>()->actionPicker()->view()->isVisible())
+                  << "Return opened the list the focus was left on by a click";
+          } },
         { "the tour's Action list opens again after a choice", { TableSurface::tour, MenuBarPage::main, OnboardingStep::threeFinger },
           { tabUntil([](T& t) -> QWidget* { return t.tourPage<ThreeFingerOnboardingStep>()->actionPicker(); }), keyPress(Qt::Key_Space),
             keyPress(Qt::Key_Down), keyPress(Qt::Key_Return) },
@@ -386,7 +516,7 @@ TEST_F(KeyboardTableX11, EachKeySequenceLeavesWhatAPersonExpectsOnScreen)
               t.press(Qt::Key_Return, Qt::NoModifier);
               EXPECT_TRUE(action->view()->isVisible()) << "Return opens it too";
           } },
-        { "Space on Continue without testing hands the focus to Continue, then the next step starts on its choice",
+        { "Space on Continue without testing hands the focus to Continue; the next step rings nothing until Tab",
           { TableSurface::tour, MenuBarPage::main, OnboardingStep::modifier },
           { tabUntil([](T& t) -> QWidget* { return t.tourPage<ModifierOnboardingStep>()->skipButton(); }), keyPress(Qt::Key_Space) },
           [](T& t) {
@@ -394,17 +524,33 @@ TEST_F(KeyboardTableX11, EachKeySequenceLeavesWhatAPersonExpectsOnScreen)
               t.press(Qt::Key_Return, Qt::NoModifier);
               auto* next = t.tourPage<ThreeFingerOnboardingStep>();
               ASSERT_NE(next, nullptr);
-              t.expectRingAround(chosen(next->triggerPicker()));
+              EXPECT_EQ(ZeriFocusRing::shownRing(), nullptr) << "ringed: " << describe(ZeriFocusRing::ringedWidget());
+              const QVariant trigger = next->triggerPicker()->selection();
+              t.press(Qt::Key_Return, Qt::NoModifier);
+              EXPECT_EQ(t.tourPage<ThreeFingerOnboardingStep>(), next) << "Return waits for Continue";
+              EXPECT_EQ(next->triggerPicker()->selection(), trigger) << "and picks no option";
+              t.press(Qt::Key_Tab, Qt::NoModifier);
+              t.expectRingAround(t.focused());
           } },
         { "a click in the tour ends the ring", { TableSurface::tour, MenuBarPage::main, OnboardingStep::threeFinger },
           { keyPress(Qt::Key_Tab), clickOnControl([](T& t) -> QWidget* { return chosen(t.tourPage<ThreeFingerOnboardingStep>()->triggerPicker()); }) },
           [](T&) { EXPECT_EQ(ZeriFocusRing::shownRing(), nullptr); } },
         // The Stats window.
-        { "Tab rings the Stats window's controls, a click ends it", { TableSurface::statsWindow }, { keyPress(Qt::Key_Tab) },
+        // The Stats window holds no control: Tab stops nowhere that shows no ring (its scroll view, the
+        // chart), and a ring never lies outside the window.
+        { "Tab in the Stats window stops only where a ring shows inside it", { TableSurface::statsWindow }, { },
           [](T& t) {
-              t.expectRingAround(t.focused());
-              t.clickOn(t.statsWindow.get());
-              EXPECT_EQ(ZeriFocusRing::shownRing(), nullptr);
+              for (int i = 0; i < 4; ++i) {
+                  t.press(Qt::Key_Tab, Qt::NoModifier);
+                  QWidget* focus = t.focused();
+                  SCOPED_TRACE(describe(focus));
+                  if (focus && focus != t.statsWindow.get() && (focus->focusPolicy() & Qt::TabFocus) == Qt::TabFocus) {
+                      EXPECT_TRUE(ringFitsInWindow(focus)) << "its ring lies outside the window";
+                      t.expectRingAround(focus);
+                  } else {
+                      EXPECT_EQ(ZeriFocusRing::shownRing(), nullptr);
+                  }
+              }
           } },
     };
 

@@ -537,9 +537,11 @@ TEST_F(PopoverTest, OnlyTheKeyboardBringsUpTheFocusRing)
     clickOn(static_cast<SubPageFrame*>(view->pageWidget(P::settings))->backButton());
     ASSERT_EQ(view->shownPage(), P::main);
     EXPECT_EQ(ZeriFocusRing::shownRing(), nullptr) << ringedName();
+    EXPECT_EQ(QApplication::focusWidget(), footer->settingsButton()) << "the focus is back where the page was opened";
 
-    // Tab to Settings and press Space: the focus starts on the settings page, ringed.
+    // Tab around to Settings and press Space: the focus starts on the settings page, ringed.
     const QList<QWidget*> chain = ZeriReadingOrder::chain(view->pageWidget(P::main));
+    pressKey(view.get(), Qt::Key_Tab);
     for (int i = 0; i < chain.size() && QApplication::focusWidget() != footer->settingsButton(); ++i)
         pressKey(view.get(), Qt::Key_Tab);
     ASSERT_EQ(ZeriFocusRing::ringedWidget(), footer->settingsButton());

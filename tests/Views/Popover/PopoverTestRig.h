@@ -14,6 +14,7 @@
 
 #include <QRectF>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -24,10 +25,17 @@ struct RecordingPermissionFlow final : PermissionFlowCoordinating {
         PermissionPane pane;
         QRectF source;
     };
-    void start(PermissionPane pane, const QRectF& source) override { starts.push_back({ pane, source }); }
+    void start(PermissionPane pane, const QRectF& source) override
+    {
+        starts.push_back({ pane, source });
+        if (onStart)
+            onStart(pane, source);
+    }
     void cancel() override { ++cancels; }
     std::vector<Start> starts;
     int cancels = 0;
+    // What the program's coordinator would do next (open the help panel), where a test wants it.
+    std::function<void(PermissionPane, const QRectF&)> onStart;
 };
 
 class PopoverTest : public KitTest {

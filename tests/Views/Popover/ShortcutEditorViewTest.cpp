@@ -117,19 +117,24 @@ TEST_F(ShortcutEditorViewTest, RecordingTakesOneKeyPressAndKeepsItFromTheField)
     EXPECT_EQ(recorder->text(), "Press keys");
     EXPECT_EQ(ShortcutRecorderButton::installedMonitorCount(), 1);
 
-    // Modifiers alone and keys the poster cannot type keep it waiting; nothing reaches the field.
+    // Modifiers alone and keys the poster cannot type keep it waiting; nothing reaches the field. A
+    // key it cannot store is refused beside the field, in the words the same keys typed get.
     press(field, Qt::Key_Control, Qt::ControlModifier);
+    EXPECT_EQ(field->refusal(), "");
     press(field, Qt::Key_Plus, Qt::NoModifier, "+");
     press(field, Qt::Key_F5, Qt::ControlModifier);
     EXPECT_TRUE(recorder->isRecording());
     EXPECT_EQ(field->text(), "ctrl+[");
     EXPECT_EQ(writes, 0);
+    EXPECT_EQ(field->refusal().toStdString(), "\u201cf5\u201d is not a key Tavirel can press");
+    EXPECT_TRUE(field->reasonLabel()->isVisibleTo(view.get()));
 
     // The key press is claimed before any shortcut can fire, then recorded.
     press(field, Qt::Key_BraceRight, Qt::ControlModifier | Qt::ShiftModifier, "}");
     EXPECT_TRUE(overrideClaimed);
     EXPECT_EQ(texts[0], "ctrl+shift+]");
     EXPECT_EQ(field->text(), "ctrl+shift+]");
+    EXPECT_EQ(field->refusal(), "") << "the reason goes with the recorded keys";
     EXPECT_FALSE(recorder->isRecording());
     EXPECT_EQ(recorder->text(), "Record");
     EXPECT_EQ(ShortcutRecorderButton::installedMonitorCount(), 0);

@@ -26,6 +26,7 @@ constexpr Qt::KeyboardModifier shift = Qt::ShiftModifier;
 ShortcutRecorderDecision recorded(const char* text) { return { Outcome::record, QString::fromUtf8(text) }; }
 const ShortcutRecorderDecision waits { Outcome::keepRecording, { } };
 const ShortcutRecorderDecision cancels { Outcome::cancel, { } };
+ShortcutRecorderDecision refused(const char* reason) { return { Outcome::refuse, QString::fromUtf8(reason) }; }
 
 TEST(ShortcutRecorderText, KeyPresses)
 {
@@ -72,15 +73,17 @@ TEST(ShortcutRecorderText, KeyPresses)
         { "super alone", Qt::Key_Meta, super, waits },
         { "alt alone", Qt::Key_Alt, alt, waits },
         { "caps lock", Qt::Key_CapsLock, none, waits },
-        // Keys the poster could never type keep it waiting instead of storing a dead shortcut.
-        { "no name", Qt::Key_unknown, ctrl, waits },
-        { "no key at all", 0, ctrl, waits },
-        { "plus sign", Qt::Key_Plus, ctrl, waits },
-        { "keypad plus", Qt::Key_Plus, Qt::KeypadModifier, waits },
-        { "function key", Qt::Key_F5, ctrl, waits },
-        { "letter outside the table", Qt::Key_Adiaeresis, none, waits },
-        { "dead key", Qt::Key_Dead_Acute, none, waits },
-        { "volume key", Qt::Key_VolumeUp, none, waits },
+        // Keys the poster could never type are refused, with the reason the same keys typed get,
+        // instead of storing a dead shortcut.
+        { "no name", Qt::Key_unknown, ctrl, refused("That key can\u2019t be part of a shortcut") },
+        { "no key at all", 0, ctrl, refused("That key can\u2019t be part of a shortcut") },
+        { "plus sign", Qt::Key_Plus, ctrl, refused("The + key can\u2019t be part of a shortcut") },
+        { "keypad plus", Qt::Key_Plus, Qt::KeypadModifier, refused("The + key can\u2019t be part of a shortcut") },
+        { "function key", Qt::Key_F5, none, refused("\u201cf5\u201d is not a key Tavirel can press") },
+        { "function key with ctrl", Qt::Key_F5, ctrl, refused("\u201cf5\u201d is not a key Tavirel can press") },
+        { "letter outside the table", Qt::Key_Adiaeresis, none, refused("\u201c\u00e4\u201d is not a key Tavirel can press") },
+        { "volume key", Qt::Key_VolumeUp, none, refused("\u201cvolume up\u201d is not a key Tavirel can press") },
+        { "dead key", Qt::Key_Dead_Acute, none, refused("That key can\u2019t be part of a shortcut") },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -238,6 +238,11 @@ TEST(StatisticsDataActions, SaveDialogProposesTheFileAndConfirmsOverwriting)
     EXPECT_FALSE(dialog->testOption(QFileDialog::DontConfirmOverwrite));
     ASSERT_FALSE(dialog->selectedFiles().isEmpty());
     EXPECT_TRUE(dialog->selectedFiles().first().endsWith("/TavirelUsageStats-v1.json"));
+    // In the home folder, not the program's working folder; afterwards in the folder last exported to.
+    EXPECT_EQ(dialog->directory().absolutePath(), QDir(QDir::homePath()).absolutePath());
+    const QTemporaryDir chosen;
+    StatisticsDataActions::rememberExportFolderOf(chosen.filePath(QStringLiteral("mine.json")));
+    EXPECT_EQ(StatisticsDataActions::makeExportDialog(nullptr)->directory().absolutePath(), QDir(chosen.path()).absolutePath());
 }
 
 TEST(StatsResetAlert, ButtonsInOrderAndEachAnswer)

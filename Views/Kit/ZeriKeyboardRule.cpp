@@ -1,0 +1,313 @@
+#include "Views/Kit/ZeriKeyboardRule.h"
+
+#include "Views/Kit/ZeriFocusRing.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTextEdit>
+
+namespace tavirel {
+
+namespace {
+
+ZeriKeyboardRule* ruleInstance = nullptr;
+constexpr const char* defaultButtonProperty = "zeriDefaultButton";
+
+bool isReturnKey(const QKeyEvent* key)
+{
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    return enter && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+// The widget in a graphics view's scene that holds the scene's focus (a page of the tour): the key the
+// view takes goes on there.
+QWidget* embeddedFocus(QWidget* widget)
+{
+    for (int depth = 0; depth < 4; ++depth) {
+        auto* view = qobject_cast<QGraphicsView*>(widget);
+        if (!view || !view->scene())
+            break;
+        auto* proxy = qgraphicsitem_cast<QGraphicsProxyWidget*>(view->scene()->focusItem());
+        if (!proxy || !proxy->widget())
+            break;
+        QWidget* inner = proxy->widget()->focusWidget();
+        widget = inner ? inner : proxy->widget();
+    }
+    return widget;
+}
+
+// The view that shows `window` where the window is embedded in a graphics scene; null otherwise.
+QWidget* hostView(const QWidget* window)
+{
+    const QGraphicsProxyWidget* proxy = window->graphicsProxyWidget();
+    if (!proxy || !proxy->scene() || proxy->scene()->views().isEmpty())
+        return nullptr;
+    return proxy->scene()->views().constFirst();
+}
+
+bool isAvailableDefault(const QAbstractButton* button)
+{
+    return button && ZeriKeyboardRule::isDefaultButton(button) && button->isVisible() && button->isEnabled();
+}
+
+// The default button of the window `root`, also in the windows that its graphics views show; not in
+// a window of its own that it holds (a help panel opened from it).
+QAbstractButton* defaultButtonUnder(QWidget* root)
+{
+    for (QAbstractButton* button : root->findChildren<QAbstractButton*>())
+        if (button->window() == root && isAvailableDefault(button))
+            return button;
+    QList<QGraphicsView*> views = root->findChildren<QGraphicsView*>();
+    if (auto* self = qobject_cast<QGraphicsView*>(root))
+        views.prepend(self);
+    for (QGraphicsView* view : views) {
+        if (!view->scene())
+            continue;
+        for (QGraphicsItem* item : view->scene()->items()) {
+            auto* proxy = qgraphicsitem_cast<QGraphicsProxyWidget*>(item);
+            if (!proxy || !proxy->widget() || !proxy->isVisible())
+                continue;
+            for (QAbstractButton* button : proxy->widget()->findChildren<QAbstractButton*>())
+                if (button->window() == proxy->widget()->window() && isAvailableDefault(button))
+                    return button;
+        }
+    }
+    return nullptr;
+}
+
+// A control that uses Return for itself: a text field, a list of items, a drop-down list that is open.
+bool keepsReturn(const QWidget* widget)
+{
+    if (const auto* combo = qobject_cast<const QComboBox*>(widget))
+        return combo->isEditable() || combo->view()->isVisible();
+    return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QTextEdit*>(widget)
+        || qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget)
+        || qobject_cast<const QAbstractItemView*>(widget);
+}
+
+// Whether Return presses or opens `widget`: an enabled button or switch, or a pop-up list.
+bool isReturnControl(const QWidget* widget)
+{
+    if (!widget || !widget->isVisible() || !widget->isEnabled())
+        return false;
+    if (qobject_cast<const QAbstractButton*>(widget))
+        return true;
+    const auto* combo = qobject_cast<const QComboBox*>(widget);
+    return combo && !combo->isEditable();
+}
+
+} // namespace
+
+ZeriKeyboardRule::ZeriKeyboardRule() : QObject(qApp), ring_(new ZeriFocusRing) { }
+
+ZeriKeyboardRule::~ZeriKeyboardRule()
+{
+    delete ring_;
+}
+
+void ZeriKeyboardRule::install()
+{
+    if (ruleInstance || !qApp)
+        return;
+    ruleInstance = new ZeriKeyboardRule;
+    qApp->installEventFilter(ruleInstance);
+    QObject::connect(ruleInstance, &QObject::destroyed, [] { ruleInstance = nullptr; });
+}
+
+ZeriFocusRing* ZeriKeyboardRule::ring()
+{
+    return ruleInstance ? ruleInstance->ring_ : nullptr;
+}
+
+bool ZeriKeyboardRule::lastInputWasKey()
+{
+    return ruleInstance && ruleInstance->lastInputWasKey_;
+}
+
+Qt::FocusReason ZeriKeyboardRule::reasonForLastInput(const QWidget* window)
+{
+    return lastInputWasKey() && window && window->isActiveWindow() ? Qt::TabFocusReason : Qt::OtherFocusReason;
+}
+
+void ZeriKeyboardRule::setDefaultButton(QAbstractButton* button, bool isDefault)
+{
+    if (button)
+        button->setProperty(defaultButtonProperty, isDefault);
+}
+
+bool ZeriKeyboardRule::isDefaultButton(const QAbstractButton* button)
+{
+    if (!button)
+        return false;
+    if (const auto* push = qobject_cast<const QPushButton*>(button); push && push->isDefault())
+        return true;
+    return button->property(defaultButtonProperty).toBool();
+}
+
+QAbstractButton* ZeriKeyboardRule::defaultButtonFor(QWidget* widget)
+{
+    for (QWidget* window = widget ? widget->window() : nullptr; window;) {
+        if (QAbstractButton* button = defaultButtonUnder(window))
+            return button;
+        QWidget* host = hostView(window);
+        window = host ? host->window() : nullptr;
+    }
+    return nullptr;
+}
+
+bool ZeriKeyboardRule::takesKeyboardFocus(const QWidget* widget)
+{
+    return widget && (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
+}
+
+bool ZeriKeyboardRule::isPlainScrollView(const QWidget* widget)
+{
+    return qobject_cast<const QAbstractScrollArea*>(widget) && !qobject_cast<const QTextEdit*>(widget)
+        && !qobject_cast<const QPlainTextEdit*>(widget) && !qobject_cast<const QAbstractItemView*>(widget);
+}
+
+bool ZeriKeyboardRule::takeReturn(QObject* watched, const QKeyEvent* key) const
+{
+    if (!isReturnKey(key) || !watched->isWidgetType())
+        return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    // The key is decided once, where it arrives: at the focused widget of its window (or the window
+    // holding none), not again on its way up to the parents.
+    const QWidget* arrival = widget->window()->focusWidget();
+    if (arrival ? widget != arrival : !widget->isWindow())
+        return false;
+    QWidget* target = embeddedFocus(widget);
+    if (keepsReturn(target))
+        return false;
+    if (target == ring_->focused() && isReturnControl(target)) {
+        if (auto* button = qobject_cast<QAbstractButton*>(target)) {
+            // A held key presses once.
+            if (!key->isAutoRepeat())
+                button->click();
+            return true;
+        }
+        // The key that chose in the box's list, passed on to the box once the list has closed, does
+        // not open it again.
+        if (auto* combo = qobject_cast<QComboBox*>(target); combo && !key->isAutoRepeat() && !listClosedByThisKey_)
+            combo->showPopup();
+        return true;
+    }
+    if (QAbstractButton* button = defaultButtonFor(target)) {
+        if (!key->isAutoRepeat())
+            button->click();
+        return true;
+    }
+    // A control the person cannot see focused: Return does nothing.
+    return isReturnControl(target);
+}
+
+bool ZeriKeyboardRule::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        lastInputWasKey_ = true;
+        if (takeReturn(watched, static_cast<QKeyEvent*>(event))) {
+            event->accept();
+            return true;
+        }
+        break;
+    case QEvent::KeyRelease:
+        listClosedByThisKey_ = false;
+        break;
+    // Any click or tap ends the ring, wherever it lands.
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::NonClientAreaMouseButtonPress:
+    case QEvent::TouchBegin:
+    case QEvent::TabletPress:
+        lastInputWasKey_ = false;
+        ring_->drop();
+        break;
+    // A scroll view of widgets shows no focus of its own (its controls do): it is no Tab stop. A
+    // graphics view stays one, as the scene it shows takes the keys.
+    case QEvent::Polish:
+        if (auto* scroll = qobject_cast<QScrollArea*>(watched); scroll && takesKeyboardFocus(scroll))
+            scroll->setFocusPolicy(Qt::FocusPolicy(scroll->focusPolicy() & ~Qt::TabFocus));
+        break;
+    case QEvent::FocusIn: {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        const bool fromKeyboard = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
+            || reason == Qt::ShortcutFocusReason;
+        if (widget && fromKeyboard && takesKeyboardFocus(widget))
+            ring_->follow(widget);
+        // Back from its own drop-down list, or in a window that a key made active again (a help
+        // panel closed): the control keeps showing that it has the focus.
+        else if (widget && lastInputWasKey_ && !widget->isWindow() && takesKeyboardFocus(widget)
+                 && !isPlainScrollView(widget)
+                 && ((reason == Qt::PopupFocusReason && widget == ring_->focused())
+                     || reason == Qt::ActiveWindowFocusReason))
+            ring_->follow(widget);
+        else if (widget && reason != Qt::PopupFocusReason)
+            ring_->drop();
+        break;
+    }
+    case QEvent::FocusOut:
+        // A control's own drop-down list takes the focus only while it is open, and a window keeps its
+        // focused control while another one is active (a help panel opened from it): the ring waits.
+        if (watched == ring_->focused()
+            && (static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason
+                || static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason)) {
+            ring_->hide();
+        } else if (watched == ring_->focused()) {
+            ring_->drop();
+        }
+        break;
+    case QEvent::HideToParent:
+        if (auto* widget = qobject_cast<QWidget*>(watched); widget && !widget->isWindow())
+            passOnHiddenFocus(widget);
+        break;
+    case QEvent::Hide:
+        if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->isWindow() && lastInputWasKey_
+            && qobject_cast<QComboBox*>(widget->parentWidget()))
+            listClosedByThisKey_ = true;
+        Q_FALLTHROUGH();
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+        if (watched->isWidgetType() && ring_->isAffectedBy(static_cast<QWidget*>(watched)))
+            ring_->place();
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void ZeriKeyboardRule::passOnHiddenFocus(QWidget* hidden)
+{
+    // Qt moves the focus on from a hidden widget only in a window of its own; in a page embedded in a
+    // graphics view the hidden control would keep it and swallow the keys. The page moves it on in
+    // its reading order, ringed when the hidden control was.
+    QWidget* window = hidden->window();
+    QWidget* focused = window->focusWidget();
+    if (!window->graphicsProxyWidget() || !focused || !(focused == hidden || hidden->isAncestorOf(focused)))
+        return;
+    const Qt::FocusReason reason = focused == ZeriFocusRing::keyboardFocusWidget() ? Qt::TabFocusReason : Qt::OtherFocusReason;
+    QPointer<QWidget> page = window;
+    QMetaObject::invokeMethod(window, [page, reason] {
+        if (QWidget* still = page ? page->focusWidget() : nullptr; still && !still->isVisible())
+            ZeriReadingOrder::focusNext(page, true, reason);
+    }, Qt::QueuedConnection);
+}
+
+} // namespace tavirel
