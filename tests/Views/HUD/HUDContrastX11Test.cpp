@@ -1,6 +1,7 @@
 #include "Views/HUD/ZeriOverlayView.h"
 #include "Views/Kit/ZeriColorScheme.h"
 
+#include "support/GrabWhenStill.h"
 #include "support/ScreenContrast.h"
 
 #include <QDir>
@@ -34,6 +35,10 @@ TEST(HUDContrastX11Test, DialReadsOverEveryDesktopInEveryLookAndPalette)
     table << "look             palette backdrop  symbol  text   arc\n";
     for (Backdrop backdrop : { Backdrop::white, Backdrop::black, Backdrop::grey, Backdrop::stripes }) {
         const auto desktop = showBackdropWindow(backdrop);
+        // The bare desktop: each grab below must have moved on from it, or a compositor that is slow
+        // to map the HUD under load hands back the desktop alone.
+        const QRect hudArea(origin, QSize(220, 220));
+        const QImage bare = grabSettledScreen();
         for (HUDAppearanceMode look :
              { HUDAppearanceMode::clearLiquidGlass, HUDAppearanceMode::frostedGlass, HUDAppearanceMode::solid }) {
             for (ZeriColorScheme scheme : { ZeriColorScheme::light, ZeriColorScheme::dark }) {
@@ -45,13 +50,13 @@ TEST(HUDContrastX11Test, DialReadsOverEveryDesktopInEveryLookAndPalette)
                 view.setPalette(zeriSchemePalette(scheme));
                 view.move(origin);
                 view.show();
-                const QImage screen = grabSettledScreen();
+                const QImage screen = grabSettledScreen(bare, hudArea);
                 const std::string lookName(storedName(look));
                 const QString name = QStringLiteral("%1-%2-%3")
                                          .arg(QString::fromStdString(lookName))
                                          .arg(scheme == ZeriColorScheme::light ? "light" : "dark")
                                          .arg(backdropName(backdrop));
-                screen.copy(QRect(origin, QSize(220, 220))).save(QStringLiteral(TAVIREL_RENDERS_DIR "/hud-contrast-%1.png").arg(name));
+                screen.copy(hudArea).save(QStringLiteral(TAVIREL_RENDERS_DIR "/hud-contrast-%1.png").arg(name));
                 const double symbol = markContrast(screen, iconBox, Qt::Horizontal);
                 const double text = markContrast(screen, textBox, Qt::Horizontal);
                 const double arc = markContrast(screen, arcBox, Qt::Vertical);
@@ -62,6 +67,12 @@ TEST(HUDContrastX11Test, DialReadsOverEveryDesktopInEveryLookAndPalette)
                 table << row;
                 if (symbol < 3 || text < 3 || arc < 3)
                     failures << row;
+                // Gone from the screen before the next look is shown, so no grab can take this one for it.
+                view.hide();
+                test::pollUntil([&] {
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+                    return test::grabScreen(hudArea) == bare.copy(hudArea);
+                });
             }
         }
     }
