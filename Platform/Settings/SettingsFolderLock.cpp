@@ -55,7 +55,7 @@ bool runsAsAnotherUser(qint64 pid)
     return ::stat(QByteArray("/proc/" + QByteArray::number(pid)).constData(), &info) == 0 && info.st_uid != ::geteuid();
 }
 
-bool sameFolder(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+bool isSameFolder(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 // Whether `descriptor` is the folder at `path` now.
 bool holdsFolderAt(const OwnedDescriptor& descriptor, const QString& path)
@@ -63,7 +63,7 @@ bool holdsFolderAt(const OwnedDescriptor& descriptor, const QString& path)
     struct stat held { };
     struct stat there { };
     return descriptor.isOpen() && ::fstat(descriptor.get(), &held) == 0 && ::stat(QFile::encodeName(path).constData(), &there) == 0
-        && sameFolder(held, there);
+        && isSameFolder(held, there);
 }
 
 } // namespace
@@ -130,7 +130,7 @@ SettingsFolderLock::WriteFolder SettingsFolderLock::writeFolder(QString* linked)
     if (!folder || ::stat(QFile::encodeName(*folder).constData(), &there) != 0)
         return WriteFolder::unreachable;
     struct stat settings { };
-    if (::stat(QFile::encodeName(folder_).constData(), &settings) == 0 && sameFolder(settings, there))
+    if (::stat(QFile::encodeName(folder_).constData(), &settings) == 0 && isSameFolder(settings, there))
         return WriteFolder::settings; // a link to another file of the settings folder
     *linked = *folder;
     return WriteFolder::linked;
