@@ -76,27 +76,22 @@ int main(int argc, char** argv)
             return 0;
         if (role == SingleInstance::Role::unanswered)
             return 1;
-        settingsLock = std::make_unique<SettingsFolderLock>(FileDefaults::configFolder());
+        settingsLock = std::make_unique<SettingsFolderLock>(FileDefaults::configFolder(),
+            FileDefaults::fileName(QString::fromLatin1(Defaults::standardSuiteName)));
         switch (settingsLock->acquire()) {
         case SettingsFolderLock::Outcome::held:
             // Read only now that this process holds the folder, and never written once another holds it.
             FileDefaults::standardSuite().setWriteGuard([lock = settingsLock.get()] { return lock->confirm(); });
             settingsLock->followReplacement();
             break;
-        case SettingsFolderLock::Outcome::heldByAnother:
-            instance.reset(); // gives the bus name back at once
-            tellRefusedStart(SettingsFolderLock::refusalSummary(),
-                SettingsFolderLock::refusalText(settingsLock->folder(), settingsLock->holder()));
-            return 1;
-        case SettingsFolderLock::Outcome::unavailable:
+        case SettingsFolderLock::Outcome::readOnly:
             // Where nothing can be saved, two programs cannot undo each other's changes.
-            if (FileDefaults::folderWriteProblem(settingsLock->folder())) {
-                Log::console(SettingsFolderLock::unlockedReadOnlyText(settingsLock->folder(), settingsLock->problem()));
-                break;
-            }
-            instance.reset();
-            tellRefusedStart(SettingsFolderLock::unlockedSummary(),
-                SettingsFolderLock::unlockedText(settingsLock->folder(), settingsLock->problem()));
+            Log::console(settingsLock->message());
+            break;
+        case SettingsFolderLock::Outcome::heldByAnother:
+        case SettingsFolderLock::Outcome::unavailable:
+            instance.reset(); // gives the bus name back at once
+            tellRefusedStart(settingsLock->summary(), settingsLock->message());
             return 1;
         }
     }

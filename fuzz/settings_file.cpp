@@ -1,9 +1,12 @@
 // Any bytes as a settings file, loaded by a suite: nothing may crash. A file that does not parse as a
 // JSON object is moved aside whole, byte for byte, and nothing else is left; one that parses is left
-// untouched by the load. After a change is written, every entry of a parsable file is still there:
-// what this version reads reads the same, and what it cannot read stands in the file as it stood
-// (unless keeping it would make the file larger than is read, which is logged). Whatever was written
-// reads back whole: the next load keeps nothing aside.
+// untouched by the load. Before a change is written, the entries whose key starts with a lowercase
+// letter are read, as the program reads its own keys at start; the others stand for another version's.
+// After the change is written, every entry this version reads reads the same, and every entry it cannot
+// read stands in the file as it stood, unless the entries of another version had to give way for the
+// file to stay no larger than is read (which is logged).
+// Whatever was written reads back whole: the next load keeps nothing aside. A write that would still be
+// larger than is read may be refused, but only said so, with the file left as it was.
 #include "FuzzCheck.h"
 
 #include "Core/Clock.h"
@@ -66,8 +69,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     check(files[0] == suite + QStringLiteral(".json"), "a parsable file stays where it is");
     check(contents(path) == bytes, "loading leaves a parsable file untouched");
 
-    loaded.setBool(written, true);
     const QJsonObject before = document.object();
+    for (auto it = before.begin(); it != before.end(); ++it)
+        if (!it.key().isEmpty() && it.key().front().isLower())
+            (void)loaded.value(it.key());
+    std::optional<Defaults::WriteProblem> refused;
+    loaded.setWriteFailureHandler([&](const Defaults::WriteProblem& problem) { refused = problem; });
+    loaded.setBool(written, true);
+    if (refused) {
+        check(refused->reason.contains(QStringLiteral("more than Tavirel reads back")), "only a write too large is refused");
+        check(contents(path) == bytes, "a refused write leaves the file as it was");
+        check(dir.entryList(QDir::Files | QDir::Hidden | QDir::System).size() == 1, "a refused write leaves nothing beside it");
+        return 0;
+    }
     const QJsonObject after = QJsonDocument::fromJson(contents(path)).object();
     const FileDefaults reloaded(suite, clock, folder.path());
     check(!reloaded.keptAside(), "what was written reads back whole at the next load");
@@ -76,11 +90,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (auto it = before.begin(); it != before.end(); ++it) {
         if (it.key() == written)
             continue;
-        const auto value = loaded.value(it.key());
+        const auto value = loaded.value(it.key()); // read only now: an entry given up reads as absent
         if (value)
             check(reloaded.value(it.key()) == value, "an entry this version reads reads the same after a write");
         else if (!leftOut)
-            check(after.value(it.key()) == it.value(), "an entry this version cannot read stands as it stood");
+            check(after.value(it.key()) == it.value(), "another version's entry stands as it stood");
     }
     return 0;
 }

@@ -9,7 +9,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimeZone>
@@ -21,6 +20,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 #include <limits>
@@ -70,6 +70,26 @@ std::optional<DefaultsValue> decode(const QJsonValue& json)
     return std::nullopt;
 }
 
+// The folder part of a path as it stands, "." and ".." and links left for the system to follow.
+QString folderText(const QString& file)
+{
+    const qsizetype slash = file.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return QStringLiteral(".");
+    return slash == 0 ? QStringLiteral("/") : file.left(slash);
+}
+
+QString systemText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// Names in a log line: the first few, and how many more there are.
+QString someOf(const QStringList& keys)
+{
+    constexpr qsizetype shown = 8;
+    if (keys.size() <= shown)
+        return keys.join(QStringLiteral(", "));
+    return QStringLiteral("%1 and %2 more").arg(keys.mid(0, shown).join(QStringLiteral(", "))).arg(keys.size() - shown);
+}
+
 } // namespace
 
 QString FileDefaults::configFolder()
@@ -83,11 +103,43 @@ QString FileDefaults::configFolder()
 FileDefaults::FileDefaults(const QString& suiteName, const Clock& clock, const QString& folder)
     : clock_(clock)
 {
+    path_ = (folder.isEmpty() ? configFolder() : folder) + QLatin1Char('/') + fileName(suiteName);
+    load();
+}
+
+QString FileDefaults::fileName(const QString& suiteName)
+{
     // A suite name is ours, not the user's, but keep it to one path component all the same.
     QString safeName = suiteName;
     safeName.replace(QLatin1Char('/'), QLatin1Char('_'));
-    path_ = (folder.isEmpty() ? configFolder() : folder) + QLatin1Char('/') + safeName + QStringLiteral(".json");
-    load();
+    return safeName + QStringLiteral(".json");
+}
+
+int FileDefaults::makeFolders(const QString& folder)
+{
+    // 0700: the settings are nobody else's business, and another user who could open the folder could
+    // hold its lock. The mode is asked at mkdir, so no folder is ever open to others, even for a moment.
+    const QByteArray name = QFile::encodeName(folder);
+    if (::mkdir(name.constData(), 0700) == 0 || errno == EEXIST)
+        return 0;
+    if (errno != ENOENT)
+        return errno;
+    const QString parent = folderText(folder);
+    if (parent == folder)
+        return ENOENT;
+    if (const int error = makeFolders(parent))
+        return error;
+    return ::mkdir(name.constData(), 0700) == 0 || errno == EEXIST ? 0 : errno;
+}
+
+std::variant<QString, int> FileDefaults::resolvedFolder(const QString& file)
+{
+    char* resolved = ::realpath(QFile::encodeName(folderText(file)).constData(), nullptr);
+    if (!resolved)
+        return errno;
+    const QString folder = QFile::decodeName(resolved);
+    std::free(resolved);
+    return folder;
 }
 
 FileDefaults& FileDefaults::standardSuite()
@@ -124,9 +176,10 @@ void FileDefaults::load()
     }
     const QJsonObject root = doc.object();
     for (auto it = root.begin(); it != root.end(); ++it) {
-        if (auto v = decode(it.value()))
+        if (auto v = decode(it.value())) {
             values_[it.key()] = *v;
-        else
+            unused_.insert(it.key());
+        } else
             unreadable_[it.key()] = it.value();
     }
     if (!unreadable_.empty()) {
@@ -256,9 +309,13 @@ void FileDefaults::keepAside(const QString& reason)
 
 void FileDefaults::removeStaleTemporaryFiles(const QString& file) const
 {
-    const QFileInfo info(file);
-    const QString prefix = info.fileName() + QStringLiteral(".tmp-");
-    const QDir folder = info.absoluteDir();
+    // Where the system finds the file: a folder named through a link and ".." is not where the text,
+    // cleaned as text, would put it.
+    const auto resolved = resolvedFolder(file);
+    if (!std::holds_alternative<QString>(resolved))
+        return;
+    const QString prefix = file.mid(file.lastIndexOf(QLatin1Char('/')) + 1) + QStringLiteral(".tmp-");
+    const QDir folder(std::get<QString>(resolved));
     for (const QString& name : folder.entryList({ prefix + QLatin1Char('*') }, QDir::Files | QDir::Hidden | QDir::System)) {
         const QStringView digits = QStringView(name).mid(prefix.size());
         bool ok = !digits.isEmpty() && std::all_of(digits.begin(), digits.end(), [](QChar c) { return c.isDigit(); });
@@ -275,8 +332,13 @@ void FileDefaults::removeStaleTemporaryFiles(const QString& file) const
 
 QString FileDefaults::writeTarget() const
 {
+    return linkTarget(path_);
+}
+
+QString FileDefaults::linkTarget(const QString& path)
+{
     // Followed link by link, as the system does, so that a relative link counts from its own folder.
-    QString current = path_;
+    QString current = path;
     for (int hop = 0; hop < 40; ++hop) {
         const QByteArray name = QFile::encodeName(current);
         struct stat info { };
@@ -288,37 +350,50 @@ QString FileDefaults::writeTarget() const
             return current;
         named.truncate(length);
         const QString next = QFile::decodeName(named);
-        current = QDir::isAbsolutePath(next) ? next : QFileInfo(current).path() + QLatin1Char('/') + next;
+        current = QDir::isAbsolutePath(next) ? next : folderText(current) + QLatin1Char('/') + next;
     }
     return current; // a loop of links: the rename then fails with the system's reason
 }
 
 std::variant<QByteArray, QString> FileDefaults::encodeAll()
 {
-    const auto encodeWith = [this](bool withUnreadable) {
+    const auto encodeWith = [this] {
         QJsonObject root;
-        if (withUnreadable)
-            for (const auto& [key, json] : unreadable_)
-                root.insert(key, json);
+        for (const auto& [key, json] : unreadable_)
+            root.insert(key, json);
         for (const auto& [key, value] : values_)
             root.insert(key, encode(value));
         // Compact: an indented deep entry grows with the square of its depth.
         return QJsonDocument(root).toJson(QJsonDocument::Compact);
     };
-    QByteArray bytes = encodeWith(true);
+    const auto leaveOut = [this](const QStringList& keys, const char* which) {
+        Log::warning("Defaults", QStringLiteral("Settings file %1 would grow past %2 MB; the entries %3 (%4) are left out")
+                                     .arg(path_)
+                                     .arg(largestFileRead / (1024 * 1024))
+                                     .arg(QLatin1String(which), someOf(keys)));
+    };
+    QByteArray bytes = encodeWith();
+    // A file too large to read at the next start would cost every setting and the statistics: the
+    // entries of another version go instead, whatever their shape. First those this version cannot
+    // read; then those it has never asked for (a version that stores numbers it writes out longer
+    // leaves a file that grows when written back).
     if (bytes.size() > largestFileRead && !unreadable_.empty()) {
-        // A file too large to read at the next start would cost every setting and the statistics: the
-        // entries of another version go instead.
         QStringList keys;
         for (const auto& [key, json] : unreadable_)
             keys.push_back(key);
-        Log::warning("Defaults", QStringLiteral("Settings file %1 would grow past %2 MB; the entries this version cannot "
-                                                "read (%3) are left out")
-                                     .arg(path_)
-                                     .arg(largestFileRead / (1024 * 1024))
-                                     .arg(keys.join(QStringLiteral(", "))));
+        leaveOut(keys, "this version cannot read");
         unreadable_.clear();
-        bytes = encodeWith(false);
+        bytes = encodeWith();
+    }
+    if (bytes.size() > largestFileRead && !unused_.empty()) {
+        QStringList keys;
+        for (const QString& key : unused_) {
+            keys.push_back(key);
+            values_.erase(key);
+        }
+        leaveOut(keys, "this version does not use");
+        unused_.clear();
+        bytes = encodeWith();
     }
     if (bytes.size() > largestFileRead)
         return QStringLiteral("the settings would take more than %1 MB, more than Tavirel reads back at start")
@@ -345,7 +420,7 @@ bool FileDefaults::save()
     const QByteArray& bytes = std::get<QByteArray>(encoded);
     // The settings folder may not be there yet (or any more): it is made again, but never the folder
     // of a file that a link names elsewhere.
-    QDir().mkpath(QFileInfo(path_).absolutePath());
+    makeFolders(folderText(path_));
     const QString target = writeTarget();
     // Written beside the file it replaces and renamed over it, so a reader or a crash sees either the
     // old file or the new one, never half of one. No fsync: a setting may change on every step of a
@@ -356,9 +431,10 @@ bool FileDefaults::save()
     const auto fail = [&](int error) {
         // The system's own words ("No space left on device"), which a buffered file's error text loses.
         ::unlink(temporaryName.constData());
-        return refuse(QString::fromLocal8Bit(std::strerror(error)));
+        return refuse(writeFailure(target, systemText(error)));
     };
-    OwnedDescriptor file(::open(temporaryName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666));
+    // A new file is its owner's alone (0600); one that exists keeps its mode, below.
+    OwnedDescriptor file(::open(temporaryName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (!file.isOpen())
         return fail(errno);
     // The file keeps the mode it had (a file kept private stays private).
@@ -399,7 +475,7 @@ std::optional<QString> FileDefaults::folderWriteProblem(const QString& settingsF
     QString folder = settingsFolder;
     struct stat info { };
     while (::stat(QFile::encodeName(folder).constData(), &info) != 0) {
-        const QString parent = QFileInfo(folder).path();
+        const QString parent = folderText(folder);
         if (errno != ENOENT || parent == folder)
             return QStringLiteral("its folder cannot be created: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
         folder = parent;
@@ -411,19 +487,39 @@ std::optional<QString> FileDefaults::folderWriteProblem(const QString& settingsF
     return std::nullopt;
 }
 
+QString FileDefaults::writeFailure(const QString& target, const QString& reason) const
+{
+    if (target == path_)
+        return reason;
+    // The link is not what refused: the folder of the file it names is.
+    const auto folder = resolvedFolder(target);
+    const QString* resolved = std::get_if<QString>(&folder);
+    return QStringLiteral("it links into %1: %2").arg(resolved ? *resolved : folderText(target), reason);
+}
+
 std::optional<Defaults::WriteProblem> FileDefaults::writeProblem() const
 {
     if (memoryOnly_)
         return WriteProblem { path_, QStringLiteral("it could not be read, and is left as it is") };
-    // Where the settings file is a link, the file is written in the folder of the file it names.
     const QString target = writeTarget();
-    if (const auto problem = folderWriteProblem(QFileInfo(target).absolutePath()))
-        return WriteProblem { path_, *problem };
+    if (target == path_) {
+        if (const auto problem = folderWriteProblem(folderText(path_)))
+            return WriteProblem { path_, *problem };
+        return std::nullopt;
+    }
+    // Where the settings file is a link, the file is written in the folder of the file it names, as
+    // the system reaches it; that folder is never made.
+    const auto folder = resolvedFolder(target);
+    if (const int* error = std::get_if<int>(&folder))
+        return WriteProblem { path_, writeFailure(target, systemText(*error)) };
+    if (::access(QFile::encodeName(std::get<QString>(folder)).constData(), W_OK | X_OK) != 0)
+        return WriteProblem { path_, writeFailure(target, systemText(errno)) };
     return std::nullopt;
 }
 
 std::optional<DefaultsValue> FileDefaults::value(const QString& key) const
 {
+    unused_.erase(key); // asked for: this version's own, which never gives way
     const auto it = values_.find(key);
     return it == values_.end() ? std::nullopt : std::optional<DefaultsValue>(it->second);
 }
@@ -432,11 +528,13 @@ void FileDefaults::setValue(const QString& key, const DefaultsValue& value)
 {
     values_[key] = value;
     unreadable_.erase(key);
+    unused_.erase(key);
     save();
 }
 
 void FileDefaults::remove(const QString& key)
 {
+    unused_.erase(key);
     const bool removed = values_.erase(key) > 0;
     if (unreadable_.erase(key) > 0 || removed)
         save();

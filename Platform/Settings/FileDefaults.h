@@ -6,6 +6,8 @@
 
 #include <functional>
 #include <map>
+#include <set>
+#include <variant>
 
 namespace tavirel {
 
@@ -15,10 +17,12 @@ class Clock;
 // Every change rewrites the file atomically (written to "<file>.tmp-<pid>", then renamed over it), so an
 // interrupted write leaves the last good file; loading removes the temporary files of processes that
 // are gone. Where the file is a link (a settings file kept with the user's other dotfiles), the write
-// goes to the file the link names, beside it, so the link stays a link; the file keeps its mode.
+// goes to the file the link names, beside it, so the link stays a link; the file keeps its mode. What
+// the suite makes is its owner's alone: folders 0700, a new file 0600.
 // Whatever is written reads back whole at the next start: it is compact, and never larger than
-// largestFileRead (entries this version cannot read are given up first; a write that is still too
-// large does not happen and is reported). Nothing is ever written over unseen:
+// largestFileRead (another version's entries are given up first: those this version cannot read, then
+// those under keys this process has neither read nor written; a write that is still too large does
+// not happen and is reported). Nothing is ever written over unseen:
 // - A file that cannot be read or parsed is moved aside to "<file>.corrupt-<UTC time>" (with "-2",
 //   "-3", … when that name is taken) and logged, and the suite starts empty; keptAside() says so. When
 //   it cannot be moved aside, it is left as it is and the suite keeps its changes in memory only, which
@@ -46,6 +50,8 @@ public:
     void setWriteGuard(std::function<std::optional<QString>()> guard) { writeGuard_ = std::move(guard); }
 
     QString filePath() const { return path_; }
+    // The name of a suite's file in its folder.
+    static QString fileName(const QString& suiteName);
     // Far above any file this program writes: the largest, ninety days of statistics with every counter
     // at its widest, is some tens of kilobytes.
     static constexpr qint64 largestFileRead = 1024 * 1024;
@@ -54,6 +60,14 @@ public:
     static std::optional<QString> folderWriteProblem(const QString& folder);
     // The standard suite as this class (Defaults::standard() is this one).
     static FileDefaults& standardSuite();
+    // The file `path` names: links followed one by one as the system follows them (a relative link
+    // counts from its own folder); `path` itself when it is no link.
+    static QString linkTarget(const QString& path);
+    // The folder `file` is in as the system reaches it, every link followed and each ".." taken where
+    // the links led (never cleaned as text), or the system's error when it cannot be reached.
+    static std::variant<QString, int> resolvedFolder(const QString& file);
+    // Makes `folder` and the missing folders above it, 0700 each; 0 or the system's error.
+    static int makeFolders(const QString& folder);
 
 private:
     void load();
@@ -64,6 +78,8 @@ private:
     void removeStaleTemporaryFiles(const QString& file) const;
     // The file a write replaces: the settings file, or the file its link names.
     QString writeTarget() const;
+    // Why a write failed, naming the folder that refused where the file is a link.
+    QString writeFailure(const QString& target, const QString& reason) const;
     // The bytes to write, within largestFileRead, or why there are none.
     std::variant<QByteArray, QString> encodeAll();
     bool save();
@@ -72,6 +88,7 @@ private:
     QString path_;
     std::map<QString, DefaultsValue> values_;
     std::map<QString, QJsonValue> unreadable_; // as they stood in the file
+    mutable std::set<QString> unused_;         // read from the file, and not yet asked for nor written
     bool memoryOnly_ = false; // the file could be neither read nor moved aside
     std::optional<KeptAside> keptAside_;
     std::function<std::optional<QString>()> writeGuard_;

@@ -1,6 +1,7 @@
 #include "Platform/Settings/SettingsFolderLock.h"
 
 #include "Platform/Log/Log.h"
+#include "Platform/Settings/FileDefaults.h"
 
 #include <QDir>
 #include <QFileSystemWatcher>
@@ -22,22 +23,6 @@ namespace tavirel {
 namespace {
 
 QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
-
-// mkdir -p that keeps the system's reason when a level cannot be made.
-int makeFolders(const QString& folder)
-{
-    const QByteArray name = QFile::encodeName(folder);
-    if (::mkdir(name.constData(), 0777) == 0 || errno == EEXIST)
-        return 0;
-    if (errno != ENOENT)
-        return errno;
-    const QString parent = QFileInfo(folder).path();
-    if (parent == folder)
-        return ENOENT;
-    if (const int error = makeFolders(parent))
-        return error;
-    return ::mkdir(name.constData(), 0777) == 0 || errno == EEXIST ? 0 : errno;
-}
 
 // The process that holds an flock on the file (device, inode), as the kernel lists it.
 std::optional<qint64> flockHolder(const struct stat& locked)
@@ -62,10 +47,31 @@ std::optional<qint64> flockHolder(const struct stat& locked)
     return holder;
 }
 
+// Whether the process runs as another user: its folder in /proc belongs to the user it runs as. Where
+// that cannot be told (a process this one may not see), it is not said to be another user's.
+bool runsAsAnotherUser(qint64 pid)
+{
+    struct stat info { };
+    return ::stat(QByteArray("/proc/" + QByteArray::number(pid)).constData(), &info) == 0 && info.st_uid != ::geteuid();
+}
+
+bool isSameFolder(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Whether `descriptor` is the folder at `path` now.
+bool holdsFolderAt(const OwnedDescriptor& descriptor, const QString& path)
+{
+    struct stat held { };
+    struct stat there { };
+    return descriptor.isOpen() && ::fstat(descriptor.get(), &held) == 0 && ::stat(QFile::encodeName(path).constData(), &there) == 0
+        && isSameFolder(held, there);
+}
+
 } // namespace
 
-SettingsFolderLock::SettingsFolderLock(QString folder)
+SettingsFolderLock::SettingsFolderLock(QString folder, QString fileName)
     : folder_(std::move(folder))
+    , fileName_(std::move(fileName))
+    , refusing_(folder_)
 {
 }
 
@@ -91,22 +97,58 @@ void SettingsFolderLock::followReplacement()
 
 SettingsFolderLock::Outcome SettingsFolderLock::acquire()
 {
-    if (descriptor_.isOpen())
-        return Outcome::held;
-    return lockFolderAtPath();
+    if (outcome_ == Outcome::held)
+        return outcome_;
+    Outcome outcome = lockFolderAt(folder_, descriptor_, true);
+    settingsFolderHeld_ = outcome == Outcome::held;
+    if (outcome != Outcome::heldByAnother) {
+        // What is written is what must be held: where the settings file leads into another folder, that
+        // one decides, also for a settings folder that cannot be locked itself.
+        QString linked;
+        if (writeFolder(&linked) == WriteFolder::linked)
+            outcome = lockFolderAt(linked, linkedDescriptor_, false);
+    }
+    // Where nothing can be saved, two programs cannot undo each other's changes.
+    if (outcome == Outcome::unavailable && FileDefaults::folderWriteProblem(refusing_))
+        outcome = Outcome::readOnly;
+    outcome_ = outcome;
+    return outcome;
 }
 
-SettingsFolderLock::Outcome SettingsFolderLock::lockFolderAtPath()
+SettingsFolderLock::WriteFolder SettingsFolderLock::writeFolder(QString* linked) const
+{
+    if (fileName_.isEmpty())
+        return WriteFolder::settings;
+    const QString file = folder_ + QLatin1Char('/') + fileName_;
+    const QString target = FileDefaults::linkTarget(file);
+    if (target == file)
+        return WriteFolder::settings;
+    // As the system reaches it: a link through a linked folder and ".." leads where the system says.
+    const auto resolved = FileDefaults::resolvedFolder(target);
+    const QString* folder = std::get_if<QString>(&resolved);
+    struct stat there { };
+    if (!folder || ::stat(QFile::encodeName(*folder).constData(), &there) != 0)
+        return WriteFolder::unreachable;
+    struct stat settings { };
+    if (::stat(QFile::encodeName(folder_).constData(), &settings) == 0 && isSameFolder(settings, there))
+        return WriteFolder::settings; // a link to another file of the settings folder
+    *linked = *folder;
+    return WriteFolder::linked;
+}
+
+SettingsFolderLock::Outcome SettingsFolderLock::lockFolderAt(const QString& path, OwnedDescriptor& into, bool make)
 {
     holder_.reset();
+    holderIsAnotherUser_ = false;
     problem_.clear();
-    if (const int error = makeFolders(folder_)) {
+    refusing_ = path;
+    if (const int error = make ? FileDefaults::makeFolders(path) : 0) {
         problem_ = QStringLiteral("it cannot be created: %1").arg(systemReason(error));
         return Outcome::unavailable;
     }
     // Read access is all a lock needs: a folder that cannot be written is locked all the same. Not
     // inherited by what the program starts (the relaunch helper outlives it).
-    OwnedDescriptor folder(::open(QFile::encodeName(folder_).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    OwnedDescriptor folder(::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder.isOpen()) {
         problem_ = systemReason(errno);
         return Outcome::unavailable;
@@ -121,75 +163,127 @@ SettingsFolderLock::Outcome SettingsFolderLock::lockFolderAtPath()
             struct stat info { };
             if (::fstat(folder.get(), &info) == 0)
                 holder_ = flockHolder(info);
+            holderIsAnotherUser_ = holder_ && runsAsAnotherUser(*holder_);
             return Outcome::heldByAnother;
         }
         problem_ = systemReason(error);
         return Outcome::unavailable;
     }
-    descriptor_ = std::move(folder);
+    into = std::move(folder);
     return Outcome::held;
 }
 
 std::optional<QString> SettingsFolderLock::confirm()
 {
-    struct stat held { };
-    struct stat there { };
-    if (descriptor_.isOpen() && ::fstat(descriptor_.get(), &held) == 0
-        && ::stat(QFile::encodeName(folder_).constData(), &there) == 0 && held.st_dev == there.st_dev
-        && held.st_ino == there.st_ino)
+    // The settings folder removed or replaced under the running program: the lock held is on a folder
+    // that is no longer there, and a start since may have taken the new one. The lock held stays
+    // until a new one is taken (it keeps out no one, and nothing is written meanwhile).
+    if (settingsFolderHeld_ && !holdsFolderAt(descriptor_, folder_)) {
+        switch (lockFolderAt(folder_, descriptor_, true)) {
+        case Outcome::held:
+            Log::warning("Settings", QStringLiteral("The settings folder %1 was removed or replaced while Tavirel ran; it holds "
+                                                    "the new one now")
+                                         .arg(folder_));
+            break;
+        case Outcome::heldByAnother:
+            return QStringLiteral("the settings folder was replaced while Tavirel ran, and %1 now uses it").arg(holderName());
+        case Outcome::unavailable:
+        case Outcome::readOnly:
+            return QStringLiteral("the settings folder was removed while Tavirel ran, and it cannot be locked again: %1").arg(problem_);
+        }
+    }
+    // The folder the settings file leads into, as it leads now: the link may have been changed, or the
+    // folder it leads into replaced.
+    QString linked;
+    switch (writeFolder(&linked)) {
+    case WriteFolder::unreachable:
+        return std::nullopt; // the write itself fails, with the system's reason
+    case WriteFolder::settings:
+        linkedDescriptor_.reset();
+        if (settingsFolderHeld_)
+            return std::nullopt;
+        switch (lockFolderAt(folder_, descriptor_, true)) {
+        case Outcome::held:
+            settingsFolderHeld_ = true;
+            return std::nullopt;
+        case Outcome::heldByAnother:
+            return QStringLiteral("the settings file no longer leads elsewhere, and %1 uses the settings folder").arg(holderName());
+        case Outcome::unavailable:
+        case Outcome::readOnly:
+            return QStringLiteral("the settings file no longer leads elsewhere, and the settings folder cannot be locked: %1").arg(problem_);
+        }
         return std::nullopt;
-    // The folder was removed or replaced under the running program: the lock held is on a folder that
-    // is no longer there, and a start since may have taken the new one.
-    OwnedDescriptor gone = std::move(descriptor_);
-    switch (lockFolderAtPath()) {
-    case Outcome::held:
-        Log::warning("Settings", QStringLiteral("The settings folder %1 was removed or replaced while Tavirel ran; it holds "
-                                                "the new one now")
-                                     .arg(folder_));
+    case WriteFolder::linked:
+        if (holdsFolderAt(linkedDescriptor_, linked))
+            return std::nullopt;
+        switch (lockFolderAt(linked, linkedDescriptor_, false)) {
+        case Outcome::held:
+            Log::warning("Settings", QStringLiteral("The settings file leads into %1 now; Tavirel holds that folder").arg(linked));
+            return std::nullopt;
+        case Outcome::heldByAnother:
+            return QStringLiteral("the settings file leads into %1 now, which %2 uses").arg(linked, holderName());
+        case Outcome::unavailable:
+        case Outcome::readOnly:
+            return QStringLiteral("the settings file leads into %1 now, which cannot be locked: %2").arg(linked, problem_);
+        }
         return std::nullopt;
-    case Outcome::heldByAnother:
-        descriptor_ = std::move(gone); // still ours, and still keeps out no one: nothing is written
-        return QStringLiteral("the settings folder was replaced while Tavirel ran, and another Tavirel%1 now uses it")
-            .arg(holder_ ? QStringLiteral(" (process %1)").arg(*holder_) : QString());
-    case Outcome::unavailable:
-        descriptor_ = std::move(gone);
-        return QStringLiteral("the settings folder was removed while Tavirel ran, and it cannot be locked again: %1").arg(problem_);
     }
     return std::nullopt;
 }
 
-QString SettingsFolderLock::refusalSummary()
+QString SettingsFolderLock::holderName() const
 {
-    return QStringLiteral("Tavirel is already running");
+    if (holder_ && holderIsAnotherUser_)
+        return QStringLiteral("another user's process (process %1)").arg(*holder_);
+    return holder_ ? QStringLiteral("another Tavirel (process %1)").arg(*holder_) : QStringLiteral("another Tavirel");
 }
 
-QString SettingsFolderLock::refusalText(const QString& folder, std::optional<qint64> holder)
+QString SettingsFolderLock::refusingPlace() const
 {
-    const QString who = holder ? QStringLiteral("Tavirel (process %1)").arg(*holder) : QStringLiteral("Tavirel");
-    return QStringLiteral("%1 is already running with the settings in %2, and this start cannot reach it to open its "
-                          "popup. This start ends, so that the two do not undo each other's changes; use the "
-                          "Tavirel icon in the tray of the session where it runs.")
-        .arg(who, folder);
+    if (refusing_ == folder_)
+        return QStringLiteral("its settings folder %1").arg(folder_);
+    return QStringLiteral("the folder %1, where its settings file %2 leads").arg(refusing_, folder_ + QLatin1Char('/') + fileName_);
 }
 
-QString SettingsFolderLock::unlockedSummary()
+QString SettingsFolderLock::summary() const
 {
+    if (outcome_ == Outcome::heldByAnother && !holderIsAnotherUser_)
+        return QStringLiteral("Tavirel is already running");
     return QStringLiteral("Tavirel Cannot Start");
 }
 
-QString SettingsFolderLock::unlockedText(const QString& folder, const QString& problem)
+QString SettingsFolderLock::message() const
 {
-    return QStringLiteral("Tavirel cannot lock its settings folder %1 (%2), so it cannot make sure that no other Tavirel "
-                          "writes the same settings file. This start ends, so that two of them do not undo each "
-                          "other's changes.")
-        .arg(folder, problem);
-}
-
-QString SettingsFolderLock::unlockedReadOnlyText(const QString& folder, const QString& problem)
-{
-    return QStringLiteral("Tavirel could not lock its settings folder %1 (%2). Nothing can be saved there, so it runs "
-                          "without noticing a second start from another session.")
-        .arg(folder, problem);
+    switch (outcome_) {
+    case Outcome::held:
+        return { };
+    case Outcome::heldByAnother: {
+        if (holder_ && holderIsAnotherUser_)
+            return QStringLiteral("Another user's process (process %1) holds the lock on %2, so Tavirel cannot make sure "
+                                  "that no other Tavirel writes the same settings file. This start ends, so that two of "
+                                  "them do not undo each other's changes; a folder that other users cannot open (chmod "
+                                  "700) keeps them out.")
+                .arg(*holder_)
+                .arg(refusingPlace());
+        const QString who = holder_ ? QStringLiteral("Tavirel (process %1)").arg(*holder_) : QStringLiteral("Tavirel");
+        const QString what = refusing_ == folder_
+            ? QStringLiteral("%1 is already running with the settings in %2").arg(who, folder_)
+            : QStringLiteral("%1 is already using the folder %2, where the settings file %3 leads")
+                  .arg(who, refusing_, folder_ + QLatin1Char('/') + fileName_);
+        return what
+            + QStringLiteral(", and this start cannot reach it to open its popup. This start ends, so that the two do not "
+                             "undo each other's changes; use the Tavirel icon in the tray of the session where it runs.");
+    }
+    case Outcome::unavailable:
+        return QStringLiteral("Tavirel cannot lock %1 (%2), so it cannot make sure that no other Tavirel writes the same "
+                              "settings file. This start ends, so that two of them do not undo each other's changes.")
+            .arg(refusingPlace(), problem_);
+    case Outcome::readOnly:
+        return QStringLiteral("Tavirel could not lock %1 (%2). Nothing can be saved there, so it runs without noticing a "
+                              "second start from another session.")
+            .arg(refusingPlace(), problem_);
+    }
+    return { };
 }
 
 } // namespace tavirel

@@ -11,59 +11,81 @@ class QFileSystemWatcher;
 
 namespace tavirel {
 
-// One running program per settings folder, whatever session bus each start sees: an advisory lock
+// One running program per settings file, whatever session bus each start sees: an advisory lock
 // (flock) on the settings folder itself, held for the life of the process. No file in the folder takes
 // part, so nothing there (a link, a file of another user, a file that cannot be written) can refuse or
 // fool it; the kernel lets go of it when the holder ends, however it ends, so a program that was killed
 // never blocks the next start. The holder's process id, for the message a refused start gives, is the
 // kernel's own record of the lock.
+// Where the settings file is a link, what is written is the file it names, in another folder: that
+// folder is held the same way. A lock on a folder survives the writes (each renames a new file over
+// the old one, which a lock on the file itself would not), and two settings folders linked to one file
+// cannot both run.
 class SettingsFolderLock {
 public:
     enum class Outcome {
-        held,          // this process holds the folder: run
+        held,          // this process holds the folder its settings are written in: run
         heldByAnother, // another process holds it: this start must not run on the same file
-        unavailable,   // the folder can be neither made nor locked: problem() says why
+        unavailable,   // it cannot be locked, though it could be written: this start must not run
+        readOnly,      // it can be neither locked nor written: nothing can be saved, so it runs
     };
 
-    explicit SettingsFolderLock(QString folder);
+    // `fileName`: the settings file in `folder`, followed where it is a link.
+    explicit SettingsFolderLock(QString folder, QString fileName = { });
     ~SettingsFolderLock();
     SettingsFolderLock(const SettingsFolderLock&) = delete;
     SettingsFolderLock& operator=(const SettingsFolderLock&) = delete;
 
-    // Makes the folder when it is missing. Never waits: either the lock is free now, or another process
-    // has it.
+    // Makes the settings folder (0700) when it is missing, never the folder a link leads into. Never
+    // waits: either the lock is free now, or another process has it.
     Outcome acquire();
     QString folder() const { return folder_; }
-    // For heldByAnother: the holder's process id, when the system tells it.
+    // For every outcome but held: the folder that is held elsewhere or cannot be locked, the settings
+    // folder or the one its settings file leads into.
+    QString refusingFolder() const { return refusing_; }
+    // For heldByAnother: the holder's process id, when the system tells it, and whether that process
+    // is another user's (which a settings folder made by an earlier build, open to all, lets in).
     std::optional<qint64> holder() const { return holder_; }
-    // For unavailable: why.
+    bool holderIsAnotherUser() const { return holderIsAnotherUser_; }
+    // For unavailable and readOnly: why.
     QString problem() const { return problem_; }
 
-    // Before a write into the folder: whether this process still holds the folder at its path. One
-    // removed or replaced while the program runs is made and locked again, unless another program
-    // holds the new one by now: then why this process must not write.
+    // Before a write: whether this process still holds the folder at its path, and the folder its
+    // settings file leads into now. One removed or replaced while the program runs, or a link that leads
+    // elsewhere now, is locked again, unless another program holds it by now: then why this process
+    // must not write.
     std::optional<QString> confirm();
     // From now on a folder removed or replaced while the program runs is made and locked again at
     // once, before a start in the meantime can take it (main thread; needs the application object).
     void followReplacement();
 
-    // What a start that may not run says, on the console and in a notification.
-    static QString refusalSummary();
-    static QString refusalText(const QString& folder, std::optional<qint64> holder);
-    // A start that cannot lock a folder it could write into.
-    static QString unlockedSummary();
-    static QString unlockedText(const QString& folder, const QString& problem);
-    // A start that can neither lock nor write: it runs, and says so.
-    static QString unlockedReadOnlyText(const QString& folder, const QString& problem);
+    // What a start that does not hold the folder says: the notification's summary, and the sentence on
+    // the console and in the notification (readOnly: on the console only).
+    QString summary() const;
+    QString message() const;
 
 private:
-    // Opens and locks the folder at the path; on success holds it.
-    Outcome lockFolderAtPath();
+    enum class WriteFolder { settings, linked, unreachable };
+    // Where the settings file is written now; for linked, the folder (resolved) in `linked`.
+    WriteFolder writeFolder(QString* linked) const;
+    // Opens and locks the folder at `path` into `into`, which holds it on success. Sets what a refusal
+    // says (refusing folder, holder, problem).
+    Outcome lockFolderAt(const QString& path, OwnedDescriptor& into, bool make);
+    // A refusal's own folder: "its settings folder …" or "the folder …, where its settings file … leads".
+    QString refusingPlace() const;
+    // Who holds the folder, in a sentence that goes on: "another Tavirel (process 42)".
+    QString holderName() const;
 
     QString folder_;
-    OwnedDescriptor descriptor_;
+    QString fileName_;
+    OwnedDescriptor descriptor_;       // the settings folder
+    bool settingsFolderHeld_ = false;  // taken at some time (only then is it followed)
+    OwnedDescriptor linkedDescriptor_; // the folder the settings file leads into, where that is another
     std::optional<qint64> holder_;
+    bool holderIsAnotherUser_ = false;
     QString problem_;
+    QString refusing_;
+    Outcome outcome_ = Outcome::unavailable;
     std::unique_ptr<QFileSystemWatcher> watch_;
 };
 

@@ -4,11 +4,19 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,8 +65,8 @@ TEST(ProgramSettingsFolder, ASecondStartThatCannotReachTheFirstSaysSoAndEnds)
         { "the first on a bus, the second on none", true, false },
         { "the first on no bus, the second on one with a notification service", false, true },
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
+    // Each row runs to its end even when one fails: an ASSERT ends only its own row.
+    const auto check = [&](const auto& c) {
         notifications.summaries.clear();
         notifications.bodies.clear();
         ProgramRun run;
@@ -89,6 +97,10 @@ TEST(ProgramSettingsFolder, ASecondStartThatCannotReachTheFirstSaysSoAndEnds)
         ProgramRun::signal(first, SIGTERM);
         ASSERT_TRUE(endsWithin(first, 20));
         EXPECT_EQ(first.exitCode(), 0);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        check(c);
     }
 }
 
@@ -172,10 +184,7 @@ TEST(ProgramSettingsFolder, NothingInTheFolderLetsASecondStartIn)
           },
           true },
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        if (c.withoutCapabilities && !runsAsRoot())
-            continue; // the case needs a lock file this user cannot write, which only root can hand over
+    const auto check = [&](const auto& c) {
         ProgramRun run;
         run.completeTour();
         const QString folder = QFileInfo(run.settingsPath()).path();
@@ -196,6 +205,12 @@ TEST(ProgramSettingsFolder, NothingInTheFolderLetsASecondStartIn)
         EXPECT_FALSE(run.errors(second).contains("4194300"));
         EXPECT_FALSE(run.errors(second).contains(started)) << "the second start built nothing";
         EXPECT_EQ(first.state(), QProcess::Running);
+    };
+    for (const auto& c : cases) {
+        if (c.withoutCapabilities && !runsAsRoot())
+            continue; // the case needs a lock file this user cannot write, which only root can hand over
+        SCOPED_TRACE(c.what);
+        check(c);
     }
 }
 
@@ -246,8 +261,7 @@ TEST(ProgramSettingsFolder, WithoutALockItRunsOnlyWhereNothingCanBeSaved)
           "Tavirel writes the same settings file. This start ends, so that two of them do not undo each other's "
           "changes." },
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
+    const auto check = [&](const auto& c) {
         notifications.summaries.clear();
         notifications.bodies.clear();
         ProgramRun run;
@@ -259,6 +273,11 @@ TEST(ProgramSettingsFolder, WithoutALockItRunsOnlyWhereNothingCanBeSaved)
             ASSERT_TRUE(QFile::setPermissions(folder, QFile::WriteOwner | QFile::ExeOwner));
         }
         ASSERT_TRUE(QFile::setPermissions(config, c.configMode));
+        // Modes given back however the row ends, so that the next row and the clean-up find them.
+        const auto restore = qScopeGuard([&] {
+            QFile::setPermissions(config, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        });
         run.runThrough(withoutCapabilities);
         onSessionBus(run, true);
         QProcess& program = run.start();
@@ -276,8 +295,10 @@ TEST(ProgramSettingsFolder, WithoutALockItRunsOnlyWhereNothingCanBeSaved)
         }
         ProgramRun::signal(program, SIGKILL);
         program.waitForFinished(5000);
-        QFile::setPermissions(config, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        check(c);
     }
 }
 
@@ -315,4 +336,195 @@ TEST(ProgramSettingsFolder, AnUnreadableFileThatCannotBeMovedIsSaidOnTheDesktop)
     ProgramRun::signal(program, SIGKILL);
     program.waitForFinished(5000);
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+namespace {
+
+mode_t permissionsOf(const QString& path)
+{
+    struct stat info { };
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// Makes the settings file a link to `target`.
+void linkSettings(ProgramRun& run, const QString& target)
+{
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(run.settingsPath()).path()));
+    ASSERT_TRUE(QFile::link(target, run.settingsPath()));
+}
+
+} // namespace
+
+// What the program makes for its settings only its owner can open: the folders 0700, the file 0600
+// (other users could otherwise read the settings, or open the folder and hold its lock). What exists
+// keeps the mode it was given.
+TEST(ProgramSettingsFolder, WhatTheProgramMakesOnlyItsOwnerCanOpen)
+{
+    const mode_t mask = ::umask(022); // the usual mask, which leaves made files readable by all
+    const auto maskBack = qScopeGuard([mask] { ::umask(mask); });
+    const struct {
+        const char* what;
+        bool existing;
+        mode_t config, folder, file; // expected after a run
+    } cases[] = {
+        { "a first start", false, 0700, 0700, 0600 },
+        { "folders and file that exist", true, 0755, 0755, 0644 },
+    };
+    const auto check = [&](const auto& c) {
+        ProgramRun run;
+        const QString folder = QFileInfo(run.settingsPath()).path();
+        const QString config = QFileInfo(folder).path();
+        if (c.existing) {
+            run.completeTour();
+            ASSERT_EQ(::chmod(QFile::encodeName(config).constData(), 0755), 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(run.settingsPath()).constData(), 0644), 0);
+        }
+        onSessionBus(run, false);
+        QProcess& program = run.start();
+        ASSERT_TRUE(run.waitForError(program, started, 20)) << run.errors(program).toStdString();
+        ProgramRun::signal(program, SIGTERM); // saves the statistics on the way out
+        ASSERT_TRUE(endsWithin(program, 20));
+        ASSERT_TRUE(QFileInfo::exists(run.settingsPath())) << run.errors(program).toStdString();
+        EXPECT_EQ(permissionsOf(config), c.config);
+        EXPECT_EQ(permissionsOf(folder), c.folder);
+        EXPECT_EQ(permissionsOf(run.settingsPath()), c.file);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        check(c);
+    }
+}
+
+// A settings folder made by an earlier build is open to all: another user's process can hold its lock.
+// The start it keeps out says whose process that is, not that Tavirel runs.
+TEST(ProgramSettingsFolder, AnotherUsersProcessHoldingTheFolderIsSaidToBeThat)
+{
+    if (!runsAsRoot())
+        GTEST_SKIP() << "needs a process of another user";
+    TestBusConnections bus;
+    FakeNotificationServer notifications;
+    ASSERT_TRUE(notifications.serveOn(bus.connection("notifications")));
+    ProgramRun run;
+    run.completeTour();
+    const QString folder = QFileInfo(run.settingsPath()).path();
+    for (const QString& open : { run.homePath(), QFileInfo(folder).path(), folder })
+        ASSERT_EQ(::chmod(QFile::encodeName(open).constData(), 0755), 0);
+    QProcess holder;
+    holder.start("setpriv", { "--reuid=65534", "--regid=65534", "--clear-groups", "flock", folder, "sleep", "600" });
+    ASSERT_TRUE(holder.waitForStarted());
+    const auto stopHolder = qScopeGuard([&] {
+        holder.kill();
+        holder.waitForFinished(5000);
+    });
+    ASSERT_TRUE(pollUntil([&] {
+        const int probe = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const bool held = ::flock(probe, LOCK_EX | LOCK_NB) != 0;
+        ::close(probe);
+        return held;
+    }, 10)) << "the other user's process holds the folder";
+
+    onSessionBus(run, true);
+    QProcess& program = run.start();
+    ASSERT_TRUE(endsWithin(program, 20)) << run.errors(program).toStdString();
+    EXPECT_EQ(program.exitCode(), 1);
+    const QString said = QStringLiteral("Another user's process (process %1) holds the lock on its settings folder %2, so "
+                                        "Tavirel cannot make sure that no other Tavirel writes the same settings file.")
+                             .arg(holder.processId())
+                             .arg(folder);
+    EXPECT_TRUE(run.errors(program).contains(said)) << run.errors(program).toStdString();
+    EXPECT_FALSE(run.errors(program).contains("Tavirel (process")) << run.errors(program).toStdString();
+    EXPECT_TRUE(notifications.summaries.contains("Tavirel Cannot Start")) << notifications.summaries.join(", ").toStdString();
+    EXPECT_EQ(notifications.bodies.filter(said).size(), 1);
+}
+
+// Two settings folders whose files link to one file (settings kept with the user's dotfiles): the
+// second start would write the same file, and is refused as for a held folder, naming the folder the
+// file is in. So is a second start from a settings folder that cannot be locked (it cannot be read),
+// whose link leads to a folder that can: the first runs and does not say that nothing can be saved.
+TEST(ProgramSettingsFolder, TwoStartsThatWouldWriteOneLinkedFileDoNotBothRun)
+{
+    QTemporaryDir dotfiles;
+    const QString shared = dotfiles.filePath("tavirel.json");
+    {
+        QFile file(shared);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(R"({"hasCompletedOnboarding": {"bool": true}})");
+    }
+    const QString sharedFolder = QFileInfo(dotfiles.path()).canonicalFilePath();
+    const struct {
+        const char* what;
+        bool unreadableFolders; // each settings folder may be searched, but neither read nor written
+    } cases[] = {
+        { "two settings folders", false },
+        { "settings folders that cannot be locked", true },
+    };
+    const auto check = [&](const auto& c) {
+        ProgramRun one;
+        ProgramRun other;
+        QStringList folders;
+        for (ProgramRun* run : { &one, &other }) {
+            linkSettings(*run, shared);
+            folders << QFileInfo(run->settingsPath()).path();
+            if (c.unreadableFolders) {
+                ASSERT_EQ(::chmod(QFile::encodeName(folders.back()).constData(), 0100), 0);
+                run->runThrough(withoutCapabilities);
+            }
+            onSessionBus(*run, false);
+        }
+        const auto restore = qScopeGuard([&] {
+            for (const QString& folder : folders)
+                ::chmod(QFile::encodeName(folder).constData(), 0700);
+        });
+        QProcess& first = one.start();
+        ASSERT_TRUE(one.waitForError(first, started)) << one.errors(first).toStdString();
+        EXPECT_FALSE(one.errors(first).contains("Nothing can be saved")) << one.errors(first).toStdString();
+
+        QProcess& second = other.start();
+        ASSERT_TRUE(endsWithin(second, 20)) << other.errors(second).toStdString();
+        EXPECT_EQ(second.exitCode(), 1);
+        const QString said = QStringLiteral("Tavirel (process %1) is already using the folder %2, where the settings file %3 "
+                                            "leads, and this start cannot reach it to open its popup.")
+                                 .arg(first.processId())
+                                 .arg(sharedFolder, other.settingsPath());
+        EXPECT_TRUE(other.errors(second).contains(said)) << other.errors(second).toStdString();
+        EXPECT_EQ(first.state(), QProcess::Running);
+    };
+    for (const auto& c : cases) {
+        if (c.unreadableFolders && !runsAsRoot())
+            continue; // a folder this user cannot read needs root to hand its capabilities over
+        SCOPED_TRACE(c.what);
+        check(c);
+    }
+}
+
+// The settings folder swapped, in one step, for one that another program holds: the program's writes
+// stop there (here the statistics saved on the way out), said with the reason, and nothing reaches the
+// other program's folder.
+TEST(ProgramSettingsFolder, NoWriteReachesAFolderAnotherProgramTookOver)
+{
+    ProgramRun run;
+    run.completeTour();
+    onSessionBus(run, false);
+    QProcess& program = run.start();
+    ASSERT_TRUE(run.waitForError(program, started)) << run.errors(program).toStdString();
+
+    const QString folder = QFileInfo(run.settingsPath()).path();
+    const QString taken = folder + ".taken";
+    ASSERT_TRUE(QDir().mkpath(taken));
+    const int lock = ::open(QFile::encodeName(taken).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(lock, 0);
+    const auto unlock = qScopeGuard([lock] { ::close(lock); });
+    ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+    ASSERT_EQ(::renameat2(AT_FDCWD, QFile::encodeName(taken).constData(), AT_FDCWD, QFile::encodeName(folder).constData(),
+                  RENAME_EXCHANGE),
+        0)
+        << std::strerror(errno);
+
+    ProgramRun::signal(program, SIGTERM);
+    ASSERT_TRUE(endsWithin(program, 20));
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System), QStringList())
+        << "nothing written into the folder another program holds";
+    EXPECT_TRUE(run.errors(program).contains(QStringLiteral("another Tavirel (process %1) now uses it").arg(::getpid())))
+        << run.errors(program).toStdString();
 }

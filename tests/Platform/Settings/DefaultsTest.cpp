@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -302,4 +303,40 @@ TEST(FileDefaults, AReadOnlyFolderIsToldBeforeAndAtEveryWrite)
 
     // The same folder, writable: nothing to tell.
     EXPECT_FALSE(FileDefaults("suite", testClock, dir.path()).writeProblem());
+}
+
+// A settings file linked into a folder this process may not write: what is told, before writing and at
+// a failed write, names that folder, the one that refuses, not only the link. Run in a child process
+// without capabilities.
+TEST(FileDefaults, ALinkedFileWhoseFolderRefusesNamesThatFolder)
+{
+    QTemporaryDir home;
+    const QString settings = home.filePath("settings");
+    const QString dotfiles = home.filePath("dotfiles");
+    ASSERT_TRUE(QDir().mkpath(settings));
+    ASSERT_TRUE(QDir().mkpath(dotfiles));
+    writeFile(dotfiles + "/suite.json", "{}");
+    ASSERT_TRUE(QFile::link(dotfiles + "/suite.json", settings + "/suite.json"));
+    ASSERT_EQ(::chmod(QFile::encodeName(dotfiles).constData(), 0555), 0);
+    const QString expected = QStringLiteral("it links into %1: %2").arg(QFileInfo(dotfiles).canonicalFilePath(), QString::fromLocal8Bit(std::strerror(EACCES)));
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (!dropAllCapabilities())
+            ::_exit(10);
+        FileDefaults suite("suite", testClock, settings);
+        const auto problem = suite.writeProblem();
+        if (!problem || problem->file != settings + "/suite.json" || problem->reason != expected)
+            ::_exit(11);
+        std::optional<Defaults::WriteProblem> reported;
+        suite.setWriteFailureHandler([&](const Defaults::WriteProblem& p) { reported = p; });
+        suite.setBool("flag", false);
+        ::_exit(reported && reported->reason == expected ? 0 : 12);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ::chmod(QFile::encodeName(dotfiles).constData(), 0700);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10: capabilities kept, 11: the folder not named before writing, 12: nor at a write";
 }

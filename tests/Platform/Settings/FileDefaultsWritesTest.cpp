@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace tavirel;
 
@@ -92,9 +94,10 @@ TEST(FileDefaultsWrites, ALinkedFileIsWrittenWhereTheLinkPointsAndKeepsItsMode)
 }
 
 // Whatever is written reads back whole at the next start: a small file with a deep entry of another
-// version is not blown up past what is read, a file just under the bound does not grow past it (the
-// other version's entries give way), and settings of this version that would pass it are not written
-// at all, said with the reason.
+// version is not blown up past what is read, and a file just under the bound does not grow past it:
+// the other version's entries give way, whatever their shape (an entry this version cannot read, or
+// readable entries under keys this version never asks for). Settings of this version that would pass
+// it are not written at all, said with the reason.
 TEST(FileDefaultsWrites, WhatIsWrittenIsReadBackWholeAtTheNextStart)
 {
     const QByteArray deep = QByteArray(1000, '[') + QByteArray(1000, ']');
@@ -103,13 +106,21 @@ TEST(FileDefaultsWrites, WhatIsWrittenIsReadBackWholeAtTheNextStart)
     while (numbers.size() < FileDefaults::largestFileRead - 4096)
         numbers += "1e9,";
     numbers += "1e9]";
+    // The same numbers as readable entries of their own, under keys this version never asks for.
+    QByteArray doubles = R"({"kept": {"bool": true})";
+    for (int n = 0; doubles.size() < FileDefaults::largestFileRead - 64; ++n)
+        doubles += QStringLiteral(R"(, "n%1": {"double": 1e9})").arg(n).toLatin1();
+    doubles += "}";
     const struct {
         const char* what;
         QByteArray file;
+        const char* other; // an entry of another version
         bool otherEntryStays;
     } cases[] = {
-        { "a deep entry of 2 KB", R"({"newer": )" + deep + R"(, "kept": {"bool": true}})", true },
-        { "a file just under the bound that writing would stretch", R"({"newer": )" + numbers + R"(, "kept": {"bool": true}})", false },
+        { "a deep entry of 2 KB", R"({"newer": )" + deep + R"(, "kept": {"bool": true}})", "newer", true },
+        { "a file just under the bound that writing would stretch", R"({"newer": )" + numbers + R"(, "kept": {"bool": true}})",
+          "newer", false },
+        { "readable entries just under the bound that writing would stretch", doubles, "n0", false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -121,6 +132,7 @@ TEST(FileDefaultsWrites, WhatIsWrittenIsReadBackWholeAtTheNextStart)
         {
             FileDefaults suite("suite", writesClock, dir.path());
             ASSERT_FALSE(suite.keptAside());
+            EXPECT_EQ(suite.boolValue("kept"), true); // read at start, as the program reads its own keys
             suite.setBool("flag", true);
         }
         EXPECT_LE(QFileInfo(path).size(), FileDefaults::largestFileRead);
@@ -128,8 +140,8 @@ TEST(FileDefaultsWrites, WhatIsWrittenIsReadBackWholeAtTheNextStart)
         EXPECT_FALSE(reopened.keptAside()) << (reopened.keptAside() ? reopened.keptAside()->reason.toStdString() : "");
         EXPECT_EQ(reopened.boolValue("flag"), true);
         EXPECT_EQ(reopened.boolValue("kept"), true);
-        EXPECT_EQ(QJsonDocument::fromJson(bytesOf(path)).object().contains("newer"), c.otherEntryStays);
-        EXPECT_EQ(log.contains("are left out"), !c.otherEntryStays) << log.lines().join("\n").toStdString();
+        EXPECT_EQ(QJsonDocument::fromJson(bytesOf(path)).object().contains(c.other), c.otherEntryStays);
+        EXPECT_EQ(log.contains("are left out"), !c.otherEntryStays) << log.lines().join("\n").left(2000).toStdString();
     }
 
     QTemporaryDir dir;
@@ -165,4 +177,63 @@ TEST(FileDefaultsWrites, AnEmptyFileOrNullIsSaidToHoldNoSettings)
         EXPECT_EQ(suite.keptAside()->reason, c.reason);
         EXPECT_EQ(suite.keptAside()->what, "file");
     }
+}
+
+namespace {
+
+// The id of a process that has ended, as a leftover temporary file names it.
+pid_t goneProcessId()
+{
+    const pid_t gone = ::fork();
+    if (gone == 0)
+        ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    return gone;
+}
+
+} // namespace
+
+// A link whose text passes through a linked folder and "..": the system follows the linked folder
+// first and takes ".." from where it leads, so the file written is not where the text, cleaned as
+// text, would put it. The leftover temporary file of a write that never finished is swept from the
+// folder the system reaches, and the write check asks that folder (here the text's folder is no
+// folder at all).
+TEST(FileDefaultsWrites, ALinkIsFollowedAsTheSystemFollowsIt)
+{
+    QTemporaryDir home;
+    const QString settings = home.filePath("settings");
+    const QString store = home.filePath("deep/store");
+    ASSERT_TRUE(QDir().mkpath(settings));
+    ASSERT_TRUE(QDir().mkpath(home.filePath("deep/inner")));
+    ASSERT_TRUE(QDir().mkpath(store));
+    ASSERT_TRUE(QFile::link(home.filePath("deep/inner"), settings + "/via"));
+    put(settings + "/store", "a file where the text would put a folder");
+    ASSERT_EQ(::symlink("via/../store/suite.json", QFile::encodeName(settings + "/suite.json").constData()), 0);
+    put(store + "/suite.json", R"({"kept": {"string": "from before"}})");
+    const QString stale = store + QStringLiteral("/suite.json.tmp-%1").arg(goneProcessId());
+    put(stale, "{\"kept\": {\"str");
+
+    FileDefaults suite("suite", writesClock, settings);
+    EXPECT_EQ(suite.stringValue("kept"), QStringLiteral("from before"));
+    EXPECT_FALSE(QFile::exists(stale)) << "swept where the system finds the file";
+    EXPECT_EQ(suite.writeProblem(), std::nullopt);
+    suite.setBool("flag", true);
+    EXPECT_EQ(QJsonDocument::fromJson(bytesOf(store + "/suite.json")).object().value("flag").toObject().value("bool"), true);
+    EXPECT_TRUE(S_ISLNK(modeOf(settings + "/suite.json")));
+}
+
+// What a suite makes for itself only its owner can open: the folders of its first write 0700, the
+// file 0600, whatever the process's mask would leave open.
+TEST(FileDefaultsWrites, WhatItMakesOnlyItsOwnerCanOpen)
+{
+    const mode_t mask = ::umask(022);
+    QTemporaryDir home;
+    {
+        FileDefaults suite("suite", writesClock, home.filePath("config/tavirel"));
+        suite.setBool("flag", true);
+    }
+    ::umask(mask);
+    EXPECT_EQ(modeOf(home.filePath("config")) & 07777, 0700u);
+    EXPECT_EQ(modeOf(home.filePath("config/tavirel")) & 07777, 0700u);
+    EXPECT_EQ(modeOf(home.filePath("config/tavirel/suite.json")) & 07777, 0600u);
 }
