@@ -13,6 +13,7 @@
 #include <mutex>
 #include <vector>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -136,8 +137,8 @@ void endWhereToolkitGivesUp(QtMsgType type, const QMessageLogContext& context, c
 
 // Halfway through its setup the toolkit can also crash on the replies that a broken connection leaves
 // empty. While the program starts (until the first turn of the event loop), a crash is said as the end
-// of the display when the display's socket no longer takes connections; otherwise the crash stays what
-// it is. Asked with calls that are safe in a signal handler, and only for a display on this computer
+// of the display when no X server answers on the display's socket any more; otherwise the crash stays
+// what it is. Asked with calls that are safe in a signal handler, and only for a display on this computer
 // (":N", "unix:N").
 struct DisplaySocket {
     sockaddr_un pathAddress { };
@@ -151,14 +152,27 @@ DisplaySocket& startDisplaySocket()
     return socket;
 }
 
-bool socketTakesConnections(const sockaddr_un& address, socklen_t length)
+// A server that has just been killed can leave its listening socket open in a child it had started
+// (the keymap compiler), which still takes connections but never answers: an X server is one that
+// answers the protocol's connection setup.
+bool serverAnswersAt(const sockaddr_un& address, socklen_t length)
 {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return true; // cannot tell
-    const bool taken = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0;
+    bool answers = false;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0) {
+        // Little-endian, protocol 11.0, no authorisation: any server answers at once, whether it
+        // accepts, refuses or asks for authentication.
+        static const unsigned char setup[12] = { 'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
+        if (::send(fd, setup, sizeof setup, MSG_NOSIGNAL) == ssize_t(sizeof setup)) {
+            pollfd readable { fd, POLLIN, 0 };
+            unsigned char reply = 0;
+            answers = ::poll(&readable, 1, 2000) == 1 && ::read(fd, &reply, 1) == 1;
+        }
+    }
     ::close(fd);
-    return taken;
+    return answers;
 }
 
 struct sigaction& actionBeforeStartGuard(int signalNumber)
@@ -173,8 +187,8 @@ void endStartCrashWithoutDisplay(int signalNumber)
     const socklen_t pathLength = socklen_t(offsetof(sockaddr_un, sun_path) + std::strlen(socket.pathAddress.sun_path));
     const socklen_t abstractLength
         = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + std::strlen(socket.abstractAddress.sun_path + 1));
-    if (socket.known && !socketTakesConnections(socket.abstractAddress, abstractLength)
-        && !socketTakesConnections(socket.pathAddress, pathLength)) {
+    if (socket.known && !serverAnswersAt(socket.abstractAddress, abstractLength)
+        && !serverAnswersAt(socket.pathAddress, pathLength)) {
         const QByteArray& line = toolkitNoServerLine();
         endWithLine(line.constData(), size_t(line.size()));
     }
