@@ -138,8 +138,8 @@ void endWhereToolkitGivesUp(QtMsgType type, const QMessageLogContext& context, c
 // Halfway through its setup the toolkit can also crash on the replies that a broken connection leaves
 // empty. While the program starts (until the first turn of the event loop), a crash is said as the end
 // of the display when no X server answers on the display's socket any more; otherwise the crash stays
-// what it is. Asked with calls that are safe in a signal handler, and only for a display on this computer
-// (":N", "unix:N").
+// what it is. Asked with calls that are safe in a signal handler, and only for a display on this
+// computer (":N", "unix:N").
 struct DisplaySocket {
     sockaddr_un pathAddress { };
     sockaddr_un abstractAddress { };
@@ -211,7 +211,8 @@ void guardToolkitStart(const QByteArray& displayName)
     socket.pathAddress.sun_family = AF_UNIX;
     std::snprintf(socket.pathAddress.sun_path, sizeof socket.pathAddress.sun_path, "/tmp/.X11-unix/X%d", number);
     socket.abstractAddress = socket.pathAddress;
-    std::snprintf(socket.abstractAddress.sun_path + 1, sizeof socket.abstractAddress.sun_path - 1, "/tmp/.X11-unix/X%d", number);
+    std::snprintf(socket.abstractAddress.sun_path + 1, sizeof socket.abstractAddress.sun_path - 1,
+        "/tmp/.X11-unix/X%d", number);
     socket.abstractAddress.sun_path[0] = '\0';
     struct sigaction action { };
     action.sa_handler = endStartCrashWithoutDisplay;

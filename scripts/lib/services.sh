@@ -15,8 +15,8 @@ _wait_for() { # tries a command for up to ten seconds
 }
 
 # The test display is :$TAVIREL_XVFB_DISPLAY (97 unless set), below 1000: a test that needs an X server
-# of its own takes the display 1000 above it (2000 above where that one is taken), which no other run's
-# test display nor screen-look's (200-260) can be.
+# of its own takes displays whole thousands above it (1000, 2000 ...), which no other run's test display
+# nor screen-look's (200-260) can be.
 start_x11() {
   _service_dir
   case "${TAVIREL_XVFB_DISPLAY:-97}" in

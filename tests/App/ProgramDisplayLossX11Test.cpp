@@ -17,10 +17,11 @@ using tavirel::test::ProgramRun;
 
 namespace {
 
-// The display of an X server of the test's own: the test services' display plus 1000 (plus 2000 … where
-// that one is taken). The services' displays, a parallel run's included, stay below 1000 (see
-// scripts/lib/services.sh), and screen-look keeps to 200–260, so no other job is about to take it; a
-// lock file says that another test run of the same services display holds it right now.
+// The display of an X server of the test's own: the test services' display plus 1000 (plus 3000, 5000 …
+// where that one is taken; the thousands between are for the relay below). The services' displays, a
+// parallel run's included, stay below 1000 (see scripts/lib/services.sh), and screen-look keeps to
+// 200–260, so no other job is about to take it; a lock file says that another test run of the same
+// services display holds it right now.
 int privateDisplayNumber()
 {
     const QByteArray services = qgetenv("DISPLAY");
@@ -28,7 +29,7 @@ int privateDisplayNumber()
     const int base = services.mid(1).split('.').front().toInt(&isNumber);
     if (!services.startsWith(':') || !isNumber)
         return -1;
-    for (int number = base + 1000; number < 10000; number += 1000)
+    for (int number = base + 1000; number < 10000; number += 2000)
         if (!QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
             return number;
     return -1;
@@ -86,7 +87,7 @@ private:
     bool ready_ = false;
 };
 
-// Stands between the program and the test's X server, on a display of its own (the server's plus 500,
+// Stands between the program and the test's X server, on a display of its own (the server's plus 1000,
 // so still in the range kept for these tests), and ends that display at a moment of the start that the
 // test names: as the program opens its n-th connection (the first is its check before the toolkit
 // starts, the second the toolkit's, the rest its own), or once the toolkit's connection has sent n
@@ -102,9 +103,9 @@ public:
     DisplayRelay(const PrivateDisplay& display, EndAt endAt) : endAt_(endAt)
     {
         const int serverNumber = display.name().mid(1).toInt();
-        name_ = QStringLiteral(":%1").arg(serverNumber + 500);
+        name_ = QStringLiteral(":%1").arg(serverNumber + 1000);
         serverSocket_ = QStringLiteral("/tmp/.X11-unix/X%1").arg(serverNumber);
-        listening_ = server_.listen(QStringLiteral("/tmp/.X11-unix/X%1").arg(serverNumber + 500));
+        listening_ = server_.listen(QStringLiteral("/tmp/.X11-unix/X%1").arg(serverNumber + 1000));
         QObject::connect(&server_, &QLocalServer::newConnection, &server_, [this] {
             while (QLocalSocket* client = server_.nextPendingConnection())
                 relay(client);
@@ -155,7 +156,8 @@ private:
                     end();
             }
         });
-        QObject::connect(upstream, &QLocalSocket::readyRead, client, [client, upstream] { client->write(upstream->readAll()); });
+        QObject::connect(upstream, &QLocalSocket::readyRead, client,
+            [client, upstream] { client->write(upstream->readAll()); });
         QObject::connect(client, &QLocalSocket::disconnected, upstream, &QLocalSocket::disconnectFromServer);
         QObject::connect(upstream, &QLocalSocket::disconnected, client, &QLocalSocket::disconnectFromServer);
     }
@@ -260,7 +262,9 @@ TEST(ProgramDisplayLoss, AServerThatEndsDuringTheStartEndsItWithStatusOne)
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << said;
         EXPECT_EQ(program.exitCode(), 1) << said;
         EXPECT_TRUE(errors.contains("the display connection was lost") || errors.contains("no X server answers")) << said;
-        for (const char* wrongReason : { "no system tray", "Accessibility not granted", "no X display", "Reinstalling", "X connection to" })
+        const char* const wrongReasons[]
+            = { "no system tray", "Accessibility not granted", "no X display", "Reinstalling", "X connection to" };
+        for (const char* wrongReason : wrongReasons)
             EXPECT_FALSE(errors.contains(QLatin1String(wrongReason))) << said;
     }
 }
