@@ -8,7 +8,10 @@
 #include <QStandardPaths>
 
 #include <csignal>
+#include <cstdlib>
 #include <vector>
+
+#include <xcb/xcb.h>
 
 #include <gtest/gtest.h>
 
@@ -62,6 +65,19 @@ public:
     ~PrivateDisplay() { end(); }
 
     bool ready() const { return ready_; }
+    // Waits until the tray has taken its place, where a program would otherwise rightly find none. Now
+    // and then trayer gives up on a server that has just started: it is started again.
+    bool waitForTray()
+    {
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            if (pollUntil([&] { return trayIsUp() || tray_.state() == QProcess::NotRunning; }, 10) && trayIsUp())
+                return true;
+            stop(tray_);
+            pollUntil([] { return false; }, 0.5);
+            tray_.start(QStringLiteral("trayer"), { "--edge", "top", "--align", "right", "--widthtype", "request" });
+        }
+        return false;
+    }
     QString name() const { return name_; }
     // The X server goes, and every client's connection breaks.
     void end()
@@ -70,6 +86,22 @@ public:
             stop(*process);
     }
 private:
+    bool trayIsUp() const
+    {
+        xcb_connection_t* connection = xcb_connect(name_.toLocal8Bit().constData(), nullptr);
+        const QByteArray selection = "_NET_SYSTEM_TRAY_S0";
+        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(connection,
+            xcb_intern_atom(connection, 0, uint16_t(selection.size()), selection.constData()), nullptr);
+        xcb_get_selection_owner_reply_t* owner = atom
+            ? xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr)
+            : nullptr;
+        const bool up = owner && owner->owner != XCB_NONE;
+        std::free(owner);
+        std::free(atom);
+        xcb_disconnect(connection);
+        return up;
+    }
+
     static void stop(QProcess& process)
     {
         if (process.state() == QProcess::NotRunning)
@@ -223,6 +255,7 @@ TEST(ProgramDisplayLoss, AServerThatEndsDuringTheStartEndsItWithStatusOne)
 {
     PrivateDisplay display;
     ASSERT_TRUE(display.ready()) << "Xvfb did not start";
+    ASSERT_TRUE(display.waitForTray()) << "trayer did not take its place";
     int connections = 0;
     qint64 toolkitBytes = 0;
     {
