@@ -51,9 +51,12 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "%s\n", missing.toLocal8Bit().constData());
             return 1;
         }
+        // The server may still end before or while the toolkit connects.
+        X11Connection::endProcessWhereToolkitLosesDisplay();
     }
 
     QApplication application(argc, argv);
+    X11Connection::endProcessOnDisplayLoss();
     QApplication::setApplicationName(QStringLiteral("Tavirel"));
     QApplication::setApplicationVersion(QString::fromStdString(UpdaterService::defaultCurrentVersion()));
     QApplication::setDesktopFileName(QStringLiteral("com.kestrune.tavirel"));
@@ -96,7 +99,6 @@ int main(int argc, char** argv)
         }
     }
 
-    X11Connection::endProcessOnDisplayLoss();
     CompositionRoot root(application);
     if (instance)
         QObject::connect(instance.get(), &SingleInstance::activationRequested, &root.delegate(),

@@ -1,4 +1,5 @@
 #include "Platform/Shell/SystemTrayStatusItem.h"
+#include "Platform/X11/X11Connection.h"
 
 #include <QSystemTrayIcon>
 
@@ -50,7 +51,12 @@ std::optional<QRect> SystemTrayStatusItem::geometry() const
 
 bool SystemTrayStatusItem::isTrayAvailable() const
 {
-    return QSystemTrayIcon::isSystemTrayAvailable();
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        return true;
+    // No tray answers when no display answers either: that is the end of the display, not a desktop
+    // without a tray, and the program ends saying so.
+    X11Connection::endProcessIfDisplayLost();
+    return false;
 }
 
 } // namespace tavirel

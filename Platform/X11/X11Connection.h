@@ -38,10 +38,22 @@ public:
     // True when any error arrived since the last call.
     bool takeError();
 
+    // Called once on xcb before the application object is made, after unreachableDisplayText found a
+    // server: the server may still end before or while the toolkit connects. From then on, where the
+    // toolkit gives up on the display (it cannot connect, or its connection broke), the process prints
+    // our sentence and ends with status 1, in place of the toolkit's abort ("Reinstalling the
+    // application may fix this problem") or its exit() through a teardown on a dead display. The
+    // toolkit's other messages pass on as before.
+    static void endProcessWhereToolkitLosesDisplay();
     // From now on a lost display connection, the toolkit's or ours, ends the process at once from
-    // whichever thread notices it (see the .cpp for why). Called once, after the application object
-    // exists; does nothing where the program does not run on X11.
+    // whichever thread notices it (see the .cpp for why). Called once, right after the application
+    // object exists; does nothing where the program does not run on X11.
     static void endProcessOnDisplayLoss();
+    // Once endProcessOnDisplayLoss has run: where something of ours finds the display silent (no tray
+    // answers, a connection of ours cannot open), ends the process as a lost connection does when the
+    // toolkit's connection no longer answers either, so that nothing is blamed on a missing tray or
+    // permission. Returns when the display still answers, and always in tests.
+    static void endProcessIfDisplayLost();
     // True when the toolkit's own display connection has broken: the X server has ended. False where
     // the program does not run on X11.
     static bool applicationDisplayLost();

@@ -14,8 +14,15 @@ _wait_for() { # tries a command for up to ten seconds
   return 1
 }
 
+# The test display is :$TAVIREL_XVFB_DISPLAY (97 unless set), below 1000: a test that needs an X server
+# of its own takes displays whole thousands above it (1000, 2000 ...), which no other run's test display
+# nor screen-look's (200-260) can be.
 start_x11() {
   _service_dir
+  case "${TAVIREL_XVFB_DISPLAY:-97}" in
+    [0-9] | [1-9][0-9] | [1-9][0-9][0-9]) ;;
+    *) echo "TAVIREL_XVFB_DISPLAY must be a number below 1000" >&2; return 1 ;;
+  esac
   local display=":${TAVIREL_XVFB_DISPLAY:-97}"
   Xvfb "$display" -screen 0 1440x900x24 +extension RANDR +extension Composite -nolisten tcp \
     >"$TAVIREL_SERVICE_DIR/xvfb.log" 2>&1 &

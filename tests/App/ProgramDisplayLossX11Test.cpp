@@ -1,8 +1,17 @@
 #include "support/PollUntil.h"
 #include "support/ProgramRun.h"
 
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QStandardPaths>
+
+#include <csignal>
+#include <cstdlib>
+#include <vector>
+
+#include <xcb/xcb.h>
 
 #include <gtest/gtest.h>
 
@@ -11,18 +20,41 @@ using tavirel::test::ProgramRun;
 
 namespace {
 
+// The display of an X server of the test's own: the test services' display plus 1000 (plus 3000, 5000 …
+// where that one is taken; the thousands between are for the relay below). The services' displays, a
+// parallel run's included, stay below 1000 (see scripts/lib/services.sh), and screen-look keeps to
+// 200–260, so no other job is about to take it; a lock file says that another test run of the same
+// services display holds it right now.
+int privateDisplayNumber()
+{
+    const QByteArray services = qgetenv("DISPLAY");
+    bool isNumber = false;
+    const int base = services.mid(1).split('.').front().toInt(&isNumber);
+    if (!services.startsWith(':') || !isNumber)
+        return -1;
+    for (int number = base + 1000; number < 10000; number += 2000)
+        if (!QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
+            return number;
+    return -1;
+}
+
 // An X server of the test's own, with a tray, so that it can be taken away as a session's end does.
 class PrivateDisplay {
 public:
     PrivateDisplay()
     {
-        // The server picks a free display and writes its number once it takes clients.
-        server_.start(QStringLiteral("Xvfb"), { "-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp" });
+        const int number = privateDisplayNumber();
+        if (number < 0)
+            return;
+        name_ = QStringLiteral(":%1").arg(number);
+        // The server writes the display's number once it takes clients.
+        server_.start(QStringLiteral("Xvfb"),
+            { name_, "-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp" });
+        QByteArray written;
         ready_ = server_.waitForStarted(5000) && pollUntil([&] {
-            number_ += server_.readAllStandardOutput();
-            return number_.endsWith('\n');
-        }, 10);
-        name_ = QStringLiteral(":%1").arg(QString::fromLatin1(number_.trimmed()));
+            written += server_.readAllStandardOutput();
+            return written.endsWith('\n');
+        }, 10) && written.trimmed() == QByteArray::number(number);
         if (ready_ && !QStandardPaths::findExecutable(QStringLiteral("trayer")).isEmpty()) {
             QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
             environment.insert("DISPLAY", name_);
@@ -33,28 +65,155 @@ public:
     ~PrivateDisplay() { end(); }
 
     bool ready() const { return ready_; }
+    // Waits until the tray has taken its place, where a program would otherwise rightly find none. Now
+    // and then trayer gives up on a server that has just started: it is started again.
+    bool waitForTray()
+    {
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            if (pollUntil([&] { return trayIsUp() || tray_.state() == QProcess::NotRunning; }, 10) && trayIsUp())
+                return true;
+            stop(tray_);
+            pollUntil([] { return false; }, 0.5);
+            tray_.start(QStringLiteral("trayer"), { "--edge", "top", "--align", "right", "--widthtype", "request" });
+        }
+        return false;
+    }
     QString name() const { return name_; }
     // The X server goes, and every client's connection breaks.
     void end()
     {
-        for (QProcess* process : { &tray_, &server_ }) {
-            if (process->state() != QProcess::NotRunning) {
-                process->terminate();
-                if (!process->waitForFinished(5000)) {
-                    process->kill();
-                    process->waitForFinished(5000);
-                }
-            }
+        for (QProcess* process : { &tray_, &server_ })
+            stop(*process);
+    }
+private:
+    bool trayIsUp() const
+    {
+        xcb_connection_t* connection = xcb_connect(name_.toLocal8Bit().constData(), nullptr);
+        const QByteArray selection = "_NET_SYSTEM_TRAY_S0";
+        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(connection,
+            xcb_intern_atom(connection, 0, uint16_t(selection.size()), selection.constData()), nullptr);
+        xcb_get_selection_owner_reply_t* owner = atom
+            ? xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr)
+            : nullptr;
+        const bool up = owner && owner->owner != XCB_NONE;
+        std::free(owner);
+        std::free(atom);
+        xcb_disconnect(connection);
+        return up;
+    }
+
+    static void stop(QProcess& process)
+    {
+        if (process.state() == QProcess::NotRunning)
+            return;
+        process.terminate();
+        if (!process.waitForFinished(5000)) {
+            process.kill();
+            process.waitForFinished(5000);
         }
     }
 
-private:
-    QByteArray number_;
     QString name_;
     QProcess server_;
     QProcess tray_;
     bool ready_ = false;
 };
+
+// Stands between the program and the test's X server, on a display of its own (the server's plus 1000,
+// so still in the range kept for these tests), and ends that display at a moment of the start that the
+// test names: as the program opens its n-th connection (the first is its check before the toolkit
+// starts, the second the toolkit's, the rest its own), or once the toolkit's connection has sent n
+// bytes. To the program the display ends as when its server is killed: every connection breaks at once
+// and its socket is gone. The server behind it, with its tray, serves the next start.
+class DisplayRelay {
+public:
+    struct EndAt {
+        int connection = 0; // 0: not by connection
+        qint64 toolkitBytes = 0; // 0: not by bytes
+    };
+
+    DisplayRelay(const PrivateDisplay& display, EndAt endAt) : endAt_(endAt)
+    {
+        const int serverNumber = display.name().mid(1).toInt();
+        name_ = QStringLiteral(":%1").arg(serverNumber + 1000);
+        serverSocket_ = QStringLiteral("/tmp/.X11-unix/X%1").arg(serverNumber);
+        listening_ = server_.listen(QStringLiteral("/tmp/.X11-unix/X%1").arg(serverNumber + 1000));
+        QObject::connect(&server_, &QLocalServer::newConnection, &server_, [this] {
+            while (QLocalSocket* client = server_.nextPendingConnection())
+                relay(client);
+        });
+    }
+    ~DisplayRelay() { end(); }
+
+    bool listening() const { return listening_; }
+    QString name() const { return name_; }
+    bool ended() const { return ended_; }
+    int connections() const { return connections_; }
+    qint64 toolkitBytes() const { return toolkitBytes_; }
+
+    // Every connection through the relay breaks at once, and the display's socket goes.
+    void end()
+    {
+        if (ended_)
+            return;
+        ended_ = true;
+        for (QLocalSocket* socket : sockets_)
+            socket->abort();
+        server_.close();
+    }
+
+private:
+    void relay(QLocalSocket* client)
+    {
+        client->setParent(&server_);
+        sockets_.push_back(client);
+        const int index = ++connections_;
+        if (ended_ || index == endAt_.connection) {
+            end();
+            return;
+        }
+        auto* upstream = new QLocalSocket(&server_);
+        sockets_.push_back(upstream);
+        upstream->connectToServer(serverSocket_);
+        if (!upstream->waitForConnected(5000)) {
+            client->abort();
+            return;
+        }
+        QObject::connect(client, &QLocalSocket::readyRead, upstream, [this, client, upstream, index] {
+            const QByteArray data = client->readAll();
+            upstream->write(data);
+            if (index == 2) {
+                toolkitBytes_ += data.size();
+                if (endAt_.toolkitBytes > 0 && toolkitBytes_ >= endAt_.toolkitBytes)
+                    end();
+            }
+        });
+        QObject::connect(upstream, &QLocalSocket::readyRead, client,
+            [client, upstream] { client->write(upstream->readAll()); });
+        QObject::connect(client, &QLocalSocket::disconnected, upstream, &QLocalSocket::disconnectFromServer);
+        QObject::connect(upstream, &QLocalSocket::disconnected, client, &QLocalSocket::disconnectFromServer);
+    }
+
+    const EndAt endAt_;
+    QString name_;
+    QString serverSocket_;
+    QLocalServer server_;
+    std::vector<QLocalSocket*> sockets_;
+    bool listening_ = false;
+    bool ended_ = false;
+    int connections_ = 0;
+    qint64 toolkitBytes_ = 0;
+};
+
+// The built program on `display` with the tour done.
+template <typename Display>
+QProcess& startOn(ProgramRun& run, const Display& display)
+{
+    run.completeTour();
+    run.environment().insert("DISPLAY", display.name());
+    run.environment().insert("QT_QPA_PLATFORM", "xcb");
+    return run.start();
+}
 
 } // namespace
 
@@ -69,10 +228,7 @@ TEST(ProgramDisplayLoss, TheSessionsEndNeverCrashesTheProgram)
             PrivateDisplay display;
             ASSERT_TRUE(display.ready()) << "Xvfb did not start";
             ProgramRun run;
-            run.completeTour();
-            run.environment().insert("DISPLAY", display.name());
-            run.environment().insert("QT_QPA_PLATFORM", "xcb");
-            QProcess& program = run.start();
+            QProcess& program = startOn(run, display);
             // The click tap reads the display on a thread of its own: the thread that used to end the
             // process when the connection broke.
             ASSERT_TRUE(run.waitForError(program, "Mouse click interceptor installed")) << run.errors(program).toStdString();
@@ -86,5 +242,62 @@ TEST(ProgramDisplayLoss, TheSessionsEndNeverCrashesTheProgram)
             // The toolkit's connection and ours break together: said once all the same.
             EXPECT_LE(run.errors(program).count("the display connection was lost"), 1) << run.errors(program).toStdString();
         }
+    }
+}
+
+// The X server may end at any moment of the start: as the program checks for it, as the toolkit
+// connects or halfway through the toolkit's setup, while the tray is looked for, as any connection of
+// the program's own opens. Each time the program says in a sentence of its own that the display is gone
+// and ends with status 1: never the toolkit's abort or a crash, and never a missing tray or permission
+// as the reason. The moments come from one whole start counted first: each connection it opens, and
+// steps through what the toolkit's connection sends.
+TEST(ProgramDisplayLoss, AServerThatEndsDuringTheStartEndsItWithStatusOne)
+{
+    PrivateDisplay display;
+    ASSERT_TRUE(display.ready()) << "Xvfb did not start";
+    ASSERT_TRUE(display.waitForTray()) << "trayer did not take its place";
+    int connections = 0;
+    qint64 toolkitBytes = 0;
+    {
+        DisplayRelay relay(display, { });
+        ASSERT_TRUE(relay.listening());
+        ProgramRun run;
+        QProcess& program = startOn(run, relay);
+        ASSERT_TRUE(run.waitForError(program, "Mouse click interceptor installed")) << run.errors(program).toStdString();
+        connections = relay.connections();
+        toolkitBytes = relay.toolkitBytes();
+    }
+    ASSERT_GE(connections, 3);
+    std::vector<DisplayRelay::EndAt> moments;
+    for (int connection = 1; connection <= connections; ++connection)
+        moments.push_back({ connection, 0 });
+    constexpr int byteSteps = 8;
+    for (int step = 0; step < byteSteps; ++step)
+        moments.push_back({ 0, 1 + toolkitBytes * step / byteSteps });
+
+    for (const DisplayRelay::EndAt& moment : moments) {
+        DisplayRelay relay(display, moment);
+        ASSERT_TRUE(relay.listening());
+        ProgramRun run;
+        QProcess& program = startOn(run, relay);
+        // The relay runs on this thread's events: the program is waited for while they are handled.
+        const bool finished = pollUntil([&] { return relay.ended() && program.state() == QProcess::NotRunning; }, 30);
+        const QString errors = run.errors(program);
+        const std::string said = QStringLiteral("ending as connection %1 opens or at byte %2 of %3, %4 %5: %6")
+                                     .arg(moment.connection)
+                                     .arg(moment.toolkitBytes)
+                                     .arg(toolkitBytes)
+                                     .arg(program.exitStatus() == QProcess::NormalExit ? "status" : "crashed, signal")
+                                     .arg(program.exitCode())
+                                     .arg(errors)
+                                     .toStdString();
+        ASSERT_TRUE(finished) << "the display did not end, or the program still runs after it: " << said;
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << said;
+        EXPECT_EQ(program.exitCode(), 1) << said;
+        EXPECT_TRUE(errors.contains("the display connection was lost") || errors.contains("no X server answers")) << said;
+        const char* const wrongReasons[]
+            = { "no system tray", "Accessibility not granted", "no X display", "Reinstalling", "X connection to" };
+        for (const char* wrongReason : wrongReasons)
+            EXPECT_FALSE(errors.contains(QLatin1String(wrongReason))) << said;
     }
 }
