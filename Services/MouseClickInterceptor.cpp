@@ -68,7 +68,7 @@ bool MouseClickInterceptor::start()
     });
     if (!port) {
         Log::error(clickInterceptorLog,
-            QStringLiteral("Could not create mouse event tap (Accessibility not granted?) — three-finger clicks won't be suppressed"));
+            QStringLiteral("Could not grab the pointer's clicks (another program holds them?) — three-finger clicks won't be suppressed"));
         return false;
     }
     {

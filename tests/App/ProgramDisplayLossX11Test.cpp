@@ -296,7 +296,7 @@ TEST(ProgramDisplayLoss, AServerThatEndsDuringTheStartEndsItWithStatusOne)
         EXPECT_EQ(program.exitCode(), 1) << said;
         EXPECT_TRUE(errors.contains("the display connection was lost") || errors.contains("no X server answers")) << said;
         const char* const wrongReasons[]
-            = { "no system tray", "Accessibility not granted", "no X display", "Reinstalling", "X connection to" };
+            = { "no system tray", "Could not grab the pointer", "no X display", "Reinstalling", "X connection to" };
         for (const char* wrongReason : wrongReasons)
             EXPECT_FALSE(errors.contains(QLatin1String(wrongReason))) << said;
     }

@@ -93,7 +93,7 @@ TEST_F(MouseClickInterceptorTest, WithoutPermissionNothingIsInstalledUntilALater
     tap.setAllowed(false);
     EXPECT_FALSE(interceptor->start());
     EXPECT_FALSE(interceptor->isActive());
-    EXPECT_TRUE(log.contains("Could not create mouse event tap (Accessibility not granted?) — three-finger clicks won't be suppressed"));
+    EXPECT_TRUE(log.contains("Could not grab the pointer's clicks (another program holds them?) — three-finger clicks won't be suppressed"));
 
     tap.setAllowed(true);
     EXPECT_TRUE(interceptor->start());
