@@ -396,6 +396,10 @@ void OnboardingView::finishTransition()
             if (!ZeriReadingOrder::focusFirst(page, *reason))
                 page->setFocus(Qt::OtherFocusReason);
         } else if (OnboardingButton* primary = page->defaultButton()) {
+            // A page that put the focus there itself as it showed (the welcome page does) gave it no
+            // reason to ring: taken anew, it does.
+            if (primary->hasFocus())
+                primary->clearFocus();
             primary->setFocus(Qt::TabFocusReason);
         } else {
             // The primary button waits for the practice: no control is ringed until Tab, and Return

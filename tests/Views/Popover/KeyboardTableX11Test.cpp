@@ -486,6 +486,17 @@ TEST_F(KeyboardTableX11, EachKeySequenceLeavesWhatAPersonExpectsOnScreen)
               EXPECT_EQ(t.toursFinished, 1);
               EXPECT_FALSE(t.model().launchAtLogin());
           } },
+        { "Back by key to the welcome page rings Get Started, and Return goes on from there",
+          { TableSurface::tour, MenuBarPage::main, OnboardingStep::volume },
+          { tabUntil([](T& t) -> QWidget* { return t.tourPage<VolumeOnboardingStep>()->navigation()->backButton(); }),
+            keyPress(Qt::Key_Return) },
+          [](T& t) {
+              auto* welcome = t.tourPage<WelcomeOnboardingStep>();
+              ASSERT_NE(welcome, nullptr);
+              t.expectRingAround(welcome->getStartedButton());
+              t.press(Qt::Key_Return, Qt::NoModifier);
+              EXPECT_EQ(t.tour->step(), OnboardingStep::volume);
+          } },
         { "a click-left focus does not take Return in the tour", { TableSurface::tour, MenuBarPage::main, OnboardingStep::threeFinger },
           { clickOnControl([](T& t) -> QWidget* { return t.tourPage<ThreeFingerOnboardingStep>()->actionPicker(); }),
             clickOnControl([](T& t) -> QWidget* { return t.tourPage<ThreeFingerOnboardingStep>()->actionPicker(); }),
