@@ -10,10 +10,28 @@
 
 #include <algorithm>
 #include <iostream>
+#include <memory>
 #include <sstream>
 
 using namespace tavirel;
 using namespace tavirel::testing;
+
+namespace {
+
+// The HUD as its own window at `origin`, shown without taking the focus.
+std::unique_ptr<ZeriOverlayView> showDial(const OverlaySnapshot& snapshot, HUDAppearanceMode look, ZeriColorScheme scheme,
+                                          const QPoint& origin)
+{
+    auto view = std::make_unique<ZeriOverlayView>(snapshot, look, std::nullopt, [] { return true; });
+    view->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus);
+    view->setAttribute(Qt::WA_ShowWithoutActivating);
+    view->setPalette(zeriSchemePalette(scheme));
+    view->move(origin);
+    view->show();
+    return view;
+}
+
+} // namespace
 
 // Under Xvfb with a compositor, each look of the HUD in each desktop palette over a white, a black,
 // a mid-grey and a striped desktop: the symbol, the percentage and the level arc stand out from the
@@ -38,14 +56,7 @@ TEST(HUDContrastX11Test, DialReadsOverEveryDesktopInEveryLookAndPalette)
         for (HUDAppearanceMode look :
              { HUDAppearanceMode::clearLiquidGlass, HUDAppearanceMode::frostedGlass, HUDAppearanceMode::solid }) {
             for (ZeriColorScheme scheme : { ZeriColorScheme::light, ZeriColorScheme::dark }) {
-                ZeriOverlayView view(OverlaySnapshot(ControlTarget::volume, 0.62f, false, 0), look, std::nullopt,
-                                     [] { return true; });
-                view.setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint
-                                    | Qt::WindowDoesNotAcceptFocus);
-                view.setAttribute(Qt::WA_ShowWithoutActivating);
-                view.setPalette(zeriSchemePalette(scheme));
-                view.move(origin);
-                view.show();
+                const auto view = showDial(OverlaySnapshot(ControlTarget::volume, 0.62f, false, 0), look, scheme, origin);
                 const QImage screen = grabSettledScreen();
                 const std::string lookName(storedName(look));
                 const QString name = QStringLiteral("%1-%2-%3")
@@ -97,17 +108,10 @@ TEST(HUDContrastX11Test, LevelArcStandsOutFromItsUnfilledTrack)
                                        backdropName(backdrop).toUtf8().constData());
                 bool failed = false;
                 for (bool muted : { false, true }) {
-                    ZeriOverlayView view(OverlaySnapshot(ControlTarget::volume, 0.62f, muted, 0), look, std::nullopt,
-                                         [] { return true; });
-                    view.setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint
-                                        | Qt::WindowDoesNotAcceptFocus);
-                    view.setAttribute(Qt::WA_ShowWithoutActivating);
-                    view.setPalette(zeriSchemePalette(scheme));
-                    view.move(origin);
-                    view.show();
+                    const auto view = showDial(OverlaySnapshot(ControlTarget::volume, 0.62f, muted, 0), look, scheme, origin);
                     const QImage filled = grabSettledScreen();
                     // Below half the arc ends on the ring's left side, and the pointer dot with it.
-                    view.setContent(OverlaySnapshot(ControlTarget::volume, 0.3f, muted, 0), look);
+                    view->setContent(OverlaySnapshot(ControlTarget::volume, 0.3f, muted, 0), look);
                     const QImage bare = grabSettledScreen(filled, stroke);
                     double lowest = 21;
                     for (int y = stroke.top(); y <= stroke.bottom(); ++y)

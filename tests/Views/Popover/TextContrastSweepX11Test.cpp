@@ -122,6 +122,13 @@ const char* surfaceName(SweepSurface surface)
     return "";
 }
 
+constexpr SweepSurface sweptSurfaces[] = {
+    SweepSurface::popupMain, SweepSurface::popupSettingsTop, SweepSurface::popupSettingsEnd, SweepSurface::popupStats,
+    SweepSurface::popupAbout, SweepSurface::statsWindow, SweepSurface::deleteDialog, SweepSurface::tourWelcome,
+    SweepSurface::tourVolume, SweepSurface::tourModifier, SweepSurface::tourThreeFinger, SweepSurface::tourComplete,
+    SweepSurface::celebration,
+};
+
 std::optional<OnboardingStep> tourStep(SweepSurface surface)
 {
     switch (surface) {
@@ -698,11 +705,7 @@ TEST_P(TextContrastSweepX11, EveryTextReadsAtFourAndAHalfToOne)
 }
 
 INSTANTIATE_TEST_SUITE_P(Surfaces, TextContrastSweepX11,
-    ::testing::Values(SweepSurface::popupMain, SweepSurface::popupSettingsTop, SweepSurface::popupSettingsEnd,
-                      SweepSurface::popupStats, SweepSurface::popupAbout, SweepSurface::statsWindow,
-                      SweepSurface::deleteDialog, SweepSurface::tourWelcome, SweepSurface::tourVolume,
-                      SweepSurface::tourModifier, SweepSurface::tourThreeFinger, SweepSurface::tourComplete,
-                      SweepSurface::celebration),
+    ::testing::ValuesIn(sweptSurfaces),
     [](const ::testing::TestParamInfo<SweepSurface>& info) { return std::string(surfaceName(info.param)); });
 
 class TextContrastSweepX11AtScaleTwo : public ::testing::TestWithParam<SweepSurface> { };
@@ -719,11 +722,7 @@ TEST_P(TextContrastSweepX11AtScaleTwo, EveryTextReadsAtFourAndAHalfToOne)
 }
 
 INSTANTIATE_TEST_SUITE_P(Surfaces, TextContrastSweepX11AtScaleTwo,
-    ::testing::Values(SweepSurface::popupMain, SweepSurface::popupSettingsTop, SweepSurface::popupSettingsEnd,
-                      SweepSurface::popupStats, SweepSurface::popupAbout, SweepSurface::statsWindow,
-                      SweepSurface::deleteDialog, SweepSurface::tourWelcome, SweepSurface::tourVolume,
-                      SweepSurface::tourModifier, SweepSurface::tourThreeFinger, SweepSurface::tourComplete,
-                      SweepSurface::celebration),
+    ::testing::ValuesIn(sweptSurfaces),
     [](const ::testing::TestParamInfo<SweepSurface>& info) { return std::string(surfaceName(info.param)); });
 
 // The lowest contrast of a focus ring against what it touches: `with` and `without` are the same area
