@@ -1,5 +1,5 @@
 // Every text the program shows, on the X display with a compositor: each surface is opened in the glass
-// and the solid look, with a light and a dark desktop palette, over a white, a black and a striped
+// and the solid look, with a light and a dark desktop palette, over a white, a black, a grey and a striped
 // desktop (an opaque window once), and every visible text-bearing widget in it (labels, buttons,
 // segment captions, card texts, chart labels, dialog buttons) is measured against the ground drawn
 // right around it, and every switch track and chart bar against its card: the screen is grabbed with
