@@ -34,11 +34,12 @@ HUDBackgroundLook HUDViewModel::background(HUDAppearanceMode appearance, bool us
 
 HUDDialColors HUDViewModel::dialColors(bool nativeClearStyling)
 {
-    // The symbol at 0.9 and a muted level at 0.7 white stay 3:1 above the shaded disc over a white
-    // desktop; the palette's secondary colour does so on the palette's surfaces.
+    // The symbol at 0.9 and a muted level at 0.85 white stay 3:1 above the shaded disc over a white
+    // desktop, and the muted arc 3:1 above the part of the track it has not reached; the palette's
+    // secondary colour does so on the palette's surfaces.
     if (nativeClearStyling)
         return { ZeriColor::white().opacity(0.16), ZeriColor::white().opacity(0.9), ZeriColor::white(),
-                 ZeriColor::white(), ZeriColor::white().opacity(0.7), 0.34 };
+                 ZeriColor::white(), ZeriColor::white().opacity(0.85), 0.34 };
     return { ZeriColor::primary().opacity(0.12), ZeriColor::secondary(), ZeriColor::primary(),
              ZeriColor::primary(), ZeriColor::secondary(), 0 };
 }

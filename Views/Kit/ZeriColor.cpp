@@ -96,6 +96,9 @@ QColor ZeriColor::resolve(const QPalette& palette) const
         case Kind::blue:
             base = QColor(110, 175, 255);
             break;
+        case Kind::indigo:
+            base = QColor(165, 163, 255);
+            break;
         default:
             break;
         }

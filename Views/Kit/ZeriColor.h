@@ -60,7 +60,7 @@ public:
     ZeriColor opacity(qreal factor) const;
     // The same colour for text and symbols: on a light palette the bright hues (orange, green, red…)
     // give way to deep variants that read at least 4.5:1 on the light surfaces, on a dark palette the
-    // red, orange, green and blue to lighter ones; the other colours do not change.
+    // red, orange, green, blue and indigo to lighter ones; the other colours do not change.
     ZeriColor asText() const;
     bool isText() const { return text_; }
     // The same colour as the ground of white text (a chosen segment, a prominent button): the hue

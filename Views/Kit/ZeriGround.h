@@ -25,7 +25,7 @@ struct ZeriGroundCover {
 
 // The grounds that keep every text readable, one row per look. The text colours' own rule is
 // ZeriColor's (primary, secondary, tertiary and the text variants of the hues); each text reaches
-// 4.5:1 and each mark that carries meaning 3:1 on the grounds below, over a white, black or striped
+// 4.5:1 and each mark that carries meaning 3:1 on the grounds below, over a white, black, grey or striped
 // desktop. A change here changes every surface of that look: the on-screen sweep of all texts checks it.
 namespace ZeriGround {
 

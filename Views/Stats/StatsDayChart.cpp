@@ -112,7 +112,7 @@ void StatsDayChart::applyPalette()
     const QPalette& p = palette();
     const auto& features = StatsViewModel::chartFeatures();
     for (size_t f = 0; f < sets_.size(); ++f)
-        sets_[f]->setBrush(features[f].colour.resolve(p));
+        sets_[f]->setBrush(features[f].barColor(p));
     const QColor secondary = StatsViewModel::secondaryText().resolve(p);
     const QColor grid = ZeriColor::separator().resolve(p);
     for (QAbstractAxis* axis : { static_cast<QAbstractAxis*>(dayAxis_), static_cast<QAbstractAxis*>(countAxis_) }) {

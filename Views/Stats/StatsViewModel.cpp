@@ -83,13 +83,22 @@ std::optional<QString> StatsViewModel::emptyState(const UsageDay& totals)
 
 const std::array<StatsChartFeature, 4>& StatsViewModel::chartFeatures()
 {
+    // The bars carry the counts, so each stands 3:1 from the card: the hues' text variants, deep on a
+    // light palette and light on a dark one (the bright orange and green fade into a light card, the
+    // indigo into a dark one).
     static const std::array<StatsChartFeature, 4> features { {
         { QStringLiteral("Volume"), ZeriColor::accent() },
-        { QStringLiteral("Brightness"), ZeriColor::orange() },
-        { QStringLiteral("Play/Pause"), ZeriColor::green() },
-        { QStringLiteral("Actions"), ZeriColor::indigo() },
+        { QStringLiteral("Brightness"), ZeriColor::orange().asText() },
+        { QStringLiteral("Play/Pause"), ZeriColor::green().asText() },
+        { QStringLiteral("Actions"), ZeriColor::indigo().asText() },
     } };
     return features;
+}
+
+QColor StatsChartFeature::barColor(const QPalette& palette) const
+{
+    const QColor shown = colour.resolve(palette);
+    return ZeriColor::isDark(palette) ? shown : ZeriColor::deepenedUnderWhite(shown, 4.5);
 }
 
 std::vector<StatsChartPoint> StatsViewModel::chartPoints(const UsageStats& stats, double now, const Clock& calendar)

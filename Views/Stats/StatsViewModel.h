@@ -6,6 +6,7 @@
 #include "Views/Kit/ZeriColor.h"
 
 #include <QLocale>
+#include <QPalette>
 #include <QString>
 
 #include <array>
@@ -39,6 +40,10 @@ struct StatsChartPoint {
 struct StatsChartFeature {
     QString name;
     ZeriColor colour;
+
+    // The bars' colour on `palette`: on a light one deepened, its hue kept, until it stands 4.5:1 from
+    // white, so that a light desktop accent still stands 3:1 from a light glass card.
+    QColor barColor(const QPalette& palette) const;
 };
 
 // A labelled mark on the day axis: the position of the day in the chart (0 = oldest) and its label.

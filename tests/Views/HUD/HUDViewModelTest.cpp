@@ -34,7 +34,7 @@ TEST(HUDViewModelTest, OnlyTheClearLookWithTheFlagUsesNativeColours)
 {
     // One scheme per surface: arc and dot agree with the symbol and the percentage.
     const HUDDialColors native { ZeriColor::white().opacity(0.16), ZeriColor::white().opacity(0.9), ZeriColor::white(),
-                                 ZeriColor::white(), ZeriColor::white().opacity(0.7), 0.34 };
+                                 ZeriColor::white(), ZeriColor::white().opacity(0.85), 0.34 };
     const HUDDialColors plain { ZeriColor::primary().opacity(0.12), ZeriColor::secondary(), ZeriColor::primary(),
                                 ZeriColor::primary(), ZeriColor::secondary(), 0 };
     EXPECT_EQ(HUDViewModel::dialColors(true), native);
@@ -91,6 +91,6 @@ TEST(HUDViewModelTest, TextsAndSymbolsFollowTheSnapshot)
     }
     EXPECT_EQ(HUDViewModel::levelColor(true, false), ZeriColor::secondary());
     EXPECT_EQ(HUDViewModel::levelColor(false, false), ZeriColor::primary());
-    EXPECT_EQ(HUDViewModel::levelColor(true, true), ZeriColor::white().opacity(0.7));
+    EXPECT_EQ(HUDViewModel::levelColor(true, true), ZeriColor::white().opacity(0.85));
     EXPECT_EQ(HUDViewModel::levelColor(false, true), ZeriColor::white());
 }

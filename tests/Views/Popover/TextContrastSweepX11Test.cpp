@@ -1,12 +1,14 @@
 // Every text the program shows, on the X display with a compositor: each surface is opened in the glass
-// and the solid look, with a light and a dark desktop palette, over a white, a black and a striped
+// and the solid look, with a light and a dark desktop palette, over a white, a black, a grey and a striped
 // desktop (an opaque window once), and every visible text-bearing widget in it (labels, buttons,
 // segment captions, card texts, chart labels, dialog buttons) is measured against the ground drawn
-// right around it, and every switch track against its card: the screen is grabbed with everything
-// shown, and again with every text and switch taken away while its place is kept (labels hidden,
-// button captions blanked, chart labels made clear). Each pixel a text changes is compared with the
-// pixel the ground shows there. The lowest figure of each surface is printed; texts must reach 4.5:1,
-// switch tracks 3:1. Disabled controls are left out.
+// right around it, and every switch track and chart bar against its card: the screen is grabbed with
+// everything shown, and again with every text and mark taken away while its place is kept (labels
+// hidden, button captions blanked, chart labels and bars made clear). Each pixel a text changes is
+// compared with the pixel the ground shows there. The lowest figure of each surface is printed; texts
+// must reach 4.5:1, switch tracks and chart bars 3:1. Disabled controls are left out. Each surface is
+// swept again at scale 2 in a second run of the program; a window taller than the screen there is
+// swept twice, its top and then its bottom brought onto the screen.
 
 #include "PopoverTestRig.h"
 #include "../Onboarding/OnboardingTestSupport.h"
@@ -27,9 +29,11 @@
 #include "Views/Stats/StatsDayChart.h"
 #include "Views/Stats/StatsView.h"
 #include "support/PollUntil.h"
+#include "support/ScaleTwoSuite.h"
 #include "support/ScreenContrast.h"
 
 #include <QAbstractButton>
+#include <QAbstractBarSeries>
 #include <QBarSet>
 #include <QComboBox>
 #include <QDir>
@@ -49,10 +53,25 @@
 #include <QWindow>
 
 #include <iostream>
+#include <set>
 #include <sstream>
 
 namespace tavirel::test {
 namespace {
+
+constexpr const char* sweepScaleTwoVariable = "TAVIREL_TEXT_SWEEP_SCALE_TWO_RUN";
+
+// `area`, in the screen's points as widgets give it, in the pixels of a screen grab.
+QRect sweepGrabRect(const QRect& area)
+{
+    const qreal ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
+    return QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio).toAlignedRect();
+}
+
+QPoint sweepGrabPoint(const QPoint& point)
+{
+    return sweepGrabRect(QRect(point, QSize(1, 1))).center();
+}
 
 enum class SweepSurface {
     popupMain,
@@ -103,6 +122,13 @@ const char* surfaceName(SweepSurface surface)
     return "";
 }
 
+constexpr SweepSurface sweptSurfaces[] = {
+    SweepSurface::popupMain, SweepSurface::popupSettingsTop, SweepSurface::popupSettingsEnd, SweepSurface::popupStats,
+    SweepSurface::popupAbout, SweepSurface::statsWindow, SweepSurface::deleteDialog, SweepSurface::tourWelcome,
+    SweepSurface::tourVolume, SweepSurface::tourModifier, SweepSurface::tourThreeFinger, SweepSurface::tourComplete,
+    SweepSurface::celebration,
+};
+
 std::optional<OnboardingStep> tourStep(SweepSurface surface)
 {
     switch (surface) {
@@ -128,8 +154,8 @@ struct SweptText {
     QRect area;
     std::function<void()> takeAway;
     std::function<void()> bringBack;
-    // A mark that carries meaning rather than a text (a switch's track): the one point where it shows
-    // on its own, compared with the ground there once it is taken away; it needs 3:1.
+    // A mark that carries meaning rather than a text (a switch's track, a chart bar): the one point
+    // where it shows on its own, compared with the ground there once it is taken away; it needs 3:1.
     std::optional<QPoint> markPoint = std::nullopt;
 };
 
@@ -248,6 +274,41 @@ std::vector<SweptText> textsUnder(QWidget* root)
                     QEvent changed(QEvent::PaletteChange);
                     QCoreApplication::sendEvent(chart, &changed);
                 } });
+            // Each feature's part of the day with the most use: the middle of its piece of the stack.
+            auto* series = qobject_cast<QAbstractBarSeries*>(chart->chart()->series().value(0));
+            if (!series)
+                continue;
+            const QList<QBarSet*> sets = series->barSets();
+            int busiest = -1;
+            qreal most = 0;
+            for (int day = 0; !sets.isEmpty() && day < sets.front()->count(); ++day) {
+                qreal total = 0;
+                for (const QBarSet* set : sets)
+                    total += set->at(day);
+                if (total > most) {
+                    most = total;
+                    busiest = day;
+                }
+            }
+            qreal below = 0;
+            for (QBarSet* set : sets) {
+                const qreal count = busiest < 0 ? 0 : set->at(busiest);
+                if (count <= 0)
+                    continue;
+                const QPointF middle = chart->chart()->mapToPosition(QPointF(busiest, below + count / 2), series);
+                below += count;
+                const QPoint point = chart->viewport()->mapToGlobal(chart->mapFromScene(chart->chart()->mapToScene(middle)));
+                texts.push_back({ "chart bar " + set->label().toStdString(), area,
+                    [sets] {
+                        for (QBarSet* each : sets)
+                            each->setBrush(Qt::transparent);
+                    },
+                    [chart] {
+                        QEvent changed(QEvent::PaletteChange);
+                        QCoreApplication::sendEvent(chart, &changed);
+                    },
+                    point });
+            }
             continue;
         }
         if (!hidden)
@@ -320,7 +381,7 @@ Lowest measure(std::vector<SweptText>& texts, QImage* shown)
     *shown = with;
     QRect all;
     for (SweptText& text : texts) {
-        all |= text.area;
+        all |= sweepGrabRect(text.area);
         if (text.takeAway)
             text.takeAway();
     }
@@ -329,7 +390,8 @@ Lowest measure(std::vector<SweptText>& texts, QImage* shown)
     for (SweptText& text : texts) {
         if (text.markPoint) {
             // Marks need 3:1: counted against the texts' 4.5 by their share of their own floor.
-            const double contrast = contrastRatio(QColor(with.pixel(*text.markPoint)), QColor(without.pixel(*text.markPoint)));
+            const QPoint at = sweepGrabPoint(*text.markPoint);
+            const double contrast = contrastRatio(QColor(with.pixel(at)), QColor(without.pixel(at)));
             const double asText = contrast * 4.5 / 3.0;
             if (contrast < 3)
                 lowest.below += "  \"" + text.name + "\" " + QString::number(contrast, 'f', 2).toStdString() + " (3:1)";
@@ -339,9 +401,10 @@ Lowest measure(std::vector<SweptText>& texts, QImage* shown)
             }
             continue;
         }
-        const double contrast = text.takeAway ? markContrast(with.copy(text.area), without.copy(text.area))
-                                              : markContrast(with, text.area.adjusted(text.area.height() / 2, 3,
-                                                                                       -text.area.height() / 2, -3));
+        const QRect area = sweepGrabRect(text.area);
+        const double contrast = text.takeAway ? markContrast(with.copy(area), without.copy(area))
+                                              : markContrast(with, sweepGrabRect(text.area.adjusted(text.area.height() / 2, 3,
+                                                                                                     -text.area.height() / 2, -3)));
         if (contrast < 4.5)
             lowest.below += "  \"" + text.name + "\" " + QString::number(contrast, 'f', 2).toStdString();
         if (contrast < lowest.contrast) {
@@ -394,7 +457,13 @@ protected:
         UsageStatsStore& store = model().statsStore();
         for (int i = 0; i < 30; ++i)
             store.recordAdjustment(i % 3 ? ControlTarget::volume : ControlTarget::brightness, 6.25, i % 5 == 0);
-        store.recordPlayPause();
+        // Every feature has its piece of the chart's bar.
+        for (int i = 0; i < 6; ++i) {
+            store.recordPlayPause();
+            store.recordAction();
+        }
+        // Shown at once: the store publishes on the model's scheduler, which the sweep does not run.
+        store.saveNow();
     }
 
     // Opens the surface in the given look; returns the roots whose texts are swept.
@@ -465,7 +534,35 @@ protected:
         }
         for (const auto& window : windows)
             waitExposed(window.get());
+        // At scale 2 the screen has half the points each way: each window is kept on it sideways, and
+        // one taller than the screen starts with its top on it.
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        for (const auto& window : windows) {
+            const QRect frame = window->frameGeometry();
+            const QPoint fitted(std::clamp(frame.x(), screen.left(), std::max(screen.left(), screen.right() + 1 - frame.width())),
+                                std::clamp(frame.y(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - frame.height())));
+            if (fitted != frame.topLeft()) {
+                window->move(window->pos() + fitted - frame.topLeft());
+                settle();
+            }
+        }
         return roots;
+    }
+
+    // Every window moved down by `by` points (up when negative).
+    void moveWindows(int by)
+    {
+        for (const auto& window : windows)
+            window->move(window->pos() + QPoint(0, by));
+        settle();
+    }
+
+    QRect windowsFrame() const
+    {
+        QRect frame;
+        for (const auto& window : windows)
+            frame |= window->frameGeometry();
+        return frame;
     }
 
     // The celebration banner draws its texts itself: taken away by a banner without them in its place.
@@ -481,11 +578,11 @@ protected:
         bare.move(banner->pos());
         bare.show();
         banner->hide();
-        const QRect whole(origin, banner->size());
+        const QRect whole = sweepGrabRect(QRect(origin, banner->size()));
         const QImage without = grabSettledScreen(with, whole);
         Lowest lowest;
         for (const auto& [name, place] : { std::pair { banner->title(), places.title }, std::pair { banner->subtitle(), places.subtitle } }) {
-            const QRect area = place.toAlignedRect().translated(origin);
+            const QRect area = sweepGrabRect(place.toAlignedRect().translated(origin));
             const double contrast = markContrast(with.copy(area), without.copy(area));
             if (contrast < 4.5)
                 lowest.below += "  \"" + name.toStdString() + "\" " + QString::number(contrast, 'f', 2).toStdString();
@@ -524,10 +621,11 @@ TEST_P(TextContrastSweepX11, EveryTextReadsAtFourAndAHalfToOne)
     const bool opaqueWindow = surface == SweepSurface::statsWindow || surface == SweepSurface::deleteDialog;
 
     QDir().mkpath(QStringLiteral(TAVIREL_RENDERS_DIR));
+    const bool atScaleTwo = isScaleTwoRun(sweepScaleTwoVariable);
     std::ostringstream table;
     Lowest lowest;
     std::string lowestWhere;
-    for (Backdrop backdrop : { Backdrop::white, Backdrop::black, Backdrop::stripes }) {
+    for (Backdrop backdrop : { Backdrop::white, Backdrop::black, Backdrop::grey, Backdrop::stripes }) {
         const auto desktop = showBackdropWindow(backdrop);
         for (bool glass : { true, false }) {
             if ((!glass || opaqueWindow) && backdrop != Backdrop::white)
@@ -536,33 +634,62 @@ TEST_P(TextContrastSweepX11, EveryTextReadsAtFourAndAHalfToOne)
                 if (ownPalette && scheme == DesktopPalette::light)
                     continue;
                 const std::vector<QWidget*> roots = open(surface, glass, scheme);
-                Lowest here;
-                QImage shown;
-                QRect frame;
-                for (const auto& window : windows)
-                    frame |= window->frameGeometry();
-                if (surface == SweepSurface::celebration) {
-                    here = measureBanner(glass, &shown);
-                } else {
-                    std::vector<SweptText> texts;
-                    for (QWidget* root : roots) {
-                        std::vector<SweptText> found = textsUnder(root);
-                        texts.insert(texts.end(), found.begin(), found.end());
-                    }
-                    ASSERT_FALSE(texts.empty()) << surfaceName(surface) << " shows no text";
-                    here = measure(texts, &shown);
-                }
                 const std::string where = std::string(glass ? "glass" : "solid") + " "
                     + (scheme == DesktopPalette::light ? "light" : "dark") + " " + backdropName(backdrop).toStdString();
-                shown.copy(frame.intersected(shown.rect()))
-                    .save(QStringLiteral(TAVIREL_RENDERS_DIR "/text-sweep-%1-%2.png")
-                              .arg(QString::fromLatin1(surfaceName(surface)), QString::fromStdString(where).replace(' ', '-')));
+                const QString picture = QStringLiteral(TAVIREL_RENDERS_DIR "/text-sweep-%1%2-%3%4.png")
+                                            .arg(QString::fromLatin1(surfaceName(surface)), atScaleTwo ? "-scale2" : "",
+                                                 QString::fromStdString(where).replace(' ', '-'));
+                Lowest here;
+                QImage shown;
+                int neverOnScreen = 0;
+                if (surface == SweepSurface::celebration) {
+                    here = measureBanner(glass, &shown);
+                    shown.copy(sweepGrabRect(windowsFrame()).intersected(shown.rect())).save(picture.arg(QString()));
+                } else {
+                    // A window taller than the screen is swept with its top on the screen, then with its
+                    // bottom; each text is measured where it first shows whole.
+                    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+                    std::vector<int> moves { 0 };
+                    if (windowsFrame().height() > screen.height())
+                        moves.push_back(screen.bottom() - windowsFrame().bottom());
+                    std::vector<bool> measured;
+                    for (size_t pass = 0; pass < moves.size(); ++pass) {
+                        if (moves[pass] != 0)
+                            moveWindows(moves[pass]);
+                        std::vector<SweptText> texts;
+                        for (QWidget* root : roots) {
+                            std::vector<SweptText> found = textsUnder(root);
+                            texts.insert(texts.end(), found.begin(), found.end());
+                        }
+                        ASSERT_FALSE(texts.empty()) << surfaceName(surface) << " shows no text";
+                        measured.resize(texts.size(), false);
+                        std::vector<SweptText> whole;
+                        for (size_t i = 0; i < texts.size(); ++i) {
+                            if (measured[i] || !screen.contains(texts[i].area))
+                                continue;
+                            measured[i] = true;
+                            whole.push_back(texts[i]);
+                        }
+                        if (whole.empty())
+                            continue;
+                        const Lowest part = measure(whole, &shown);
+                        shown.copy(sweepGrabRect(windowsFrame()).intersected(shown.rect()))
+                            .save(picture.arg(pass == 0 ? QString() : QStringLiteral("-lower")));
+                        here.below += part.below;
+                        if (part.contrast < here.contrast) {
+                            here.contrast = part.contrast;
+                            here.text = part.text;
+                        }
+                    }
+                    neverOnScreen = int(std::count(measured.begin(), measured.end(), false));
+                }
                 char row[300];
                 std::snprintf(row, sizeof row, "%-18s %-20s %6.2f  %s\n", surfaceName(surface), where.c_str(),
                               here.contrast, here.text.c_str());
                 table << row;
                 if (!here.below.empty())
                     table << "    under 4.5:" << here.below << "\n";
+                EXPECT_EQ(neverOnScreen, 0) << surfaceName(surface) << ", " << where << ": texts never whole on the screen";
                 if (here.contrast < lowest.contrast) {
                     lowest = here;
                     lowestWhere = where;
@@ -571,18 +698,31 @@ TEST_P(TextContrastSweepX11, EveryTextReadsAtFourAndAHalfToOne)
             }
         }
     }
-    std::cout << table.str() << "lowest on " << surfaceName(surface) << ": " << lowest.contrast << " (\"" << lowest.text
+    std::cout << table.str() << "lowest on " << surfaceName(surface) << (atScaleTwo ? " at scale 2" : "") << ": " << lowest.contrast << " (\"" << lowest.text
               << "\", " << lowestWhere << ")\n";
     EXPECT_GE(lowest.contrast, 4.5) << "\"" << lowest.text << "\" on " << surfaceName(surface) << ", " << lowestWhere
                                     << ":\n" << table.str();
 }
 
 INSTANTIATE_TEST_SUITE_P(Surfaces, TextContrastSweepX11,
-    ::testing::Values(SweepSurface::popupMain, SweepSurface::popupSettingsTop, SweepSurface::popupSettingsEnd,
-                      SweepSurface::popupStats, SweepSurface::popupAbout, SweepSurface::statsWindow,
-                      SweepSurface::deleteDialog, SweepSurface::tourWelcome, SweepSurface::tourVolume,
-                      SweepSurface::tourModifier, SweepSurface::tourThreeFinger, SweepSurface::tourComplete,
-                      SweepSurface::celebration),
+    ::testing::ValuesIn(sweptSurfaces),
+    [](const ::testing::TestParamInfo<SweepSurface>& info) { return std::string(surfaceName(info.param)); });
+
+class TextContrastSweepX11AtScaleTwo : public ::testing::TestWithParam<SweepSurface> { };
+
+// The same sweep of one surface at scale 2, in a second run of this program.
+TEST_P(TextContrastSweepX11AtScaleTwo, EveryTextReadsAtFourAndAHalfToOne)
+{
+    QString printed;
+    expectFilterPassesAtScaleTwo(sweepScaleTwoVariable,
+                                 QStringLiteral("Surfaces/TextContrastSweepX11.EveryTextReadsAtFourAndAHalfToOne/%1")
+                                     .arg(QLatin1String(surfaceName(GetParam()))),
+                                 &printed);
+    std::cout << printed.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Surfaces, TextContrastSweepX11AtScaleTwo,
+    ::testing::ValuesIn(sweptSurfaces),
     [](const ::testing::TestParamInfo<SweepSurface>& info) { return std::string(surfaceName(info.param)); });
 
 // The lowest contrast of a focus ring against what it touches: `with` and `without` are the same area

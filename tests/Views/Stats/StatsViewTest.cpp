@@ -163,7 +163,7 @@ TEST_F(StatsViewTest, RendersTheWindowAndThePage)
     const QRect chartArea(chart->mapTo(&window, QPoint(0, 0)), chart->size());
     ASSERT_GT(chartArea.height(), 100);
     for (const StatsChartFeature& feature : StatsViewModel::chartFeatures())
-        EXPECT_GT(pixelsNear(windowImage, chartArea, feature.colour.resolve(window.palette())), 20)
+        EXPECT_GT(pixelsNear(windowImage, chartArea, feature.barColor(window.palette())), 20)
             << feature.name.toStdString();
     // Nothing is drawn in the margin around the content.
     EXPECT_EQ(pixelsNear(windowImage, QRect(0, 0, 520, 12), QColor(40, 40, 44)), 520 * 12);
@@ -196,7 +196,7 @@ TEST_F(StatsViewTest, DayPastTheSixtyFourBitRangeStillDrawsItsBar)
     EXPECT_EQ(view.chart()->countAxis()->max(), qreal(top));
     const QRect plot = view.chart()->chart()->plotArea().toAlignedRect();
     const QRect plotInView(view.chart()->mapTo(&view, plot.topLeft()), plot.size());
-    EXPECT_GT(pixelsNear(image, plotInView, StatsViewModel::chartFeatures()[0].colour.resolve(view.palette())), 20)
+    EXPECT_GT(pixelsNear(image, plotInView, StatsViewModel::chartFeatures()[0].barColor(view.palette())), 20)
         << "today's bar shows";
     // Each tile shows its whole count.
     for (const StatsView::Tile& tile : view.tiles()) {
