@@ -373,15 +373,17 @@ struct Lowest {
     std::string below; // every text under 4.5:1, with its figure
 };
 
-// The lowest contrast of `texts` on screen: one grab with everything shown, one with every text taken
-// away.
-Lowest measure(std::vector<SweptText>& texts, QImage* shown)
+// The lowest contrast of `texts` on screen: one grab with everything shown (once the screen has moved on
+// from the `bare` desktop there: a compositor slow under load may not show a new window yet), one with
+// every text taken away.
+Lowest measure(std::vector<SweptText>& texts, QImage* shown, const QImage& bare)
 {
-    const QImage with = grabSettledScreen();
-    *shown = with;
     QRect all;
-    for (SweptText& text : texts) {
+    for (const SweptText& text : texts)
         all |= sweepGrabRect(text.area);
+    const QImage with = grabSettledScreen(bare, all);
+    *shown = with;
+    for (SweptText& text : texts) {
         if (text.takeAway)
             text.takeAway();
     }
@@ -566,12 +568,12 @@ protected:
     }
 
     // The celebration banner draws its texts itself: taken away by a banner without them in its place.
-    Lowest measureBanner(bool glass, QImage* shown)
+    Lowest measureBanner(bool glass, QImage* shown, const QImage& desktop)
     {
         auto* banner = static_cast<CelebrationBannerView*>(windows.front().get());
         const CelebrationBannerView::Layout places = banner->layout();
         const QPoint origin = banner->mapToGlobal(QPoint(0, 0));
-        const QImage with = grabSettledScreen();
+        const QImage with = grabSettledScreen(desktop, sweepGrabRect(QRect(origin, banner->size())));
         *shown = with;
         CelebrationBannerView bare(banner->emoji(), QString(), QString(), glass);
         bare.setWindowFlags(banner->windowFlags());
@@ -627,6 +629,7 @@ TEST_P(TextContrastSweepX11, EveryTextReadsAtFourAndAHalfToOne)
     std::string lowestWhere;
     for (Backdrop backdrop : { Backdrop::white, Backdrop::black, Backdrop::grey, Backdrop::stripes }) {
         const auto desktop = showBackdropWindow(backdrop);
+        const QImage bare = grabSettledScreen();
         for (bool glass : { true, false }) {
             if ((!glass || opaqueWindow) && backdrop != Backdrop::white)
                 continue;
@@ -643,7 +646,7 @@ TEST_P(TextContrastSweepX11, EveryTextReadsAtFourAndAHalfToOne)
                 QImage shown;
                 int neverOnScreen = 0;
                 if (surface == SweepSurface::celebration) {
-                    here = measureBanner(glass, &shown);
+                    here = measureBanner(glass, &shown, bare);
                     shown.copy(sweepGrabRect(windowsFrame()).intersected(shown.rect())).save(picture.arg(QString()));
                 } else {
                     // A window taller than the screen is swept with its top on the screen, then with its
@@ -672,7 +675,7 @@ TEST_P(TextContrastSweepX11, EveryTextReadsAtFourAndAHalfToOne)
                         }
                         if (whole.empty())
                             continue;
-                        const Lowest part = measure(whole, &shown);
+                        const Lowest part = measure(whole, &shown, bare);
                         shown.copy(sweepGrabRect(windowsFrame()).intersected(shown.rect()))
                             .save(picture.arg(pass == 0 ? QString() : QStringLiteral("-lower")));
                         here.below += part.below;
