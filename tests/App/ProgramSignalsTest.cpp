@@ -1,5 +1,7 @@
 #include "support/ProgramRun.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 using tavirel::test::ProgramRun;
@@ -26,26 +28,33 @@ TEST(ProgramSignals, EachEndingSignalSavesTheStatisticsAndExitsWithZero)
 // program says so in a sentence that names the display and ends with status 1: no toolkit abort.
 TEST(ProgramSignals, WithoutAGraphicalSessionItSaysSoAndEnds)
 {
+    // A display no server holds now, far above those of the test services (below 1000), the display-loss
+    // test's (a few thousand) and screen-look's, so that no parallel run can start one there meanwhile.
+    QString unserved;
+    for (int number = 20000; unserved.isEmpty() && number < 20100; ++number) {
+        if (!QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)) && !QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
+            unserved = QStringLiteral(":%1").arg(number);
+    }
+    ASSERT_FALSE(unserved.isEmpty());
     const struct {
-        const char* display; // null: unset
-        const char* said;
+        QString display; // empty: unset
+        QString said;
     } cases[] = {
-        { nullptr, "Tavirel needs a graphical session: DISPLAY is not set, so there is no X display to show it on "
-                   "(under Wayland, XWayland provides one).\n" },
-        // No server listens there: the test services use displays from 99 to 105.
-        { ":187", "Tavirel needs a graphical session: no X server answers on the display :187 that DISPLAY names.\n" },
+        { QString(), "Tavirel needs a graphical session: DISPLAY is not set, so there is no X display to show it on "
+                     "(under Wayland, XWayland provides one).\n" },
+        { unserved, "Tavirel needs a graphical session: no X server answers on the display " + unserved + " that DISPLAY names.\n" },
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.display ? c.display : "unset");
+        SCOPED_TRACE(c.display.isEmpty() ? "unset" : c.display.toStdString());
         ProgramRun run;
         run.environment().remove("QT_QPA_PLATFORM");
         run.environment().remove("WAYLAND_DISPLAY");
-        if (c.display)
+        if (!c.display.isEmpty())
             run.environment().insert("DISPLAY", c.display);
         QProcess& program = run.start();
         ASSERT_TRUE(program.waitForFinished(20000));
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program.exitCode(), 1);
-        EXPECT_EQ(run.errors(program).toStdString(), c.said);
+        EXPECT_EQ(run.errors(program), c.said);
     }
 }
