@@ -3,6 +3,7 @@
 #include "Core/Clock.h"
 #include "Platform/Files/OwnedDescriptor.h"
 #include "Platform/Log/Log.h"
+#include "Platform/Settings/SettingsOwnership.h"
 #include "Platform/Time/SystemClock.h"
 
 #include <QCoreApplication>
@@ -150,6 +151,13 @@ FileDefaults& FileDefaults::standardSuite()
 
 void FileDefaults::load()
 {
+    // Settings that are not the user's own are neither read (they are another user's, or lead to one of
+    // the user's files that is no settings file), nor cleaned, nor ever written.
+    notOwn_ = SettingsOwnership::problem(path_);
+    if (notOwn_) {
+        Log::error("Defaults", QStringLiteral("Settings file %1 is not used, and nothing is saved: %2").arg(path_, *notOwn_));
+        return;
+    }
     removeStaleTemporaryFiles(path_);
     if (const QString target = writeTarget(); target != path_)
         removeStaleTemporaryFiles(target);
@@ -335,7 +343,7 @@ QString FileDefaults::writeTarget() const
     return linkTarget(path_);
 }
 
-QString FileDefaults::linkTarget(const QString& path)
+QString FileDefaults::linkTarget(const QString& path, QString* foreignLink)
 {
     // Followed link by link, as the system does, so that a relative link counts from its own folder.
     QString current = path;
@@ -344,6 +352,8 @@ QString FileDefaults::linkTarget(const QString& path)
         struct stat info { };
         if (::lstat(name.constData(), &info) != 0 || !S_ISLNK(info.st_mode))
             return current;
+        if (foreignLink && foreignLink->isEmpty() && info.st_uid != ::geteuid())
+            *foreignLink = current;
         QByteArray named(qsizetype(info.st_size > 0 ? info.st_size : 4095) + 1, Qt::Uninitialized);
         const ssize_t length = ::readlink(name.constData(), named.data(), size_t(named.size()));
         if (length <= 0 || length >= named.size())
@@ -403,7 +413,7 @@ std::variant<QByteArray, QString> FileDefaults::encodeAll()
 
 bool FileDefaults::save()
 {
-    if (memoryOnly_)
+    if (memoryOnly_ || notOwn_)
         return false;
     const auto refuse = [this](const QString& why) {
         Log::error("Defaults", QStringLiteral("Cannot write settings file %1: %2").arg(path_, why));
@@ -414,6 +424,8 @@ bool FileDefaults::save()
         if (const auto refused = writeGuard_())
             return refuse(*refused);
     }
+    if (const auto notOwn = SettingsOwnership::problem(path_))
+        return refuse(*notOwn);
     const auto encoded = encodeAll();
     if (const QString* tooLarge = std::get_if<QString>(&encoded))
         return refuse(*tooLarge);
@@ -501,6 +513,8 @@ std::optional<Defaults::WriteProblem> FileDefaults::writeProblem() const
 {
     if (memoryOnly_)
         return WriteProblem { path_, QStringLiteral("it could not be read, and is left as it is") };
+    if (const auto notOwn = notOwn_ ? notOwn_ : SettingsOwnership::problem(path_))
+        return WriteProblem { path_, *notOwn };
     const QString target = writeTarget();
     if (target == path_) {
         if (const auto problem = folderWriteProblem(folderText(path_)))

@@ -32,6 +32,8 @@ class Clock;
 //   write slow. Anything else is moved aside the same way, with what it was as the reason.
 // - Entries this version cannot read (a kind written by a newer version, a number out of range) read
 //   as absent and are logged once; they are written back as they were until a key is set or removed.
+// - Settings that are not the user's own (SettingsOwnership: another user's folder or link, or a folder
+//   every user may write into) are neither read nor written; writeProblem() says why.
 class FileDefaults final : public Defaults {
 public:
     // `folder` overrides the configuration folder (tests).
@@ -61,8 +63,9 @@ public:
     // The standard suite as this class (Defaults::standard() is this one).
     static FileDefaults& standardSuite();
     // The file `path` names: links followed one by one as the system follows them (a relative link
-    // counts from its own folder); `path` itself when it is no link.
-    static QString linkTarget(const QString& path);
+    // counts from its own folder); `path` itself when it is no link. `foreignLink`, where given, is set
+    // to the first link on the way that another user owns (the settings then are not the user's own).
+    static QString linkTarget(const QString& path, QString* foreignLink = nullptr);
     // The folder `file` is in as the system reaches it, every link followed and each ".." taken where
     // the links led (never cleaned as text), or the system's error when it cannot be reached.
     static std::variant<QString, int> resolvedFolder(const QString& file);
@@ -90,6 +93,7 @@ private:
     std::map<QString, QJsonValue> unreadable_; // as they stood in the file
     mutable std::set<QString> unused_;         // read from the file, and not yet asked for nor written
     bool memoryOnly_ = false; // the file could be neither read nor moved aside
+    std::optional<QString> notOwn_; // why the settings are not the user's own: not read, never written
     std::optional<KeptAside> keptAside_;
     std::function<std::optional<QString>()> writeGuard_;
 };

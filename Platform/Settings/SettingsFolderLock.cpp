@@ -2,6 +2,7 @@
 
 #include "Platform/Log/Log.h"
 #include "Platform/Settings/FileDefaults.h"
+#include "Platform/Settings/SettingsOwnership.h"
 
 #include <QDir>
 #include <QFileSystemWatcher>
@@ -99,9 +100,17 @@ SettingsFolderLock::Outcome SettingsFolderLock::acquire()
 {
     if (outcome_ == Outcome::held)
         return outcome_;
+    // Settings that are not the user's own are not used: nothing is made or locked for them (another
+    // user who holds their folder keeps no one out), and nothing is saved.
+    notOwn_ = SettingsOwnership::problem(settingsFile());
+    if (notOwn_) {
+        refusing_ = folder_;
+        outcome_ = Outcome::readOnly;
+        return outcome_;
+    }
     Outcome outcome = lockFolderAt(folder_, descriptor_, true);
     settingsFolderHeld_ = outcome == Outcome::held;
-    if (outcome != Outcome::heldByAnother) {
+    if (outcome != Outcome::heldByAnother && !notOwn_) {
         // What is written is what must be held: where the settings file leads into another folder, that
         // one decides, also for a settings folder that cannot be locked itself.
         QString linked;
@@ -109,17 +118,19 @@ SettingsFolderLock::Outcome SettingsFolderLock::acquire()
             outcome = lockFolderAt(linked, linkedDescriptor_, false);
     }
     // Where nothing can be saved, two programs cannot undo each other's changes.
-    if (outcome == Outcome::unavailable && FileDefaults::folderWriteProblem(refusing_))
+    if (outcome == Outcome::unavailable && (notOwn_ || FileDefaults::folderWriteProblem(refusing_)))
         outcome = Outcome::readOnly;
     outcome_ = outcome;
     return outcome;
 }
 
+QString SettingsFolderLock::settingsFile() const { return folder_ + QLatin1Char('/') + fileName_; }
+
 SettingsFolderLock::WriteFolder SettingsFolderLock::writeFolder(QString* linked) const
 {
     if (fileName_.isEmpty())
         return WriteFolder::settings;
-    const QString file = folder_ + QLatin1Char('/') + fileName_;
+    const QString file = settingsFile();
     const QString target = FileDefaults::linkTarget(file);
     if (target == file)
         return WriteFolder::settings;
@@ -153,6 +164,18 @@ SettingsFolderLock::Outcome SettingsFolderLock::lockFolderAt(const QString& path
         problem_ = systemReason(errno);
         return Outcome::unavailable;
     }
+    // Looked at as opened: another user may have made it in the moment since it was looked at by path.
+    struct stat opened { };
+    if (::fstat(folder.get(), &opened) != 0) {
+        problem_ = systemReason(errno);
+        return Outcome::unavailable;
+    }
+    notOwn_ = SettingsOwnership::folderProblem(opened,
+        path == folder_ ? SettingsOwnership::settingsFolderSubject(path) : SettingsOwnership::linkedFolderSubject(path));
+    if (notOwn_) {
+        problem_ = *notOwn_;
+        return Outcome::unavailable;
+    }
     int result;
     do
         result = ::flock(folder.get(), LOCK_EX | LOCK_NB);
@@ -175,6 +198,9 @@ SettingsFolderLock::Outcome SettingsFolderLock::lockFolderAt(const QString& path
 
 std::optional<QString> SettingsFolderLock::confirm()
 {
+    // Not the user's own by now (a link changed, a folder opened to all): nothing is locked for it.
+    if (auto notOwn = SettingsOwnership::problem(settingsFile()))
+        return notOwn;
     // The settings folder removed or replaced under the running program: the lock held is on a folder
     // that is no longer there, and a start since may have taken the new one. The lock held stays
     // until a new one is taken (it keeps out no one, and nothing is written meanwhile).
@@ -242,7 +268,7 @@ QString SettingsFolderLock::refusingPlace() const
 {
     if (refusing_ == folder_)
         return QStringLiteral("its settings folder %1").arg(folder_);
-    return QStringLiteral("the folder %1, where its settings file %2 leads").arg(refusing_, folder_ + QLatin1Char('/') + fileName_);
+    return QStringLiteral("the folder %1, where its settings file %2 leads").arg(refusing_, settingsFile());
 }
 
 QString SettingsFolderLock::summary() const
@@ -266,19 +292,24 @@ QString SettingsFolderLock::message() const
                 .arg(*holder_)
                 .arg(refusingPlace());
         const QString who = holder_ ? QStringLiteral("Tavirel (process %1)").arg(*holder_) : QStringLiteral("Tavirel");
-        const QString what = refusing_ == folder_
-            ? QStringLiteral("%1 is already running with the settings in %2").arg(who, folder_)
-            : QStringLiteral("%1 is already using the folder %2, where the settings file %3 leads")
-                  .arg(who, refusing_, folder_ + QLatin1Char('/') + fileName_);
-        return what
-            + QStringLiteral(", and this start cannot reach it to open its popup. This start ends, so that the two do not "
-                             "undo each other's changes; use the Tavirel icon in the tray of the session where it runs.");
+        const QString reach = QStringLiteral(", and this start cannot reach it to open its popup.");
+        const QString where = QStringLiteral("; use the Tavirel icon in the tray of the session where it runs.");
+        if (refusing_ == folder_)
+            return QStringLiteral("%1 is already running with the settings in %2").arg(who, folder_) + reach
+                + QStringLiteral(" This start ends, so that the two do not undo each other's changes") + where;
+        // The holder may write another file of that folder than the one this start's link names: what
+        // the two share for certain is the folder, which one Tavirel at a time keeps its settings in.
+        return QStringLiteral("%1 is already using the folder %2, where the settings file %3 leads").arg(who, refusing_, settingsFile())
+            + reach + QStringLiteral(" Only one Tavirel at a time keeps its settings in a folder, so this start ends") + where;
     }
     case Outcome::unavailable:
         return QStringLiteral("Tavirel cannot lock %1 (%2), so it cannot make sure that no other Tavirel writes the same "
                               "settings file. This start ends, so that two of them do not undo each other's changes.")
             .arg(refusingPlace(), problem_);
     case Outcome::readOnly:
+        if (notOwn_)
+            return QStringLiteral("Tavirel does not use its settings file %1, so nothing is saved while it runs: %2.")
+                .arg(settingsFile(), *notOwn_);
         return QStringLiteral("Tavirel could not lock %1 (%2). Nothing can be saved there, so it runs without noticing a "
                               "second start from another session.")
             .arg(refusingPlace(), problem_);

@@ -19,15 +19,19 @@ namespace tavirel {
 // kernel's own record of the lock.
 // Where the settings file is a link, what is written is the file it names, in another folder: that
 // folder is held the same way. A lock on a folder survives the writes (each renames a new file over
-// the old one, which a lock on the file itself would not), and two settings folders linked to one file
-// cannot both run.
+// the old one, which a lock on the file itself would not), and two settings folders linked into one
+// folder (to one file, or to two files side by side) cannot both run.
+// Settings that are not the user's own (SettingsOwnership) are not used at all: nothing is made or
+// locked for them, and the start runs with nothing saved, so another user who holds such a folder
+// keeps no one out.
 class SettingsFolderLock {
 public:
     enum class Outcome {
         held,          // this process holds the folder its settings are written in: run
         heldByAnother, // another process holds it: this start must not run on the same file
         unavailable,   // it cannot be locked, though it could be written: this start must not run
-        readOnly,      // it can be neither locked nor written: nothing can be saved, so it runs
+        readOnly,      // it can be neither locked nor written, or it is not the user's own: nothing can
+                       // be saved, so it runs
     };
 
     // `fileName`: the settings file in `folder`, followed where it is a link.
@@ -39,21 +43,17 @@ public:
     // Makes the settings folder (0700) when it is missing, never the folder a link leads into. Never
     // waits: either the lock is free now, or another process has it.
     Outcome acquire();
-    QString folder() const { return folder_; }
     // For every outcome but held: the folder that is held elsewhere or cannot be locked, the settings
-    // folder or the one its settings file leads into.
+    // folder or the one its settings file leads into (for settings not the user's own, the settings
+    // folder; message() names the one at fault).
     QString refusingFolder() const { return refusing_; }
-    // For heldByAnother: the holder's process id, when the system tells it, and whether that process
-    // is another user's (which a settings folder made by an earlier build, open to all, lets in).
+    // For heldByAnother: the holder's process id, when the system tells it.
     std::optional<qint64> holder() const { return holder_; }
-    bool holderIsAnotherUser() const { return holderIsAnotherUser_; }
-    // For unavailable and readOnly: why.
-    QString problem() const { return problem_; }
 
     // Before a write: whether this process still holds the folder at its path, and the folder its
     // settings file leads into now. One removed or replaced while the program runs, or a link that leads
-    // elsewhere now, is locked again, unless another program holds it by now: then why this process
-    // must not write.
+    // elsewhere now, is locked again, unless another program holds it by now or it is not the user's
+    // own: then why this process must not write.
     std::optional<QString> confirm();
     // From now on a folder removed or replaced while the program runs is made and locked again at
     // once, before a start in the meantime can take it (main thread; needs the application object).
@@ -66,10 +66,12 @@ public:
 
 private:
     enum class WriteFolder { settings, linked, unreachable };
+    // The settings file's path ("<folder>/" where the lock has no file name).
+    QString settingsFile() const;
     // Where the settings file is written now; for linked, the folder (resolved) in `linked`.
     WriteFolder writeFolder(QString* linked) const;
     // Opens and locks the folder at `path` into `into`, which holds it on success. Sets what a refusal
-    // says (refusing folder, holder, problem).
+    // says (refusing folder, holder, problem; for a folder not the user's own, notOwn_ too).
     Outcome lockFolderAt(const QString& path, OwnedDescriptor& into, bool make);
     // A refusal's own folder: "its settings folder …" or "the folder …, where its settings file … leads".
     QString refusingPlace() const;
@@ -84,6 +86,7 @@ private:
     std::optional<qint64> holder_;
     bool holderIsAnotherUser_ = false;
     QString problem_;
+    std::optional<QString> notOwn_; // why the settings are not the user's own
     QString refusing_;
     Outcome outcome_ = Outcome::unavailable;
     std::unique_ptr<QFileSystemWatcher> watch_;

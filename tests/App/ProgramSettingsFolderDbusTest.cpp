@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 #include <cerrno>
 #include <cstdio>
@@ -346,6 +347,15 @@ mode_t permissionsOf(const QString& path)
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
 }
 
+// Whether a process holds the lock on `folder` now.
+bool isLockedByAnyone(const QString& folder)
+{
+    const int probe = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool held = ::flock(probe, LOCK_EX | LOCK_NB) != 0;
+    ::close(probe);
+    return held;
+}
+
 // Makes the settings file a link to `target`.
 void linkSettings(ProgramRun& run, const QString& target)
 {
@@ -417,12 +427,7 @@ TEST(ProgramSettingsFolder, AnotherUsersProcessHoldingTheFolderIsSaidToBeThat)
         holder.kill();
         holder.waitForFinished(5000);
     });
-    ASSERT_TRUE(pollUntil([&] {
-        const int probe = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        const bool held = ::flock(probe, LOCK_EX | LOCK_NB) != 0;
-        ::close(probe);
-        return held;
-    }, 10)) << "the other user's process holds the folder";
+    ASSERT_TRUE(pollUntil([&] { return isLockedByAnyone(folder); }, 10)) << "the other user's process holds the folder";
 
     onSessionBus(run, true);
     QProcess& program = run.start();
@@ -527,4 +532,156 @@ TEST(ProgramSettingsFolder, NoWriteReachesAFolderAnotherProgramTookOver)
         << "nothing written into the folder another program holds";
     EXPECT_TRUE(run.errors(program).contains(QStringLiteral("another Tavirel (process %1) now uses it").arg(::getpid())))
         << run.errors(program).toStdString();
+}
+
+namespace {
+
+// Two people on one computer, played by the test (which runs as root) through user IDs no account has.
+constexpr uid_t settingsOwner = 60001;
+constexpr uid_t otherPerson = 60002;
+
+QStringList asUser(uid_t user)
+{
+    return { "setpriv", QStringLiteral("--reuid=%1").arg(user), QStringLiteral("--regid=%1").arg(user), "--clear-groups", "--" };
+}
+
+void ownedBy(const QString& path, uid_t user, mode_t mode)
+{
+    ASSERT_EQ(::lchown(QFile::encodeName(path).constData(), user, user), 0) << std::strerror(errno);
+    if (!QFileInfo(path).isSymLink()) {
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0) << std::strerror(errno);
+    }
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+// What is in `folder` (each entry's name with its bytes, or a link's text, and its owner), to see that
+// nothing came or went.
+std::string contentsOf(const QString& folder)
+{
+    QStringList found;
+    const QDir dir(folder);
+    for (const QFileInfo& entry : dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name)) {
+        QFile file(entry.filePath());
+        const QString held = entry.isSymLink() ? "link to " + entry.symLinkTarget()
+                                               : QString::fromUtf8(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+        found << QStringLiteral("%1 (owner %2): %3").arg(entry.fileName()).arg(entry.ownerId()).arg(held);
+    }
+    return found.join(QLatin1Char('\n')).toStdString();
+}
+
+} // namespace
+
+// A shared configuration folder (1777, as under /tmp) lets another person make the settings folder
+// before the owner does, put a settings file in it, or a link named like the settings file that points
+// at one of the owner's files, and hold the folder's lock. The owner's program uses no settings folder
+// that is another person's or that every person may write: it runs with nothing saved and says why in
+// one sentence, and nothing there or of the owner's is written, moved or made. A folder of the owner's
+// own is used, group-writable too, under the shared folder too.
+TEST(ProgramSettingsFolder, ASettingsFolderThatIsNotTheOwnersIsNotUsed)
+{
+    if (!runsAsRoot())
+        GTEST_SKIP() << "needs two people, played through user IDs that only root can take";
+    const QByteArray ownersFileBytes = "{\n    \"myNote\": {\"string\": \"laid out by hand\"}\n}\n";
+    const QByteArray ownersNotes = "My own notes, no settings at all.\n";
+    const QByteArray othersSettings = R"({"hasCompletedOnboarding": {"bool": true}, "isEnabled": {"bool": false}})";
+    const struct {
+        const char* what;
+        uid_t folderOwner; // of the settings folder, made before the start; 0: not made
+        mode_t folderMode;
+        const char* inFolder;  // "file": the other person's settings; "link" or "link to notes": to the owner's file
+        bool otherHoldsLock;
+        const char* why; // after the colon of the sentence; empty where the folder is used
+    } cases[] = {
+        { "the other person's folder, linking to the owner's settings-like file", otherPerson, 0755, "link", false,
+          "its folder {folder} belongs to user ID {other}, not to you" },
+        { "the other person's folder, linking to the owner's notes", otherPerson, 0755, "link to notes", false,
+          "its folder {folder} belongs to user ID {other}, not to you" },
+        { "the other person's folder with their settings, its lock held by them", otherPerson, 0755, "file", true,
+          "its folder {folder} belongs to user ID {other}, not to you" },
+        { "a folder of the owner's that every person may write", settingsOwner, 0777, "file", false,
+          "its folder {folder} has mode 0777, which lets every user write into it" },
+        { "a group-writable folder of the owner's", settingsOwner, 0770, "", false, "" },
+        { "a first start under the shared folder", 0, 0, "", false, "" },
+    };
+    const auto check = [&](const auto& c) {
+        ProgramRun run;
+        const QString home = run.homePath();
+        ASSERT_EQ(::chmod(QFile::encodeName(home).constData(), 0755), 0);
+        const QString shared = home + "/shared";
+        const QString ownersHome = home + "/owner";
+        const QString folder = shared + "/tavirel";
+        const QString settings = folder + "/com.kestrune.tavirel.json";
+        ASSERT_TRUE(QDir().mkpath(shared));
+        ownedBy(shared, 0, 01777);
+        for (const char* place : { "", "/runtime", "/data", "/cache", "/state" }) {
+            ASSERT_TRUE(QDir().mkpath(ownersHome + place));
+            ownedBy(ownersHome + place, settingsOwner, 0700);
+        }
+        const QString ownersFile = ownersHome + "/mine.json";
+        const bool toNotes = QByteArray(c.inFolder) == "link to notes";
+        writeBytes(ownersFile, toNotes ? ownersNotes : ownersFileBytes);
+        ownedBy(ownersFile, settingsOwner, 0600);
+        if (c.folderOwner != 0) {
+            ASSERT_TRUE(QDir().mkpath(folder));
+            if (QByteArray(c.inFolder) == "file") {
+                writeBytes(settings, othersSettings);
+                ownedBy(settings, c.folderOwner, 0644);
+            } else if (QByteArray(c.inFolder).startsWith("link")) {
+                ASSERT_TRUE(QFile::link(ownersFile, settings));
+                ownedBy(settings, c.folderOwner, 0);
+            }
+            ownedBy(folder, c.folderOwner, c.folderMode);
+        }
+        QProcess holder;
+        const auto stopHolder = qScopeGuard([&] {
+            holder.kill();
+            holder.waitForFinished(5000);
+        });
+        if (c.otherHoldsLock) {
+            holder.start(asUser(otherPerson).front(), asUser(otherPerson).mid(1) << "flock" << folder << "sleep" << "600");
+            ASSERT_TRUE(holder.waitForStarted());
+            ASSERT_TRUE(pollUntil([&] { return isLockedByAnyone(folder); }, 10)) << "the other person's process holds the folder";
+        }
+        const std::string folderBefore = contentsOf(folder);
+
+        run.environment().insert("HOME", ownersHome);
+        run.environment().insert("XDG_CONFIG_HOME", shared);
+        run.environment().insert("XDG_RUNTIME_DIR", ownersHome + "/runtime");
+        run.environment().insert("XDG_DATA_HOME", ownersHome + "/data");
+        run.environment().insert("XDG_CACHE_HOME", ownersHome + "/cache");
+        run.environment().insert("XDG_STATE_HOME", ownersHome + "/state");
+        run.runThrough(asUser(settingsOwner));
+        onSessionBus(run, false);
+        QProcess& program = run.start();
+        ASSERT_TRUE(run.waitForError(program, started, 20)) << run.errors(program).toStdString();
+        ProgramRun::signal(program, SIGTERM); // saves the statistics on the way out, where it saves at all
+        ASSERT_TRUE(endsWithin(program, 20));
+        EXPECT_EQ(program.exitCode(), 0);
+
+        const QString said = QStringLiteral("Tavirel does not use its settings file %1, so nothing is saved while it runs: %2.")
+                                 .arg(settings,
+                                     QString::fromUtf8(c.why).replace("{folder}", folder).replace("{other}", QString::number(otherPerson)));
+        QFile owners(ownersFile);
+        ASSERT_TRUE(owners.open(QIODevice::ReadOnly));
+        EXPECT_EQ(owners.readAll().toStdString(), (toNotes ? ownersNotes : ownersFileBytes).toStdString())
+            << "the owner's file, byte for byte";
+        if (QByteArray(c.why).isEmpty()) {
+            EXPECT_FALSE(run.errors(program).contains("does not use its settings")) << run.errors(program).toStdString();
+            EXPECT_EQ(QFileInfo(settings).ownerId(), settingsOwner) << "saved: " << run.errors(program).toStdString();
+            EXPECT_EQ(QFileInfo(folder).ownerId(), settingsOwner);
+            return;
+        }
+        EXPECT_TRUE(run.errors(program).contains(said)) << run.errors(program).toStdString();
+        EXPECT_EQ(contentsOf(folder), folderBefore) << "nothing written, moved or made in the folder";
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        check(c);
+    }
 }

@@ -1,12 +1,24 @@
 #include "Core/Clock.h"
+#include "Platform/Files/OwnedDescriptor.h"
 #include "Platform/Settings/FileDefaults.h"
 #include "Platform/Settings/SettingsFolderLock.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+#include <string>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace tavirel;
@@ -61,9 +73,10 @@ TEST(SettingsFolderLock, NoWriteGoesIntoAFolderAnotherProgramHolds)
 
 // Where the settings file is a link, what is written is the file it names: its folder is held too, and
 // that lock survives the writes, which rename a new file over the old one. A second settings folder
-// linked to the same file is refused, naming that folder; a link to another file of the settings folder
-// asks for nothing more. A link changed while the program runs is followed at the next write: into a
-// folder another program holds, nothing is written; into a free one, that one is held from then on.
+// linked to the same file, or to another file of that folder, is refused, naming that folder and saying
+// that the two share it; a link to another file of the settings folder asks for nothing more. A link
+// changed while the program runs is followed at the next write: into a folder another program holds,
+// nothing is written; into a free one, that one is held from then on.
 TEST(SettingsFolderLock, WhatALinkedSettingsFileNamesIsHeldThroughEveryWrite)
 {
     QTemporaryDir home;
@@ -86,16 +99,24 @@ TEST(SettingsFolderLock, WhatALinkedSettingsFileNamesIsHeldThroughEveryWrite)
         suite.setInteger("count", n);
     ASSERT_FALSE(failed);
 
-    SettingsFolderLock second(linkedFolder("second", "../dotfiles/suite.json"), "suite.json");
-    EXPECT_EQ(second.acquire(), SettingsFolderLock::Outcome::heldByAnother);
-    EXPECT_EQ(second.refusingFolder(), dotfiles);
-    EXPECT_EQ(second.holder(), qint64(::getpid()));
-    EXPECT_EQ(second.summary(), "Tavirel is already running");
-    EXPECT_TRUE(second.message().startsWith(QStringLiteral("Tavirel (process %1) is already using the folder %2, where the "
-                                                           "settings file %3 leads")
-                                                .arg(::getpid())
-                                                .arg(dotfiles, home.filePath("second/suite.json"))))
-        << second.message().toStdString();
+    // The words say what the two share for certain, the folder: the first may write the very file this
+    // start's link names, or another one beside it.
+    for (const char* named : { "../dotfiles/suite.json", "../dotfiles/another.json" }) {
+        SCOPED_TRACE(named);
+        const QString name = QStringLiteral("second-%1").arg(QFileInfo(QString::fromUtf8(named)).baseName());
+        SettingsFolderLock second(linkedFolder(name, QString::fromUtf8(named)), "suite.json");
+        EXPECT_EQ(second.acquire(), SettingsFolderLock::Outcome::heldByAnother);
+        EXPECT_EQ(second.refusingFolder(), dotfiles);
+        EXPECT_EQ(second.holder(), qint64(::getpid()));
+        EXPECT_EQ(second.summary(), "Tavirel is already running");
+        EXPECT_EQ(second.message().toStdString(),
+            QStringLiteral("Tavirel (process %1) is already using the folder %2, where the settings file %3 leads, and "
+                           "this start cannot reach it to open its popup. Only one Tavirel at a time keeps its settings "
+                           "in a folder, so this start ends; use the Tavirel icon in the tray of the session where it runs.")
+                .arg(::getpid())
+                .arg(dotfiles, home.filePath(name + "/suite.json"))
+                .toStdString());
+    }
 
     const QString inside = linkedFolder("inside", "real.json");
     EXPECT_EQ(SettingsFolderLock(inside, "suite.json").acquire(), SettingsFolderLock::Outcome::held);
@@ -121,4 +142,179 @@ TEST(SettingsFolderLock, WhatALinkedSettingsFileNamesIsHeldThroughEveryWrite)
     EXPECT_FALSE(failed);
     EXPECT_TRUE(QFileInfo::exists(free + "/suite.json"));
     EXPECT_EQ(SettingsFolderLock(free).acquire(), SettingsFolderLock::Outcome::heldByAnother);
+}
+
+namespace {
+
+constexpr uid_t otherUser = 60002; // a user ID no account has
+
+// Every file, link and folder under `root` with what it holds (a file's bytes, a link's text), so that
+// "nothing changed" covers what is there and what is not.
+std::map<std::string, std::string> everythingUnder(const QString& root)
+{
+    std::map<std::string, std::string> found;
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo entry(it.next());
+        std::string& held = found[entry.filePath().toStdString()];
+        if (entry.isSymLink()) {
+            held = "link to " + entry.symLinkTarget().toStdString();
+        } else if (entry.isFile()) {
+            QFile file(entry.filePath());
+            held = file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : "unreadable";
+        }
+    }
+    return found;
+}
+
+void writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+} // namespace
+
+// Settings that another user owns, or that every user may write into, are not used: not the folder
+// (with a file of another user's in it, or a link of theirs naming one of the user's files), not a link
+// another user owns on the way, not the folder a link leads into. The start runs with nothing saved and
+// says why in one sentence; nothing is made, read, locked or written there, so another user who holds
+// such a folder keeps no one out. The user's own folder stays fine, group-writable too, and so does a
+// shared configuration folder (1777) above it.
+TEST(SettingsFolderLock, SettingsThatAreNotTheUsersOwnAreNotUsed)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give folders and links to another user";
+    QTemporaryDir home;
+    const QString root = QFileInfo(home.path()).canonicalFilePath();
+    const QString shared = root + "/shared"; // a configuration folder every user may write, as under /tmp
+    const QString folder = shared + "/tavirel";
+    const QString mine = root + "/mine/notes.json"; // one of the user's own files, laid out by hand
+    const QByteArray mineBytes = "{\n    \"note\": {\"string\": \"kept as I wrote it\"}\n}\n";
+    const QString theirs = root + "/theirs";
+    const auto giveAway = [](const QString& path) {
+        ASSERT_EQ(::lchown(QFile::encodeName(path).constData(), otherUser, otherUser), 0) << std::strerror(errno);
+    };
+    const auto makeFolder = [](const QString& path, mode_t mode) {
+        ASSERT_TRUE(QDir().mkpath(path));
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+    };
+    const auto link = [](const QString& target, const QString& at) { ASSERT_TRUE(QFile::link(target, at)); };
+    const QString notYours = QStringLiteral("belongs to user ID %1, not to you").arg(otherUser);
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        const char* why; // the words after the colon; empty where the settings are used
+        bool heldByTheOtherUser = false;
+    } cases[] = {
+        { "another user's folder with a settings file of theirs",
+          [&] {
+              makeFolder(folder, 0755);
+              writeAll(folder + "/suite.json", R"({"flag": {"bool": true}})");
+              giveAway(folder + "/suite.json");
+              giveAway(folder);
+          },
+          "its folder {folder} belongs to user ID {other}, not to you", true },
+        { "another user's folder with their link to a file of the user's",
+          [&] {
+              makeFolder(folder, 0755);
+              link(mine, folder + "/suite.json");
+              giveAway(folder + "/suite.json");
+              giveAway(folder);
+          },
+          "its folder {folder} belongs to user ID {other}, not to you" },
+        { "a folder of the user's own that every user may write",
+          [&] {
+              makeFolder(folder, 0777);
+              writeAll(folder + "/suite.json", R"({"flag": {"bool": true}})");
+          },
+          "its folder {folder} has mode 0777, which lets every user write into it" },
+        { "another user's link in a group-writable folder of the user's",
+          [&] {
+              makeFolder(folder, 0770);
+              link(mine, folder + "/suite.json");
+              giveAway(folder + "/suite.json");
+          },
+          "it is a link that belongs to user ID {other}, not to you" },
+        { "the user's link through a link of another user's",
+          [&] {
+              makeFolder(folder, 0700);
+              makeFolder(theirs, 0755);
+              link(mine, theirs + "/relay.json");
+              giveAway(theirs + "/relay.json");
+              link(theirs + "/relay.json", folder + "/suite.json");
+          },
+          "it leads through the link {theirs}/relay.json, which belongs to user ID {other}, not to you" },
+        { "the user's link into another user's folder",
+          [&] {
+              makeFolder(folder, 0700);
+              makeFolder(theirs, 0755);
+              writeAll(theirs + "/suite.json", R"({"flag": {"bool": true}})");
+              giveAway(theirs);
+              link(theirs + "/suite.json", folder + "/suite.json");
+          },
+          "it leads into {theirs}, a folder that belongs to user ID {other}, not to you" },
+        { "the user's link into a folder every user may write",
+          [&] {
+              makeFolder(folder, 0700);
+              makeFolder(theirs, 01777);
+              link(theirs + "/suite.json", folder + "/suite.json");
+          },
+          "it leads into {theirs}, a folder that has mode 1777, which lets every user write into it" },
+        { "a group-writable folder of the user's own", [&] { makeFolder(folder, 0770); }, "" },
+        { "a first start", [] { }, "" },
+    };
+    const auto check = [&](const auto& c) {
+        makeFolder(shared, 01777);
+        makeFolder(QFileInfo(mine).path(), 0700);
+        writeAll(mine, mineBytes);
+        c.make();
+        const auto before = everythingUnder(root);
+        // Another user's process on the folder, as one who made it could hold it.
+        std::optional<OwnedDescriptor> theirLock;
+        if (c.heldByTheOtherUser) {
+            theirLock.emplace(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            ASSERT_EQ(::flock(theirLock->get(), LOCK_EX | LOCK_NB), 0);
+        }
+
+        SettingsFolderLock lock(folder, "suite.json");
+        FileDefaults suite("suite", lockClock, folder);
+        std::optional<Defaults::WriteProblem> failed;
+        suite.setWriteFailureHandler([&](const Defaults::WriteProblem& problem) { failed = problem; });
+        if (QString::fromUtf8(c.why).isEmpty()) {
+            EXPECT_EQ(lock.acquire(), SettingsFolderLock::Outcome::held);
+            EXPECT_EQ(suite.writeProblem(), std::nullopt);
+            suite.setWriteGuard([&lock] { return lock.confirm(); });
+            suite.setBool("flag", true);
+            EXPECT_FALSE(failed) << failed->reason.toStdString();
+            EXPECT_TRUE(QFileInfo::exists(folder + "/suite.json")) << "saved";
+            return;
+        }
+        const QString why = QString::fromUtf8(c.why)
+                                .replace("{folder}", folder)
+                                .replace("{other}", QString::number(otherUser))
+                                .replace("{theirs}", theirs);
+        EXPECT_EQ(lock.acquire(), SettingsFolderLock::Outcome::readOnly);
+        EXPECT_EQ(lock.message().toStdString(),
+            QStringLiteral("Tavirel does not use its settings file %1/suite.json, so nothing is saved while it runs: %2.")
+                .arg(folder, why)
+                .toStdString());
+        EXPECT_EQ(suite.boolValue("flag"), std::nullopt) << "nothing read from it";
+        ASSERT_TRUE(suite.writeProblem());
+        EXPECT_EQ(suite.writeProblem()->reason.toStdString(), why.toStdString()) << "said in the popup";
+        suite.setBool("flag", true);
+        suite.setString("note", "overwritten");
+        EXPECT_EQ(suite.boolValue("flag"), true) << "kept for the run";
+        EXPECT_EQ(everythingUnder(root), before) << "nothing made, moved or written";
+        EXPECT_EQ(lock.confirm(), std::optional<QString>(why)) << "nor later";
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        check(c);
+        for (const QString& made : { shared, QFileInfo(mine).path(), theirs }) {
+            ::chmod(QFile::encodeName(made).constData(), 0700);
+            QDir(made).removeRecursively();
+        }
+    }
 }
