@@ -9,6 +9,7 @@
 #include <QSslConfiguration>
 #include <QUrl>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -81,6 +82,8 @@ private:
     Limits limits_;
     Callbacks callbacks_;
     QPointer<QNetworkReply> reply_;
+    // This object's connections to the reply's signals.
+    std::array<QMetaObject::Connection, 3> connections_;
     ScheduledToken watchdog_;
     ScheduledToken deadline_;
     double lastActivity_ = 0;
