@@ -9,6 +9,7 @@ Serves the files under --root. A file may have a sidecar that changes how it is 
   <file>.trickle    announce the length, then send one byte every number of seconds the sidecar holds
   <file>.gzip       send the body compressed with gzip (Content-Encoding: gzip); a sidecar holding
                     "damage" garbles the compressed bytes, one holding "cut" sends only their first half
+  <file>.status     answer with the status the sidecar holds instead of 200, the body as ever
   <file>.pad        make the body (a redirect's too) the number of bytes the sidecar holds, the file
                     followed by spaces, made as it is sent, so a body of gigabytes costs no memory
 Every request's path is appended to --log as one line, when given, so a test can count the requests.
@@ -101,7 +102,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
         with open(path, "rb") as f:
             body = f.read()
         length = len(body) if padded is None else padded
-        self.send_response(200)
+        status = 200
+        if os.path.exists(path + ".status"):
+            with open(path + ".status") as f:
+                status = int(f.read().strip())
+        self.send_response(status)
         if os.path.exists(path + ".gzip"):
             body = gzip.compress(body)
             with open(path + ".gzip") as f:

@@ -11,6 +11,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -18,6 +19,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -29,6 +31,7 @@
 #include "Platform/Time/QtScheduler.h"
 #include "Platform/Time/VirtualScheduler.h"
 #include "Platform/Update/UpdateDownload.h"
+#include "Platform/Update/UpdateFeed.h"
 
 using namespace tavirel;
 using namespace tavirel::test;
@@ -490,6 +493,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, UpdateEngineNetWire,
         WireCase { "archiveRedirectsWithLargeBodies", with([](Publication& p) { p.archiveRedirects.hops = 2; }),
             { { "release.tar.xz.hop1.pad", hugeBody }, { "release.tar.xz.hop2.pad", hugeBody } },
             { "release.tar.xz.hop1", "release.tar.xz.hop2" }, "" },
+        // A redirect of a kind that is not followed ("multiple choices") is no feed either.
+        WireCase { "feedRedirectNotFollowedWithLargeBody", Publication {},
+            { { "feed.json.status", "300" }, { "feed.json.pad", tooLargeBody } }, { "feed.json" },
+            "The update server answered with status 300." },
         WireCase { "feedDeclaringTooMuch", Publication {}, { { "feed.json.pad", tooLargeBody } }, { "feed.json" },
             "The update feed is too large: a feed may be at most 1 MiB." },
         WireCase { "feedUndeclaredTooLarge", Publication {}, { { "feed.json.pad", tooLargeBody }, { "feed.json.nolength", {} } },
@@ -501,6 +508,37 @@ INSTANTIATE_TEST_SUITE_P(Cases, UpdateEngineNetWire,
             { { "release.tar.xz.pad", tooLargeBody }, { "release.tar.xz.nolength", {} } }, { "release.tar.xz" },
             "The download is longer than the update feed announced.", 64 * 1024 }),
     [](const ::testing::TestParamInfo<WireCase>& info) { return std::string(info.param.name); });
+
+// The network layer reads in a thread of its own. When the main thread is busy elsewhere (a long turn of
+// other work) as the headers of a feed that declares too much arrive, that thread may not read on
+// through the body this one will refuse: it holds only a bounded piece unread, and the server waits.
+TEST_F(UpdateEngineNet, ReadsNoFurtherWhileTheMainThreadIsBusy)
+{
+    const QString name = folder + "/feed.json";
+    server->put(name, QByteArray(R"({"releases": []})"));
+    server->put(name + ".pad", tooLargeBody);
+
+    QNetworkAccessManager network;
+    QBuffer sink;
+    sink.open(QIODevice::WriteOnly);
+    std::optional<std::optional<UpdateError>> outcome;
+    UpdateDownload download(network, QtScheduler::shared(), QUrl(QString::fromStdString(server->address(name))), server->tls(), sink,
+        { uint64_t(UpdateFeed::maximumSize), std::nullopt }, { nullptr, [&](std::optional<UpdateError> error) { outcome = error; } });
+    const QString path = "/" + name;
+    ASSERT_TRUE(pollUntil([&] { return server->requests().contains(path); }, 10));
+
+    // Busy: no event of this thread is handled while the server goes on sending, for 2 s at most.
+    QElapsedTimer busy;
+    busy.start();
+    while (!server->bytesSent(path) && busy.elapsed() < 2000)
+        QThread::usleep(1000);
+
+    ASSERT_TRUE(pollUntil([&] { return outcome.has_value() && server->bytesSent(path).has_value(); }, 60));
+    ASSERT_TRUE(*outcome);
+    EXPECT_EQ((*outcome)->localizedDescription(), "The update feed is too large: a feed may be at most 1 MiB.");
+    EXPECT_LE(*server->bytesSent(path), socketSlack);
+    RecordProperty("sent", std::to_string(*server->bytesSent(path)));
+}
 
 TEST_F(UpdateEngineNet, DiskThatFillsDuringTheDownloadLeavesNothingBehind)
 {
