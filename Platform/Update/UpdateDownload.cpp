@@ -116,8 +116,9 @@ UpdateDownload::UpdateDownload(QNetworkAccessManager& network, Scheduler& schedu
     });
     const double allowed = deadline(limits_);
     deadline_ = scheduler_.after(allowed, [this, allowed] {
-        const QString span = allowed < 120 ? QStringLiteral("%1 seconds").arg(std::ceil(allowed))
-                                           : QStringLiteral("%1 minutes").arg(std::ceil(allowed / 60));
+        const QString span = allowed <= 1 ? QStringLiteral("1 second")
+            : allowed < 120                  ? QStringLiteral("%1 seconds").arg(std::ceil(allowed))
+                                             : QStringLiteral("%1 minutes").arg(std::ceil(allowed / 60));
         finish(networkError(QStringLiteral("The update server sent %1 too slowly: it did not finish within %2.").arg(subject(limits_), span)));
     });
 }
@@ -307,7 +308,8 @@ void UpdateDownload::replyFinished()
         return;
     }
     if (reply_->error() != QNetworkReply::NoError) {
-        finish(networkError(QStringLiteral("The update could not be downloaded: %1").arg(reply_->errorString())));
+        finish(networkError(QStringLiteral("%1 could not be downloaded: %2")
+                                .arg(limits_.exactBytes ? QStringLiteral("The update") : QStringLiteral("The update feed"), reply_->errorString())));
         return;
     }
     const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);

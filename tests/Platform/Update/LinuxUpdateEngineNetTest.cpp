@@ -356,7 +356,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, UpdateEngineNetRefusal,
         RefusalCase { "stalledServer", with([](Publication& p) { p.sidecar = ".stall"; p.sidecarText = "1"; }), "stopped answering" },
         // A byte every 50 ms never lets the stall timer (1 s) strike; the whole download's deadline does.
         RefusalCase { "tricklingServer", with([](Publication& p) { p.sidecar = ".trickle"; p.sidecarText = "0.05"; }),
-            "sent the download too slowly", true, true, true, 0.3 },
+            "The update server sent the download too slowly: it did not finish within 1 second.", true, true, true, 0.3 },
         RefusalCase { "feedLargerThanAllowed", with([](Publication& p) { p.feedText = QByteArray(1024 * 1024 + 1, ' '); }),
             "The update feed is too large: a feed may be at most 1 MiB." },
         // Small on the wire, past the limit once expanded.
@@ -380,7 +380,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, UpdateEngineNetRefusal,
         }), "The update feed is damaged: its compressed form ends too early." },
         RefusalCase { "feedCut", with([](Publication& p) { p.feedText = QByteArray(R"({"releases": [{"version": )"); }),
             "The update feed could not be read: it is damaged (it is not valid JSON)." },
-        RefusalCase { "untrustedCertificate", Publication {}, "could not be downloaded", false },
+        // The feed is the first thing fetched, and the words name it.
+        RefusalCase { "untrustedCertificate", Publication {}, "The update feed could not be downloaded: ", false },
         RefusalCase { "notInstalledInAPrefix", Publication {}, "cannot update itself", true, false },
         RefusalCase { "buildWithoutKey", Publication {}, "no key to check updates with", true, true, false }));
 
