@@ -449,10 +449,11 @@ const QByteArray tooLargeBody = QByteArray::number(50 * 1024 * 1024);
 
 // What may sit in buffers when the client drops the connection: the server's small send buffer, the
 // client's kernel receive buffer (which grows while the client reads fast, as it does up to a limit)
-// and the network layer's bounded read buffer. Measured on loopback: at most 0.8 MiB for an answer
-// refused at its headers, 1.4 MiB beyond the limit for one cut at it. The bound leaves room for a
-// receive buffer grown further on another machine, and stays far below the smallest body (50 MiB),
-// which a client that reads on, even only to drop it, sends whole.
+// and the network layer's bounded read buffer. Measured on loopback over many runs: at most 0.9 MiB for
+// an answer refused at its headers, 1.7 MiB when the main thread was busy as they came, 1.4 MiB beyond
+// the limit for one cut at it. The bound leaves room for a receive buffer grown further on another
+// machine, and stays far below the smallest body (50 MiB), which a client that reads on, even only to
+// drop it, is sent whole.
 constexpr uint64_t socketSlack = 4 * 1024 * 1024;
 
 class UpdateEngineNetWire : public UpdateEngineNet, public ::testing::WithParamInterface<WireCase> { };
