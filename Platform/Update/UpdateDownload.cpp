@@ -53,6 +53,9 @@ UpdateError damagedFeed(bool cut)
             .toStdString());
 }
 
+// What is read from the reply at a time, and what the network layer may hold unread.
+constexpr qint64 readPiece = 256 * 1024;
+
 bool isHttps(const QUrl& url)
 {
     return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty();
@@ -113,9 +116,10 @@ UpdateDownload::UpdateDownload(QNetworkAccessManager& network, Scheduler& schedu
     });
     const double allowed = deadline(limits_);
     deadline_ = scheduler_.after(allowed, [this, allowed] {
-        const QString span = allowed < 120 ? QStringLiteral("%1 seconds").arg(std::ceil(allowed))
-                                           : QStringLiteral("%1 minutes").arg(std::ceil(allowed / 60));
-        finish(networkError(QStringLiteral("The update server sent the download too slowly: it did not finish within %1.").arg(span)));
+        const QString span = allowed <= 1 ? QStringLiteral("1 second")
+            : allowed < 120                  ? QStringLiteral("%1 seconds").arg(std::ceil(allowed))
+                                             : QStringLiteral("%1 minutes").arg(std::ceil(allowed / 60));
+        finish(networkError(QStringLiteral("The update server sent %1 too slowly: it did not finish within %2.").arg(subject(limits_), span)));
     });
 }
 
@@ -140,9 +144,15 @@ void UpdateDownload::request(const QUrl& address)
     if (tls_)
         request.setSslConfiguration(*tls_);
     reply_ = network_.get(request);
-    QObject::connect(reply_, &QNetworkReply::metaDataChanged, reply_, [this] { checkHeaders(); });
-    QObject::connect(reply_, &QNetworkReply::readyRead, reply_, [this] { readAvailable(); });
-    QObject::connect(reply_, &QNetworkReply::finished, reply_, [this] { replyFinished(); });
+    // Bounded, so the network layer's thread reads from the server only what this object takes: with no
+    // bound it reads on ahead, past a limit or through a redirect's body, while this thread has not yet
+    // seen the headers that refuse it.
+    reply_->setReadBufferSize(readPiece);
+    connections_ = {
+        QObject::connect(reply_, &QNetworkReply::metaDataChanged, reply_, [this] { checkHeaders(); }),
+        QObject::connect(reply_, &QNetworkReply::readyRead, reply_, [this] { readAvailable(); }),
+        QObject::connect(reply_, &QNetworkReply::finished, reply_, [this] { replyFinished(); }),
+    };
 }
 
 void UpdateDownload::redirect(int status)
@@ -197,7 +207,11 @@ void UpdateDownload::dropReply()
         return;
     QNetworkReply* reply = reply_;
     reply_ = nullptr;
-    QObject::disconnect(reply, nullptr, nullptr, nullptr);
+    // Only this object's own connections: the reply's link to the network layer's thread carries the
+    // abort that closes the connection. Cut too, the abort stays here, and that thread goes on reading
+    // the server's answer to its end, however large.
+    for (const auto& connection : connections_)
+        QObject::disconnect(connection);
     reply->abort();
     reply->deleteLater();
 }
@@ -207,17 +221,17 @@ void UpdateDownload::checkHeaders()
     lastActivity_ = scheduler_.uptime().now();
     if (done_ || !reply_)
         return;
+    // Everything is decided here, at the headers: a body that is not wanted is never read. A redirect is
+    // taken and its connection dropped; any other answer but the file itself is refused.
     const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid() && (status.toInt() < 200 || status.toInt() >= 300) && (status.toInt() < 300 || status.toInt() >= 400)) {
-        finish(networkError(QStringLiteral("The update server answered with status %1.").arg(status.toInt())));
-        return;
-    }
     if (status.isValid() && isFollowedRedirect(status.toInt())) {
         redirect(status.toInt());
         return;
     }
-    if (status.isValid() && status.toInt() >= 300)
+    if (status.isValid() && status.toInt() != 200) {
+        finish(networkError(QStringLiteral("The update server answered with status %1.").arg(status.toInt())));
         return;
+    }
     if (!limits_.exactBytes && !inflater_) {
         const QByteArray encoding = reply_->rawHeader("Content-Encoding").trimmed().toLower();
         if (encoding == "gzip" || encoding == "x-gzip" || encoding == "deflate") {
@@ -244,7 +258,7 @@ void UpdateDownload::readAvailable()
 {
     lastActivity_ = scheduler_.uptime().now();
     while (!done_ && reply_ && reply_->bytesAvailable() > 0) {
-        const QByteArray chunk = reply_->read(256 * 1024);
+        const QByteArray chunk = reply_->read(readPiece);
         if (chunk.isEmpty())
             return;
         if (!inflater_) {
@@ -294,7 +308,8 @@ void UpdateDownload::replyFinished()
         return;
     }
     if (reply_->error() != QNetworkReply::NoError) {
-        finish(networkError(QStringLiteral("The update could not be downloaded: %1").arg(reply_->errorString())));
+        finish(networkError(QStringLiteral("%1 could not be downloaded: %2")
+                                .arg(limits_.exactBytes ? QStringLiteral("The update") : QStringLiteral("The update feed"), reply_->errorString())));
         return;
     }
     const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);

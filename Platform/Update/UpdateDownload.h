@@ -9,6 +9,7 @@
 #include <QSslConfiguration>
 #include <QUrl>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -23,7 +24,10 @@ namespace tavirel {
 // One HTTPS GET whose body goes into a device, for the update feed and archives. Only HTTPS is
 // fetched, redirects included: they are followed here, one request per hop, at most `maximumRedirects`
 // of them and never back to an address already asked for. The body may not pass a limit, and when an
-// exact length is announced it must be met to the byte. A server that sends nothing for the stall timeout is given up, and so
+// exact length is announced it must be met to the byte. Each is decided as soon as it can be, so that
+// no unwanted byte is pulled from the server: a redirect is taken at its headers and its body never
+// read, an answer that declares too much is refused at its headers, and one that declares nothing is
+// cut at the limit. A server that sends nothing for the stall timeout is given up, and so
 // is a transfer still running at its deadline: a server trickling a byte at a time would otherwise
 // hold it (and every later check) for hours. Destroying the object stops the transfer without a report.
 class UpdateDownload final {
@@ -81,6 +85,8 @@ private:
     Limits limits_;
     Callbacks callbacks_;
     QPointer<QNetworkReply> reply_;
+    // This object's connections to the reply's signals.
+    std::array<QMetaObject::Connection, 3> connections_;
     ScheduledToken watchdog_;
     ScheduledToken deadline_;
     double lastActivity_ = 0;

@@ -35,7 +35,8 @@ UpdateTestServer::UpdateTestServer()
 
     const QString script = QFileInfo(QStringLiteral(TAVIREL_FIXTURES_DIR "/../support/https_test_server.py")).absoluteFilePath();
     server_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    server_.start("python3", { script, "--root", root(), "--cert", dir + "/server.pem", "--key", dir + "/server.key", "--lifetime", "600", "--log", dir + "/requests.log" });
+    server_.start("python3", { script, "--root", root(), "--cert", dir + "/server.pem", "--key", dir + "/server.key", "--lifetime", "600", "--log", dir + "/requests.log",
+                               "--sent-log", dir + "/sent.log" });
     // Generous: under a full parallel test run on a shared machine, Python alone can take seconds to start.
     if (!server_.waitForStarted(60000) || !server_.waitForReadyRead(60000)) {
         problem_ = "the test HTTPS server did not start";
@@ -119,6 +120,20 @@ QStringList UpdateTestServer::requests() const
     if (!log.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+std::optional<uint64_t> UpdateTestServer::bytesSent(const QString& path) const
+{
+    QFile log(folder_.path() + "/sent.log");
+    if (!log.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    std::optional<uint64_t> sent;
+    for (const QByteArray& line : log.readAll().split('\n')) {
+        const qsizetype tab = line.lastIndexOf('\t');
+        if (tab > 0 && QString::fromUtf8(line.left(tab)) == path)
+            sent = line.mid(tab + 1).toULongLong();
+    }
+    return sent;
 }
 
 } // namespace tavirel::test

@@ -9,32 +9,71 @@ Serves the files under --root. A file may have a sidecar that changes how it is 
   <file>.trickle    announce the length, then send one byte every number of seconds the sidecar holds
   <file>.gzip       send the body compressed with gzip (Content-Encoding: gzip); a sidecar holding
                     "damage" garbles the compressed bytes, one holding "cut" sends only their first half
+  <file>.status     answer with the status the sidecar holds instead of 200, the body as ever
+  <file>.pad        make the body (a redirect's too) the number of bytes the sidecar holds, the file
+                    followed by spaces, made as it is sent, so a body of gigabytes costs no memory
 Every request's path is appended to --log as one line, when given, so a test can count the requests.
+When an answer ends, its path and the number of body bytes the socket took (a tab between) are appended
+to --sent-log, when given: what the server really sent, whether the client read it or dropped it.
 Prints the port it listens on as its first line, and exits by itself after --lifetime seconds.
 """
 import argparse
 import gzip
 import http.server
 import os
+import socket
 import ssl
 import sys
 import threading
 import time
+
+CHUNK = 64 * 1024
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     root = "."
     log = None
+    sent_log = None
     log_lock = threading.Lock()
 
     def log_message(self, format, *args):
         pass
 
+    def setup(self):
+        # A small send buffer, so that what the socket took is close to what the client took: the
+        # kernel's default would hold megabytes here that no client ever asked for.
+        self.request.setsockopt(socket.SOL_SOCKET, socket.SO_SNDBUF, CHUNK)
+        super().setup()
+
+    def send_body(self, data):
+        """Writes data in pieces, counting each piece the socket took."""
+        for start in range(0, len(data), CHUNK):
+            self.wfile.write(data[start : start + CHUNK])
+            self.sent += len(data[start : start + CHUNK])
+
+    def send_padded(self, body, length):
+        """Writes body, then spaces up to length bytes in all."""
+        self.send_body(body[:length])
+        spaces = b" " * CHUNK
+        while self.sent < length:
+            self.send_body(spaces[: min(CHUNK, length - self.sent)])
+
     def do_GET(self):
         if self.log:
             with self.log_lock, open(self.log, "a") as f:
                 f.write(self.path + "\n")
+        self.sent = 0
+        try:
+            self.answer()
+        except OSError:
+            self.close_connection = True  # the client dropped the connection
+        finally:
+            if self.sent_log:
+                with self.log_lock, open(self.sent_log, "a") as f:
+                    f.write("%s\t%d\n" % (self.path, self.sent))
+
+    def answer(self):
         relative = self.path.split("?", 1)[0].lstrip("/")
         path = os.path.realpath(os.path.join(self.root, relative))
         if not path.startswith(self.root + os.sep) or not os.path.isfile(path):
@@ -42,17 +81,32 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_header("Content-Length", "0")
             self.end_headers()
             return
+        padded = None
+        if os.path.exists(path + ".pad"):
+            with open(path + ".pad") as f:
+                padded = int(f.read().strip())
         if os.path.exists(path + ".redirect"):
             with open(path + ".redirect") as f:
                 target = f.read().strip()
             self.send_response(302)
             self.send_header("Location", target)
-            self.send_header("Content-Length", "0")
+            if os.path.exists(path + ".nolength"):
+                self.send_header("Connection", "close")
+                self.close_connection = True
+            else:
+                self.send_header("Content-Length", str(padded or 0))
             self.end_headers()
+            if padded:
+                self.send_padded(b"", padded)
             return
         with open(path, "rb") as f:
             body = f.read()
-        self.send_response(200)
+        length = len(body) if padded is None else padded
+        status = 200
+        if os.path.exists(path + ".status"):
+            with open(path + ".status") as f:
+                status = int(f.read().strip())
+        self.send_response(status)
         if os.path.exists(path + ".gzip"):
             body = gzip.compress(body)
             with open(path + ".gzip") as f:
@@ -62,13 +116,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
             elif how == "cut":
                 body = body[: len(body) // 2]
             self.send_header("Content-Encoding", "gzip")
+            length = len(body)
         if os.path.exists(path + ".nolength"):
             self.send_header("Connection", "close")
             self.end_headers()
-            self.wfile.write(body)
             self.close_connection = True
+            self.send_padded(body, length)
             return
-        self.send_header("Content-Length", str(len(body)))
+        self.send_header("Content-Length", str(length))
         self.end_headers()
         if os.path.exists(path + ".stall"):
             time.sleep(10)
@@ -80,7 +135,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.close_connection = True
             try:
                 for i in range(len(body)):
-                    self.wfile.write(body[i : i + 1])
+                    self.send_body(body[i : i + 1])
                     self.wfile.flush()
                     time.sleep(pause)
             except OSError:
@@ -90,7 +145,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             with open(path + ".truncate") as f:
                 body = body[: int(f.read().strip())]
             self.close_connection = True
-        self.wfile.write(body)
+            length = len(body)
+        self.send_padded(body, length)
 
 
 def main():
@@ -100,10 +156,12 @@ def main():
     parser.add_argument("--key", required=True)
     parser.add_argument("--lifetime", type=float, default=300)
     parser.add_argument("--log")
+    parser.add_argument("--sent-log")
     arguments = parser.parse_args()
 
     Handler.root = os.path.realpath(arguments.root)
     Handler.log = arguments.log
+    Handler.sent_log = arguments.sent_log
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)

@@ -11,6 +11,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -18,6 +19,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -29,6 +31,7 @@
 #include "Platform/Time/QtScheduler.h"
 #include "Platform/Time/VirtualScheduler.h"
 #include "Platform/Update/UpdateDownload.h"
+#include "Platform/Update/UpdateFeed.h"
 
 using namespace tavirel;
 using namespace tavirel::test;
@@ -353,7 +356,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, UpdateEngineNetRefusal,
         RefusalCase { "stalledServer", with([](Publication& p) { p.sidecar = ".stall"; p.sidecarText = "1"; }), "stopped answering" },
         // A byte every 50 ms never lets the stall timer (1 s) strike; the whole download's deadline does.
         RefusalCase { "tricklingServer", with([](Publication& p) { p.sidecar = ".trickle"; p.sidecarText = "0.05"; }),
-            "sent the download too slowly", true, true, true, 0.3 },
+            "The update server sent the download too slowly: it did not finish within 1 second.", true, true, true, 0.3 },
         RefusalCase { "feedLargerThanAllowed", with([](Publication& p) { p.feedText = QByteArray(1024 * 1024 + 1, ' '); }),
             "The update feed is too large: a feed may be at most 1 MiB." },
         // Small on the wire, past the limit once expanded.
@@ -377,7 +380,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, UpdateEngineNetRefusal,
         }), "The update feed is damaged: its compressed form ends too early." },
         RefusalCase { "feedCut", with([](Publication& p) { p.feedText = QByteArray(R"({"releases": [{"version": )"); }),
             "The update feed could not be read: it is damaged (it is not valid JSON)." },
-        RefusalCase { "untrustedCertificate", Publication {}, "could not be downloaded", false },
+        // The feed is the first thing fetched, and the words name it.
+        RefusalCase { "untrustedCertificate", Publication {}, "The update feed could not be downloaded: ", false },
         RefusalCase { "notInstalledInAPrefix", Publication {}, "cannot update itself", true, false },
         RefusalCase { "buildWithoutKey", Publication {}, "no key to check updates with", true, true, false }));
 
@@ -423,6 +427,121 @@ INSTANTIATE_TEST_SUITE_P(Chains, UpdateEngineNetRedirects,
         return QStringLiteral("feed%1archive%2").arg(info.param.feedHops).arg(info.param.archiveHops).toStdString();
     });
 
+// What a hostile server puts on the wire, and how much of it each answer may pull from the server.
+struct WireCase {
+    const char* name;
+    Publication publication;
+    // Sidecars put beside the published files (names in the test's folder), that make answers large.
+    std::vector<std::pair<QString, QByteArray>> sidecars;
+    // The answers whose bytes the server counts.
+    std::vector<QString> counted;
+    // A fragment of the failure message; empty: the update installs.
+    const char* message;
+    // What a counted answer may bring beyond what sits in socket buffers: its limit, when its body is read.
+    uint64_t read = 0;
+};
+
+void PrintTo(const WireCase& c, std::ostream* os) { *os << c.name; }
+
+// Far more than any limit: a client that reads it, even only to drop it, is seen at once.
+const QByteArray hugeBody = QByteArray::number(qint64(2) * 1024 * 1024 * 1024);
+const QByteArray tooLargeBody = QByteArray::number(50 * 1024 * 1024);
+
+// What may sit in buffers when the client drops the connection: the server's small send buffer, the
+// client's kernel receive buffer (which grows while the client reads fast, as it does up to a limit)
+// and the network layer's bounded read buffer. Measured on loopback over many runs: at most 0.9 MiB for
+// an answer refused at its headers, 1.7 MiB when the main thread was busy as they came, 1.4 MiB beyond
+// the limit for one cut at it. The bound leaves room for a receive buffer grown further on another
+// machine, and stays far below the smallest body (50 MiB), which a client that reads on, even only to
+// drop it, is sent whole.
+constexpr uint64_t socketSlack = 4 * 1024 * 1024;
+
+class UpdateEngineNetWire : public UpdateEngineNet, public ::testing::WithParamInterface<WireCase> { };
+
+// Limits hold for every byte: a redirect's body is never read, an answer that declares more than its
+// limit is refused at its headers, and one that declares nothing is cut at the limit. Counted where
+// the bytes leave the server, so nothing the network layer reads ahead and drops goes unseen.
+TEST_P(UpdateEngineNetWire, PullsNoMoreThanTheLimitFromTheServer)
+{
+    const auto& c = GetParam();
+    auto service = makeService(publish(c.publication));
+    for (const auto& [name, text] : c.sidecars)
+        server->put(folder + "/" + name, text);
+    checkAndInstall(*service);
+
+    const auto& state = service->presentationState();
+    if (std::string(c.message).empty()) {
+        EXPECT_EQ(relaunches, 1) << (state.is<S::Failed>() ? state.get<S::Failed>()->message : "not installed");
+    } else {
+        ASSERT_TRUE(state.is<S::Failed>());
+        EXPECT_NE(state.get<S::Failed>()->message.find(c.message), std::string::npos) << state.get<S::Failed>()->message;
+        expectVersion10Untouched();
+    }
+    for (const QString& name : c.counted) {
+        const QString path = QStringLiteral("/%1/%2").arg(folder, name);
+        ASSERT_TRUE(pollUntil([&] { return server->bytesSent(path).has_value(); }, 60)) << name.toStdString();
+        const uint64_t sent = *server->bytesSent(path);
+        EXPECT_LE(sent, c.read + socketSlack) << name.toStdString();
+        RecordProperty(name.toStdString(), std::to_string(sent));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UpdateEngineNetWire,
+    ::testing::Values(
+        WireCase { "feedRedirectsWithLargeBodies", with([](Publication& p) { p.feedRedirects.hops = 2; }),
+            { { "feed.json.hop1.pad", hugeBody }, { "feed.json.hop2.pad", hugeBody } }, { "feed.json.hop1", "feed.json.hop2" }, "" },
+        WireCase { "feedRedirectWithUndeclaredLargeBody", with([](Publication& p) { p.feedRedirects.hops = 1; }),
+            { { "feed.json.hop1.pad", hugeBody }, { "feed.json.hop1.nolength", {} } }, { "feed.json.hop1" }, "" },
+        WireCase { "archiveRedirectsWithLargeBodies", with([](Publication& p) { p.archiveRedirects.hops = 2; }),
+            { { "release.tar.xz.hop1.pad", hugeBody }, { "release.tar.xz.hop2.pad", hugeBody } },
+            { "release.tar.xz.hop1", "release.tar.xz.hop2" }, "" },
+        // A redirect of a kind that is not followed ("multiple choices") is no feed either.
+        WireCase { "feedRedirectNotFollowedWithLargeBody", Publication {},
+            { { "feed.json.status", "300" }, { "feed.json.pad", tooLargeBody } }, { "feed.json" },
+            "The update server answered with status 300." },
+        WireCase { "feedDeclaringTooMuch", Publication {}, { { "feed.json.pad", tooLargeBody } }, { "feed.json" },
+            "The update feed is too large: a feed may be at most 1 MiB." },
+        WireCase { "feedUndeclaredTooLarge", Publication {}, { { "feed.json.pad", tooLargeBody }, { "feed.json.nolength", {} } },
+            { "feed.json" }, "The update feed is too large: a feed may be at most 1 MiB.", 1024 * 1024 },
+        WireCase { "archiveDeclaringMoreThanAnnounced", Publication {}, { { "release.tar.xz.pad", tooLargeBody } },
+            { "release.tar.xz" }, "The download is longer than the update feed announced." },
+        // The archive is a few KiB: its announced length is the limit.
+        WireCase { "archiveUndeclaredLongerThanAnnounced", Publication {},
+            { { "release.tar.xz.pad", tooLargeBody }, { "release.tar.xz.nolength", {} } }, { "release.tar.xz" },
+            "The download is longer than the update feed announced.", 64 * 1024 }),
+    [](const ::testing::TestParamInfo<WireCase>& info) { return std::string(info.param.name); });
+
+// The network layer reads in a thread of its own. When the main thread is busy elsewhere (a long turn of
+// other work) as the headers of a feed that declares too much arrive, that thread may not read on
+// through the body this one will refuse: it holds only a bounded piece unread, and the server waits.
+TEST_F(UpdateEngineNet, ReadsNoFurtherWhileTheMainThreadIsBusy)
+{
+    const QString name = folder + "/feed.json";
+    server->put(name, QByteArray(R"({"releases": []})"));
+    server->put(name + ".pad", tooLargeBody);
+
+    QNetworkAccessManager network;
+    QBuffer sink;
+    sink.open(QIODevice::WriteOnly);
+    std::optional<std::optional<UpdateError>> outcome;
+    UpdateDownload download(network, QtScheduler::shared(), QUrl(QString::fromStdString(server->address(name))), server->tls(), sink,
+        { uint64_t(UpdateFeed::maximumSize), std::nullopt }, { nullptr, [&](std::optional<UpdateError> error) { outcome = error; } });
+    const QString path = "/" + name;
+    ASSERT_TRUE(pollUntil([&] { return server->requests().contains(path); }, 10));
+
+    // Busy: no event of this thread is handled while the server goes on sending, for 2 s at most.
+    QElapsedTimer busy;
+    busy.start();
+    while (!server->bytesSent(path) && busy.elapsed() < 2000)
+        QThread::usleep(1000);
+
+    ASSERT_TRUE(pollUntil([&] { return outcome.has_value() && server->bytesSent(path).has_value(); }, 60));
+    ASSERT_TRUE(*outcome);
+    EXPECT_EQ((*outcome)->localizedDescription(), "The update feed is too large: a feed may be at most 1 MiB.");
+    EXPECT_LE(*server->bytesSent(path), socketSlack);
+    RecordProperty("sent", std::to_string(*server->bytesSent(path)));
+}
+
 TEST_F(UpdateEngineNet, DiskThatFillsDuringTheDownloadLeavesNothingBehind)
 {
     auto service = makeService(publish(withNoise(2 * 1024 * 1024)));
@@ -465,14 +584,20 @@ TEST_F(UpdateDownloadDeadlineNet, GrowsWithTheAnnouncedSizeFromAFloor)
 {
     const struct {
         int bytes;
+        bool announced; // an archive, of the length the feed announced; else the feed, with a limit only
         double deadline; // 30 s floor, 100 bytes a second
-        const char* span;
-    } rows[] = { { 200, 30, "30 seconds" }, { 5000, 50, "50 seconds" }, { 20000, 200, "4 minutes" } };
+        const char* refusal;
+    } rows[] = {
+        { 200, true, 30, "The update server sent the download too slowly: it did not finish within 30 seconds." },
+        { 5000, true, 50, "The update server sent the download too slowly: it did not finish within 50 seconds." },
+        { 20000, true, 200, "The update server sent the download too slowly: it did not finish within 4 minutes." },
+        { 5000, false, 50, "The update server sent the update feed too slowly: it did not finish within 50 seconds." },
+    };
     for (const auto& row : rows) {
-        const QString name = folder + QStringLiteral("/slow-%1.bin").arg(row.bytes);
+        const QString name = folder + QStringLiteral("/slow-%1-%2.bin").arg(row.bytes).arg(row.announced);
         server->put(name, QByteArray(row.bytes, 'x'));
         server->put(name + ".trickle", "0.02");
-        UpdateDownload::Limits limits { uint64_t(row.bytes), uint64_t(row.bytes), 1e6, 30, 100 };
+        UpdateDownload::Limits limits { uint64_t(row.bytes), row.announced ? std::optional(uint64_t(row.bytes)) : std::nullopt, 1e6, 30, 100 };
         ASSERT_EQ(UpdateDownload::deadline(limits), row.deadline);
 
         VirtualScheduler scheduler;
@@ -490,8 +615,7 @@ TEST_F(UpdateDownloadDeadlineNet, GrowsWithTheAnnouncedSizeFromAFloor)
         EXPECT_FALSE(outcome) << row.bytes;
         scheduler.advance(0.2);
         ASSERT_TRUE(outcome && *outcome) << row.bytes;
-        EXPECT_EQ((*outcome)->localizedDescription(),
-            std::string("The update server sent the download too slowly: it did not finish within ") + row.span + ".");
+        EXPECT_EQ((*outcome)->localizedDescription(), row.refusal);
         EXPECT_LT(received, uint64_t(row.bytes));
     }
 
