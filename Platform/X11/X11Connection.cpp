@@ -13,6 +13,8 @@
 #include <mutex>
 #include <vector>
 
+#include <fcntl.h>
+#include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -93,15 +95,119 @@ QString noServerText(const QByteArray& displayName)
         .arg(QString::fromLocal8Bit(displayName));
 }
 
-bool displayAnswers(const QByteArray& displayName)
+// Where the X server of a display takes connections, worked out once from the display's name, so that
+// asking whether it answers needs only calls that are safe in a signal handler.
+struct DisplayAddress {
+    static constexpr int capacity = 4;
+    sockaddr_storage addresses[capacity] { };
+    socklen_t lengths[capacity] { };
+    int count = 0;
+};
+
+DisplayAddress addressOf(const QByteArray& displayName)
 {
-    // Asked over xcb, which reports a server that ends meanwhile as an error of the connection; Xlib
-    // would end the process from XCloseDisplay.
-    xcb_connection_t* connection = xcb_connect(displayName.constData(), nullptr);
-    const bool answers = xcb_connection_has_error(connection) == 0;
-    xcb_disconnect(connection);
-    return answers;
+    DisplayAddress address;
+    char* host = nullptr;
+    int number = 0;
+    int screen = 0;
+    if (displayName.isEmpty() || !xcb_parse_display(displayName.constData(), &host, &number, &screen))
+        return address;
+    const QByteArray hostName(host);
+    std::free(host);
+    if (hostName.isEmpty() || hostName == "unix") {
+        // The server's socket /tmp/.X11-unix/XN, in the abstract namespace first, as xcb looks for it.
+        for (const bool abstract : { true, false }) {
+            auto* unixAddress = reinterpret_cast<sockaddr_un*>(&address.addresses[address.count]);
+            unixAddress->sun_family = AF_UNIX;
+            const int offset = abstract ? 1 : 0;
+            const int length = std::snprintf(unixAddress->sun_path + offset, sizeof unixAddress->sun_path - size_t(offset),
+                "/tmp/.X11-unix/X%d", number);
+            address.lengths[address.count++] = socklen_t(offsetof(sockaddr_un, sun_path) + size_t(offset + length));
+        }
+        return address;
+    }
+    addrinfo hints { };
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(hostName.constData(), QByteArray::number(6000 + number).constData(), &hints, &found) != 0)
+        return address;
+    for (const addrinfo* a = found; a && address.count < DisplayAddress::capacity; a = a->ai_next) {
+        if (a->ai_addrlen > sizeof(sockaddr_storage))
+            continue;
+        std::memcpy(&address.addresses[address.count], a->ai_addr, a->ai_addrlen);
+        address.lengths[address.count++] = a->ai_addrlen;
+    }
+    ::freeaddrinfo(found);
+    return address;
 }
+
+// Whether an X server answers at an address: every question of the program whether its display is
+// still there comes here. An X server is one that answers the protocol's connection setup: a server
+// that has just been killed can leave its listening socket open in a child it had started (the keymap
+// compiler), which still takes connections but never answers. Only calls that are safe in a signal
+// handler. A display whose address is unknown cannot be told gone.
+bool serverAnswers(const DisplayAddress& address)
+{
+    if (address.count == 0)
+        return true;
+    for (int i = 0; i < address.count; ++i) {
+        const int fd = ::socket(address.addresses[i].ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            return true; // cannot tell
+        bool answers = false;
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address.addresses[i]), address.lengths[i]) == 0) {
+            // Little-endian, protocol 11.0, no authorisation: any server answers at once, whether it
+            // accepts, refuses or asks for authentication.
+            static const unsigned char setup[12] = { 'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
+            if (::send(fd, setup, sizeof setup, MSG_NOSIGNAL) == ssize_t(sizeof setup)) {
+                pollfd readable { fd, POLLIN, 0 };
+                unsigned char reply = 0;
+                answers = ::poll(&readable, 1, 5000) == 1 && ::read(fd, &reply, 1) == 1;
+            }
+        }
+        ::close(fd);
+        if (answers)
+            return true;
+    }
+    return false;
+}
+
+// A server that refuses a connection says why, and xcb writes that to standard error itself: taken
+// here, to be said in the program's own sentence. Before the toolkit starts, while only this thread runs.
+xcb_connection_t* connectTakingRefusal(const QByteArray& displayName, int* screen, QByteArray& refusal)
+{
+    int ends[2];
+    const int standardError = ::dup(STDERR_FILENO);
+    if (standardError < 0 || ::pipe2(ends, O_CLOEXEC) != 0) {
+        if (standardError >= 0)
+            ::close(standardError);
+        return xcb_connect(displayName.constData(), screen);
+    }
+    ::dup2(ends[1], STDERR_FILENO);
+    ::close(ends[1]);
+    xcb_connection_t* connection = xcb_connect(displayName.constData(), screen);
+    ::dup2(standardError, STDERR_FILENO);
+    ::close(standardError);
+    // No writer is left: the read ends after what xcb wrote (a reason of a few words, well within the
+    // pipe's buffer).
+    char buffer[512];
+    for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;)
+        refusal.append(buffer, qsizetype(n));
+    ::close(ends[0]);
+    return connection;
+}
+
+// The display the program shows itself on ($DISPLAY), once the toolkit is about to start on it; no
+// address before.
+DisplayAddress& programDisplay()
+{
+    static DisplayAddress address;
+    return address;
+}
+
+// Set once the application object exists: from then on something of ours that finds the display silent
+// asks whether it has gone. Never set in tests.
+std::atomic<bool> watchingProgramDisplay { false };
 
 // What is said where the toolkit's start gives up on a display that no longer answers; made before the
 // toolkit starts.
@@ -111,15 +217,72 @@ QByteArray& toolkitNoServerLine()
     return line;
 }
 
+[[noreturn]] void endWithNoServerLine()
+{
+    const QByteArray& line = toolkitNoServerLine();
+    endWithLine(line.constData(), size_t(line.size()));
+}
+
 QtMessageHandler& handlerBeforeOurs()
 {
     static QtMessageHandler previous = nullptr;
     return previous;
 }
 
-// The toolkit's connection once the application object exists, for the round trip that tells whether
-// the display still answers; null before, and in tests.
-std::atomic<xcb_connection_t*> watchedToolkitConnection { nullptr };
+// The toolkit's messages while the program starts. A display that ends mid-start makes the toolkit say
+// first what it failed at (it could not connect, no platform plugin could be loaded), which sends a
+// person looking for a broken installation: until the first turn of the event loop its messages (and
+// ours) wait here, and are said only when the program does not end for the display.
+struct HeldMessage {
+    QtMsgType type;
+    QByteArray category;
+    QByteArray file;
+    QByteArray function;
+    int line;
+    QString message;
+    QByteArray formatted; // as said on standard error, for a crash
+};
+
+struct StartMessages {
+    std::mutex lock;
+    bool holding = false;
+    std::vector<HeldMessage> held;
+};
+
+StartMessages& startMessages()
+{
+    static StartMessages messages;
+    return messages;
+}
+
+bool holdMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    StartMessages& m = startMessages();
+    std::lock_guard guard(m.lock);
+    if (!m.holding)
+        return false;
+    m.held.push_back({ type, context.category, context.file, context.function, context.line, message,
+        qFormatLogMessage(type, context, message).toLocal8Bit() + '\n' });
+    return true;
+}
+
+// Says what was held, once the program goes on (or fails for a reason other than the display), and
+// holds nothing from then on.
+void releaseHeldMessages()
+{
+    std::vector<HeldMessage> held;
+    {
+        StartMessages& m = startMessages();
+        std::lock_guard guard(m.lock);
+        m.holding = false;
+        held.swap(m.held);
+    }
+    for (const HeldMessage& h : held) {
+        const QMessageLogContext context(h.file.isNull() ? nullptr : h.file.constData(), h.line,
+            h.function.isNull() ? nullptr : h.function.constData(), h.category.isNull() ? nullptr : h.category.constData());
+        handlerBeforeOurs()(h.type, context, h.message);
+    }
+}
 
 // The toolkit's words where it gives up on the display. Where its start meets a server that has ended
 // (before it connects, or halfway through its setup), the xcb plugin fails and the toolkit aborts with a
@@ -128,52 +291,21 @@ void endWhereToolkitGivesUp(QtMsgType type, const QMessageLogContext& context, c
 {
     if (message.startsWith(QLatin1String("The X11 connection broke")))
         endOnLostDisplay(nullptr);
-    if (type == QtFatalMsg && !displayAnswers(qgetenv("DISPLAY"))) {
-        const QByteArray& line = toolkitNoServerLine();
-        endWithLine(line.constData(), size_t(line.size()));
+    if (type == QtFatalMsg) {
+        if (!serverAnswers(programDisplay()))
+            endWithNoServerLine();
+        releaseHeldMessages();
+    } else if (holdMessage(type, context, message)) {
+        return;
     }
     handlerBeforeOurs()(type, context, message);
 }
 
 // Halfway through its setup the toolkit can also crash on the replies that a broken connection leaves
 // empty. While the program starts (until the first turn of the event loop), a crash is said as the end
-// of the display when no X server answers on the display's socket any more; otherwise the crash stays
-// what it is. Asked with calls that are safe in a signal handler, and only for a display on this
-// computer (":N", "unix:N").
-struct DisplaySocket {
-    sockaddr_un pathAddress { };
-    sockaddr_un abstractAddress { };
-    bool known = false;
-};
-
-DisplaySocket& startDisplaySocket()
-{
-    static DisplaySocket socket;
-    return socket;
-}
-
-// A server that has just been killed can leave its listening socket open in a child it had started
-// (the keymap compiler), which still takes connections but never answers: an X server is one that
-// answers the protocol's connection setup.
-bool serverAnswersAt(const sockaddr_un& address, socklen_t length)
-{
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return true; // cannot tell
-    bool answers = false;
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0) {
-        // Little-endian, protocol 11.0, no authorisation: any server answers at once, whether it
-        // accepts, refuses or asks for authentication.
-        static const unsigned char setup[12] = { 'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
-        if (::send(fd, setup, sizeof setup, MSG_NOSIGNAL) == ssize_t(sizeof setup)) {
-            pollfd readable { fd, POLLIN, 0 };
-            unsigned char reply = 0;
-            answers = ::poll(&readable, 1, 2000) == 1 && ::read(fd, &reply, 1) == 1;
-        }
-    }
-    ::close(fd);
-    return answers;
-}
+// of the display when no X server answers there any more; otherwise the crash stays what it is, after
+// the messages held so far.
+std::atomic<bool> startCrashGuarded { false };
 
 struct sigaction& actionBeforeStartGuard(int signalNumber)
 {
@@ -183,51 +315,36 @@ struct sigaction& actionBeforeStartGuard(int signalNumber)
 
 void endStartCrashWithoutDisplay(int signalNumber)
 {
-    const DisplaySocket& socket = startDisplaySocket();
-    const socklen_t pathLength = socklen_t(offsetof(sockaddr_un, sun_path) + std::strlen(socket.pathAddress.sun_path));
-    const socklen_t abstractLength
-        = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + std::strlen(socket.abstractAddress.sun_path + 1));
-    if (socket.known && !serverAnswersAt(socket.abstractAddress, abstractLength)
-        && !serverAnswersAt(socket.pathAddress, pathLength)) {
-        const QByteArray& line = toolkitNoServerLine();
-        endWithLine(line.constData(), size_t(line.size()));
+    if (!serverAnswers(programDisplay()))
+        endWithNoServerLine();
+    StartMessages& m = startMessages();
+    if (m.lock.try_lock()) {
+        for (const HeldMessage& h : m.held)
+            [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, h.formatted.constData(), size_t(h.formatted.size()));
+        m.held.clear();
+        m.lock.unlock();
     }
     // The crash it was: returning runs the faulting instruction again under the action from before.
     ::sigaction(signalNumber, &actionBeforeStartGuard(signalNumber), nullptr);
 }
 
-void guardToolkitStart(const QByteArray& displayName)
+void guardToolkitStart()
 {
-    // ":N", ":N.S" or "unix:N": the server's socket /tmp/.X11-unix/XN, also in the abstract namespace.
-    const QByteArray rest = displayName.startsWith("unix:") ? displayName.mid(5)
-        : displayName.startsWith(':')                       ? displayName.mid(1)
-                                                            : QByteArray();
-    bool isNumber = false;
-    const int number = rest.left(rest.indexOf('.') < 0 ? rest.size() : rest.indexOf('.')).toInt(&isNumber);
-    DisplaySocket& socket = startDisplaySocket();
-    socket.known = isNumber && number >= 0;
-    if (!socket.known)
-        return;
-    socket.pathAddress.sun_family = AF_UNIX;
-    std::snprintf(socket.pathAddress.sun_path, sizeof socket.pathAddress.sun_path, "/tmp/.X11-unix/X%d", number);
-    socket.abstractAddress = socket.pathAddress;
-    std::snprintf(socket.abstractAddress.sun_path + 1, sizeof socket.abstractAddress.sun_path - 1,
-        "/tmp/.X11-unix/X%d", number);
-    socket.abstractAddress.sun_path[0] = '\0';
     struct sigaction action { };
     action.sa_handler = endStartCrashWithoutDisplay;
     sigemptyset(&action.sa_mask);
     for (const int signalNumber : { SIGSEGV, SIGBUS })
         ::sigaction(signalNumber, &action, &actionBeforeStartGuard(signalNumber));
+    startCrashGuarded = true;
 }
 
 void endToolkitStartGuard()
 {
-    if (!startDisplaySocket().known)
-        return;
-    for (const int signalNumber : { SIGSEGV, SIGBUS })
-        ::sigaction(signalNumber, &actionBeforeStartGuard(signalNumber), nullptr);
-    startDisplaySocket().known = false;
+    if (startCrashGuarded.exchange(false)) {
+        for (const int signalNumber : { SIGSEGV, SIGBUS })
+            ::sigaction(signalNumber, &actionBeforeStartGuard(signalNumber), nullptr);
+    }
+    releaseHeldMessages();
 }
 
 } // namespace
@@ -235,22 +352,22 @@ void endToolkitStartGuard()
 void X11Connection::endProcessWhereToolkitLosesDisplay()
 {
     const QByteArray name = qgetenv("DISPLAY");
+    programDisplay() = addressOf(name);
     toolkitNoServerLine() = noServerText(name).toLocal8Bit() + '\n';
+    startMessages().holding = true;
     handlerBeforeOurs() = qInstallMessageHandler(endWhereToolkitGivesUp);
+    // A start that ends for another reason before the event loop turns (a second start, a settings
+    // folder held elsewhere) still says what was held, as the application object goes.
+    qAddPostRoutine(releaseHeldMessages);
     // Xlib's handler of a broken connection is the process's own: the toolkit's XOpenDisplay can meet
     // the end of the server before the toolkit installs its handler, and Xlib's default calls exit().
     XSetIOErrorHandler(endOnLostDisplay);
-    guardToolkitStart(name);
+    guardToolkitStart();
 }
 
 void X11Connection::endProcessIfDisplayLost()
 {
-    xcb_connection_t* connection = watchedToolkitConnection.load();
-    if (!connection)
-        return;
-    // A round trip: a server that has ended breaks the connection here if nothing had noticed yet.
-    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
-    if (xcb_connection_has_error(connection) != 0)
+    if (watchingProgramDisplay && !serverAnswers(programDisplay()))
         endOnLostDisplay(nullptr);
 }
 
@@ -263,8 +380,7 @@ void X11Connection::endProcessOnDisplayLoss()
         return;
     XSetIOErrorHandler(endOnLostDisplay);
     std::atexit(endBeforeTeardownOnLostDisplay);
-    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
-        watchedToolkitConnection = x11->connection();
+    watchingProgramDisplay = true;
 }
 
 bool X11Connection::applicationDisplayLost()
@@ -301,9 +417,44 @@ QString X11Connection::unreachableDisplayText()
     if (name.isEmpty())
         return QStringLiteral("Tavirel needs a graphical session: DISPLAY is not set, so there is no X display to show "
                               "it on (under Wayland, XWayland provides one).");
-    if (displayAnswers(name))
+    const DisplayAddress address = addressOf(name);
+    if (address.count == 0 || !serverAnswers(address))
+        return noServerText(name);
+    // A server answers: whether it takes the program's connection (authorisation) and has the screen
+    // that the name asks for is what the toolkit would abort on.
+    int screen = 0;
+    QByteArray refusal;
+    xcb_connection_t* connection = connectTakingRefusal(name, &screen, refusal);
+    const int error = xcb_connection_has_error(connection);
+    int screens = error == 0 ? xcb_setup_roots_length(xcb_get_setup(connection)) : 0;
+    xcb_disconnect(connection);
+    if (error == 0 && screen < screens)
         return { };
-    return noServerText(name);
+    if (error != 0 && error != XCB_CONN_CLOSED_INVALID_SCREEN) {
+        if (!serverAnswers(address))
+            return noServerText(name);
+        refusal = refusal.simplified();
+        return QStringLiteral("Tavirel needs a graphical session: the X server on the display %1 that DISPLAY names "
+                              "refuses its connection (%2).")
+            .arg(QString::fromLocal8Bit(name),
+                refusal.isEmpty() ? QStringLiteral("is Tavirel allowed to use this display?") : QString::fromLocal8Bit(refusal));
+    }
+    // ":0.9" names screen 9 of the display ":0".
+    const qsizetype dot = name.lastIndexOf('.');
+    const QString display = QString::fromLocal8Bit(dot > name.lastIndexOf(':') ? name.left(dot) : name);
+    if (error != 0) {
+        // xcb refuses a missing screen itself; the display's own screens are counted on screen 0.
+        connection = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+        screens = xcb_connection_has_error(connection) == 0 ? xcb_setup_roots_length(xcb_get_setup(connection)) : 0;
+        xcb_disconnect(connection);
+    }
+    const QString others = screens == 1 ? QStringLiteral(" (its one screen is %1.0)").arg(display)
+        : screens > 1                   ? QStringLiteral(" (its screens are %1.0 to %1.%2)").arg(display).arg(screens - 1)
+                                        : QString();
+    return QStringLiteral("Tavirel needs a graphical session: the display %1 has no screen %2, which DISPLAY names%3.")
+        .arg(display)
+        .arg(screen)
+        .arg(others);
 }
 
 QByteArray X11Connection::describe(const QByteArray& displayName)

@@ -24,8 +24,9 @@ public:
     X11Connection& operator=(const X11Connection&) = delete;
 
     Display* display() const { return display_; }
-    // Why the program cannot show itself on $DISPLAY, in a sentence naming the display, or nothing when
-    // an X server answers there. Opens a connection of its own and closes it again.
+    // Why the program cannot show itself on $DISPLAY (unset, no X server answers there, the server
+    // refuses the program, or it lacks the screen named), in a sentence naming the display, or nothing
+    // when the toolkit can open it. Opens a connection of its own and closes it again.
     static QString unreachableDisplayText();
     // The name asked for, or $DISPLAY; for log lines.
     static QByteArray describe(const QByteArray& displayName);
@@ -38,20 +39,24 @@ public:
     // True when any error arrived since the last call.
     bool takeError();
 
-    // Called once on xcb before the application object is made, after unreachableDisplayText found a
-    // server: the server may still end before or while the toolkit connects. From then on, where the
-    // toolkit gives up on the display (it cannot connect, or its connection broke), the process prints
-    // our sentence and ends with status 1, in place of the toolkit's abort ("Reinstalling the
-    // application may fix this problem") or its exit() through a teardown on a dead display. The
-    // toolkit's other messages pass on as before.
+    // Called once on xcb before the application object is made, after unreachableDisplayText found the
+    // display usable: the server may still end before or while the toolkit connects. From then on, where
+    // the toolkit gives up on the display (it cannot connect, or its connection broke), the process
+    // prints our sentence and ends with status 1, in place of the toolkit's abort ("Reinstalling the
+    // application may fix this problem") or its exit() through a teardown on a dead display. Installs
+    // for that a Qt message handler (kept), Xlib's handler of a broken connection, and, until the first
+    // turn of the event loop, handlers of SIGSEGV and SIGBUS: a crash while the toolkit starts on a
+    // display that no longer answers ends the same way, any other crash stays a crash. Until that turn
+    // the toolkit's messages (and ours) are held back, so that a start the display's end stops says
+    // only our sentence; they are said at that turn, or where the start fails for another reason.
     static void endProcessWhereToolkitLosesDisplay();
     // From now on a lost display connection, the toolkit's or ours, ends the process at once from
     // whichever thread notices it (see the .cpp for why). Called once, right after the application
     // object exists; does nothing where the program does not run on X11.
     static void endProcessOnDisplayLoss();
     // Once endProcessOnDisplayLoss has run: where something of ours finds the display silent (no tray
-    // answers, a connection of ours cannot open), ends the process as a lost connection does when the
-    // toolkit's connection no longer answers either, so that nothing is blamed on a missing tray or
+    // answers, a connection of ours cannot open), ends the process as a lost connection does when no X
+    // server answers on the display any more, so that nothing is blamed on a missing tray or
     // permission. Returns when the display still answers, and always in tests.
     static void endProcessIfDisplayLost();
     // True when the toolkit's own display connection has broken: the X server has ended. False where

@@ -1,11 +1,14 @@
 #include "support/PollUntil.h"
 #include "support/ProgramRun.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <csignal>
 #include <cstdlib>
@@ -41,7 +44,7 @@ int privateDisplayNumber()
 // An X server of the test's own, with a tray, so that it can be taken away as a session's end does.
 class PrivateDisplay {
 public:
-    PrivateDisplay()
+    explicit PrivateDisplay(const QStringList& serverArguments = { })
     {
         const int number = privateDisplayNumber();
         if (number < 0)
@@ -49,7 +52,7 @@ public:
         name_ = QStringLiteral(":%1").arg(number);
         // The server writes the display's number once it takes clients.
         server_.start(QStringLiteral("Xvfb"),
-            { name_, "-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp" });
+            QStringList { name_, "-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp" } + serverArguments);
         QByteArray written;
         ready_ = server_.waitForStarted(5000) && pollUntil([&] {
             written += server_.readAllStandardOutput();
@@ -299,5 +302,70 @@ TEST(ProgramDisplayLoss, AServerThatEndsDuringTheStartEndsItWithStatusOne)
             = { "no system tray", "Could not grab the pointer", "no X display", "Reinstalling", "X connection to" };
         for (const char* wrongReason : wrongReasons)
             EXPECT_FALSE(errors.contains(QLatin1String(wrongReason))) << said;
+        // The sentence is the only thing said of the display, and nothing of the toolkit's comes before it
+        // ("Could not load the Qt platform plugin" sends a person looking for a broken installation): the
+        // program's own lines only (here, that it has no session bus).
+        const QStringList lines = errors.split('\n', Qt::SkipEmptyParts);
+        EXPECT_EQ(lines.filter(QRegularExpression("the display connection was lost|no X server answers")).size(), 1) << said;
+        for (const QString& line : lines)
+            EXPECT_TRUE(line.startsWith(QLatin1String("Tavirel")) || line.startsWith(QLatin1String("com.kestrune.tavirel.")))
+                << "not the program's: " << line.toStdString() << "\n" << said;
+    }
+}
+
+// Every display the toolkit cannot open ends the start with one sentence of the program's and status 1:
+// a screen the server lacks (a stale ":0.1" of an old two-screen setup), a server that refuses the
+// program. Never the toolkit's abort or its lines before.
+TEST(ProgramDisplayLoss, ADisplayTheToolkitCannotOpenEndsItWithOneSentence)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    // One cookie that the program does not have: the server refuses every client.
+    const QString cookies = folder.filePath("cookies");
+    {
+        QFile file(cookies);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        QByteArray entry;
+        const auto field = [&entry](const QByteArray& bytes) {
+            entry += char(bytes.size() >> 8);
+            entry += char(bytes.size() & 0xff);
+            entry += bytes;
+        };
+        entry += "\xff\xff"; // any address
+        field({ });
+        field({ });
+        field("MIT-MAGIC-COOKIE-1");
+        field("0123456789abcdef");
+        file.write(entry);
+    }
+    const struct {
+        QStringList serverArguments;
+        QString screen; // what follows the display's name in DISPLAY
+        QString said; // %1: the display
+    } cases[] = {
+        { { }, ".9", "Tavirel needs a graphical session: the display %1 has no screen 9, which DISPLAY names (its one screen is %1.0).\n" },
+        { { }, ".1", "Tavirel needs a graphical session: the display %1 has no screen 1, which DISPLAY names (its one screen is %1.0).\n" },
+        { { "-auth", cookies }, "",
+            "Tavirel needs a graphical session: the X server on the display %1 that DISPLAY names refuses its connection (" },
+    };
+    for (const auto& c : cases) {
+        PrivateDisplay display(c.serverArguments);
+        ASSERT_TRUE(display.ready()) << "Xvfb did not start";
+        ProgramRun run;
+        run.environment().insert("XAUTHORITY", folder.filePath("none"));
+        run.completeTour();
+        run.environment().insert("DISPLAY", display.name() + c.screen);
+        run.environment().insert("QT_QPA_PLATFORM", "xcb");
+        QProcess& program = run.start();
+        ASSERT_TRUE(program.waitForFinished(20000));
+        const QString said = c.said.arg(display.name());
+        const QString errors = run.errors(program);
+        SCOPED_TRACE((display.name() + c.screen + ": " + errors).toStdString());
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 1);
+        if (said.endsWith('\n'))
+            EXPECT_EQ(errors.toStdString(), said.toStdString());
+        else
+            EXPECT_TRUE(errors.startsWith(said) && errors.count('\n') == 1);
     }
 }
