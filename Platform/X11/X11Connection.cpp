@@ -197,6 +197,30 @@ xcb_connection_t* connectTakingRefusal(const QByteArray& displayName, int* scree
     return connection;
 }
 
+struct ConnectionSetup {
+    int error;
+    int screens; // the server's screens where it took the connection
+};
+
+// A connection to `displayName` set up and closed again: whether the server took it, and how many screens
+// it has. A server that takes connections one after another in quick succession now and then drops one
+// before its setup, without a word: only a refusal that happens again, or that the server explains, is
+// one.
+ConnectionSetup connectionSetup(const QByteArray& displayName, int* screen, QByteArray& refusal)
+{
+    ConnectionSetup setup { 0, 0 };
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        refusal.clear();
+        xcb_connection_t* connection = connectTakingRefusal(displayName, screen, refusal);
+        setup.error = xcb_connection_has_error(connection);
+        setup.screens = setup.error == 0 ? xcb_setup_roots_length(xcb_get_setup(connection)) : 0;
+        xcb_disconnect(connection);
+        if (setup.error != XCB_CONN_ERROR || !refusal.isEmpty())
+            break;
+    }
+    return setup;
+}
+
 // The display the program shows itself on ($DISPLAY), once the toolkit is about to start on it; no
 // address before.
 DisplayAddress& programDisplay()
@@ -424,10 +448,7 @@ QString X11Connection::unreachableDisplayText()
     // that the name asks for is what the toolkit would abort on.
     int screen = 0;
     QByteArray refusal;
-    xcb_connection_t* connection = connectTakingRefusal(name, &screen, refusal);
-    const int error = xcb_connection_has_error(connection);
-    int screens = error == 0 ? xcb_setup_roots_length(xcb_get_setup(connection)) : 0;
-    xcb_disconnect(connection);
+    auto [error, screens] = connectionSetup(name, &screen, refusal);
     if (error == 0 && screen < screens)
         return { };
     if (error != 0 && error != XCB_CONN_CLOSED_INVALID_SCREEN) {
@@ -444,9 +465,8 @@ QString X11Connection::unreachableDisplayText()
     const QString display = QString::fromLocal8Bit(dot > name.lastIndexOf(':') ? name.left(dot) : name);
     if (error != 0) {
         // xcb refuses a missing screen itself; the display's own screens are counted on screen 0.
-        connection = xcb_connect(display.toLocal8Bit().constData(), nullptr);
-        screens = xcb_connection_has_error(connection) == 0 ? xcb_setup_roots_length(xcb_get_setup(connection)) : 0;
-        xcb_disconnect(connection);
+        QByteArray ignored;
+        screens = connectionSetup(display.toLocal8Bit(), nullptr, ignored).screens;
     }
     const QString others = screens == 1 ? QStringLiteral(" (its one screen is %1.0)").arg(display)
         : screens > 1                   ? QStringLiteral(" (its screens are %1.0 to %1.%2)").arg(display).arg(screens - 1)
