@@ -84,6 +84,9 @@ TEST(ZeriColorRule, TheAccentStandsFromEveryGroundAndCarriesItsLabel)
             if (!ZeriColor::isDark(c.palette)) {
                 EXPECT_EQ(label, QColor(255, 255, 255)) << where;
             }
+            // The ring's line between an accent fill and the ring's accent band stands out from both.
+            const QColor line = ZeriColor::markOn(shown, ZeriColor::primary().resolve(c.palette));
+            EXPECT_GE(ZeriColor::contrast(line, shown), ZeriColor::markRatio) << where;
             // The desktop's own hue is kept (a grey accent has none).
             if (accent.colour.hsvSaturationF() > 0.2) {
                 EXPECT_NEAR(hueOf(shown), hueOf(accent.colour), 0.02) << where;
