@@ -1,4 +1,4 @@
-#include "Views/Kit/ZeriFocusRing.h"
+#include "Views/Kit/ZeriReadingOrder.h"
 #include "Views/Kit/ZeriKeyboardRule.h"
 
 #include "KitTestSupport.h"
@@ -30,13 +30,13 @@ std::string focused()
 
 std::string ringed()
 {
-    return controlName(ZeriFocusRing::ringedWidget());
+    return controlName(ZeriKeyboardRule::ringedWidget());
 }
 
 // A root that walks its controls in reading order, as the popup's pages and the tour's steps do.
 class ReadingOrderRoot final : public QWidget {
 protected:
-    bool focusNextPrevChild(bool next) override { return ZeriReadingOrder::moveFocus(this, next); }
+    bool focusNextPrevChild(bool next) override { return ZeriKeyboardRule::moveFocus(this, next); }
 };
 
 // Controls made in an order other than the one they are read in, each placed by hand:
@@ -118,7 +118,7 @@ TEST_F(ZeriReadingOrderTest, TabReadsRowByRowAndWrapsAtBothEnds)
 TEST_F(ZeriReadingOrderTest, AControlUnderTheFoldIsScrolledIntoViewWithItsRing)
 {
     innerTop->setFocus(Qt::MouseFocusReason);
-    EXPECT_EQ(ZeriFocusRing::shownRing(), nullptr) << "no ring after a click";
+    EXPECT_EQ(ZeriKeyboardRule::shownRing(), nullptr) << "no ring after a click";
     pressKey(&root, Qt::Key_Tab);
     ASSERT_EQ(focused(), controlName(innerBelow));
     EXPECT_GT(scroll->verticalScrollBar()->value(), 0);
@@ -133,7 +133,7 @@ TEST_F(ZeriReadingOrderTest, AFocusDisplacedByHidingKeepsTheRingOnlyWhereItWas)
     a->setFocus(Qt::MouseFocusReason);
     a->hide();
     EXPECT_EQ(focused(), controlName(b));
-    EXPECT_EQ(ZeriFocusRing::shownRing(), nullptr);
+    EXPECT_EQ(ZeriKeyboardRule::shownRing(), nullptr);
 
     pressKey(&root, Qt::Key_Tab);
     ASSERT_EQ(focused(), controlName(combo));
