@@ -35,10 +35,10 @@ class PanelHome final : public QObject {
 public:
     explicit PanelHome(QWidget* panel) : QObject(panel) { panel->installEventFilter(this); }
 
-    void handTo(QWidget* home)
+    void handTo(QWidget* home, QWidget* opener)
     {
         home_ = home;
-        opener_ = home ? home->focusWidget() : nullptr;
+        opener_ = opener;
         QWidget* panel = static_cast<QWidget*>(parent());
         if (QWindow* window = panel->windowHandle())
             window->setTransientParent(home ? home->windowHandle() : nullptr);
@@ -55,7 +55,7 @@ protected:
             QMetaObject::invokeMethod(QCoreApplication::instance(), [home, opener] {
                 if (!home || !home->isVisible())
                     return;
-                if (opener && opener->window() == home && opener->isVisible() && opener->isEnabled())
+                if (opener && opener->isVisible() && opener->isEnabled())
                     opener->setFocus(Qt::ActiveWindowFocusReason);
                 home->raise();
                 home->activateWindow();
@@ -81,22 +81,37 @@ PanelSlot& slotOf(PrivacyPane pane)
     return panels[pane == PrivacyPane::inputMonitoring ? 0 : 1];
 }
 
-// Raises the open panels over a window of ours that shows after them.
-class PanelsAbove final : public QObject {
+// Watches the whole program for the panels: raises the open ones over a window of ours that shows
+// after them, and knows which control a panel is asked for from (a button pressed by a click takes no
+// focus: it is the one the last click landed on, else the focused one).
+class PanelWatch final : public QObject {
 public:
-    static void install()
+    static PanelWatch& installed()
     {
-        static QPointer<PanelsAbove> installed;
-        if (installed)
-            return;
-        installed = new PanelsAbove(qApp);
-        qApp->installEventFilter(installed);
+        static QPointer<PanelWatch> watch;
+        if (!watch) {
+            watch = new PanelWatch(qApp);
+            qApp->installEventFilter(watch);
+        }
+        return *watch;
+    }
+
+    // The control in `home` that asked for a panel just now.
+    QWidget* askingControl(QWidget* home) const
+    {
+        if (clicked_ && clicked_->isVisible() && (clicked_->focusPolicy() & Qt::TabFocus))
+            return clicked_;
+        return home ? home->focusWidget() : nullptr;
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()
+        if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType())
+            clicked_ = static_cast<QWidget*>(watched);
+        else if (event->type() == QEvent::KeyPress)
+            clicked_ = nullptr;
+        else if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()
             && !isHelpPanel(watched)) {
             // After the window's own raise, which follows its showing.
             QMetaObject::invokeMethod(this, [] {
@@ -110,6 +125,8 @@ protected:
 
 private:
     using QObject::QObject;
+
+    QPointer<QWidget> clicked_;
 };
 
 QWidget* makePanel(PrivacyPane pane)
@@ -181,14 +198,14 @@ QWidget* HelpPanels::show(PrivacyPane pane, const QString& text, std::optional<Q
     if (auto* label = panel->findChild<QLabel*>())
         label->setText(text);
     // Asked for again from another window of ours, the panel is that window's now.
+    PanelWatch& watch = PanelWatch::installed();
     if (home || fresh)
-        slot.home->handTo(home);
+        slot.home->handTo(home, watch.askingControl(home));
     if (fresh) {
         panel->adjustSize();
         place(panel, centre, screen);
         panel->show();
     }
-    PanelsAbove::install();
     panel->raise();
     panel->activateWindow();
     return panel;

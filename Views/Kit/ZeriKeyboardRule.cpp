@@ -280,6 +280,11 @@ bool ZeriKeyboardRule::eventFilter(QObject* watched, QEvent* event)
     case QEvent::KeyRelease:
         listClosedByThisKey_ = false;
         break;
+    // A key that a shortcut takes (Escape closing a help panel) reaches no widget as a key press.
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+        lastInputWasKey_ = true;
+        break;
     // Any click or tap ends the ring, wherever it lands.
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:

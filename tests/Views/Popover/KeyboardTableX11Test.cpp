@@ -619,6 +619,17 @@ TEST_F(KeyboardTableX11, EachKeySequenceLeavesWhatAPersonExpectsOnScreen)
               EXPECT_EQ(t.focused(), after) << "Tab went on from " << describe(t.focused()) << ", not from the opener";
               t.expectRingAround(after);
           } },
+        { "Escape from the permission help opened by a click gives the focus back, ringed, to Open Permission Help",
+          popupSettings, { keyPress(Qt::Key_Tab), clickOnControl(openHelpButton) },
+          [openHelpButton](T& t) {
+              QPointer<QWidget> help = t.helpPanel();
+              ASSERT_NE(help, nullptr);
+              ASSERT_TRUE(pollUntil([&] { return help && help->isActiveWindow(); }));
+              t.press(Qt::Key_Escape, Qt::NoModifier);
+              ASSERT_TRUE(pollUntil([&] { return t.popover->isActiveWindow(); }));
+              t.settle();
+              t.expectRingAround(openHelpButton(t));
+          } },
         { "asked for again, the permission help says what holds now", popupSettings, { clickOnControl(openHelpButton) },
           [openHelpButton, &ruleInstalled](T& t) {
               QPointer<QWidget> help = t.helpPanel();
