@@ -443,6 +443,24 @@ TEST_F(KeyboardTableX11, EachKeySequenceLeavesWhatAPersonExpectsOnScreen)
     const auto glassSwitch = [](T& t) -> QAbstractButton* { return t.buttonTitled(QStringLiteral("Liquid Glass")); };
     const auto allowTouchpad = [](T& t) -> QWidget* { return t.buttonTitled(QStringLiteral("Allow Touchpad Access")); };
     const TableStart popupSettings { TableSurface::popup, MenuBarPage::settings };
+    const auto escapeBackToOpenHelp = [openHelpButton](T& t) {
+        QPointer<QWidget> help = t.helpPanel();
+        ASSERT_NE(help, nullptr);
+        ASSERT_TRUE(pollUntil([&] { return help && help->isActiveWindow(); }));
+        t.settle();
+        t.press(Qt::Key_Escape, Qt::NoModifier);
+        EXPECT_EQ(t.helpPanel(), nullptr);
+        ASSERT_TRUE(pollUntil([&] { return t.popover->isActiveWindow(); }));
+        t.settle();
+        QWidget* opener = openHelpButton(t);
+        t.expectRingAround(opener);
+        const QList<QWidget*> chain = ZeriReadingOrder::chain(t.content_->pageWidget(MenuBarPage::settings));
+        ASSERT_TRUE(chain.contains(opener));
+        QWidget* after = chain.value((chain.indexOf(opener) + 1) % chain.size());
+        t.press(Qt::Key_Tab, Qt::NoModifier);
+        EXPECT_EQ(t.focused(), after) << "Tab went to " << describe(t.focused()) << ", not on from the opener";
+        t.expectRingAround(after);
+    };
 
     const TableStart popupMain { TableSurface::popup, MenuBarPage::main };
     const std::vector<TableRow> rows = {
@@ -539,6 +557,7 @@ TEST_F(KeyboardTableX11, EachKeySequenceLeavesWhatAPersonExpectsOnScreen)
               QWidget* help = t.helpPanel();
               ASSERT_NE(help, nullptr) << "the help panel opened";
               EXPECT_TRUE(pollUntil([&] { return help->isActiveWindow(); })) << "the help panel takes the keys";
+              t.settle();
               EXPECT_TRUE(t.popover->isVisible());
               EXPECT_TRUE(t.popover->ownsPoint(help->geometry().center())) << "a click on the panel is the popup's own";
               t.press(Qt::Key_Escape, Qt::NoModifier);
@@ -571,6 +590,7 @@ TEST_F(KeyboardTableX11, EachKeySequenceLeavesWhatAPersonExpectsOnScreen)
               EXPECT_EQ(t.helpPanels().size(), 1) << "a second panel over the first";
               EXPECT_EQ(t.helpPanel(), help.data());
               EXPECT_TRUE(pollUntil([&] { return help && help->isActiveWindow(); })) << "the open panel comes to the front";
+              t.settle();
               t.popover->activateWindow();
               t.waitActive(t.popover.get());
               t.activateTerminal();
@@ -583,6 +603,7 @@ TEST_F(KeyboardTableX11, EachKeySequenceLeavesWhatAPersonExpectsOnScreen)
               QPointer<QWidget> panel = t.grantPanel();
               ASSERT_NE(panel, nullptr) << "the Grant button's panel opened";
               EXPECT_TRUE(pollUntil([&] { return panel && panel->isActiveWindow(); }));
+              t.settle();
               t.popover->activateWindow();
               t.waitActive(t.popover.get());
               t.settle();
@@ -590,6 +611,7 @@ TEST_F(KeyboardTableX11, EachKeySequenceLeavesWhatAPersonExpectsOnScreen)
               t.press(Qt::Key_Space, Qt::NoModifier);
               EXPECT_EQ(t.grantPanel(), panel.data()) << "the open panel, not a new one";
               EXPECT_TRUE(pollUntil([&] { return panel && panel->isActiveWindow(); }));
+              t.settle();
               t.press(Qt::Key_Escape, Qt::NoModifier);
               EXPECT_EQ(t.grantPanel(), nullptr) << "Escape closed the panel";
               ASSERT_TRUE(t.popover->isVisible()) << "and not the popup";
@@ -600,36 +622,11 @@ TEST_F(KeyboardTableX11, EachKeySequenceLeavesWhatAPersonExpectsOnScreen)
               EXPECT_NE(t.focused(), grantButton(t));
               t.expectRingAround(t.focused());
           } },
-        { "Escape from the permission help gives the focus back, ringed, to Open Permission Help, and Tab goes on from there",
-          popupSettings, { tabUntil(openHelpButton), keyPress(Qt::Key_Space) },
-          [openHelpButton](T& t) {
-              QPointer<QWidget> help = t.helpPanel();
-              ASSERT_NE(help, nullptr);
-              ASSERT_TRUE(pollUntil([&] { return help && help->isActiveWindow(); }));
-              t.press(Qt::Key_Escape, Qt::NoModifier);
-              EXPECT_EQ(t.helpPanel(), nullptr);
-              ASSERT_TRUE(pollUntil([&] { return t.popover->isActiveWindow(); }));
-              t.settle();
-              QWidget* opener = openHelpButton(t);
-              t.expectRingAround(opener);
-              const QList<QWidget*> chain = ZeriReadingOrder::chain(t.content_->pageWidget(MenuBarPage::settings));
-              ASSERT_TRUE(chain.contains(opener));
-              QWidget* after = chain.value((chain.indexOf(opener) + 1) % chain.size());
-              t.press(Qt::Key_Tab, Qt::NoModifier);
-              EXPECT_EQ(t.focused(), after) << "Tab went on from " << describe(t.focused()) << ", not from the opener";
-              t.expectRingAround(after);
-          } },
-        { "Escape from the permission help opened by a click gives the focus back, ringed, to Open Permission Help",
-          popupSettings, { keyPress(Qt::Key_Tab), clickOnControl(openHelpButton) },
-          [openHelpButton](T& t) {
-              QPointer<QWidget> help = t.helpPanel();
-              ASSERT_NE(help, nullptr);
-              ASSERT_TRUE(pollUntil([&] { return help && help->isActiveWindow(); }));
-              t.press(Qt::Key_Escape, Qt::NoModifier);
-              ASSERT_TRUE(pollUntil([&] { return t.popover->isActiveWindow(); }));
-              t.settle();
-              t.expectRingAround(openHelpButton(t));
-          } },
+        { "Escape from the permission help opened by keys gives the focus back, ringed, to Open Permission Help, and Tab goes on from there",
+          popupSettings, { tabUntil(openHelpButton), keyPress(Qt::Key_Space) }, escapeBackToOpenHelp },
+        // The button takes no focus from the click: the focus was elsewhere on the page.
+        { "Escape from the permission help opened by a click gives the focus back, ringed, to Open Permission Help, and Tab goes on from there",
+          popupSettings, { keyPress(Qt::Key_Tab), clickOnControl(openHelpButton) }, escapeBackToOpenHelp },
         { "asked for again, the permission help says what holds now", popupSettings, { clickOnControl(openHelpButton) },
           [openHelpButton, &ruleInstalled](T& t) {
               QPointer<QWidget> help = t.helpPanel();
@@ -759,6 +756,7 @@ TEST_F(KeyboardTableX11, EachKeySequenceLeavesWhatAPersonExpectsOnScreen)
               QPointer<QWidget> panel = t.grantPanel();
               ASSERT_NE(panel, nullptr) << "the tour's Allow button opened the help panel";
               EXPECT_TRUE(pollUntil([&] { return panel && panel->isActiveWindow(); }));
+              t.settle();
               // The tour ends, and its window goes.
               t.tourWindow->layout()->removeWidget(t.tour.get());
               t.tour->setParent(nullptr);
@@ -773,6 +771,7 @@ TEST_F(KeyboardTableX11, EachKeySequenceLeavesWhatAPersonExpectsOnScreen)
               QPointer<QWidget> panel = t.grantPanel();
               ASSERT_NE(panel, nullptr);
               ASSERT_TRUE(pollUntil([&] { return panel && panel->isActiveWindow(); }));
+              t.settle();
               t.press(Qt::Key_Escape, Qt::NoModifier);
               EXPECT_EQ(t.grantPanel(), nullptr) << "Escape closed the panel";
               ASSERT_TRUE(pollUntil([&] { return t.tourWindow->isActiveWindow(); })) << "the tour is active again";
