@@ -101,7 +101,7 @@ TEST_F(OnboardingViewTest, RendersEveryStepAtTheDesignSize)
         save(image, QStringLiteral("onboarding-%1-%2").arg(rawValue(step)).arg(QString::fromLatin1(stepName(step))));
         ASSERT_EQ(image.size(), QSize(1180, 820));
         const QPointF dot = view->mapFromCanvas(view->header()->dotRect(rawValue(step) - 1).center()
-                                                + QPointF(OnboardingView::horizontalPadding, 0));
+                                                + view->header()->graphicsProxyWidget()->pos());
         EXPECT_TRUE(isBlue(image.pixelColor(dot.toPoint()))) << stepName(step);
         const QList<OnboardingButton*> buttons = view->currentPage()->findChildren<OnboardingButton*>();
         const auto primary = std::find_if(buttons.begin(), buttons.end(),
