@@ -25,6 +25,7 @@ public:
         visible_ = visible;
         update();
     }
+    bool hasShape(const QRectF& outline, const QRect& visible) const { return outline_ == outline && visible_ == visible; }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -90,12 +91,17 @@ QWidget* ZeriFocusRing::shown() const
 
 bool ZeriFocusRing::isAffectedBy(const QWidget* widget) const
 {
-    return focused_ && widget && (widget == focused_.data() || widget->isAncestorOf(focused_));
+    if (!focused_ || !widget || widget == ring_.data())
+        return false;
+    // The widget, its enclosing ones, and any other of its window, which may come over it or leave it.
+    return widget == focused_.data() || widget->isAncestorOf(focused_)
+        || (!widget->isWindow() && widget->window() == focused_->window());
 }
 
 void ZeriFocusRing::follow(QWidget* widget)
 {
     focused_ = widget;
+    held_ = false;
     QWidget* window = widget->window();
     if (!ring_ || ring_->parentWidget() != window) {
         delete ring_.data();
@@ -106,7 +112,7 @@ void ZeriFocusRing::follow(QWidget* widget)
 
 void ZeriFocusRing::place()
 {
-    if (!focused_ || !ring_)
+    if (!focused_ || !ring_ || held_)
         return;
     if (!focused_->isVisible()) {
         ring_->hide();
@@ -127,15 +133,20 @@ void ZeriFocusRing::place()
             visible &= QRect(port->mapTo(window, QPoint(0, 0)), port->size()).adjusted(-margin, -margin, margin, margin);
         }
     }
-    if (seen.isEmpty() || visible.isEmpty()) {
+    // Nor while another widget covers all of it.
+    if (seen.isEmpty() || visible.isEmpty() || !isInSight(focused_)) {
         ring_->hide();
         return;
     }
-    ring_->setGeometry(area);
     const double half = lineWidth / 2;
-    ring_->setShape(QRectF(widgetRect.translated(-area.topLeft())).adjusted(-outset + half, -outset + half, outset - half,
-                                                                            outset - half),
-                    visible.translated(-area.topLeft()));
+    const QRectF outline = QRectF(widgetRect.translated(-area.topLeft())).adjusted(-outset + half, -outset + half,
+                                                                                   outset - half, outset - half);
+    const QRect shownPart = visible.translated(-area.topLeft());
+    // Called for every move in the window: only a change reaches the screen.
+    if (ring_->isVisible() && ring_->geometry() == area && ring_->hasShape(outline, shownPart))
+        return;
+    ring_->setGeometry(area);
+    ring_->setShape(outline, shownPart);
     ring_->show();
     ring_->raise();
 }
@@ -148,6 +159,7 @@ void ZeriFocusRing::drop()
 
 void ZeriFocusRing::hide()
 {
+    held_ = true;
     if (ring_)
         ring_->hide();
 }

@@ -25,14 +25,16 @@ public:
     void place();
     // Hides the ring and forgets the widget.
     void drop();
-    // Hides the ring and keeps the widget (its list is open, its window is not the active one).
+    // Hides the ring and keeps the widget (its list is open, its window is not the active one) until
+    // follow() shows it again.
     void hide();
     // The widget followed, whether the ring shows or not; null while none.
     QWidget* focused() const { return focused_; }
     // The ring's own widget while it shows around a widget a person can see; null otherwise. A ring
     // left on a widget since scrolled out of its scroll view's sight, or covered, is not shown.
     QWidget* shown() const;
-    // Whether a move or a resize of `widget` moves the ring.
+    // Whether a move, a resize, a showing or a hiding of `widget` may move, show or hide the ring: the
+    // widget followed, an enclosing one, or another of its window that may cover it.
     bool isAffectedBy(const QWidget* widget) const;
 
 private:
@@ -40,6 +42,7 @@ private:
 
     QPointer<QWidget> focused_;
     QPointer<Ring> ring_;
+    bool held_ = false;
 };
 
 } // namespace tavirel
