@@ -86,14 +86,15 @@ PanelSlot& slotOf(PrivacyPane pane)
 // focus: it is the one the last click landed on, else the focused one).
 class PanelWatch final : public QObject {
 public:
-    static PanelWatch& installed()
+    // The one watch; null without an application.
+    static PanelWatch* installed()
     {
         static QPointer<PanelWatch> watch;
-        if (!watch) {
+        if (!watch && qApp) {
             watch = new PanelWatch(qApp);
             qApp->installEventFilter(watch);
         }
-        return *watch;
+        return watch;
     }
 
     // The control in `home` that asked for a panel just now.
@@ -198,9 +199,9 @@ QWidget* HelpPanels::show(PrivacyPane pane, const QString& text, std::optional<Q
     if (auto* label = panel->findChild<QLabel*>())
         label->setText(text);
     // Asked for again from another window of ours, the panel is that window's now.
-    PanelWatch& watch = PanelWatch::installed();
+    PanelWatch* watch = PanelWatch::installed();
     if (home || fresh)
-        slot.home->handTo(home, watch.askingControl(home));
+        slot.home->handTo(home, watch ? watch->askingControl(home) : nullptr);
     if (fresh) {
         panel->adjustSize();
         place(panel, centre, screen);
@@ -209,6 +210,11 @@ QWidget* HelpPanels::show(PrivacyPane pane, const QString& text, std::optional<Q
     panel->raise();
     panel->activateWindow();
     return panel;
+}
+
+void HelpPanels::watchInput()
+{
+    PanelWatch::installed();
 }
 
 QWidget* HelpPanels::panel(PrivacyPane pane)

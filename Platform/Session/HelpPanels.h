@@ -29,6 +29,9 @@ namespace HelpPanels {
 // and makes it the active window. Without a screen the text goes to the console. Returns the panel,
 // or null when there is none.
 QWidget* show(PrivacyPane pane, const QString& text, std::optional<QRectF> near = std::nullopt);
+// Starts following the input that asks for panels (the control a click lands on takes no focus, yet
+// it is where Escape returns); called where the guides are made, once the application exists.
+void watchInput();
 // The open panel of `pane`; null when none is open.
 QWidget* panel(PrivacyPane pane);
 // Closes the panel of `pane`, when one is open.

@@ -22,6 +22,7 @@ LinuxPrivacyAccess::LinuxPrivacyAccess(Probes probes)
         };
     if (!probes_.isTouchpadRuleInstalled)
         probes_.isTouchpadRuleInstalled = touchpadRuleInstalled;
+    HelpPanels::watchInput();
 }
 
 bool LinuxPrivacyAccess::isAccessibilityTrusted()

@@ -10,6 +10,7 @@ namespace tavirel {
 LinuxPrivacyGuide::LinuxPrivacyGuide(PrivacyAccess& access)
     : access_(access)
 {
+    HelpPanels::watchInput();
 }
 
 LinuxPrivacyGuide::~LinuxPrivacyGuide()
