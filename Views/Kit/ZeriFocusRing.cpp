@@ -142,8 +142,10 @@ void ZeriFocusRing::place()
     const QRectF outline = QRectF(widgetRect.translated(-area.topLeft())).adjusted(-outset + half, -outset + half,
                                                                                    outset - half, outset - half);
     const QRect shownPart = visible.translated(-area.topLeft());
-    // Called for every move in the window: only a change reaches the screen.
-    if (ring_->isVisible() && ring_->geometry() == area && ring_->hasShape(outline, shownPart))
+    // Called for every move in the window: only a change reaches the screen (a widget raised over
+    // the ring since is one).
+    if (ring_->isVisible() && ring_->geometry() == area && ring_->hasShape(outline, shownPart)
+        && window->children().constLast() == ring_.data())
         return;
     ring_->setGeometry(area);
     ring_->setShape(outline, shownPart);
