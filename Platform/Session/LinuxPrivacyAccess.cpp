@@ -1,12 +1,9 @@
 #include "Platform/Session/LinuxPrivacyAccess.h"
-#include "Platform/Session/HelpPanelHandOff.h"
+#include "Platform/Session/HelpPanels.h"
 #include "Platform/Session/PrivacyAccess.h"
 #include "Platform/Keys/KeyEvents.h"
 #include "Platform/Session/PrivacyAccessTouchpadNodes.h"
-#include <QApplication>
 #include <QFileInfo>
-#include <QMessageBox>
-#include <QPointer>
 
 namespace tavirel {
 
@@ -25,6 +22,7 @@ LinuxPrivacyAccess::LinuxPrivacyAccess(Probes probes)
         };
     if (!probes_.isTouchpadRuleInstalled)
         probes_.isTouchpadRuleInstalled = touchpadRuleInstalled;
+    HelpPanels::watchInput();
 }
 
 bool LinuxPrivacyAccess::isAccessibilityTrusted()
@@ -82,23 +80,7 @@ bool LinuxPrivacyAccess::openSettingsAddress(const QUrl& address)
 
 void LinuxPrivacyAccess::showHelpPanel(PrivacyPane pane, TouchpadAccess touchpad)
 {
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return;
-    // One panel at a time: asked for again, the open one comes to the front, saying what holds now.
-    static QPointer<QMessageBox> shownPanel;
-    if (shownPanel && shownPanel->isVisible()) {
-        shownPanel->setWindowTitle(title(pane));
-        shownPanel->setText(helpText(pane, touchpad));
-        HelpPanelHandOff::present(shownPanel);
-        return;
-    }
-    auto* box = new QMessageBox(QMessageBox::Information, title(pane), helpText(pane, touchpad), QMessageBox::Close);
-    shownPanel = box;
-    box->setTextFormat(Qt::PlainText);
-    box->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setModal(false);
-    HelpPanelHandOff::present(box);
+    HelpPanels::show(pane, helpText(pane, touchpad));
 }
 
 } // namespace tavirel

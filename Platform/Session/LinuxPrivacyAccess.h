@@ -17,8 +17,8 @@ public:
         // Whether the touchpad rule is installed in one of udev's rule folders.
         std::function<bool()> isTouchpadRuleInstalled;
     };
-    // Unset probes use the real ones (libudev, open(2), the session's key events, a message box with
-    // the help that fits the touchpad's state now, udev's rule folders).
+    // Unset probes use the real ones (libudev, open(2), the session's key events, the help panel
+    // with the help that fits the touchpad's state now, udev's rule folders).
     explicit LinuxPrivacyAccess(Probes probes = { });
 
     bool isAccessibilityTrusted() override;
@@ -28,7 +28,7 @@ public:
     bool requestInputMonitoring() override;
     bool openSettingsAddress(const QUrl& address) override;
 
-    // Shows the help panel without blocking; plain text, closes and frees itself.
+    // Shows the permission's help panel (HelpPanels) without blocking.
     static void showHelpPanel(PrivacyPane pane, TouchpadAccess touchpad = TouchpadAccess::unreadable);
     // Whether a file of the rule's name is in /etc, /run or /usr/lib's udev rule folders.
     static bool touchpadRuleInstalled();

@@ -8,8 +8,8 @@ class QWidget;
 
 namespace tavirel {
 
-// The help panel is a small window of ours holding PrivacyAccess::helpText as selectable plain text;
-// the permission states are PrivacyAccess's answers.
+// The help panel is the permission's one panel (HelpPanels) holding PrivacyAccess::helpText for the
+// state of the moment; the permission states are PrivacyAccess's answers.
 class LinuxPrivacyGuide final : public PrivacyGuide {
 public:
     explicit LinuxPrivacyGuide(PrivacyAccess& access);
@@ -22,7 +22,7 @@ public:
     bool isPanelFrontmost() const override;
     bool isPanelOpen() const override;
 
-    // The open panel, for tests.
+    // The panel this guide opened last while it is open, for tests.
     QWidget* panel() const { return panel_; }
 
 private:

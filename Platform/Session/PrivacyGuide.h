@@ -13,9 +13,10 @@ public:
     virtual ~PrivacyGuide() = default;
 
     // Shows the pane's help panel near `sourceFrameInScreen` (desktop coordinates) and makes it the
-    // active window; a panel already open for another pane shows the new one instead.
+    // active window; the guide follows that pane from now on (a panel left open for another pane
+    // stays open).
     virtual void authorize(PrivacyPane pane, const QRectF& sourceFrameInScreen) = 0;
-    // Closes the help panel, when one is open; focus is not handed back to any other window.
+    // Closes the help panel of the pane followed, when one is open.
     virtual void closePanel() = 0;
     // Whether the pane's permission is held now. Input Monitoring reads as not held until its
     // status is registered.

@@ -1,23 +1,9 @@
 #include "Views/Kit/ZeriFocusRing.h"
 
 #include "Views/Kit/ZeriColor.h"
-#include "Views/Kit/ZeriGlassSegmentedPicker.h"
-#include "Views/Kit/ZeriKeyboardRule.h"
 
-#include <QAbstractButton>
-#include <QAbstractItemView>
 #include <QAbstractScrollArea>
-#include <QAbstractSpinBox>
-#include <QComboBox>
-#include <QApplication>
-#include <QFocusEvent>
-#include <QKeyEvent>
-#include <QGraphicsProxyWidget>
 #include <QPainter>
-#include <QPainterPath>
-#include <QPlainTextEdit>
-#include <QScrollArea>
-#include <QTextEdit>
 
 #include <algorithm>
 #include <cmath>
@@ -39,6 +25,7 @@ public:
         visible_ = visible;
         update();
     }
+    bool hasShape(const QRectF& outline, const QRect& visible) const { return outline_ == outline && visible_ == visible; }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -76,38 +63,44 @@ ZeriFocusRing::~ZeriFocusRing()
     delete ring_.data();
 }
 
-void ZeriFocusRing::ringFocused(QWidget* widget)
+namespace {
+
+// Whether a person can see some of `widget`: a part of it lies inside every enclosing widget (a
+// scroll view's viewport among them) and no opaque widget lies over all of it. What the widget's own
+// children cover of it is still the widget.
+bool isInSight(const QWidget* widget)
 {
-    if (ZeriFocusRing* ring = ZeriKeyboardRule::ring(); ring && widget && widget->hasFocus()
-        && ZeriKeyboardRule::takesKeyboardFocus(widget))
-        ring->follow(widget);
+    if (!widget->isVisible())
+        return false;
+    if (!widget->visibleRegion().isEmpty())
+        return true;
+    for (const QObject* child : widget->children())
+        if (child->isWidgetType() && !static_cast<const QWidget*>(child)->isWindow()
+            && !static_cast<const QWidget*>(child)->visibleRegion().isEmpty())
+            return true;
+    return false;
 }
 
-QWidget* ZeriFocusRing::shownRing()
-{
-    ZeriFocusRing* ring = ZeriKeyboardRule::ring();
-    return ring && ring->ring_ && ring->ring_->isVisible() ? ring->ring_.data() : nullptr;
-}
+} // namespace
 
-QWidget* ZeriFocusRing::ringedWidget()
+QWidget* ZeriFocusRing::shown() const
 {
-    return shownRing() ? ZeriKeyboardRule::ring()->focused_.data() : nullptr;
-}
-
-QWidget* ZeriFocusRing::keyboardFocusWidget()
-{
-    ZeriFocusRing* ring = ZeriKeyboardRule::ring();
-    return ring ? ring->focused_.data() : nullptr;
+    return ring_ && ring_->isVisible() && focused_ && isInSight(focused_) ? ring_.data() : nullptr;
 }
 
 bool ZeriFocusRing::isAffectedBy(const QWidget* widget) const
 {
-    return focused_ && widget && (widget == focused_.data() || widget->isAncestorOf(focused_));
+    if (!focused_ || !widget || widget == ring_.data())
+        return false;
+    // The widget, its enclosing ones, and any other of its window, which may come over it or leave it.
+    return widget == focused_.data() || widget->isAncestorOf(focused_)
+        || (!widget->isWindow() && widget->window() == focused_->window());
 }
 
 void ZeriFocusRing::follow(QWidget* widget)
 {
     focused_ = widget;
+    held_ = false;
     QWidget* window = widget->window();
     if (!ring_ || ring_->parentWidget() != window) {
         delete ring_.data();
@@ -118,7 +111,7 @@ void ZeriFocusRing::follow(QWidget* widget)
 
 void ZeriFocusRing::place()
 {
-    if (!focused_ || !ring_)
+    if (!focused_ || !ring_ || held_)
         return;
     if (!focused_->isVisible()) {
         ring_->hide();
@@ -128,23 +121,33 @@ void ZeriFocusRing::place()
     const QRect widgetRect(focused_->mapTo(window, QPoint(0, 0)), focused_->size());
     const int margin = int(std::ceil(outset + lineWidth));
     const QRect area = widgetRect.adjusted(-margin, -margin, margin, margin).intersected(window->rect());
-    // What an enclosing scroll view hides of the widget, the ring leaves out too.
+    // What an enclosing widget hides of the widget (a scroll view's viewport scrolled away from it),
+    // the ring leaves out too; once none of the widget is left, no part of a ring shows either.
+    QRect seen = widgetRect;
     QRect visible = area;
     for (QWidget* w = focused_->parentWidget(); w && w != window; w = w->parentWidget()) {
+        seen &= QRect(w->mapTo(window, QPoint(0, 0)), w->size());
         if (auto* scroll = qobject_cast<QAbstractScrollArea*>(w)) {
             const QWidget* port = scroll->viewport();
             visible &= QRect(port->mapTo(window, QPoint(0, 0)), port->size()).adjusted(-margin, -margin, margin, margin);
         }
     }
-    if (visible.isEmpty()) {
+    // Nor while another widget covers all of it.
+    if (seen.isEmpty() || visible.isEmpty() || !isInSight(focused_)) {
         ring_->hide();
         return;
     }
-    ring_->setGeometry(area);
     const double half = lineWidth / 2;
-    ring_->setShape(QRectF(widgetRect.translated(-area.topLeft())).adjusted(-outset + half, -outset + half, outset - half,
-                                                                            outset - half),
-                    visible.translated(-area.topLeft()));
+    const QRectF outline = QRectF(widgetRect.translated(-area.topLeft())).adjusted(-outset + half, -outset + half,
+                                                                                   outset - half, outset - half);
+    const QRect shownPart = visible.translated(-area.topLeft());
+    // Called for every move in the window: only a change reaches the screen (a widget raised over
+    // the ring since is one).
+    if (ring_->isVisible() && ring_->geometry() == area && ring_->hasShape(outline, shownPart)
+        && window->children().constLast() == ring_.data())
+        return;
+    ring_->setGeometry(area);
+    ring_->setShape(outline, shownPart);
     ring_->show();
     ring_->raise();
 }
@@ -157,175 +160,9 @@ void ZeriFocusRing::drop()
 
 void ZeriFocusRing::hide()
 {
+    held_ = true;
     if (ring_)
         ring_->hide();
 }
-
-namespace ZeriReadingOrder {
-
-namespace {
-
-bool isStop(const QWidget* widget, const QWidget* root, const QWidget* keep)
-{
-    if (widget != keep
-        && (!ZeriKeyboardRule::takesKeyboardFocus(widget) || !widget->isEnabled() || !widget->isVisibleTo(root) || widget->focusProxy()))
-        return false;
-    if (widget->width() <= 0 || widget->height() <= 0)
-        return false;
-    // A scroll view is not a stop of its own (its content's controls are), and a part of a
-    // composite control (a combo box's line edit) is reached through the control.
-    if (ZeriKeyboardRule::isPlainScrollView(widget))
-        return false;
-    for (const QWidget* p = widget->parentWidget(); p && p != root; p = p->parentWidget())
-        if (qobject_cast<const QComboBox*>(p) || qobject_cast<const QAbstractSpinBox*>(p))
-            return false;
-    return true;
-}
-
-// The scroll view nearest to `root` that holds `widget` in its content; null when none does.
-QScrollArea* outermostScrollArea(const QWidget* widget, const QWidget* root)
-{
-    QScrollArea* found = nullptr;
-    for (QWidget* p = widget->parentWidget(); p && p != root; p = p->parentWidget())
-        if (auto* scroll = qobject_cast<QScrollArea*>(p); scroll && scroll->widget() && scroll->widget()->isAncestorOf(widget))
-            found = scroll;
-    return found;
-}
-
-// The stops under `root`, with `keep` among them even where it can no longer take the focus (so that
-// the focus it loses goes on from its place). A scroll view's content is read as one block where the
-// scroll view lies, whatever it scrolls to: all of it before what follows the scroll view.
-QList<QWidget*> orderedStops(QWidget* root, const QWidget* keep)
-{
-    struct Entry {
-        QWidget* widget;     // a stop, or
-        QScrollArea* block;  // a scroll view whose content's stops come here
-        QPointF centre;
-    };
-    std::vector<Entry> entries;
-    std::vector<QScrollArea*> blocks;
-    for (QWidget* widget : root->findChildren<QWidget*>()) {
-        if (!isStop(widget, root, keep))
-            continue;
-        if (QScrollArea* block = outermostScrollArea(widget, root)) {
-            if (std::find(blocks.begin(), blocks.end(), block) != blocks.end())
-                continue;
-            blocks.push_back(block);
-            entries.push_back({ nullptr, block, QRectF(block->mapTo(root, QPoint(0, 0)), QSizeF(block->size())).center() });
-            continue;
-        }
-        entries.push_back({ widget, nullptr, QRectF(widget->mapTo(root, QPoint(0, 0)), QSizeF(widget->size())).center() });
-    }
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.centre.y() < b.centre.y(); });
-    // Rows: a widget whose centre lies within a few points of the row's first joins it.
-    constexpr double sameRow = 10;
-    QList<QWidget*> ordered;
-    for (size_t start = 0; start < entries.size();) {
-        size_t end = start + 1;
-        while (end < entries.size() && entries[end].centre.y() - entries[start].centre.y() <= sameRow)
-            ++end;
-        std::stable_sort(entries.begin() + long(start), entries.begin() + long(end),
-                         [](const Entry& a, const Entry& b) { return a.centre.x() < b.centre.x(); });
-        for (size_t i = start; i < end; ++i) {
-            if (entries[i].widget)
-                ordered << entries[i].widget;
-            else
-                ordered << orderedStops(entries[i].block->widget(), keep);
-        }
-        start = end;
-    }
-    return ordered;
-}
-
-} // namespace
-
-QList<QWidget*> chain(QWidget* root)
-{
-    return orderedStops(root, nullptr);
-}
-
-namespace {
-
-void focusStop(QWidget* root, QWidget* target, Qt::FocusReason reason)
-{
-    for (QWidget* p = target->parentWidget(); p && p != root; p = p->parentWidget()) {
-        if (auto* scroll = qobject_cast<QScrollArea*>(p)) {
-            scroll->ensureWidgetVisible(target);
-            break;
-        }
-    }
-    const bool ringAgain = target->hasFocus() && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason);
-    target->setFocus(reason);
-    // Coming back to the control that has the focus (the only one of its page) moves nothing: the
-    // key still shows where the focus is.
-    if (ringAgain)
-        ZeriFocusRing::ringFocused(target);
-}
-
-} // namespace
-
-QWidget* firstStop(QWidget* root)
-{
-    const QList<QWidget*> widgets = chain(root);
-    if (widgets.isEmpty())
-        return nullptr;
-    QWidget* first = widgets.constFirst();
-    // A set of options is entered at the one that is chosen.
-    if (auto* picker = qobject_cast<ZeriGlassSegmentedPicker*>(first->parentWidget())) {
-        const auto selected = ZeriGlassSegmentedPicker::selectedIndex(picker->segments(), picker->selection());
-        if (QWidget* chosen = selected ? picker->segmentButton(*selected) : nullptr; chosen && widgets.contains(chosen))
-            return chosen;
-    }
-    return first;
-}
-
-bool focusFirst(QWidget* root, Qt::FocusReason reason)
-{
-    QWidget* target = firstStop(root);
-    if (!target)
-        return false;
-    focusStop(root, target, reason);
-    return true;
-}
-
-bool focusNext(QWidget* root, bool next, Qt::FocusReason reason)
-{
-    // The window's own focus: a page embedded in a graphics view keeps its focus to itself.
-    QWidget* current = root->window()->focusWidget();
-    // Where the focused widget has just been hidden or disabled, the walk goes on from its place.
-    const bool lost = current && root->isAncestorOf(current) && (!current->isVisible() || !current->isEnabled());
-    const QWidget* place = lost ? current : nullptr;
-    const QList<QWidget*> widgets = orderedStops(root, place);
-    const qsizetype count = widgets.size();
-    if (count == 0 || (place && count == 1))
-        return false;
-    qsizetype at = -1;
-    for (qsizetype i = 0; i < count; ++i)
-        if (widgets[i] == current || widgets[i]->isAncestorOf(current))
-            at = i;
-    const qsizetype stride = next ? 1 : -1;
-    const auto wrap = [count](qsizetype i) { return (i % count + count) % count; };
-    qsizetype to = at < 0 ? (next ? 0 : count - 1) : wrap(at + stride);
-    if (widgets[to] == place)
-        to = wrap(to + stride);
-    focusStop(root, widgets[to], reason);
-    return true;
-}
-
-bool moveFocus(QWidget* root, bool next)
-{
-    const Qt::FocusReason keyboard = next ? Qt::TabFocusReason : Qt::BacktabFocusReason;
-    QWidget* current = root->window()->focusWidget();
-    const bool displaced = current && (!current->isVisible() || !current->isEnabled());
-    if (!displaced)
-        return focusNext(root, next, keyboard);
-    const Qt::FocusReason reason = current == ZeriFocusRing::keyboardFocusWidget() ? keyboard : Qt::OtherFocusReason;
-    // Out of a page that went away: into the shown one from its start.
-    if (current != root && !root->isAncestorOf(current))
-        return focusFirst(root, reason);
-    return focusNext(root, next, reason);
-}
-
-} // namespace ZeriReadingOrder
 
 } // namespace tavirel

@@ -1,10 +1,9 @@
 #include "Views/Kit/ZeriKeyboardRule.h"
 
-#include "Views/Kit/ZeriFocusRing.h"
+#include "Views/Kit/ZeriReadingOrder.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
-#include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -112,12 +111,9 @@ bool isReturnControl(const QWidget* widget)
 
 } // namespace
 
-ZeriKeyboardRule::ZeriKeyboardRule() : QObject(qApp), ring_(new ZeriFocusRing) { }
+ZeriKeyboardRule::ZeriKeyboardRule() : QObject(qApp) { }
 
-ZeriKeyboardRule::~ZeriKeyboardRule()
-{
-    delete ring_;
-}
+ZeriKeyboardRule::~ZeriKeyboardRule() = default;
 
 void ZeriKeyboardRule::install()
 {
@@ -128,9 +124,74 @@ void ZeriKeyboardRule::install()
     QObject::connect(ruleInstance, &QObject::destroyed, [] { ruleInstance = nullptr; });
 }
 
-ZeriFocusRing* ZeriKeyboardRule::ring()
+QWidget* ZeriKeyboardRule::keyboardFocusWidget()
 {
-    return ruleInstance ? ruleInstance->ring_ : nullptr;
+    return ruleInstance ? ruleInstance->ring_.focused() : nullptr;
+}
+
+QWidget* ZeriKeyboardRule::shownRing()
+{
+    return ruleInstance ? ruleInstance->ring_.shown() : nullptr;
+}
+
+QWidget* ZeriKeyboardRule::ringedWidget()
+{
+    return shownRing() ? ruleInstance->ring_.focused() : nullptr;
+}
+
+void ZeriKeyboardRule::ringFocused(QWidget* widget)
+{
+    if (widget && widget->hasFocus() && ZeriReadingOrder::takesKeyboardFocus(widget))
+        ring_.follow(widget);
+}
+
+void ZeriKeyboardRule::focus(QWidget* widget, Qt::FocusReason reason)
+{
+    if (!widget)
+        return;
+    for (QWidget* p = widget->parentWidget(); p && !p->isWindow(); p = p->parentWidget()) {
+        if (auto* scroll = qobject_cast<QScrollArea*>(p)) {
+            scroll->ensureWidgetVisible(widget);
+            break;
+        }
+    }
+    widget->setFocus(reason);
+    // A widget that held the focus already (or held its page's while the page was not the scene's
+    // focus) takes it without a focus event: the key still shows where the focus is.
+    if (ruleInstance && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason))
+        ruleInstance->ringFocused(widget);
+}
+
+bool ZeriKeyboardRule::focusFirst(QWidget* root, Qt::FocusReason reason)
+{
+    QWidget* target = ZeriReadingOrder::firstStop(root);
+    if (!target)
+        return false;
+    focus(target, reason);
+    return true;
+}
+
+bool ZeriKeyboardRule::focusNext(QWidget* root, bool next, Qt::FocusReason reason)
+{
+    QWidget* target = ZeriReadingOrder::nextStop(root, next);
+    if (!target)
+        return false;
+    focus(target, reason);
+    return true;
+}
+
+bool ZeriKeyboardRule::moveFocus(QWidget* root, bool next)
+{
+    const Qt::FocusReason keyboard = next ? Qt::TabFocusReason : Qt::BacktabFocusReason;
+    QWidget* current = root->window()->focusWidget();
+    const bool displaced = current && (!current->isVisible() || !current->isEnabled());
+    if (!displaced)
+        return focusNext(root, next, keyboard);
+    const Qt::FocusReason reason = current == keyboardFocusWidget() ? keyboard : Qt::OtherFocusReason;
+    // Out of a page that went away: into the shown one from its start.
+    if (current != root && !root->isAncestorOf(current))
+        return focusFirst(root, reason);
+    return focusNext(root, next, reason);
 }
 
 bool ZeriKeyboardRule::lastInputWasKey()
@@ -169,17 +230,6 @@ QAbstractButton* ZeriKeyboardRule::defaultButtonFor(QWidget* widget)
     return nullptr;
 }
 
-bool ZeriKeyboardRule::takesKeyboardFocus(const QWidget* widget)
-{
-    return widget && (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
-}
-
-bool ZeriKeyboardRule::isPlainScrollView(const QWidget* widget)
-{
-    return qobject_cast<const QAbstractScrollArea*>(widget) && !qobject_cast<const QTextEdit*>(widget)
-        && !qobject_cast<const QPlainTextEdit*>(widget) && !qobject_cast<const QAbstractItemView*>(widget);
-}
-
 bool ZeriKeyboardRule::takeReturn(QObject* watched, const QKeyEvent* key) const
 {
     if (!isReturnKey(key) || !watched->isWidgetType())
@@ -193,7 +243,9 @@ bool ZeriKeyboardRule::takeReturn(QObject* watched, const QKeyEvent* key) const
     QWidget* target = embeddedFocus(widget);
     if (keepsReturn(target))
         return false;
-    if (target == ring_->focused() && isReturnControl(target)) {
+    // Only a control whose ring the person sees takes the key: not one scrolled out of sight since
+    // the key put the focus there, nor one covered.
+    if (target == ring_.focused() && ring_.shown() && isReturnControl(target)) {
         if (auto* button = qobject_cast<QAbstractButton*>(target)) {
             // A held key presses once.
             if (!key->isAutoRepeat())
@@ -228,6 +280,11 @@ bool ZeriKeyboardRule::eventFilter(QObject* watched, QEvent* event)
     case QEvent::KeyRelease:
         listClosedByThisKey_ = false;
         break;
+    // A key that a shortcut takes (Escape closing a help panel) reaches no widget as a key press.
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+        lastInputWasKey_ = true;
+        break;
     // Any click or tap ends the ring, wherever it lands.
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
@@ -235,12 +292,12 @@ bool ZeriKeyboardRule::eventFilter(QObject* watched, QEvent* event)
     case QEvent::TouchBegin:
     case QEvent::TabletPress:
         lastInputWasKey_ = false;
-        ring_->drop();
+        ring_.drop();
         break;
     // A scroll view of widgets shows no focus of its own (its controls do): it is no Tab stop. A
     // graphics view stays one, as the scene it shows takes the keys.
     case QEvent::Polish:
-        if (auto* scroll = qobject_cast<QScrollArea*>(watched); scroll && takesKeyboardFocus(scroll))
+        if (auto* scroll = qobject_cast<QScrollArea*>(watched); scroll && ZeriReadingOrder::takesKeyboardFocus(scroll))
             scroll->setFocusPolicy(Qt::FocusPolicy(scroll->focusPolicy() & ~Qt::TabFocus));
         break;
     case QEvent::FocusIn: {
@@ -248,28 +305,28 @@ bool ZeriKeyboardRule::eventFilter(QObject* watched, QEvent* event)
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         const bool fromKeyboard = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
             || reason == Qt::ShortcutFocusReason;
-        if (widget && fromKeyboard && takesKeyboardFocus(widget))
-            ring_->follow(widget);
+        if (widget && fromKeyboard && ZeriReadingOrder::takesKeyboardFocus(widget))
+            ring_.follow(widget);
         // Back from its own drop-down list, or in a window that a key made active again (a help
         // panel closed): the control keeps showing that it has the focus.
-        else if (widget && lastInputWasKey_ && !widget->isWindow() && takesKeyboardFocus(widget)
-                 && !isPlainScrollView(widget)
-                 && ((reason == Qt::PopupFocusReason && widget == ring_->focused())
+        else if (widget && lastInputWasKey_ && !widget->isWindow() && ZeriReadingOrder::takesKeyboardFocus(widget)
+                 && !ZeriReadingOrder::isPlainScrollView(widget)
+                 && ((reason == Qt::PopupFocusReason && widget == ring_.focused())
                      || reason == Qt::ActiveWindowFocusReason))
-            ring_->follow(widget);
+            ring_.follow(widget);
         else if (widget && reason != Qt::PopupFocusReason)
-            ring_->drop();
+            ring_.drop();
         break;
     }
     case QEvent::FocusOut:
         // A control's own drop-down list takes the focus only while it is open, and a window keeps its
         // focused control while another one is active (a help panel opened from it): the ring waits.
-        if (watched == ring_->focused()
+        if (watched == ring_.focused()
             && (static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason
                 || static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason)) {
-            ring_->hide();
-        } else if (watched == ring_->focused()) {
-            ring_->drop();
+            ring_.hide();
+        } else if (watched == ring_.focused()) {
+            ring_.drop();
         }
         break;
     case QEvent::HideToParent:
@@ -284,8 +341,8 @@ bool ZeriKeyboardRule::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Move:
     case QEvent::Resize:
     case QEvent::Show:
-        if (watched->isWidgetType() && ring_->isAffectedBy(static_cast<QWidget*>(watched)))
-            ring_->place();
+        if (watched->isWidgetType() && ring_.isAffectedBy(static_cast<QWidget*>(watched)))
+            ring_.place();
         break;
     default:
         break;
@@ -302,11 +359,11 @@ void ZeriKeyboardRule::passOnHiddenFocus(QWidget* hidden)
     QWidget* focused = window->focusWidget();
     if (!window->graphicsProxyWidget() || !focused || !(focused == hidden || hidden->isAncestorOf(focused)))
         return;
-    const Qt::FocusReason reason = focused == ZeriFocusRing::keyboardFocusWidget() ? Qt::TabFocusReason : Qt::OtherFocusReason;
+    const Qt::FocusReason reason = focused == keyboardFocusWidget() ? Qt::TabFocusReason : Qt::OtherFocusReason;
     QPointer<QWidget> page = window;
     QMetaObject::invokeMethod(window, [page, reason] {
         if (QWidget* still = page ? page->focusWidget() : nullptr; still && !still->isVisible())
-            ZeriReadingOrder::focusNext(page, true, reason);
+            focusNext(page, true, reason);
     }, Qt::QueuedConnection);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Views/Kit/ZeriFocusRing.h"
+
 #include <QObject>
 
 class QAbstractButton;
@@ -8,18 +10,19 @@ class QWidget;
 
 namespace tavirel {
 
-class ZeriFocusRing;
-
 // The keyboard of every window of the program, in one application event filter:
-// - the focus ring (ZeriFocusRing) follows a focus that a key moved (Tab, Shift+Tab, a shortcut) and
-//   any click or tap ends it;
+// - the focus ring (ZeriFocusRing, which the rule owns) follows a focus that a key moved (Tab,
+//   Shift+Tab, a shortcut) and any click or tap ends it;
 // - Return and keypad Enter press the focused button or switch, or open the focused pop-up list, only
-//   while its ring shows; otherwise they press the window's default button where it has one and it
-//   is enabled, and else do nothing. A text field, an open list or a list view keeps the key for
-//   itself. A focus the person cannot see never takes Return, so a page opened by a click does not
-//   go back, switch or choose on the next Return;
+//   while its ring shows on the screen (not on a control since scrolled out of sight or covered);
+//   otherwise they press the window's default button where it has one and it is enabled, and else do
+//   nothing. A text field, an open list or a list view keeps the key for itself. A focus the person
+//   cannot see never takes Return, so a page opened by a click does not go back, switch or choose on
+//   the next Return;
 // - a scroll view that is no control of its own (its content's controls are) takes no Tab stop: it
-//   shows no focus.
+//   shows no focus;
+// - the focus moves in reading order (ZeriReadingOrder) through focusFirst(), focusNext() and
+//   moveFocus(), each ringing the control it lands on after a key.
 // install() may be called by every surface that wants it; one rule serves the whole process. Main
 // thread only.
 class ZeriKeyboardRule final : public QObject {
@@ -39,17 +42,32 @@ public:
     // the view's window. A push button that is its dialog's default counts too.
     static void setDefaultButton(QAbstractButton* button, bool isDefault = true);
     static bool isDefaultButton(const QAbstractButton* button);
-    // The visible, enabled default button of the window that `widget` shows in; null when none.
+    // The visible, enabled default button of the window that `widget` shows in (a page embedded in a
+    // graphics view first, then the view's window); null when none.
     static QAbstractButton* defaultButtonFor(QWidget* widget);
 
-    // Whether `widget` takes the keyboard focus from Tab.
-    static bool takesKeyboardFocus(const QWidget* widget);
-    // A scroll view is no control of its own (its content's controls are), except where it edits text
-    // or lists items.
-    static bool isPlainScrollView(const QWidget* widget);
+    // Puts the focus on `widget` for `reason`, scrolled into its scroll view's sight. With the
+    // keyboard's reason (Tab, Shift+Tab) the ring surrounds it, also where it held the focus already
+    // (Tab come back to the only control of a page, a list closed by a key, a step's primary button).
+    static void focus(QWidget* widget, Qt::FocusReason reason);
+    // Puts the focus on `root`'s first stop (ZeriReadingOrder::firstStop); false when it has none.
+    static bool focusFirst(QWidget* root, Qt::FocusReason reason);
+    // Moves the focus to the next (or previous) stop of `root`'s reading order; false when there is
+    // none to go to.
+    static bool focusNext(QWidget* root, bool next, Qt::FocusReason reason);
+    // What a root's focusNextPrevChild() does. Qt calls it for Tab and Shift+Tab, and also when the
+    // focused widget is hidden or disabled (a page switched away, a row removed): that move is not the
+    // keyboard's, so the next widget shows the ring only if the one that lost the focus showed it.
+    static bool moveFocus(QWidget* root, bool next);
 
-    // The one ring; null before install().
-    static ZeriFocusRing* ring();
+    // The widget that took the focus from the keyboard and still holds it, whether the ring shows or
+    // not (it hides while the widget is out of sight or its window is not the active one); null while
+    // none.
+    static QWidget* keyboardFocusWidget();
+    // The ring's widget while it shows around a widget in sight (for tests); null otherwise.
+    static QWidget* shownRing();
+    // The widget the shown ring surrounds; null while none shows.
+    static QWidget* ringedWidget();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -60,9 +78,10 @@ private:
     // Return or keypad Enter arriving at `watched`: true when the rule took the key (pressed or did
     // nothing on purpose), false when it leaves it to the widgets.
     bool takeReturn(QObject* watched, const QKeyEvent* key) const;
+    void ringFocused(QWidget* widget);
     static void passOnHiddenFocus(QWidget* hidden);
 
-    ZeriFocusRing* ring_;
+    ZeriFocusRing ring_;
     bool lastInputWasKey_ = false;
     // A drop-down list closed on the key still down (its Return, passed on to the box once the list
     // has gone, does not open it again).

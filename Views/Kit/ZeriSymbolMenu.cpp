@@ -1,7 +1,6 @@
 #include "Views/Kit/ZeriSymbolMenu.h"
 
 #include "Platform/Appearance/SymbolCatalog.h"
-#include "Views/Kit/ZeriFocusRing.h"
 #include "Views/Kit/ZeriKeyboardRule.h"
 #include "Views/Kit/ZeriSymbolListDelegate.h"
 
@@ -74,7 +73,7 @@ void ZeriSymbolMenu::showPopup()
     QWidget* frame = view()->parentWidget();
     frame->setPalette(palette());
     view()->setPalette(palette());
-    ringedWhenOpened_ = ZeriFocusRing::keyboardFocusWidget() == this;
+    ringedWhenOpened_ = ZeriKeyboardRule::keyboardFocusWidget() == this;
     QComboBox::showPopup();
     widenList();
     liftList();
@@ -91,8 +90,8 @@ void ZeriSymbolMenu::hidePopup()
     QComboBox::hidePopup();
     keepSceneFocus();
     // Closed from the keyboard, the box shows again that it has the focus.
-    if (std::exchange(ringedWhenOpened_, false) && ZeriKeyboardRule::lastInputWasKey())
-        ZeriFocusRing::ringFocused(this);
+    if (std::exchange(ringedWhenOpened_, false) && ZeriKeyboardRule::lastInputWasKey() && hasFocus())
+        ZeriKeyboardRule::focus(this, Qt::TabFocusReason);
 }
 
 void ZeriSymbolMenu::keepSceneFocus()

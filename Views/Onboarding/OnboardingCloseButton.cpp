@@ -10,7 +10,7 @@ namespace tavirel {
 
 OnboardingCloseButton::OnboardingCloseButton(QWidget* parent) : QAbstractButton(parent)
 {
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     setFixedSize(side, side);
     setAccessibleName(QString::fromLatin1(accessibilityLabel));
 }

@@ -5,7 +5,8 @@
 namespace tavirel {
 
 // The tour header's close button: a small "xmark" without bezel in a 28-point frame whose clickable
-// shape is the inscribed circle. It never takes the keyboard focus, so Return or Space never press it.
+// shape is the inscribed circle. Tab reaches it (it comes first in the tour's reading order) and then
+// Space or Return presses it; a click gives it no focus.
 class OnboardingCloseButton : public QAbstractButton {
     Q_OBJECT
 

@@ -1,8 +1,7 @@
 #include "Views/Onboarding/OnboardingPage.h"
 
-#include "Views/Kit/ZeriFocusRing.h"
+#include "Views/Kit/ZeriKeyboardRule.h"
 
-#include "Views/Onboarding/OnboardingButton.h"
 #include "Views/Onboarding/OnboardingOverhang.h"
 #include "Views/Onboarding/OnboardingPalette.h"
 #include "Views/Onboarding/OnboardingPlainButton.h"
@@ -41,15 +40,6 @@ void OnboardingPage::paintEvent(QPaintEvent* event)
         overhang->paintOverhang(painter);
         painter.restore();
     }
-}
-
-OnboardingButton* OnboardingPage::defaultButton() const
-{
-    for (OnboardingButton* button : findChildren<OnboardingButton*>()) {
-        if (button->isDefaultAction() && button->isVisibleTo(this) && button->isEnabled())
-            return button;
-    }
-    return nullptr;
 }
 
 namespace {
@@ -100,7 +90,7 @@ OnboardingPlainButton* OnboardingPage::makeSkipPracticeButton(std::function<void
 
 bool OnboardingPage::focusNextPrevChild(bool next)
 {
-    return ZeriReadingOrder::moveFocus(this, next);
+    return ZeriKeyboardRule::moveFocus(this, next);
 }
 
 } // namespace tavirel

@@ -14,20 +14,17 @@ class QAbstractButton;
 
 namespace tavirel {
 
-class OnboardingButton;
 class OnboardingPlainButton;
 
 // The root widget of one step page of the tour: transparent, in the tour's dark palette. It paints
-// the overhanging parts of its descendants (OnboardingOverhang) under them, and names the button
-// that Return presses. Tab walks its controls in reading order, with the kit's focus ring.
+// the overhanging parts of its descendants (OnboardingOverhang) under them. Tab walks its controls in
+// reading order, with the kit's focus ring; Return presses its button marked as the default action
+// (ZeriKeyboardRule::defaultButtonFor).
 class OnboardingPage : public QWidget {
     Q_OBJECT
 
 public:
     explicit OnboardingPage(QWidget* parent = nullptr);
-
-    // The visible, enabled button that holds the default action (Return), if any.
-    OnboardingButton* defaultButton() const;
 
     // The practice pages' "Continue without testing": caption font, tertiary colour.
     static OnboardingPlainButton* makeSkipPracticeButton(std::function<void()> onSkipPractice);

@@ -3,7 +3,7 @@
 #include "Core/OnboardingVisualConfiguration.h"
 #include "Stores/TavirelModel.h"
 
-#include "Views/Kit/ZeriFocusRing.h"
+#include "Views/Kit/ZeriKeyboardRule.h"
 #include "Views/Onboarding/OnboardingButton.h"
 #include "Views/Onboarding/OnboardingNavigation.h"
 #include "Views/Onboarding/OnboardingPlainButton.h"
@@ -63,7 +63,7 @@ void OnboardingPracticePage::refreshFooter()
     // "Continue without testing" goes away as it is used: its focus passes to Continue, which it has
     // just enabled, ringed when a key pressed it, so that Return or Space goes on from there.
     if (complete_ && skip_->hasFocus() && navigation_->primaryButton()->isEnabled()) {
-        const bool ringed = ZeriFocusRing::keyboardFocusWidget() == skip_;
+        const bool ringed = ZeriKeyboardRule::keyboardFocusWidget() == skip_;
         navigation_->primaryButton()->setFocus(ringed ? Qt::TabFocusReason : Qt::OtherFocusReason);
     }
     skip_->setVisible(!complete_);

@@ -16,10 +16,11 @@
 #include "Views/Onboarding/ThreeFingerOnboardingStep.h"
 #include "Views/Onboarding/VolumeOnboardingStep.h"
 #include "Views/Onboarding/WelcomeOnboardingStep.h"
-#include "Views/Kit/ZeriFocusRing.h"
 #include "Views/Kit/ZeriKeyboardRule.h"
+#include "Views/Kit/ZeriReadingOrder.h"
 #include "Views/Kit/GlassSurfaceLook.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QGraphicsPixmapItem>
 #include <QAbstractItemView>
@@ -114,7 +115,7 @@ OnboardingView::OnboardingView(TavirelModel& model, OnboardingPresentationState&
         if (callbacks_.onDismiss)
             callbacks_.onDismiss();
     });
-    embed(header_, canvas_, QPointF(horizontalPadding, 0))->setZValue(1);
+    embed(header_, canvas_, QPointF(horizontalPadding - OnboardingHeader::ringRoom, 0))->setZValue(1);
     // The fade darkens the backdrop's edges, under the header and the pages: where a page's controls
     // reach into the fade (the navigation row near the foot of the screen) they stay as bright as in
     // the window. It lies above the backdrop, made before it, and below the pages, made after it.
@@ -172,6 +173,14 @@ OnboardingView::~OnboardingView()
     observers_.clear();
     delete scene_;
     scene_ = nullptr;
+}
+
+QList<QWidget*> OnboardingView::readingOrder() const
+{
+    OnboardingPage* page = currentPage();
+    if (!page || isTransitioning())
+        return { };
+    return ZeriReadingOrder::chain(header_) + ZeriReadingOrder::chain(page);
 }
 
 OnboardingPage* OnboardingView::currentPage() const
@@ -393,14 +402,11 @@ void OnboardingView::finishTransition()
     if (const auto reason = std::exchange(pendingFocus_, std::nullopt); reason && current_.page) {
         OnboardingPage* page = current_.page;
         if (*reason != Qt::TabFocusReason) {
-            if (!ZeriReadingOrder::focusFirst(page, *reason))
+            if (!ZeriKeyboardRule::focusFirst(page, *reason))
                 page->setFocus(Qt::OtherFocusReason);
-        } else if (OnboardingButton* primary = page->defaultButton()) {
-            // A page that put the focus there itself as it showed (the welcome page does) gave it no
-            // reason to ring: taken anew, it does.
-            if (primary->hasFocus())
-                primary->clearFocus();
-            primary->setFocus(Qt::TabFocusReason);
+        } else if (QAbstractButton* primary = ZeriKeyboardRule::defaultButtonFor(page)) {
+            // Also where the page put the focus there itself as it showed (the welcome page does).
+            ZeriKeyboardRule::focus(primary, Qt::TabFocusReason);
         } else {
             // The primary button waits for the practice: no control is ringed until Tab, and Return
             // does nothing until the button is enabled.
@@ -472,7 +478,7 @@ QPoint OnboardingView::viewCentreOf(const QWidget* widget) const
     }
     if (widget == header_ || header_->isAncestorOf(widget)) {
         const QPointF inHeader = QRectF(widget->mapTo(header_, QPoint(0, 0)), widget->size()).center();
-        return mapFromCanvas(inHeader + QPointF(horizontalPadding, 0)).toPoint();
+        return mapFromCanvas(inHeader + QPointF(horizontalPadding - OnboardingHeader::ringRoom, 0)).toPoint();
     }
     return { };
 }
@@ -517,8 +523,16 @@ bool OnboardingView::event(QEvent* event)
         const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
         if (tab && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
             const bool next = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
-            if (OnboardingPage* page = currentPage(); page && !isTransitioning())
-                ZeriReadingOrder::focusNext(page, next, next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            const Qt::FocusReason reason = next ? Qt::TabFocusReason : Qt::BacktabFocusReason;
+            OnboardingPage* page = currentPage();
+            QWidget* current = page ? page->focusWidget() : nullptr;
+            if (QGraphicsProxyWidget* proxy = header_->graphicsProxyWidget(); proxy && proxy->hasFocus())
+                current = header_->focusWidget();
+            // A step control just hidden under the focus: the walk goes on from its place in the step.
+            if (page && current && page->isAncestorOf(current) && !current->isVisible())
+                ZeriKeyboardRule::focusNext(page, next, reason);
+            else if (QWidget* to = ZeriReadingOrder::nextIn(readingOrder(), current, next))
+                ZeriKeyboardRule::focus(to, reason);
             event->accept();
             return true;
         }

@@ -73,6 +73,9 @@ public:
     // The page sliding out during a step change; null otherwise.
     OnboardingPage* leavingPage() const;
     OnboardingHeader* header() const { return header_; }
+    // What Tab walks through, in reading order: the header's close button above, then the current
+    // step's controls; empty during a step change.
+    QList<QWidget*> readingOrder() const;
 
     // Where the canvas lies in the view, and its scale.
     double canvasScale() const;

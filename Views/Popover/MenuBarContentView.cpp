@@ -2,7 +2,6 @@
 
 #include "Services/AppearancePreferences.h"
 #include "Stores/TavirelModel.h"
-#include "Views/Kit/ZeriFocusRing.h"
 #include "Views/Kit/ZeriKeyboardRule.h"
 #include "Views/Kit/ZeriGlassEnvironment.h"
 #include "Views/Kit/ZeriHoverButton.h"
@@ -353,7 +352,7 @@ void MenuBarContentView::finishTransition()
         if (target && target->isVisibleTo(coming) && target->isEnabled())
             target->setFocus(*reason);
         else
-            ZeriReadingOrder::focusFirst(coming, *reason);
+            ZeriKeyboardRule::focusFirst(coming, *reason);
     }
 }
 
@@ -373,7 +372,7 @@ void MenuBarContentView::resizeEvent(QResizeEvent* event)
 
 bool MenuBarContentView::focusNextPrevChild(bool next)
 {
-    return ZeriReadingOrder::moveFocus(pages_.at(shownPage_), next);
+    return ZeriKeyboardRule::moveFocus(pages_.at(shownPage_), next);
 }
 
 void MenuBarContentView::paintEvent(QPaintEvent*)

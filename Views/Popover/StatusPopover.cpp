@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace tavirel {
 
@@ -42,9 +43,15 @@ void StatusPopover::activate()
 
 bool StatusPopover::ownsWindow(const QWidget* window) const
 {
-    for (const QWidget* w = window; w; w = w->parentWidget())
+    for (const QWidget* w = window; w; w = w->parentWidget()) {
         if (w == this)
             return true;
+        // A window handed to the popup without being its child (a help panel, which outlives it) is
+        // transient for it.
+        if (const QWindow* handle = w->isWindow() ? w->windowHandle() : nullptr;
+            handle && windowHandle() && handle->transientParent() == windowHandle())
+            return true;
+    }
     return false;
 }
 

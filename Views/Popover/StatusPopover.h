@@ -27,7 +27,8 @@ public:
     void presentAt(const QPoint& topLeft);
     // Makes it the active window again.
     void activate();
-    // Whether `window` is the popup or a window opened from it (a dialog, a menu, an alert).
+    // Whether `window` is the popup or a window opened from it (a dialog, a menu, an alert, a help
+    // panel handed to it).
     bool ownsWindow(const QWidget* window) const;
     // Whether the desktop point lies in the popup or in one of its own windows.
     bool ownsPoint(const QPoint& globalPoint) const;

@@ -21,9 +21,10 @@ TEST(LinuxPrivacyGuide, OpensOnePanelWithThePanesCommandsAndClosesIt)
     EXPECT_EQ(text->text(), PrivacyAccess::helpText(PrivacyPane::accessibility));
     EXPECT_EQ(text->textFormat(), Qt::PlainText);
 
-    // Another pane replaces the panel.
+    // Another pane has a panel of its own; the first stays open beside it.
     guide.authorize(PrivacyPane::inputMonitoring, QRectF(0, 0, 32, 32));
     EXPECT_NE(guide.panel(), first);
+    EXPECT_TRUE(first->isVisible());
     EXPECT_EQ(guide.panel()->findChild<QLabel*>()->text(), PrivacyAccess::helpText(PrivacyPane::inputMonitoring));
     // The panel says what fits the touchpad now: with none connected there is no command to run.
     access.touchpadWithoutAccess = TouchpadAccess::noTouchpad;
@@ -36,6 +37,8 @@ TEST(LinuxPrivacyGuide, OpensOnePanelWithThePanesCommandsAndClosesIt)
     guide.closePanel();
     EXPECT_FALSE(guide.isPanelOpen());
     EXPECT_FALSE(guide.isPanelFrontmost());
+    EXPECT_TRUE(first->isVisible()) << "closing the followed pane's panel leaves the other";
+    first->close();
 }
 
 TEST(LinuxPrivacyGuide, InputMonitoringCountsOnlyOnceItsStatusIsRegistered)

@@ -3,10 +3,11 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QMessageBox>
+#include <QLabel>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include "Platform/Session/HelpPanels.h"
 #include "Platform/Session/LinuxPrivacyAccess.h"
 
 using namespace tavirel;
@@ -129,15 +130,18 @@ TEST(TouchpadNodes, ReadabilityIsAnActualOpen)
 TEST(LinuxPrivacyAccess, HelpPanelShowsThePlainCommandsWithoutBlocking)
 {
     LinuxPrivacyAccess::showHelpPanel(PrivacyPane::inputMonitoring);
-    QMessageBox* panel = nullptr;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
-            panel = box;
+    QWidget* panel = HelpPanels::panel(PrivacyPane::inputMonitoring);
     ASSERT_TRUE(panel);
     EXPECT_FALSE(panel->isModal());
-    EXPECT_EQ(panel->windowTitle(), "Touchpad Access");
-    EXPECT_EQ(panel->textFormat(), Qt::PlainText);
-    EXPECT_EQ(panel->text(), PrivacyAccess::helpText(PrivacyPane::inputMonitoring));
+    EXPECT_EQ(panel->windowTitle(), "Tavirel — Touchpad Access");
+    auto* text = panel->findChild<QLabel*>();
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->textFormat(), Qt::PlainText);
+    EXPECT_EQ(text->text(), PrivacyAccess::helpText(PrivacyPane::inputMonitoring));
     panel->grab().save(TAVIREL_RENDERS_DIR "/privacy-help-input-monitoring.png");
+    // Asked for again in another state, the one panel says what holds now.
+    LinuxPrivacyAccess::showHelpPanel(PrivacyPane::inputMonitoring, TouchpadAccess::unreadableRuleInstalled);
+    EXPECT_EQ(HelpPanels::panel(PrivacyPane::inputMonitoring), panel);
+    EXPECT_EQ(text->text(), PrivacyAccess::helpText(PrivacyPane::inputMonitoring, TouchpadAccess::unreadableRuleInstalled));
     panel->close();
 }

@@ -1,4 +1,4 @@
-#include "Views/Kit/ZeriFocusRing.h"
+#include "Views/Kit/ZeriReadingOrder.h"
 #include "Views/Kit/ZeriKeyboardRule.h"
 
 #include "KitTestSupport.h"
@@ -30,13 +30,13 @@ std::string focused()
 
 std::string ringed()
 {
-    return controlName(ZeriFocusRing::ringedWidget());
+    return controlName(ZeriKeyboardRule::ringedWidget());
 }
 
 // A root that walks its controls in reading order, as the popup's pages and the tour's steps do.
 class ReadingOrderRoot final : public QWidget {
 protected:
-    bool focusNextPrevChild(bool next) override { return ZeriReadingOrder::moveFocus(this, next); }
+    bool focusNextPrevChild(bool next) override { return ZeriKeyboardRule::moveFocus(this, next); }
 };
 
 // Controls made in an order other than the one they are read in, each placed by hand:
@@ -118,7 +118,7 @@ TEST_F(ZeriReadingOrderTest, TabReadsRowByRowAndWrapsAtBothEnds)
 TEST_F(ZeriReadingOrderTest, AControlUnderTheFoldIsScrolledIntoViewWithItsRing)
 {
     innerTop->setFocus(Qt::MouseFocusReason);
-    EXPECT_EQ(ZeriFocusRing::shownRing(), nullptr) << "no ring after a click";
+    EXPECT_EQ(ZeriKeyboardRule::shownRing(), nullptr) << "no ring after a click";
     pressKey(&root, Qt::Key_Tab);
     ASSERT_EQ(focused(), controlName(innerBelow));
     EXPECT_GT(scroll->verticalScrollBar()->value(), 0);
@@ -133,7 +133,7 @@ TEST_F(ZeriReadingOrderTest, AFocusDisplacedByHidingKeepsTheRingOnlyWhereItWas)
     a->setFocus(Qt::MouseFocusReason);
     a->hide();
     EXPECT_EQ(focused(), controlName(b));
-    EXPECT_EQ(ZeriFocusRing::shownRing(), nullptr);
+    EXPECT_EQ(ZeriKeyboardRule::shownRing(), nullptr);
 
     pressKey(&root, Qt::Key_Tab);
     ASSERT_EQ(focused(), controlName(combo));
@@ -158,3 +158,46 @@ TEST_F(ZeriReadingOrderTest, TheFirstStopOfASegmentedPickerIsItsSelection)
 }
 
 } // namespace
+
+// Return presses the ringed control only while the person sees it: not once it is scrolled out of its
+// scroll view's sight, nor while another widget covers it; back in sight, it does again.
+TEST_F(ZeriReadingOrderTest, ReturnPressesARingedControlOnlyWhileItIsInSight)
+{
+    int innerPresses = 0;
+    int bPresses = 0;
+    QObject::connect(innerTop, &QAbstractButton::clicked, [&] { ++innerPresses; });
+    QObject::connect(b, &QAbstractButton::clicked, [&] { ++bPresses; });
+
+    b->setFocus(Qt::MouseFocusReason);
+    pressKey(&root, Qt::Key_Tab);
+    pressKey(&root, Qt::Key_Tab);
+    ASSERT_EQ(ringed(), controlName(innerTop));
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ZeriKeyboardRule::shownRing(), nullptr) << "scrolled away, the ring hides";
+    pressKey(&root, Qt::Key_Return);
+    EXPECT_EQ(innerPresses, 0) << "Return pressed a control out of sight";
+    scroll->verticalScrollBar()->setValue(0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ringed(), controlName(innerTop)) << "back in sight, the ring shows again";
+    pressKey(&root, Qt::Key_Return);
+    EXPECT_EQ(innerPresses, 1);
+
+    pressKey(&root, Qt::Key_Backtab, Qt::ShiftModifier);
+    pressKey(&root, Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(ringed(), controlName(b));
+    QWidget cover(&root);
+    cover.setAutoFillBackground(true);
+    cover.setGeometry(b->geometry().adjusted(-4, -4, 4, 4));
+    cover.show();
+    cover.raise();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ZeriKeyboardRule::shownRing(), nullptr) << "covered, no ring shows";
+    pressKey(&root, Qt::Key_Return);
+    EXPECT_EQ(bPresses, 0) << "Return pressed a covered control";
+    cover.hide();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ringed(), controlName(b)) << "uncovered, the ring shows again";
+    pressKey(&root, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(bPresses, 1);
+}

@@ -22,10 +22,12 @@
 #include "Views/Onboarding/VolumeOnboardingStep.h"
 #include "Views/Onboarding/WelcomeOnboardingStep.h"
 
-#include "Views/Kit/ZeriFocusRing.h"
+#include "Views/Kit/ZeriKeyboardRule.h"
+#include "Views/Kit/ZeriReadingOrder.h"
 #include "Views/Onboarding/OnboardingWindow.h"
 #include "support/KeyPresses.h"
 
+#include <QGraphicsProxyWidget>
 #include <QAccessible>
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -99,7 +101,7 @@ TEST_F(OnboardingViewTest, RendersEveryStepAtTheDesignSize)
         save(image, QStringLiteral("onboarding-%1-%2").arg(rawValue(step)).arg(QString::fromLatin1(stepName(step))));
         ASSERT_EQ(image.size(), QSize(1180, 820));
         const QPointF dot = view->mapFromCanvas(view->header()->dotRect(rawValue(step) - 1).center()
-                                                + QPointF(OnboardingView::horizontalPadding, 0));
+                                                + view->header()->graphicsProxyWidget()->pos());
         EXPECT_TRUE(isBlue(image.pixelColor(dot.toPoint()))) << stepName(step);
         const QList<OnboardingButton*> buttons = view->currentPage()->findChildren<OnboardingButton*>();
         const auto primary = std::find_if(buttons.begin(), buttons.end(),
@@ -358,7 +360,7 @@ TEST_F(OnboardingViewTest, ReturnPressesTheDefaultButtonAndStepsSlideBothWays)
 
     // The step opened by Return waits for its practice: no control is ringed, and Return does not go
     // back (nor anywhere else) until Continue is enabled.
-    EXPECT_EQ(ZeriFocusRing::shownRing(), nullptr);
+    EXPECT_EQ(ZeriKeyboardRule::shownRing(), nullptr);
     pressReturn();
     EXPECT_TRUE(page<VolumeOnboardingStep>());
     EXPECT_EQ(model().onboardingStep(), OnboardingStep::volume);
@@ -389,7 +391,7 @@ TEST_F(OnboardingViewTest, ReturnPressesTheDefaultButtonAndStepsSlideBothWays)
     ASSERT_EQ(welcome->focusWidget(), welcome->skipButton());
     pressReturn();
     ASSERT_TRUE(page<CompleteOnboardingStep>());
-    EXPECT_EQ(ZeriFocusRing::ringedWidget(), page<CompleteOnboardingStep>()->defaultButton());
+    EXPECT_EQ(ZeriKeyboardRule::ringedWidget(), ZeriKeyboardRule::defaultButtonFor(page<CompleteOnboardingStep>()));
     pressReturn();
     EXPECT_EQ(finished, 1);
     EXPECT_FALSE(model().launchAtLogin());
@@ -543,15 +545,20 @@ TEST_F(OnboardingViewTest, TabWalksAStepInReadingOrderWithAFocusRing)
     view->activateWindow();
     settle();
     OnboardingPage* step = view->currentPage();
-    const QList<QWidget*> chain = ZeriReadingOrder::chain(step);
-    // Trigger (two segments), the two Allow buttons, the action menu, Back (Continue waits), the skip.
-    ASSERT_GE(chain.size(), 6);
+    const QList<QWidget*> chain = view->readingOrder();
+    // The header's close button, then the step's: trigger (two segments), the two Allow buttons, the
+    // action menu, Back (Continue waits), the skip.
+    ASSERT_GE(chain.size(), 7);
+    EXPECT_EQ(chain.constFirst(), view->header()->closeButton());
+    EXPECT_EQ(chain.mid(1), ZeriReadingOrder::chain(step));
     // Tab from where the focus is walks the whole chain (from its start when the focus is on none
     // of its stops) and comes back there.
     QWidget* start = step->focusWidget();
-    const QList<QWidget*> visited = test::tabThrough(view.get(), int(chain.size()), [step] {
-        EXPECT_EQ(ZeriFocusRing::ringedWidget(), step->focusWidget());
-        return step->focusWidget();
+    OnboardingHeader* header = view->header();
+    const QList<QWidget*> visited = test::tabThrough(view.get(), int(chain.size()), [step, header] {
+        QWidget* focus = header->graphicsProxyWidget()->hasFocus() ? header->focusWidget() : step->focusWidget();
+        EXPECT_EQ(ZeriKeyboardRule::ringedWidget(), focus);
+        return focus;
     });
     const qsizetype at = chain.indexOf(start);
     EXPECT_EQ(visited, chain.mid(at + 1) + chain.mid(0, at + 1));
@@ -578,7 +585,7 @@ TEST_F(OnboardingViewTest, AStepOpenedFromTheKeyboardStartsOnItsPrimaryButton)
     clickOn(page<VolumeOnboardingStep>()->skipButton());
     clickOn(page<VolumeOnboardingStep>()->navigation()->primaryButton());
     ASSERT_NE(page<ModifierOnboardingStep>(), nullptr);
-    EXPECT_EQ(ZeriFocusRing::shownRing(), nullptr);
+    EXPECT_EQ(ZeriKeyboardRule::shownRing(), nullptr);
 
     // By keys: Tab to "Continue without testing", Space, Return.
     ModifierOnboardingStep* modifier = page<ModifierOnboardingStep>();
@@ -586,12 +593,12 @@ TEST_F(OnboardingViewTest, AStepOpenedFromTheKeyboardStartsOnItsPrimaryButton)
         test::pressKey(view.get(), Qt::Key_Tab);
     test::pressKey(view.get(), Qt::Key_Space);
     settle();
-    EXPECT_EQ(ZeriFocusRing::ringedWidget(), modifier->navigation()->primaryButton());
+    EXPECT_EQ(ZeriKeyboardRule::ringedWidget(), modifier->navigation()->primaryButton());
     test::pressKey(view.get(), Qt::Key_Return);
     settle();
     auto* threeFinger = page<ThreeFingerOnboardingStep>();
     ASSERT_NE(threeFinger, nullptr);
-    EXPECT_EQ(ZeriFocusRing::shownRing(), nullptr) << "Continue waits for the practice: nothing is ringed";
+    EXPECT_EQ(ZeriKeyboardRule::shownRing(), nullptr) << "Continue waits for the practice: nothing is ringed";
     const QString trigger = threeFinger->triggerPicker()->selection().toString();
     test::pressKey(view.get(), Qt::Key_Return);
     settle();
@@ -600,18 +607,18 @@ TEST_F(OnboardingViewTest, AStepOpenedFromTheKeyboardStartsOnItsPrimaryButton)
 
     // Tab rings the first control; Back by keys opens a step whose practice is done: ringed on Continue.
     test::pressKey(view.get(), Qt::Key_Tab);
-    EXPECT_NE(ZeriFocusRing::ringedWidget(), nullptr);
+    EXPECT_NE(ZeriKeyboardRule::ringedWidget(), nullptr);
     for (int i = 0; i < 20 && threeFinger->focusWidget() != threeFinger->navigation()->backButton(); ++i)
         test::pressKey(view.get(), Qt::Key_Tab);
     test::pressKey(view.get(), Qt::Key_Space);
     settle();
     modifier = page<ModifierOnboardingStep>();
     ASSERT_NE(modifier, nullptr);
-    EXPECT_EQ(ZeriFocusRing::ringedWidget(), modifier->navigation()->primaryButton());
+    EXPECT_EQ(ZeriKeyboardRule::ringedWidget(), modifier->navigation()->primaryButton());
     // The practice was skipped on the way here, so Continue is a click away.
     clickOn(modifier->navigation()->primaryButton());
     ASSERT_NE(page<ThreeFingerOnboardingStep>(), nullptr);
-    EXPECT_EQ(ZeriFocusRing::shownRing(), nullptr);
+    EXPECT_EQ(ZeriKeyboardRule::shownRing(), nullptr);
 }
 
 // What the window shows after "Continue without testing" is what a full repaint draws: no sliver of the

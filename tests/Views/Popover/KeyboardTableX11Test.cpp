@@ -1,19 +1,24 @@
 // The keyboard as a person uses it on the X display, over every window of the program: the popup
-// (in its own frameless window), the tour (full screen), the Stats window and both kinds of permission
-// help panel (the Settings page's, and the one behind the Grant buttons). Each row starts one surface, plays a short sequence of keys and clicks, and says what must be
-// on screen after it: a ring around the control that has the focus (counted in screen pixels), a list
-// open, a page shown, a value stored, a window open or gone.
+// (in its own frameless window), the tour (full screen), the Stats window and the permission help
+// panels (asked for from the Settings page, the Grant buttons and the tour). Each row starts one
+// surface, plays a short sequence of keys, clicks and scrolls, and says what must be on screen after
+// it: a ring around the control that has the focus (counted in screen pixels), a list open, a page
+// shown, a value stored, a window open, gone or on top.
 
 #include "PopoverTestRig.h"
 #include "../Onboarding/OnboardingTestSupport.h"
 
 #include "Core/OnboardingStep.h"
+#include "Platform/Session/HelpPanels.h"
 #include "Platform/Session/LinuxPrivacyAccess.h"
 #include "Platform/Session/LinuxPrivacyGuide.h"
-#include "Views/Kit/ZeriFocusRing.h"
+#include "Views/Kit/ZeriKeyboardRule.h"
+#include "Views/Kit/ZeriReadingOrder.h"
 #include "Views/Kit/ZeriGlassSegmentedPicker.h"
 #include "Views/Kit/ZeriHoverButton.h"
 #include "Views/Onboarding/ModifierOnboardingStep.h"
+#include "Views/Onboarding/OnboardingCloseButton.h"
+#include "Views/Onboarding/OnboardingHeader.h"
 #include "Views/Onboarding/OnboardingButton.h"
 #include "Views/Onboarding/OnboardingNavigation.h"
 #include "Views/Onboarding/OnboardingPlainButton.h"
@@ -35,12 +40,15 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QDialog>
 #include <QGraphicsProxyWidget>
+#include <QLabel>
 #include <QLayout>
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
 #include <QTest>
+#include <QWheelEvent>
 #include <QWindow>
 
 #include <cmath>
@@ -99,8 +107,15 @@ public:
     void openTour(OnboardingStep step)
     {
         setenv("TAVIREL_ONBOARDING_STEP", QByteArray::number(rawValue(step)).constData(), 1);
+        toursFinished = 0;
+        toursDismissed = 0;
         OnboardingView::Callbacks callbacks;
         callbacks.onFinish = [this] { ++toursFinished; };
+        callbacks.onDismiss = [this] { ++toursDismissed; };
+        // As the program's tour does: the permission flow, which opens the help panel.
+        callbacks.onRequestPermission = [this](PermissionPane pane) {
+            permissionFlow.start(pane, QRectF(QGuiApplication::primaryScreen()->geometry().center(), QSizeF(32, 32)));
+        };
         tour = std::make_unique<OnboardingView>(model(), presentation, rig.notifications, haptics, builtPictures(),
                                                 std::move(callbacks));
         tourWindow = std::make_unique<OnboardingWindow>();
@@ -189,10 +204,13 @@ public:
         return test::ringPixelsAround(onScreen(control));
     }
 
-    // The control that has the keyboard focus in the active window (in the tour: in its page).
+    // The control that has the keyboard focus in the active window (in the tour: in its header or its
+    // page).
     QWidget* focused() const
     {
         QWidget* widget = QApplication::focusWidget();
+        if (tour && widget == tour.get() && tour->header()->graphicsProxyWidget()->hasFocus())
+            return tour->header()->focusWidget();
         if (tour && widget == tour.get() && tour->currentPage())
             return tour->currentPage()->focusWidget();
         return widget;
@@ -202,7 +220,7 @@ public:
     {
         ASSERT_NE(control, nullptr);
         EXPECT_EQ(focused(), control) << "the focus is elsewhere: " << describe(focused());
-        EXPECT_EQ(ZeriFocusRing::ringedWidget(), control) << "ringed: " << describe(ZeriFocusRing::ringedWidget());
+        EXPECT_EQ(ZeriKeyboardRule::ringedWidget(), control) << "ringed: " << describe(ZeriKeyboardRule::ringedWidget());
         EXPECT_GT(ringPixelsAround(control), 40) << "no ring on screen around " << describe(control);
     }
 
@@ -210,8 +228,74 @@ public:
     {
         QWidget* control = focused();
         ASSERT_NE(control, nullptr);
-        EXPECT_EQ(ZeriFocusRing::shownRing(), nullptr) << "ringed: " << describe(ZeriFocusRing::ringedWidget());
+        EXPECT_EQ(ZeriKeyboardRule::shownRing(), nullptr) << "ringed: " << describe(ZeriKeyboardRule::ringedWidget());
         EXPECT_EQ(ringPixelsAround(control), 0) << "a ring on screen around " << describe(control);
+    }
+
+    // The scroll view that `control` scrolls in, and whether some of the control shows in its viewport.
+    static QScrollArea* scrollAreaOf(const QWidget* control)
+    {
+        for (QWidget* p = control->parentWidget(); p; p = p->parentWidget())
+            if (auto* scroll = qobject_cast<QScrollArea*>(p))
+                return scroll;
+        return nullptr;
+    }
+    static bool inSight(const QWidget* control)
+    {
+        const QWidget* port = scrollAreaOf(control)->viewport();
+        return QRect(QPoint(0, 0), port->size()).intersects(QRect(control->mapTo(port, QPoint(0, 0)), control->size()));
+    }
+    // One notch of a mouse wheel over the scroll view's viewport; towards the top of the content when
+    // `up`.
+    void wheel(QScrollArea* scroll, bool up)
+    {
+        QWidget* port = scroll->viewport();
+        const QPointF at = QRectF(port->rect()).center();
+        QWheelEvent notch(at, port->mapToGlobal(at), QPoint(), QPoint(0, up ? 120 : -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(port, &notch);
+        settle();
+    }
+    // Scrolls `control`'s scroll view, a notch or a page at a time, until none of the control shows.
+    void scrollOutOfSight(QWidget* control, bool byWheel)
+    {
+        ASSERT_NE(control, nullptr);
+        QScrollArea* scroll = scrollAreaOf(control);
+        ASSERT_NE(scroll, nullptr) << describe(control) << " scrolls in no scroll view";
+        // Away from the edge of the viewport it is nearer to, else (the content ends there) the other way.
+        const bool nearerBottom = control->mapTo(scroll->viewport(), QPoint(0, control->height() / 2)).y() > scroll->viewport()->height() / 2;
+        for (const bool up : { nearerBottom, !nearerBottom }) {
+            for (int i = 0; i < 20 && inSight(control); ++i) {
+                if (byWheel)
+                    wheel(scroll, up);
+                else
+                    press(up ? Qt::Key_PageUp : Qt::Key_PageDown, Qt::NoModifier);
+            }
+        }
+        ASSERT_FALSE(inSight(control)) << describe(control) << " is still in sight";
+        EXPECT_EQ(focused(), control) << "scrolling keeps the focus where it was";
+    }
+    void scrollIntoSight(QWidget* control)
+    {
+        QScrollArea* scroll = scrollAreaOf(control);
+        const bool up = control->mapTo(scroll->viewport(), QPoint(0, 0)).y() < 0;
+        for (int i = 0; i < 40 && !inSight(control); ++i)
+            wheel(scroll, up);
+        ASSERT_TRUE(inSight(control));
+    }
+    // A dialog of ours on screen (the delete confirmation).
+    static QDialog* shownDialog()
+    {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QDialog*>(window); dialog && dialog->isVisible())
+                return dialog;
+        return nullptr;
+    }
+    // Whether `window` is what the screen shows at its own centre (the window system's stacking).
+    static bool onTopAtItsCentre(const QWidget* window)
+    {
+        const QWidget* there = QApplication::widgetAt(window->frameGeometry().center());
+        return there && there->window() == window;
     }
 
     static std::string describe(const QWidget* widget)
@@ -245,14 +329,19 @@ public:
         const auto index = ZeriGlassSegmentedPicker::selectedIndex(picker->segments(), picker->selection());
         return index ? picker->segmentButton(*index) : nullptr;
     }
-    // The Settings page's help panel (titled by the permission alone), and how many show.
+    // The Touchpad Access help panels on screen (one at most).
     QList<QWidget*> helpPanels() const
     {
         QList<QWidget*> panels;
         for (QWidget* window : QApplication::topLevelWidgets())
-            if (window->isVisible() && window->windowTitle() == QStringLiteral("Touchpad Access"))
+            if (window->isVisible() && window->windowTitle() == QStringLiteral("Tavirel — Touchpad Access"))
                 panels << window;
         return panels;
+    }
+    static QString panelText(const QWidget* panel)
+    {
+        const auto* label = panel ? panel->findChild<QLabel*>() : nullptr;
+        return label ? label->text() : QString();
     }
     QWidget* helpPanel() const { return helpPanels().isEmpty() ? nullptr : helpPanels().constFirst(); }
     // The Grant buttons' panel.
@@ -289,6 +378,7 @@ public:
     std::unique_ptr<QWidget> terminal;
     std::unique_ptr<LinuxPrivacyGuide> guide;
     int toursFinished = 0;
+    int toursDismissed = 0;
 };
 
 struct TableStart {
@@ -299,7 +389,7 @@ struct TableStart {
 
 // One input: a key (with its modifiers), Tab until a control has the focus, or a click on a control.
 struct TableInput {
-    enum Kind { key, tabTo, click } kind;
+    enum Kind { key, tabTo, click, scrollAway } kind;
     Qt::Key keyCode = Qt::Key_unknown;
     Qt::KeyboardModifiers modifiers = Qt::NoModifier;
     std::function<QWidget*(KeyboardTableX11&)> control = { };
@@ -316,6 +406,12 @@ TableInput tabUntil(std::function<QWidget*(KeyboardTableX11&)> control)
 TableInput clickOnControl(std::function<QWidget*(KeyboardTableX11&)> control)
 {
     return { TableInput::click, Qt::Key_unknown, Qt::NoModifier, std::move(control) };
+}
+// Scrolls the control out of its scroll view's sight with the mouse wheel, or with Page Up and Page
+// Down (`pageKeys`), leaving the focus on it.
+TableInput scrollAwayFrom(std::function<QWidget*(KeyboardTableX11&)> control, bool pageKeys = false)
+{
+    return { TableInput::scrollAway, pageKeys ? Qt::Key_PageUp : Qt::Key_unknown, Qt::NoModifier, std::move(control) };
 }
 
 struct TableRow {
@@ -335,13 +431,36 @@ TEST_F(KeyboardTableX11, EachKeySequenceLeavesWhatAPersonExpectsOnScreen)
     probes.touchpadNodes = [] { return QStringList { QStringLiteral("/dev/input/event-tavirel-test") }; };
     probes.isReadable = [](const QString&) { return false; };
     probes.canSynthesize = [] { return true; };
-    probes.isTouchpadRuleInstalled = [] { return false; };
+    bool ruleInstalled = false;
+    probes.isTouchpadRuleInstalled = [&ruleInstalled] { return ruleInstalled; };
     auto access = std::make_shared<LinuxPrivacyAccess>(probes);
     rig.privacyAccess = access;
     guide = std::make_unique<LinuxPrivacyGuide>(*access);
     permissionFlow.onStart = [this](PermissionPane pane, const QRectF& source) { guide->authorize(pane, source); };
     const auto grantButton = [](T& t) -> QWidget* { return t.buttonTitled(QStringLiteral("Grant Touchpad Access")); };
     const auto openHelpButton = [](T& t) -> QWidget* { return t.buttonTitled(QStringLiteral("Open Permission Help")); };
+    const auto deleteButton = [](T& t) -> QWidget* { return t.buttonTitled(QStringLiteral("Delete All Statistics\u2026")); };
+    const auto glassSwitch = [](T& t) -> QAbstractButton* { return t.buttonTitled(QStringLiteral("Liquid Glass")); };
+    const auto allowTouchpad = [](T& t) -> QWidget* { return t.buttonTitled(QStringLiteral("Allow Touchpad Access")); };
+    const TableStart popupSettings { TableSurface::popup, MenuBarPage::settings };
+    const auto escapeBackToOpenHelp = [openHelpButton](T& t) {
+        QPointer<QWidget> help = t.helpPanel();
+        ASSERT_NE(help, nullptr);
+        ASSERT_TRUE(pollUntil([&] { return help && help->isActiveWindow(); }));
+        t.settle();
+        t.press(Qt::Key_Escape, Qt::NoModifier);
+        EXPECT_EQ(t.helpPanel(), nullptr);
+        ASSERT_TRUE(pollUntil([&] { return t.popover->isActiveWindow(); }));
+        t.settle();
+        QWidget* opener = openHelpButton(t);
+        t.expectRingAround(opener);
+        const QList<QWidget*> chain = ZeriReadingOrder::chain(t.content_->pageWidget(MenuBarPage::settings));
+        ASSERT_TRUE(chain.contains(opener));
+        QWidget* after = chain.value((chain.indexOf(opener) + 1) % chain.size());
+        t.press(Qt::Key_Tab, Qt::NoModifier);
+        EXPECT_EQ(t.focused(), after) << "Tab went to " << describe(t.focused()) << ", not on from the opener";
+        t.expectRingAround(after);
+    };
 
     const TableStart popupMain { TableSurface::popup, MenuBarPage::main };
     const std::vector<TableRow> rows = {
@@ -402,6 +521,35 @@ TEST_F(KeyboardTableX11, EachKeySequenceLeavesWhatAPersonExpectsOnScreen)
               EXPECT_FALSE(t.rotatePicker()->view()->isVisible());
               EXPECT_TRUE(t.popover->isVisible()) << "Escape closed the list only";
           } },
+        // Return acts only on a ring the person sees: a control scrolled out of sight since Tab put the
+        // focus there takes no Return.
+        { "Return on Delete All Statistics scrolled away by the wheel presses nothing; back in sight, it does", popupSettings,
+          { tabUntil(deleteButton), scrollAwayFrom(deleteButton), keyPress(Qt::Key_Return) },
+          [deleteButton](T& t) {
+              EXPECT_EQ(shownDialog(), nullptr) << "Return opened the delete confirmation";
+              EXPECT_EQ(ZeriKeyboardRule::shownRing(), nullptr) << "ringed: " << describe(ZeriKeyboardRule::ringedWidget());
+              t.scrollIntoSight(deleteButton(t));
+              t.expectRingAround(deleteButton(t));
+              t.press(Qt::Key_Return, Qt::NoModifier);
+              QDialog* confirmation = shownDialog();
+              EXPECT_NE(confirmation, nullptr) << "in sight again, Return presses it";
+              if (confirmation)
+                  confirmation->reject();
+          } },
+        { "Return on Delete All Statistics scrolled away by Page Up presses nothing", popupSettings,
+          { tabUntil(deleteButton), scrollAwayFrom(deleteButton, true), keyPress(Qt::Key_Return) },
+          [](T&) {
+              EXPECT_EQ(shownDialog(), nullptr) << "Return opened the delete confirmation";
+              EXPECT_EQ(ZeriKeyboardRule::shownRing(), nullptr) << "ringed: " << describe(ZeriKeyboardRule::ringedWidget());
+          } },
+        { "Return on a ringed switch scrolled away flips nothing", popupSettings, { tabUntil(glassSwitch) },
+          [glassSwitch](T& t) {
+              const bool was = glassSwitch(t)->isChecked();
+              t.scrollOutOfSight(glassSwitch(t), true);
+              t.press(Qt::Key_Return, Qt::NoModifier);
+              t.press(Qt::Key_Enter, Qt::KeypadModifier);
+              EXPECT_EQ(glassSwitch(t)->isChecked(), was) << "Return flipped the switch out of sight";
+          } },
         { "the permission help opened by keys stays over the popup and Escape returns there",
           { TableSurface::popup, MenuBarPage::settings },
           { tabUntil([](T& t) -> QWidget* { return t.buttonTitled(QStringLiteral("Open Permission Help")); }), keyPress(Qt::Key_Space) },
@@ -409,6 +557,7 @@ TEST_F(KeyboardTableX11, EachKeySequenceLeavesWhatAPersonExpectsOnScreen)
               QWidget* help = t.helpPanel();
               ASSERT_NE(help, nullptr) << "the help panel opened";
               EXPECT_TRUE(pollUntil([&] { return help->isActiveWindow(); })) << "the help panel takes the keys";
+              t.settle();
               EXPECT_TRUE(t.popover->isVisible());
               EXPECT_TRUE(t.popover->ownsPoint(help->geometry().center())) << "a click on the panel is the popup's own";
               t.press(Qt::Key_Escape, Qt::NoModifier);
@@ -441,6 +590,7 @@ TEST_F(KeyboardTableX11, EachKeySequenceLeavesWhatAPersonExpectsOnScreen)
               EXPECT_EQ(t.helpPanels().size(), 1) << "a second panel over the first";
               EXPECT_EQ(t.helpPanel(), help.data());
               EXPECT_TRUE(pollUntil([&] { return help && help->isActiveWindow(); })) << "the open panel comes to the front";
+              t.settle();
               t.popover->activateWindow();
               t.waitActive(t.popover.get());
               t.activateTerminal();
@@ -453,6 +603,7 @@ TEST_F(KeyboardTableX11, EachKeySequenceLeavesWhatAPersonExpectsOnScreen)
               QPointer<QWidget> panel = t.grantPanel();
               ASSERT_NE(panel, nullptr) << "the Grant button's panel opened";
               EXPECT_TRUE(pollUntil([&] { return panel && panel->isActiveWindow(); }));
+              t.settle();
               t.popover->activateWindow();
               t.waitActive(t.popover.get());
               t.settle();
@@ -460,6 +611,7 @@ TEST_F(KeyboardTableX11, EachKeySequenceLeavesWhatAPersonExpectsOnScreen)
               t.press(Qt::Key_Space, Qt::NoModifier);
               EXPECT_EQ(t.grantPanel(), panel.data()) << "the open panel, not a new one";
               EXPECT_TRUE(pollUntil([&] { return panel && panel->isActiveWindow(); }));
+              t.settle();
               t.press(Qt::Key_Escape, Qt::NoModifier);
               EXPECT_EQ(t.grantPanel(), nullptr) << "Escape closed the panel";
               ASSERT_TRUE(t.popover->isVisible()) << "and not the popup";
@@ -470,13 +622,51 @@ TEST_F(KeyboardTableX11, EachKeySequenceLeavesWhatAPersonExpectsOnScreen)
               EXPECT_NE(t.focused(), grantButton(t));
               t.expectRingAround(t.focused());
           } },
+        { "Escape from the permission help opened by keys gives the focus back, ringed, to Open Permission Help, and Tab goes on from there",
+          popupSettings, { tabUntil(openHelpButton), keyPress(Qt::Key_Space) }, escapeBackToOpenHelp },
+        // The button takes no focus from the click: the focus was elsewhere on the page.
+        { "Escape from the permission help opened by a click gives the focus back, ringed, to Open Permission Help, and Tab goes on from there",
+          popupSettings, { keyPress(Qt::Key_Tab), clickOnControl(openHelpButton) }, escapeBackToOpenHelp },
+        { "asked for again, the permission help says what holds now", popupSettings, { clickOnControl(openHelpButton) },
+          [openHelpButton, &ruleInstalled](T& t) {
+              QPointer<QWidget> help = t.helpPanel();
+              ASSERT_NE(help, nullptr);
+              EXPECT_EQ(panelText(help), PrivacyAccess::helpText(PrivacyPane::inputMonitoring, TouchpadAccess::unreadable));
+              // The rule installed in a terminal meanwhile, the touchpad still unreadable.
+              ruleInstalled = true;
+              t.popover->activateWindow();
+              t.waitActive(t.popover.get());
+              t.clickOn(openHelpButton(t));
+              EXPECT_EQ(t.helpPanels().size(), 1);
+              EXPECT_EQ(t.helpPanel(), help.data());
+              EXPECT_EQ(panelText(help), PrivacyAccess::helpText(PrivacyPane::inputMonitoring, TouchpadAccess::unreadableRuleInstalled))
+                  << "the panel kept the text it opened with";
+              ruleInstalled = false;
+          } },
+        { "an open permission help stays above the popup when the popup opens again", popupSettings,
+          { clickOnControl(openHelpButton) },
+          [](T& t) {
+              QPointer<QWidget> help = t.helpPanel();
+              ASSERT_NE(help, nullptr);
+              ASSERT_TRUE(pollUntil([&] { return help && onTopAtItsCentre(help); }));
+              t.popover->activateWindow();
+              t.waitActive(t.popover.get());
+              t.activateTerminal();
+              ASSERT_FALSE(t.popover->isVisible());
+              ASSERT_TRUE(help && help->isVisible());
+              t.popover->presentAt(QPoint(900, 30));
+              t.waitActive(t.popover.get());
+              t.settle();
+              ASSERT_TRUE(t.popover->frameGeometry().contains(help->frameGeometry().center())) << "the two overlap";
+              EXPECT_TRUE(pollUntil([&] { return help && onTopAtItsCentre(help); })) << "the panel is under the popup";
+          } },
         // The tour.
         { "Return, Return from the welcome page stays on step 2", { TableSurface::tour, MenuBarPage::main, OnboardingStep::welcome },
           { keyPress(Qt::Key_Return), keyPress(Qt::Key_Return) },
           [](T& t) {
               EXPECT_NE(t.tourPage<VolumeOnboardingStep>(), nullptr) << "Return went back";
               EXPECT_EQ(t.tour->step(), OnboardingStep::volume);
-              EXPECT_EQ(ZeriFocusRing::shownRing(), nullptr) << "Continue waits for the practice: nothing ringed";
+              EXPECT_EQ(ZeriKeyboardRule::shownRing(), nullptr) << "Continue waits for the practice: nothing ringed";
           } },
         { "Tab to Skip Tour, Return, Return finishes the tour with Launch at login still off",
           { TableSurface::tour, MenuBarPage::main, OnboardingStep::welcome },
@@ -535,7 +725,7 @@ TEST_F(KeyboardTableX11, EachKeySequenceLeavesWhatAPersonExpectsOnScreen)
               t.press(Qt::Key_Return, Qt::NoModifier);
               auto* next = t.tourPage<ThreeFingerOnboardingStep>();
               ASSERT_NE(next, nullptr);
-              EXPECT_EQ(ZeriFocusRing::shownRing(), nullptr) << "ringed: " << describe(ZeriFocusRing::ringedWidget());
+              EXPECT_EQ(ZeriKeyboardRule::shownRing(), nullptr) << "ringed: " << describe(ZeriKeyboardRule::ringedWidget());
               const QVariant trigger = next->triggerPicker()->selection();
               t.press(Qt::Key_Return, Qt::NoModifier);
               EXPECT_EQ(t.tourPage<ThreeFingerOnboardingStep>(), next) << "Return waits for Continue";
@@ -545,7 +735,49 @@ TEST_F(KeyboardTableX11, EachKeySequenceLeavesWhatAPersonExpectsOnScreen)
           } },
         { "a click in the tour ends the ring", { TableSurface::tour, MenuBarPage::main, OnboardingStep::threeFinger },
           { keyPress(Qt::Key_Tab), clickOnControl([](T& t) -> QWidget* { return chosen(t.tourPage<ThreeFingerOnboardingStep>()->triggerPicker()); }) },
-          [](T&) { EXPECT_EQ(ZeriFocusRing::shownRing(), nullptr); } },
+          [](T&) { EXPECT_EQ(ZeriKeyboardRule::shownRing(), nullptr); } },
+        { "Tab reaches the tour's × in reading order, ringed, and Return on it ends the tour",
+          { TableSurface::tour, MenuBarPage::main, OnboardingStep::welcome },
+          { tabUntil([](T& t) -> QWidget* { return t.tour->header()->closeButton(); }) },
+          [](T& t) {
+              QWidget* close = t.tour->header()->closeButton();
+              t.expectRingAround(close);
+              t.press(Qt::Key_Tab, Qt::NoModifier);
+              EXPECT_EQ(t.focused(), ZeriReadingOrder::chain(t.tour->currentPage()).value(0)) << "the step's first control follows";
+              t.press(Qt::Key_Backtab, Qt::ShiftModifier);
+              t.expectRingAround(close);
+              t.press(Qt::Key_Return, Qt::NoModifier);
+              EXPECT_EQ(t.toursDismissed, 1) << "Return on the ringed × ends the tour";
+              EXPECT_EQ(t.toursFinished, 0);
+          } },
+        { "a permission help opened from the tour outlives the tour's window",
+          { TableSurface::tour, MenuBarPage::main, OnboardingStep::threeFinger }, { tabUntil(allowTouchpad), keyPress(Qt::Key_Space) },
+          [](T& t) {
+              QPointer<QWidget> panel = t.grantPanel();
+              ASSERT_NE(panel, nullptr) << "the tour's Allow button opened the help panel";
+              EXPECT_TRUE(pollUntil([&] { return panel && panel->isActiveWindow(); }));
+              t.settle();
+              // The tour ends, and its window goes.
+              t.tourWindow->layout()->removeWidget(t.tour.get());
+              t.tour->setParent(nullptr);
+              t.tour.reset();
+              t.tourWindow.reset();
+              t.settle();
+              EXPECT_TRUE(panel && panel->isVisible()) << "the panel went with the tour's window";
+          } },
+        { "Escape from a permission help opened in the tour gives the focus back, ringed, to its Allow button",
+          { TableSurface::tour, MenuBarPage::main, OnboardingStep::threeFinger }, { tabUntil(allowTouchpad), keyPress(Qt::Key_Space) },
+          [allowTouchpad](T& t) {
+              QPointer<QWidget> panel = t.grantPanel();
+              ASSERT_NE(panel, nullptr);
+              ASSERT_TRUE(pollUntil([&] { return panel && panel->isActiveWindow(); }));
+              t.settle();
+              t.press(Qt::Key_Escape, Qt::NoModifier);
+              EXPECT_EQ(t.grantPanel(), nullptr) << "Escape closed the panel";
+              ASSERT_TRUE(pollUntil([&] { return t.tourWindow->isActiveWindow(); })) << "the tour is active again";
+              t.settle();
+              t.expectRingAround(allowTouchpad(t));
+          } },
         // The Stats window.
         // The Stats window holds no control: Tab stops nowhere that shows no ring (its scroll view, the
         // chart), and a ring never lies outside the window.
@@ -559,7 +791,7 @@ TEST_F(KeyboardTableX11, EachKeySequenceLeavesWhatAPersonExpectsOnScreen)
                       EXPECT_TRUE(ringFitsInWindow(focus)) << "its ring lies outside the window";
                       t.expectRingAround(focus);
                   } else {
-                      EXPECT_EQ(ZeriFocusRing::shownRing(), nullptr);
+                      EXPECT_EQ(ZeriKeyboardRule::shownRing(), nullptr);
                   }
               }
           } },
@@ -593,6 +825,9 @@ TEST_F(KeyboardTableX11, EachKeySequenceLeavesWhatAPersonExpectsOnScreen)
             }
             case TableInput::click:
                 clickOn(input.control(*this));
+                break;
+            case TableInput::scrollAway:
+                scrollOutOfSight(input.control(*this), input.keyCode == Qt::Key_unknown);
                 break;
             }
         }

@@ -16,7 +16,8 @@
 #include "Views/Popover/ZeriMappingCard.h"
 #include "Views/Kit/ZeriGlassButton.h"
 #include "Views/Kit/ZeriHoverButton.h"
-#include "Views/Kit/ZeriFocusRing.h"
+#include "Views/Kit/ZeriKeyboardRule.h"
+#include "Views/Kit/ZeriReadingOrder.h"
 #include "Views/Popover/ChoiceMenu.h"
 #include "Views/Popover/StatusPopover.h"
 
@@ -482,8 +483,8 @@ TEST_F(PopoverTest, TabWalksEachPageInReadingOrderWithAFocusRing)
             ASSERT_NE(focused, nullptr);
             visited << focused;
             // The ring surrounds the focused control.
-            ASSERT_EQ(ZeriFocusRing::ringedWidget(), focused) << storedName(page) << " " << i;
-            const QWidget* ring = ZeriFocusRing::shownRing();
+            ASSERT_EQ(ZeriKeyboardRule::ringedWidget(), focused) << storedName(page) << " " << i;
+            const QWidget* ring = ZeriKeyboardRule::shownRing();
             const QRect ringArea(ring->mapTo(ring->window(), QPoint(0, 0)), ring->size());
             const QRect controlArea(focused->mapTo(focused->window(), QPoint(0, 0)), focused->size());
             EXPECT_TRUE(ringArea.contains(controlArea.intersected(ring->window()->rect())));
@@ -510,7 +511,7 @@ TEST_F(PopoverTest, TabWalksEachPageInReadingOrderWithAFocusRing)
     // A click takes the ring away.
     QFocusEvent clicked(QEvent::FocusIn, Qt::MouseFocusReason);
     QCoreApplication::sendEvent(view->pageWidget(P::settings), &clicked);
-    EXPECT_EQ(ZeriFocusRing::shownRing(), nullptr);
+    EXPECT_EQ(ZeriKeyboardRule::shownRing(), nullptr);
 }
 
 // Clicks alone never bring up the ring, also where a page switch moves the focus; a page opened
@@ -527,16 +528,16 @@ TEST_F(PopoverTest, OnlyTheKeyboardBringsUpTheFocusRing)
         settle();
     };
     const auto ringedName = [] {
-        QWidget* ringed = ZeriFocusRing::ringedWidget();
+        QWidget* ringed = ZeriKeyboardRule::ringedWidget();
         return ringed ? ringed->accessibleName().toStdString() + " " + ringed->metaObject()->className() : std::string();
     };
 
     clickOn(footer->settingsButton());
     ASSERT_EQ(view->shownPage(), P::settings);
-    EXPECT_EQ(ZeriFocusRing::shownRing(), nullptr) << ringedName();
+    EXPECT_EQ(ZeriKeyboardRule::shownRing(), nullptr) << ringedName();
     clickOn(static_cast<SubPageFrame*>(view->pageWidget(P::settings))->backButton());
     ASSERT_EQ(view->shownPage(), P::main);
-    EXPECT_EQ(ZeriFocusRing::shownRing(), nullptr) << ringedName();
+    EXPECT_EQ(ZeriKeyboardRule::shownRing(), nullptr) << ringedName();
     EXPECT_EQ(QApplication::focusWidget(), footer->settingsButton()) << "the focus is back where the page was opened";
 
     // Tab around to Settings and press Space: the focus starts on the settings page, ringed.
@@ -544,7 +545,7 @@ TEST_F(PopoverTest, OnlyTheKeyboardBringsUpTheFocusRing)
     pressKey(view.get(), Qt::Key_Tab);
     for (int i = 0; i < chain.size() && QApplication::focusWidget() != footer->settingsButton(); ++i)
         pressKey(view.get(), Qt::Key_Tab);
-    ASSERT_EQ(ZeriFocusRing::ringedWidget(), footer->settingsButton());
+    ASSERT_EQ(ZeriKeyboardRule::ringedWidget(), footer->settingsButton());
     pressKey(view.get(), Qt::Key_Space);
     settle();
     ASSERT_EQ(view->shownPage(), P::settings);
@@ -552,6 +553,6 @@ TEST_F(PopoverTest, OnlyTheKeyboardBringsUpTheFocusRing)
     ASSERT_NE(landed, nullptr);
     EXPECT_TRUE(view->pageWidget(P::settings)->isAncestorOf(landed));
     EXPECT_EQ(landed, ZeriReadingOrder::chain(view->pageWidget(P::settings)).value(0));
-    EXPECT_EQ(ZeriFocusRing::ringedWidget(), landed);
+    EXPECT_EQ(ZeriKeyboardRule::ringedWidget(), landed);
 }
 

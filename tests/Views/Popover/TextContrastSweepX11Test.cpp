@@ -18,7 +18,7 @@
 #include "Views/Celebration/CelebrationBurstView.h"
 #include "Views/Celebration/CelebrationBannerView.h"
 #include "Views/Celebration/CelebrationOverlayController.h"
-#include "Views/Kit/ZeriFocusRing.h"
+#include "Views/Kit/ZeriKeyboardRule.h"
 #include "Views/Kit/ZeriGlassEnvironment.h"
 #include "Views/Kit/ZeriGlassSegmentedPicker.h"
 #include "Views/Kit/ZeriLabel.h"
@@ -796,16 +796,16 @@ TEST_F(FocusRingContrastX11, RingOnAChosenSegmentReadsAgainstItsFillAndTheCard)
         window->activateWindow();
         ASSERT_TRUE(pollUntil([&] { return window->isActiveWindow(); }));
         segment->setFocus(Qt::TabFocusReason);
-        ZeriFocusRing::ringFocused(segment);
+        ZeriKeyboardRule::focus(segment, Qt::TabFocusReason);
         settle();
-        ASSERT_EQ(ZeriFocusRing::ringedWidget(), segment);
+        ASSERT_EQ(ZeriKeyboardRule::ringedWidget(), segment);
         const QRect segmentArea = shownArea(segment);
         const double scale = double(segmentArea.height()) / segment->height();
         const int margin = int(std::ceil((ZeriFocusRing::outset + 3) * scale));
         const QRect area = segmentArea.adjusted(-margin, -margin, margin, margin);
         const QImage with = grabSettledScreen();
-        ASSERT_NE(ZeriFocusRing::shownRing(), nullptr);
-        ZeriFocusRing::shownRing()->hide();
+        ASSERT_NE(ZeriKeyboardRule::shownRing(), nullptr);
+        ZeriKeyboardRule::shownRing()->hide();
         const QImage without = grabSettledScreen(with, area);
         const double contrast = ringContrast(with.copy(area), without.copy(area),
                                              margin + int(std::ceil((10 + ZeriFocusRing::outset) * scale)) + 1,
