@@ -122,10 +122,16 @@ std::vector<QByteArray> entriesOf(const QByteArray& compact)
     return entries;
 }
 
+// StoredKeys::isOwn without spelling the key out in UTF-8 first: asked of every entry near the bound.
 bool isOwnKey(const QString& key)
 {
-    const QByteArray utf8 = key.toUtf8();
-    return StoredKeys::isOwn(std::string_view(utf8.constData(), size_t(utf8.size())));
+    for (std::string_view own : StoredKeys::keys)
+        if (key == QLatin1String(own.data(), qsizetype(own.size())))
+            return true;
+    for (std::string_view prefix : StoredKeys::families)
+        if (key.size() > qsizetype(prefix.size()) && key.startsWith(QLatin1String(prefix.data(), qsizetype(prefix.size()))))
+            return true;
+    return false;
 }
 
 // The folder part of a path as it stands, "." and ".." and links left for the system to follow.
@@ -140,12 +146,12 @@ QString folderText(const QString& file)
 QString systemText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 // Names in a log line: the first few, and how many more there are.
-QString someOf(const QStringList& keys)
+QString someOf(const QStringList& firstKeys, qsizetype count)
 {
     constexpr qsizetype shown = 8;
-    if (keys.size() <= shown)
-        return keys.join(QStringLiteral(", "));
-    return QStringLiteral("%1 and %2 more").arg(keys.mid(0, shown).join(QStringLiteral(", "))).arg(keys.size() - shown);
+    if (count <= shown)
+        return firstKeys.join(QStringLiteral(", "));
+    return QStringLiteral("%1 and %2 more").arg(firstKeys.mid(0, shown).join(QStringLiteral(", "))).arg(count - shown);
 }
 
 } // namespace
@@ -460,49 +466,91 @@ std::variant<QByteArray, QString> FileDefaults::encodeAll()
     // read; then the rest (a version that stores numbers it writes out longer leaves a file that grows
     // when written back). An entry of this version's own stays, read this run or not.
     const auto givesWay = [this](const QString& key) { return !written_.count(key) && !isOwnKey(key); };
-    QStringList unreadableGone;
-    QStringList readableGone;
-    qint64 freed = 0;
+    const auto tooLarge = [] {
+        return std::variant<QByteArray, QString>(
+            QStringLiteral("the settings would take more than %1 MB, more than Tavirel reads back at start")
+                .arg(largestFileRead / (1024 * 1024)));
+    };
     qint64 size = sizeOf(qint64(encoded_.size()), encodedSize_);
     if (size > largestFileRead) {
-        for (const auto& [key, json] : unreadable_)
-            if (givesWay(key)) {
-                unreadableGone.push_back(key);
-                freed += encoded_.at(key).size();
-            }
-        size = sizeOf(qint64(encoded_.size()) - unreadableGone.size(), encodedSize_ - freed);
-    }
-    if (size > largestFileRead) {
-        for (const auto& [key, value] : values_)
-            if (givesWay(key)) {
-                readableGone.push_back(key);
-                freed += encoded_.at(key).size();
-            }
-        size = sizeOf(qint64(encoded_.size()) - unreadableGone.size() - readableGone.size(), encodedSize_ - freed);
+        // One pass over the entries, the three maps walked side by side (their keys sort alike, and
+        // every key of the other two is one of encoded_'s): each entry is sized from the text already
+        // kept and told readable or not by position, with nothing encoded or looked up. Tens of
+        // thousands of entries may have to go.
+        struct Foreign {
+            std::vector<std::map<QString, QByteArray>::iterator> texts;
+            QStringList keys; // the first few, for the log
+            qsizetype count = 0;
+            qint64 bytes = 0;
+        };
+        Foreign unreadable;
+        Foreign readable;
+        std::vector<std::map<QString, QJsonValue>::iterator> unreadableEntries;
+        std::vector<std::map<QString, DefaultsValue>::iterator> readableEntries;
+        auto value = values_.begin();
+        auto json = unreadable_.begin();
+        for (auto text = encoded_.begin(); text != encoded_.end(); ++text) {
+            const bool isReadable = value != values_.end() && value->first == text->first;
+            const auto readableAt = value;
+            const auto unreadableAt = json;
+            if (isReadable)
+                ++value;
+            else if (json != unreadable_.end() && json->first == text->first)
+                ++json;
+            if (!givesWay(text->first))
+                continue;
+            Foreign& foreign = isReadable ? readable : unreadable;
+            foreign.texts.push_back(text);
+            if (foreign.keys.size() < 8)
+                foreign.keys.push_back(text->first);
+            ++foreign.count;
+            foreign.bytes += text->second.size();
+            if (isReadable)
+                readableEntries.push_back(readableAt);
+            else
+                unreadableEntries.push_back(unreadableAt);
+        }
+        qint64 entries = qint64(encoded_.size());
+        qint64 bytes = encodedSize_;
+        const auto giveUp = [&](Foreign& foreign) {
+            entries -= foreign.count;
+            bytes -= foreign.bytes;
+            size = sizeOf(entries, bytes);
+            return std::move(foreign);
+        };
+        std::optional<Foreign> unreadableGone;
+        std::optional<Foreign> readableGone;
+        if (unreadable.count > 0)
+            unreadableGone = giveUp(unreadable);
+        if (size > largestFileRead && readable.count > 0)
+            readableGone = giveUp(readable);
+        if (size > largestFileRead)
+            return tooLarge();
+        const auto leaveOut = [this](const Foreign& foreign, const char* which) {
+            Log::warning("Defaults", QStringLiteral("Settings file %1 would grow past %2 MB; the entries %3 (%4) are left out")
+                                         .arg(path_)
+                                         .arg(largestFileRead / (1024 * 1024))
+                                         .arg(QLatin1String(which), someOf(foreign.keys, foreign.count)));
+        };
+        if (unreadableGone) {
+            leaveOut(*unreadableGone, "of another version that this version cannot read");
+            for (const auto& at : unreadableEntries)
+                unreadable_.erase(at);
+        }
+        if (readableGone) {
+            leaveOut(*readableGone, "of another version");
+            for (const auto& at : readableEntries)
+                values_.erase(at);
+        }
+        for (const std::optional<Foreign>* gone : { &unreadableGone, &readableGone })
+            if (*gone)
+                for (const auto& at : (*gone)->texts) {
+                    encodedSize_ -= at->second.size();
+                    encoded_.erase(at);
+                }
     }
     if (size > largestFileRead)
-        return QStringLiteral("the settings would take more than %1 MB, more than Tavirel reads back at start")
-            .arg(largestFileRead / (1024 * 1024));
-    const auto leaveOut = [this](const QStringList& keys, const char* which) {
-        Log::warning("Defaults", QStringLiteral("Settings file %1 would grow past %2 MB; the entries %3 (%4) are left out")
-                                     .arg(path_)
-                                     .arg(largestFileRead / (1024 * 1024))
-                                     .arg(QLatin1String(which), someOf(keys)));
-    };
-    if (!unreadableGone.isEmpty()) {
-        leaveOut(unreadableGone, "of another version that this version cannot read");
-        for (const QString& key : unreadableGone) {
-            unreadable_.erase(key);
-            dropEncoded(key);
-        }
-    }
-    if (!readableGone.isEmpty()) {
-        leaveOut(readableGone, "of another version");
-        for (const QString& key : readableGone) {
-            values_.erase(key);
-            dropEncoded(key);
-        }
-    }
+        return tooLarge();
     // Compact: an indented deep entry grows with the square of its depth.
     QByteArray bytes;
     bytes.reserve(size);
