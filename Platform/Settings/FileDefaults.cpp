@@ -20,6 +20,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -122,16 +123,21 @@ std::vector<QByteArray> entriesOf(const QByteArray& compact)
     return entries;
 }
 
-// StoredKeys::isOwn without spelling the key out in UTF-8 first: asked of every entry near the bound.
+// Whether the key is one of this version's (StoredKeys). Asked of every entry near the bound, tens of
+// thousands at a time: a key of ASCII is spelled out on the stack rather than in a new UTF-8 copy.
 bool isOwnKey(const QString& key)
 {
-    for (std::string_view own : StoredKeys::keys)
-        if (key == QLatin1String(own.data(), qsizetype(own.size())))
-            return true;
-    for (std::string_view prefix : StoredKeys::families)
-        if (key.size() > qsizetype(prefix.size()) && key.startsWith(QLatin1String(prefix.data(), qsizetype(prefix.size()))))
-            return true;
-    return false;
+    std::array<char, 128> ascii;
+    bool plain = key.size() <= qsizetype(ascii.size());
+    for (qsizetype i = 0; plain && i < key.size(); ++i) {
+        const char16_t c = key[i].unicode();
+        plain = c < 0x80;
+        ascii[size_t(i)] = char(c);
+    }
+    if (plain)
+        return StoredKeys::isOwn(std::string_view(ascii.data(), size_t(key.size())));
+    const QByteArray utf8 = key.toUtf8();
+    return StoredKeys::isOwn(std::string_view(utf8.constData(), size_t(utf8.size())));
 }
 
 // The folder part of a path as it stands, "." and ".." and links left for the system to follow.
