@@ -29,8 +29,9 @@ class UsageStatsStore final : public QObject {
 
 public:
     static constexpr const char* defaultsKey = StoredKeys::usageStats;
-    // A stored record that cannot be read is copied under this prefix plus its UTC time before anything
-    // can replace it.
+    // Whatever stands under defaultsKey and cannot be read as a record, in any shape (data that is not
+    // base64, base64 of something else, a record that does not parse, a value of another kind), is moved
+    // whole under this prefix plus its UTC time, in the same settings, before anything can replace it.
     static constexpr const char* corruptKeyPrefix = StoredKeys::usageStatsKeptAsidePrefix;
     static constexpr double publishDelay = 0.5;
     static constexpr double saveDelay = 3.0;
