@@ -303,6 +303,8 @@ TEST(FileDefaultsWrites, AConfigurationFolderNamedInBytesThatAreNotUtf8IsThatFol
 // the suite runs in a child process of a user with no rights here.
 TEST(FileDefaultsWrites, AnUnwritableHomeIsSaidWithOneReasonAtStartAndAtQuit)
 {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to play a user with no rights here";
     QTemporaryDir top;
     const QString home = top.filePath("home");
     ASSERT_TRUE(QDir().mkpath(home));
