@@ -126,7 +126,7 @@ void AppDelegate::applicationDidFinishLaunching()
     // The tour that opens on default settings would otherwise look like a first start: the person is
     // told, over it, why the settings are gone and where the old file is (the popup's card says it too).
     if (const auto& kept = model().settingsKeptAside())
-        notifyDesktop(QString::fromLatin1(TavirelModel::settingsKeptAsideTitle), *kept, nullptr);
+        notifyDesktop(model().settingsKeptAsideTitleText(), *kept, nullptr);
 }
 
 void AppDelegate::closePlaceholderWindows()

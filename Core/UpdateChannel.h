@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/StoredEnum.h"
+#include "Core/StoredKeys.h"
 
 #include <array>
 #include <optional>
@@ -18,7 +19,7 @@ constexpr auto allCases<UpdateChannel>()
 }
 
 // The settings key under which the chosen channel's stored name is kept.
-inline constexpr std::string_view updateChannelDefaultsKey = "updateChannel";
+inline constexpr std::string_view updateChannelDefaultsKey = StoredKeys::updateChannel;
 
 constexpr std::string_view storedName(UpdateChannel channel)
 {

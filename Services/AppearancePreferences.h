@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Core/StoredKeys.h"
+
 #include <QObject>
 
 namespace tavirel {
@@ -28,8 +30,8 @@ public:
     // there, else false only when the legacy "hudAppearance" text is exactly "solid".
     static bool initialValue(const Defaults& defaults);
 
-    static constexpr const char* key = "liquidGlassEnabled";
-    static constexpr const char* legacyKey = "hudAppearance";
+    static constexpr const char* key = StoredKeys::liquidGlassEnabled;
+    static constexpr const char* legacyKey = StoredKeys::hudAppearance;
 
 signals:
     // Before every assignment, while the old value is still readable.

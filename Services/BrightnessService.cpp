@@ -1,5 +1,6 @@
 #include "Services/BrightnessService.h"
 
+#include "Core/StoredKeys.h"
 #include "Platform/Settings/Defaults.h"
 #include "Platform/Display/LinuxDisplayGamma.h"
 #include "Platform/Display/LinuxDisplayServices.h"
@@ -64,7 +65,7 @@ std::optional<float> BrightnessService::backlightLevel(const DisplayID& display)
 
 QString BrightnessService::gammaKey(const DisplayID& display)
 {
-    return QStringLiteral("gammaBrightness_") + display;
+    return QString::fromLatin1(StoredKeys::gammaBrightnessPrefix) + display;
 }
 
 // The level a display dimmed through gamma shows. The stored level alone can be stale: the display

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/AvailableUpdate.h"
+#include "Core/StoredKeys.h"
 #include "Core/UpdateChannel.h"
 #include "Core/UpdateFooterPresentation.h"
 #include "Core/UpdatePresentationState.h"
@@ -40,8 +41,8 @@ public:
     };
 
     struct DefaultsKey {
-        static constexpr const char* availableVersion = "availableUpdate.version";
-        static constexpr const char* availableDisplayVersion = "availableUpdate.displayVersion";
+        static constexpr const char* availableVersion = StoredKeys::availableUpdateVersion;
+        static constexpr const char* availableDisplayVersion = StoredKeys::availableUpdateDisplayVersion;
     };
 
     // Reads the channel and the remembered update from `defaults` (kept for the service's lifetime) and

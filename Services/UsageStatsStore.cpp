@@ -15,18 +15,19 @@ namespace tavirel {
 
 namespace {
 
-// Moves a stored value that cannot be read as a record out of the record's key, under the corrupt
-// prefix and the clock's UTC time, so that no later save replaces it unseen. Returns the new key.
-QString keepAside(Defaults& defaults, const DefaultsValue& value, const Clock& clock)
+// Moves whatever stands under the record's key, whole and as it stood, to the kept-aside prefix and the
+// clock's UTC time, so that no later save replaces it unseen. Returns the new key, or nothing when the
+// settings would not take it.
+std::optional<QString> keepAside(Defaults& defaults, const Clock& clock)
 {
     const QString stamp = QDateTime::fromMSecsSinceEpoch(qint64(clock.now() * 1000.0), Qt::UTC)
                               .toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
     const QString base = QString::fromLatin1(UsageStatsStore::corruptKeyPrefix) + stamp;
     QString key = base;
-    for (int n = 2; defaults.contains(key); ++n)
+    for (int n = 2; defaults.holds(key); ++n)
         key = base + QStringLiteral("-%1").arg(n);
-    defaults.setValue(key, value);
-    defaults.remove(QString::fromLatin1(UsageStatsStore::defaultsKey));
+    if (!defaults.moveEntry(QString::fromLatin1(UsageStatsStore::defaultsKey), key))
+        return std::nullopt;
     return key;
 }
 
@@ -37,7 +38,7 @@ UsageStatsStore::UsageStatsStore(Defaults& defaults, Scheduler& scheduler, const
     , defaults_(defaults)
     , scheduler_(scheduler)
     , clock_(clock)
-    , stats_(load(defaults, clock))
+    , stats_(load(defaults, clock, keptAside_))
     , recorder_(stats_, clock)
 {
 }
@@ -50,29 +51,39 @@ UsageStatsStore& UsageStatsStore::shared()
     return *instance;
 }
 
-UsageStats UsageStatsStore::load(Defaults& defaults, const Clock& clock)
+UsageStats UsageStatsStore::load(Defaults& defaults, const Clock& clock, std::optional<KeptAside>& keptAside)
 {
     UsageStats stats;
     const QString key = QString::fromLatin1(defaultsKey);
+    if (!defaults.holds(key))
+        return stats;
+    // Whatever stands there and is no record takes one road: a data value that does not decode as one,
+    // a value of another kind, and one the settings cannot read at all (data that is not base64).
     const auto stored = defaults.value(key);
-    if (stored && std::holds_alternative<QByteArray>(*stored)) {
+    QString why;
+    if (!stored) {
+        why = QStringLiteral("the stored value is not data that this version can read");
+    } else if (!std::holds_alternative<QByteArray>(*stored)) {
+        why = QStringLiteral("the stored value is not a data value");
+    } else {
         const QByteArray& bytes = std::get<QByteArray>(*stored);
         std::string error;
         if (auto decoded = UsageStats::decode(std::string_view(bytes.constData(), size_t(bytes.size())), &error)) {
             stats = std::move(*decoded);
-        } else {
-            Log::error(logCategory, QStringLiteral("Failed to decode usage stats, resetting: ") + QString::fromStdString(error));
-            // Starting empty means the next save would replace up to 90 days of history: the bytes go
-            // aside first, where the user (or a later version) can still read them.
-            const QString aside = keepAside(defaults, *stored, clock);
-            Log::error(logCategory, QStringLiteral("Kept the undecodable usage stats as %1").arg(aside));
+            stats.prune(clock);
+            return stats;
         }
-    } else if (stored) {
-        // Not written by this program (it always stores data); kept all the same rather than replaced.
-        const QString aside = keepAside(defaults, *stored, clock);
-        Log::warning(logCategory, QStringLiteral("Stored usage stats are not a data value; kept them as %1").arg(aside));
+        why = QString::fromStdString(error);
     }
-    stats.prune(clock);
+    Log::error(logCategory, QStringLiteral("Failed to decode usage stats, resetting: ") + why);
+    // Starting empty means the next save would replace up to 90 days of history: what was stored goes
+    // aside first, whole, where the user (or a later version) can still read it.
+    if (const auto aside = keepAside(defaults, clock)) {
+        Log::error(logCategory, QStringLiteral("Kept the undecodable usage stats as %1").arg(*aside));
+        keptAside = KeptAside { why, *aside };
+    } else {
+        Log::error(logCategory, QStringLiteral("Could not keep the undecodable usage stats aside"));
+    }
     return stats;
 }
 

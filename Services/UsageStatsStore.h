@@ -2,6 +2,7 @@
 
 #include "Core/Clock.h"
 #include "Core/ControlTarget.h"
+#include "Core/StoredKeys.h"
 #include "Core/UsageRecorder.h"
 #include "Core/UsageStats.h"
 #include "Platform/Time/Scheduler.h"
@@ -27,10 +28,11 @@ class UsageStatsStore final : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr const char* defaultsKey = "usageStats.v1";
-    // A stored record that cannot be read is copied under this prefix plus its UTC time before anything
-    // can replace it.
-    static constexpr const char* corruptKeyPrefix = "usageStats.v1.corrupt-";
+    static constexpr const char* defaultsKey = StoredKeys::usageStats;
+    // Whatever stands under defaultsKey and cannot be read as a record, in any shape (data that is not
+    // base64, base64 of something else, a record that does not parse, a value of another kind), is moved
+    // whole under this prefix plus its UTC time, in the same settings, before anything can replace it.
+    static constexpr const char* corruptKeyPrefix = StoredKeys::usageStatsKeptAsidePrefix;
     static constexpr double publishDelay = 0.5;
     static constexpr double saveDelay = 3.0;
     static constexpr const char* logCategory = "UsageStats";
@@ -65,6 +67,15 @@ public:
     // Deletes every count: empty record published at once, pending work cancelled, stored key removed.
     void reset();
 
+    // A stored value that could not be read as a record when the store was made: why, and the key it
+    // was kept under (in the same settings), so that the statistics starting empty can be explained.
+    struct KeptAside {
+        QString reason;
+        QString key;
+        bool operator==(const KeptAside&) const = default;
+    };
+    const std::optional<KeptAside>& keptAside() const { return keptAside_; }
+
     // For tests and diagnostics.
     bool hasPendingPublish() const { return static_cast<bool>(pendingFlush_); }
     bool hasPendingSave() const { return static_cast<bool>(pendingSave_); }
@@ -74,7 +85,7 @@ signals:
     void statsChanged();
 
 private:
-    static UsageStats load(Defaults& defaults, const Clock& clock);
+    static UsageStats load(Defaults& defaults, const Clock& clock, std::optional<KeptAside>& keptAside);
     void emitMilestones(int64_t previous);
     void didMutate();
     void flush();
@@ -83,6 +94,7 @@ private:
     Defaults& defaults_;
     Scheduler& scheduler_;
     const Clock& clock_;
+    std::optional<KeptAside> keptAside_; // before stats_: the load sets it
     UsageStats stats_;
     UsageRecorder recorder_;
     ScheduledToken pendingFlush_;

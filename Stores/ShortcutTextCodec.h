@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/StoredKeys.h"
 #include "Platform/Settings/Defaults.h"
 
 #include <QString>
@@ -21,7 +22,7 @@ namespace tavirel {
 // the file is never half in one language and half in the other. A text the earlier words do not read
 // is kept as it stands.
 struct ShortcutTextCodec {
-    static constexpr const char* wordsKey = "shortcutWords";
+    static constexpr const char* wordsKey = StoredKeys::shortcutWords;
     static constexpr const char* pcModifierWords = "pc";
     static constexpr const char* pcKeyNames = "pc-keys";
     // The settings that hold shortcut texts.

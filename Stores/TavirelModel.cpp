@@ -178,8 +178,26 @@ void TavirelModel::watchStorage()
     if (const auto problem = defaults_.writeProblem())
         reportStorageProblem(problem->file, problem->reason);
     // Read before anything was written: a start on defaults for this reason is said, not only logged.
-    if (const auto kept = defaults_.keptAside())
+    if (const auto kept = defaults_.keptAside()) {
         settingsKeptAside_.value = settingsKeptAsideText(*kept);
+    } else if (const auto& stats = statsStore_->keptAside()) {
+        // The file was read, but the statistics in it were not: they start empty, which the person
+        // would otherwise take for a loss.
+        settingsKeptAside_.value = statisticsKeptAsideText(stats->reason, stats->key);
+        statisticsKeptAside_ = true;
+    }
+}
+
+QString TavirelModel::statisticsKeptAsideText(const QString& reason, const QString& key)
+{
+    return QStringLiteral("Tavirel could not read its stored statistics (%1), so they started empty. What was stored "
+                          "is kept whole in the settings file under “%2”.")
+        .arg(reason, key);
+}
+
+QString TavirelModel::settingsKeptAsideTitleText() const
+{
+    return QString::fromLatin1(statisticsKeptAside_ ? statisticsKeptAsideTitle : settingsKeptAsideTitle);
 }
 
 QString TavirelModel::settingsKeptAsideText(const Defaults::KeptAside& kept)

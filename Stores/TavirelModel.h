@@ -220,11 +220,17 @@ public:
     void dismissStorageProblem();
     static QString storageProblemText(const QString& file, const QString& reason);
     // Set at construction when the settings file was not read but kept aside, so that the settings
-    // started at their defaults: which file, where it went and why. Cleared by dismissSettingsKeptAside().
+    // started at their defaults: which file, where it went and why; or, the file read, when the stored
+    // statistics could not be read and were kept aside in it, so that they started empty. Cleared by
+    // dismissSettingsKeptAside(). Its title says which of the two it is.
     const std::optional<QString>& settingsKeptAside() const { return settingsKeptAside_.value; }
+    QString settingsKeptAsideTitleText() const;
     void dismissSettingsKeptAside();
     static QString settingsKeptAsideText(const Defaults::KeptAside& kept);
+    // `reason`: why the stored value is no record; `key`: the key it was kept under.
+    static QString statisticsKeptAsideText(const QString& reason, const QString& key);
     static constexpr const char* settingsKeptAsideTitle = "Settings Reset";
+    static constexpr const char* statisticsKeptAsideTitle = "Statistics Reset";
     bool accessibilityTrusted() const { return accessibilityTrusted_.value; }
     bool inputMonitoringTrusted() const { return inputMonitoringTrusted_.value; }
     QString lastInputSource() const { return lastInputSource_.value; }
@@ -431,6 +437,7 @@ private:
     Published<std::optional<QString>> storageProblem_ { std::nullopt, &TavirelModel::storageProblemChanged };
     bool storageProblemShown_ = false;
     Published<std::optional<QString>> settingsKeptAside_ { std::nullopt, &TavirelModel::settingsKeptAsideChanged };
+    bool statisticsKeptAside_ = false; // what settingsKeptAside_ tells of: the statistics alone
     Published<bool> accessibilityTrusted_ { false, &TavirelModel::accessibilityTrustedChanged };
     Published<bool> inputMonitoringTrusted_ { false, &TavirelModel::inputMonitoringTrustedChanged };
     Published<QString> lastInputSource_ { QStringLiteral("No gesture yet"), &TavirelModel::lastInputSourceChanged };

@@ -1,15 +1,16 @@
 // Any bytes as a settings file, loaded by a suite: nothing may crash. A file that does not parse as a
 // JSON object is moved aside whole, byte for byte, and nothing else is left; one that parses is left
-// untouched by the load. Before a change is written, the entries whose key starts with a lowercase
-// letter are read, as the program reads its own keys at start; the others stand for another version's.
-// After the change is written, every entry this version reads reads the same, and every entry it cannot
-// read stands in the file as it stood, unless the entries of another version had to give way for the
-// file to stay no larger than is read (which is logged).
-// Whatever was written reads back whole: the next load keeps nothing aside. A write that would still be
-// larger than is read may be refused, but only said so, with the file left as it was.
+// untouched by the load. Then one setting is changed, with nothing read first: the file stands as
+// another version (or this one, in an earlier run) left it. After the write every entry but the changed
+// one stands in the file as it stood, readable or not, unless it gave way for the file to stay no larger
+// than is read; only an entry under a key that is not this version's may give way (which is logged).
+// Whatever was written reads back whole: the next load keeps nothing aside, and every entry this version
+// reads reads the same. A write that would still be larger than is read may be refused, but only said
+// so, with the file left as it was.
 #include "FuzzCheck.h"
 
 #include "Core/Clock.h"
+#include "Core/StoredKeys.h"
 #include "Platform/Log/Log.h"
 #include "Platform/Settings/FileDefaults.h"
 
@@ -28,7 +29,8 @@ using fuzz::check;
 namespace {
 
 const QString suite = QStringLiteral("suite");
-const QString written = QStringLiteral("fuzz.written");
+// One of this version's own settings, as the program changes it.
+const QString written = QString::fromLatin1(StoredKeys::isEnabled);
 
 QByteArray contents(const QString& path)
 {
@@ -70,9 +72,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     check(contents(path) == bytes, "loading leaves a parsable file untouched");
 
     const QJsonObject before = document.object();
-    for (auto it = before.begin(); it != before.end(); ++it)
-        if (!it.key().isEmpty() && it.key().front().isLower())
-            (void)loaded.value(it.key());
     std::optional<Defaults::WriteProblem> refused;
     loaded.setWriteFailureHandler([&](const Defaults::WriteProblem& problem) { refused = problem; });
     loaded.setBool(written, true);
@@ -90,11 +89,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (auto it = before.begin(); it != before.end(); ++it) {
         if (it.key() == written)
             continue;
-        const auto value = loaded.value(it.key()); // read only now: an entry given up reads as absent
-        if (value)
-            check(reloaded.value(it.key()) == value, "an entry this version reads reads the same after a write");
-        else if (!leftOut)
-            check(after.value(it.key()) == it.value(), "another version's entry stands as it stood");
+        if (!after.contains(it.key())) {
+            const QByteArray key = it.key().toUtf8();
+            check(!StoredKeys::isOwn(std::string_view(key.constData(), size_t(key.size()))), "an entry of this version's never gives way");
+            check(leftOut, "an entry that gave way is logged");
+            continue;
+        }
+        check(after.value(it.key()) == it.value(), "an entry stands as it stood");
+        check(reloaded.value(it.key()) == loaded.value(it.key()), "an entry this version reads reads the same after a write");
     }
     return 0;
 }

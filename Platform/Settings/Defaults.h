@@ -26,6 +26,12 @@ public:
     virtual void remove(const QString& key) = 0;
 
     bool contains(const QString& key) const { return value(key).has_value(); }
+    // Whether anything stands under `key`, a value this version cannot read included (which value()
+    // does not give).
+    virtual bool holds(const QString& key) const { return contains(key); }
+    // Moves whatever stands under `from`, readable or not, to `to` as it stood, in one write. Nothing
+    // happens, and false comes back, when nothing stands under `from` or something stands under `to`.
+    virtual bool moveEntry(const QString& from, const QString& to);
     std::optional<bool> boolValue(const QString& key) const;
     std::optional<int64_t> integerValue(const QString& key) const;
     std::optional<double> doubleValue(const QString& key) const;

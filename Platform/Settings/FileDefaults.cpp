@@ -1,7 +1,9 @@
 #include "Platform/Settings/FileDefaults.h"
 
 #include "Core/Clock.h"
+#include "Core/StoredKeys.h"
 #include "Platform/Files/OwnedDescriptor.h"
+#include "Platform/Files/PathName.h"
 #include "Platform/Log/Log.h"
 #include "Platform/Settings/SettingsOwnership.h"
 #include "Platform/Time/SystemClock.h"
@@ -9,22 +11,25 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimeZone>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 #include <limits>
+#include <string_view>
+#include <vector>
 
 namespace tavirel {
 
@@ -71,6 +76,71 @@ std::optional<DefaultsValue> decode(const QJsonValue& json)
     return std::nullopt;
 }
 
+// The compact text of one entry, "key":value, as the whole document writes it.
+QByteArray entryText(const QString& key, const QJsonValue& value)
+{
+    QJsonObject one;
+    one.insert(key, value);
+    const QByteArray text = QJsonDocument(one).toJson(QJsonDocument::Compact);
+    return text.mid(1, text.size() - 2);
+}
+
+// The end of the JSON string that starts at `at` (past its closing quote).
+qsizetype stringEnd(const QByteArray& text, qsizetype at)
+{
+    for (qsizetype i = at + 1; i < text.size(); ++i) {
+        if (text[i] == '\\')
+            ++i;
+        else if (text[i] == '"')
+            return i + 1;
+    }
+    return text.size();
+}
+
+// The entries of a compact JSON object's text, each "key":value, in the order written. One encoding of
+// the whole object, cut at its top-level commas, costs far less than an encoding of each entry.
+std::vector<QByteArray> entriesOf(const QByteArray& compact)
+{
+    std::vector<QByteArray> entries;
+    if (compact.size() <= 2 || compact.front() != '{' || compact.back() != '}')
+        return entries;
+    const qsizetype end = compact.size() - 1;
+    qsizetype start = 1;
+    int depth = 0;
+    for (qsizetype i = 1; i < end; ++i) {
+        const char c = compact[i];
+        if (c == '"') {
+            i = stringEnd(compact, i) - 1;
+        } else if (c == '{' || c == '[') {
+            ++depth;
+        } else if (c == '}' || c == ']') {
+            --depth;
+        } else if (c == ',' && depth == 0) {
+            entries.push_back(compact.mid(start, i - start));
+            start = i + 1;
+        }
+    }
+    entries.push_back(compact.mid(start, end - start));
+    return entries;
+}
+
+// Whether the key is one of this version's (StoredKeys). Asked of every entry near the bound, tens of
+// thousands at a time: a key of ASCII is spelled out on the stack rather than in a new UTF-8 copy.
+bool isOwnKey(const QString& key)
+{
+    std::array<char, 128> ascii;
+    bool plain = key.size() <= qsizetype(ascii.size());
+    for (qsizetype i = 0; plain && i < key.size(); ++i) {
+        const char16_t c = key[i].unicode();
+        plain = c < 0x80;
+        ascii[size_t(i)] = char(c);
+    }
+    if (plain)
+        return StoredKeys::isOwn(std::string_view(ascii.data(), size_t(key.size())));
+    const QByteArray utf8 = key.toUtf8();
+    return StoredKeys::isOwn(std::string_view(utf8.constData(), size_t(utf8.size())));
+}
+
 // The folder part of a path as it stands, "." and ".." and links left for the system to follow.
 QString folderText(const QString& file)
 {
@@ -83,21 +153,24 @@ QString folderText(const QString& file)
 QString systemText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 // Names in a log line: the first few, and how many more there are.
-QString someOf(const QStringList& keys)
+QString someOf(const QStringList& firstKeys, qsizetype count)
 {
     constexpr qsizetype shown = 8;
-    if (keys.size() <= shown)
-        return keys.join(QStringLiteral(", "));
-    return QStringLiteral("%1 and %2 more").arg(keys.mid(0, shown).join(QStringLiteral(", "))).arg(keys.size() - shown);
+    if (count <= shown)
+        return firstKeys.join(QStringLiteral(", "));
+    return QStringLiteral("%1 and %2 more").arg(firstKeys.mid(0, shown).join(QStringLiteral(", "))).arg(count - shown);
 }
 
 } // namespace
 
 QString FileDefaults::configFolder()
 {
-    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (base.isEmpty() || !QDir::isAbsolutePath(base))
-        base = QDir::homePath() + QStringLiteral("/.config");
+    // The variables' bytes as they are: a folder named in bytes that are not UTF-8 is still that folder.
+    QString base = PathName::environment("XDG_CONFIG_HOME");
+    if (base.isEmpty() || !QDir::isAbsolutePath(base)) {
+        const QString home = PathName::environment("HOME");
+        base = (home.isEmpty() ? QDir::rootPath() : QDir::cleanPath(home)) + QStringLiteral("/.config");
+    }
     return base + QStringLiteral("/tavirel");
 }
 
@@ -120,7 +193,7 @@ int FileDefaults::makeFolders(const QString& folder)
 {
     // 0700: the settings are nobody else's business, and another user who could open the folder could
     // hold its lock. The mode is asked at mkdir, so no folder is ever open to others, even for a moment.
-    const QByteArray name = QFile::encodeName(folder);
+    const QByteArray name = PathName::toBytes(folder);
     if (::mkdir(name.constData(), 0700) == 0 || errno == EEXIST)
         return 0;
     if (errno != ENOENT)
@@ -135,10 +208,10 @@ int FileDefaults::makeFolders(const QString& folder)
 
 std::variant<QString, int> FileDefaults::resolvedFolder(const QString& file)
 {
-    char* resolved = ::realpath(QFile::encodeName(folderText(file)).constData(), nullptr);
+    char* resolved = ::realpath(PathName::toBytes(folderText(file)).constData(), nullptr);
     if (!resolved)
         return errno;
-    const QString folder = QFile::decodeName(resolved);
+    const QString folder = PathName::fromBytes(resolved);
     std::free(resolved);
     return folder;
 }
@@ -183,12 +256,19 @@ void FileDefaults::load()
         return;
     }
     const QJsonObject root = doc.object();
-    for (auto it = root.begin(); it != root.end(); ++it) {
+    const std::vector<QByteArray> texts = entriesOf(QJsonDocument(root).toJson(QJsonDocument::Compact));
+    const bool cut = qsizetype(texts.size()) == root.size();
+    qsizetype index = 0;
+    for (auto it = root.begin(); it != root.end(); ++it, ++index) {
         if (auto v = decode(it.value())) {
             values_[it.key()] = *v;
-            unused_.insert(it.key());
-        } else
+            unreadable_.erase(it.key());
+        } else {
             unreadable_[it.key()] = it.value();
+            values_.erase(it.key());
+        }
+        // Written back as it stood until it changes.
+        setEncoded(it.key(), cut ? texts[size_t(index)] : entryText(it.key(), it.value()));
     }
     if (!unreadable_.empty()) {
         QStringList keys;
@@ -203,7 +283,7 @@ std::variant<QByteArray, QString> FileDefaults::readFile() const
 {
     // Looked at before it is opened: opening a named pipe waits for a writer, and opening a device may
     // do something. A link is followed (a settings file kept elsewhere and linked here is fine).
-    const QByteArray name = QFile::encodeName(path_);
+    const QByteArray name = PathName::toBytes(path_);
     struct stat info { };
     if (::stat(name.constData(), &info) != 0) {
         if (errno == ENOENT || errno == ENOTDIR)
@@ -220,8 +300,9 @@ std::variant<QByteArray, QString> FileDefaults::readFile() const
         if (!S_ISREG(st.st_mode))
             return QStringLiteral("it is not a regular file");
         if (st.st_size > largestFileRead)
-            return QStringLiteral("it is %1 MB, far more than a settings file holds")
-                .arg(double(st.st_size) / (1024.0 * 1024.0), 0, 'f', 1);
+            return QStringLiteral("it is %1 bytes, larger than the 1 MB (%2 bytes) a settings file may hold")
+                .arg(qint64(st.st_size))
+                .arg(largestFileRead);
         return { };
     };
     if (QString refused = refusal(info); !refused.isEmpty())
@@ -269,7 +350,7 @@ void FileDefaults::keepAside(const QString& reason)
     // moved out of the way first, to a name nothing else has, so that no write replaces it unseen.
     const QString stamp = path_ + QStringLiteral(".corrupt-")
         + QDateTime::fromSecsSinceEpoch(qint64(clock_.now()), QTimeZone::utc()).toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-    const QByteArray from = QFile::encodeName(path_);
+    const QByteArray from = PathName::toBytes(path_);
     // What is moved is what stands at the path: a link is moved, not the file it names.
     QString what = QStringLiteral("file");
     if (struct stat there { }; ::lstat(from.constData(), &there) == 0) {
@@ -287,7 +368,7 @@ void FileDefaults::keepAside(const QString& reason)
     QString why = QStringLiteral("no free name");
     for (int attempt = 1; attempt <= 1000; ++attempt) {
         const QString aside = attempt == 1 ? stamp : stamp + QStringLiteral("-%1").arg(attempt);
-        const QByteArray to = QFile::encodeName(aside);
+        const QByteArray to = PathName::toBytes(aside);
         int result = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
         if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
             // A file system that cannot refuse to replace: look first, then rename.
@@ -322,20 +403,31 @@ void FileDefaults::removeStaleTemporaryFiles(const QString& file) const
     const auto resolved = resolvedFolder(file);
     if (!std::holds_alternative<QString>(resolved))
         return;
-    const QString prefix = file.mid(file.lastIndexOf(QLatin1Char('/')) + 1) + QStringLiteral(".tmp-");
-    const QDir folder(std::get<QString>(resolved));
-    for (const QString& name : folder.entryList({ prefix + QLatin1Char('*') }, QDir::Files | QDir::Hidden | QDir::System)) {
-        const QStringView digits = QStringView(name).mid(prefix.size());
-        bool ok = !digits.isEmpty() && std::all_of(digits.begin(), digits.end(), [](QChar c) { return c.isDigit(); });
+    // In bytes, as the names stand: a folder whose name is not UTF-8 is still swept.
+    const QString folder = std::get<QString>(resolved);
+    const QByteArray prefix = PathName::toBytes(file.mid(file.lastIndexOf(QLatin1Char('/')) + 1)) + ".tmp-";
+    DIR* entries = ::opendir(PathName::toBytes(folder).constData());
+    if (!entries)
+        return;
+    while (const dirent* entry = ::readdir(entries)) {
+        const QByteArray name(entry->d_name);
+        if (!name.startsWith(prefix))
+            continue;
+        const QByteArray digits = name.mid(prefix.size());
+        bool ok = !digits.isEmpty() && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
         const qint64 pid = ok ? digits.toLongLong(&ok) : 0;
         if (!ok || pid <= 0 || pid > std::numeric_limits<pid_t>::max())
             continue; // not a name this class makes
         // A process that still runs may be writing it; one of another user counts as running.
         if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
             continue;
-        if (QFile::remove(folder.filePath(name)))
-            Log::info("Defaults", QStringLiteral("Removed %1, left by a write that never finished").arg(folder.filePath(name)));
+        struct stat info { };
+        if (::fstatat(::dirfd(entries), name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(info.st_mode))
+            continue;
+        if (::unlinkat(::dirfd(entries), name.constData(), 0) == 0)
+            Log::info("Defaults", QStringLiteral("Removed %1/%2, left by a write that never finished").arg(folder, PathName::fromBytes(name)));
     }
+    ::closedir(entries);
 }
 
 QString FileDefaults::writeTarget() const
@@ -348,7 +440,7 @@ QString FileDefaults::linkTarget(const QString& path, QString* foreignLink)
     // Followed link by link, as the system does, so that a relative link counts from its own folder.
     QString current = path;
     for (int hop = 0; hop < 40; ++hop) {
-        const QByteArray name = QFile::encodeName(current);
+        const QByteArray name = PathName::toBytes(current);
         struct stat info { };
         if (::lstat(name.constData(), &info) != 0 || !S_ISLNK(info.st_mode))
             return current;
@@ -359,55 +451,132 @@ QString FileDefaults::linkTarget(const QString& path, QString* foreignLink)
         if (length <= 0 || length >= named.size())
             return current;
         named.truncate(length);
-        const QString next = QFile::decodeName(named);
+        const QString next = PathName::fromBytes(named);
         current = QDir::isAbsolutePath(next) ? next : folderText(current) + QLatin1Char('/') + next;
     }
     return current; // a loop of links: the rename then fails with the system's reason
 }
 
+void FileDefaults::setEncoded(const QString& key, QByteArray text)
+{
+    dropEncoded(key);
+    encodedSize_ += text.size();
+    encoded_.emplace(key, std::move(text));
+}
+
+void FileDefaults::dropEncoded(const QString& key)
+{
+    if (const auto it = encoded_.find(key); it != encoded_.end()) {
+        encodedSize_ -= it->second.size();
+        encoded_.erase(it);
+    }
+}
+
 std::variant<QByteArray, QString> FileDefaults::encodeAll()
 {
-    const auto encodeWith = [this] {
-        QJsonObject root;
-        for (const auto& [key, json] : unreadable_)
-            root.insert(key, json);
-        for (const auto& [key, value] : values_)
-            root.insert(key, encode(value));
-        // Compact: an indented deep entry grows with the square of its depth.
-        return QJsonDocument(root).toJson(QJsonDocument::Compact);
-    };
-    const auto leaveOut = [this](const QStringList& keys, const char* which) {
-        Log::warning("Defaults", QStringLiteral("Settings file %1 would grow past %2 MB; the entries %3 (%4) are left out")
-                                     .arg(path_)
-                                     .arg(largestFileRead / (1024 * 1024))
-                                     .arg(QLatin1String(which), someOf(keys)));
-    };
-    QByteArray bytes = encodeWith();
+    // The size is known before anything is encoded: the entries' texts, the commas between them and
+    // the braces around them.
+    const auto sizeOf = [](qint64 entries, qint64 bytes) { return 2 + bytes + std::max<qint64>(0, entries - 1); };
     // A file too large to read at the next start would cost every setting and the statistics: the
     // entries of another version go instead, whatever their shape. First those this version cannot
-    // read; then those it has never asked for (a version that stores numbers it writes out longer
-    // leaves a file that grows when written back).
-    if (bytes.size() > largestFileRead && !unreadable_.empty()) {
-        QStringList keys;
-        for (const auto& [key, json] : unreadable_)
-            keys.push_back(key);
-        leaveOut(keys, "this version cannot read");
-        unreadable_.clear();
-        bytes = encodeWith();
-    }
-    if (bytes.size() > largestFileRead && !unused_.empty()) {
-        QStringList keys;
-        for (const QString& key : unused_) {
-            keys.push_back(key);
-            values_.erase(key);
+    // read; then the rest (a version that stores numbers it writes out longer leaves a file that grows
+    // when written back). An entry of this version's own stays, read this run or not.
+    const auto givesWay = [this](const QString& key) { return !written_.count(key) && !isOwnKey(key); };
+    const auto tooLarge = [] {
+        return std::variant<QByteArray, QString>(
+            QStringLiteral("the settings would take more than %1 MB, more than Tavirel reads back at start")
+                .arg(largestFileRead / (1024 * 1024)));
+    };
+    qint64 size = sizeOf(qint64(encoded_.size()), encodedSize_);
+    if (size > largestFileRead) {
+        // One pass over the entries, the three maps walked side by side (their keys sort alike, and
+        // every key of the other two is one of encoded_'s): each entry is sized from the text already
+        // kept and told readable or not by position, with nothing encoded or looked up. Tens of
+        // thousands of entries may have to go.
+        struct Foreign {
+            std::vector<std::map<QString, QByteArray>::iterator> texts;
+            QStringList keys; // the first few, for the log
+            qsizetype count = 0;
+            qint64 bytes = 0;
+        };
+        Foreign unreadable;
+        Foreign readable;
+        std::vector<std::map<QString, QJsonValue>::iterator> unreadableEntries;
+        std::vector<std::map<QString, DefaultsValue>::iterator> readableEntries;
+        auto value = values_.begin();
+        auto json = unreadable_.begin();
+        for (auto text = encoded_.begin(); text != encoded_.end(); ++text) {
+            const bool isReadable = value != values_.end() && value->first == text->first;
+            const auto readableAt = value;
+            const auto unreadableAt = json;
+            if (isReadable)
+                ++value;
+            else if (json != unreadable_.end() && json->first == text->first)
+                ++json;
+            if (!givesWay(text->first))
+                continue;
+            Foreign& foreign = isReadable ? readable : unreadable;
+            foreign.texts.push_back(text);
+            if (foreign.keys.size() < 8)
+                foreign.keys.push_back(text->first);
+            ++foreign.count;
+            foreign.bytes += text->second.size();
+            if (isReadable)
+                readableEntries.push_back(readableAt);
+            else
+                unreadableEntries.push_back(unreadableAt);
         }
-        leaveOut(keys, "this version does not use");
-        unused_.clear();
-        bytes = encodeWith();
+        qint64 entries = qint64(encoded_.size());
+        qint64 bytes = encodedSize_;
+        const auto giveUp = [&](Foreign& foreign) {
+            entries -= foreign.count;
+            bytes -= foreign.bytes;
+            size = sizeOf(entries, bytes);
+            return std::move(foreign);
+        };
+        std::optional<Foreign> unreadableGone;
+        std::optional<Foreign> readableGone;
+        if (unreadable.count > 0)
+            unreadableGone = giveUp(unreadable);
+        if (size > largestFileRead && readable.count > 0)
+            readableGone = giveUp(readable);
+        if (size > largestFileRead)
+            return tooLarge();
+        const auto leaveOut = [this](const Foreign& foreign, const char* which) {
+            Log::warning("Defaults", QStringLiteral("Settings file %1 would grow past %2 MB; the entries %3 (%4) are left out")
+                                         .arg(path_)
+                                         .arg(largestFileRead / (1024 * 1024))
+                                         .arg(QLatin1String(which), someOf(foreign.keys, foreign.count)));
+        };
+        if (unreadableGone) {
+            leaveOut(*unreadableGone, "of another version that this version cannot read");
+            for (const auto& at : unreadableEntries)
+                unreadable_.erase(at);
+        }
+        if (readableGone) {
+            leaveOut(*readableGone, "of another version");
+            for (const auto& at : readableEntries)
+                values_.erase(at);
+        }
+        for (const std::optional<Foreign>* gone : { &unreadableGone, &readableGone })
+            if (*gone)
+                for (const auto& at : (*gone)->texts) {
+                    encodedSize_ -= at->second.size();
+                    encoded_.erase(at);
+                }
     }
-    if (bytes.size() > largestFileRead)
-        return QStringLiteral("the settings would take more than %1 MB, more than Tavirel reads back at start")
-            .arg(largestFileRead / (1024 * 1024));
+    if (size > largestFileRead)
+        return tooLarge();
+    // Compact: an indented deep entry grows with the square of its depth.
+    QByteArray bytes;
+    bytes.reserve(size);
+    bytes += '{';
+    for (const auto& [key, text] : encoded_) {
+        if (bytes.size() > 1)
+            bytes += ',';
+        bytes += text;
+    }
+    bytes += '}';
     return bytes;
 }
 
@@ -432,14 +601,14 @@ bool FileDefaults::save()
     const QByteArray& bytes = std::get<QByteArray>(encoded);
     // The settings folder may not be there yet (or any more): it is made again, but never the folder
     // of a file that a link names elsewhere.
-    makeFolders(folderText(path_));
+    const int folderError = makeFolders(folderText(path_));
     const QString target = writeTarget();
     // Written beside the file it replaces and renamed over it, so a reader or a crash sees either the
     // old file or the new one, never half of one. No fsync: a setting may change on every step of a
     // gesture (the gamma level), and a disk flush on the main thread each time would stall the
     // gesture; the rename still replaces the file whole.
     const QString temporary = target + QStringLiteral(".tmp-%1").arg(QCoreApplication::applicationPid());
-    const QByteArray temporaryName = QFile::encodeName(temporary);
+    const QByteArray temporaryName = PathName::toBytes(temporary);
     const auto fail = [&](int error) {
         // The system's own words ("No space left on device"), which a buffered file's error text loses.
         ::unlink(temporaryName.constData());
@@ -447,11 +616,13 @@ bool FileDefaults::save()
     };
     // A new file is its owner's alone (0600); one that exists keeps its mode, below.
     OwnedDescriptor file(::open(temporaryName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
+    // A folder that could not be made is why there is none to write in: said as the system said it
+    // then ("Permission denied"), not as the missing folder ("No such file or directory").
     if (!file.isOpen())
-        return fail(errno);
+        return fail(errno == ENOENT && folderError != 0 && target == path_ ? folderError : errno);
     // The file keeps the mode it had (a file kept private stays private).
     struct stat old { };
-    if (::stat(QFile::encodeName(target).constData(), &old) == 0 && S_ISREG(old.st_mode)
+    if (::stat(PathName::toBytes(target).constData(), &old) == 0 && S_ISREG(old.st_mode)
         && ::fchmod(file.get(), old.st_mode & 07777) != 0) {
         const int error = errno;
         file.reset();
@@ -472,7 +643,7 @@ bool FileDefaults::save()
     // Some file systems say only now that the data found no room.
     if (file.close() != 0 && errno != EINTR)
         return fail(errno);
-    if (::rename(temporaryName.constData(), QFile::encodeName(target).constData()) != 0)
+    if (::rename(temporaryName.constData(), PathName::toBytes(target).constData()) != 0)
         return fail(errno);
     reportWriteSuccess();
     return true;
@@ -486,7 +657,7 @@ std::optional<QString> FileDefaults::folderWriteProblem(const QString& settingsF
     // folder that exists: that one must take it. Nothing is made by asking.
     QString folder = settingsFolder;
     struct stat info { };
-    while (::stat(QFile::encodeName(folder).constData(), &info) != 0) {
+    while (::stat(PathName::toBytes(folder).constData(), &info) != 0) {
         const QString parent = folderText(folder);
         if (errno != ENOENT || parent == folder)
             return QStringLiteral("its folder cannot be created: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
@@ -494,7 +665,7 @@ std::optional<QString> FileDefaults::folderWriteProblem(const QString& settingsF
     }
     if (!S_ISDIR(info.st_mode))
         return QStringLiteral("its folder cannot be created: %1 is not a folder").arg(folder);
-    if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
+    if (::access(PathName::toBytes(folder).constData(), W_OK | X_OK) != 0)
         return QString::fromLocal8Bit(std::strerror(errno));
     return std::nullopt;
 }
@@ -526,32 +697,59 @@ std::optional<Defaults::WriteProblem> FileDefaults::writeProblem() const
     const auto folder = resolvedFolder(target);
     if (const int* error = std::get_if<int>(&folder))
         return WriteProblem { path_, writeFailure(target, systemText(*error)) };
-    if (::access(QFile::encodeName(std::get<QString>(folder)).constData(), W_OK | X_OK) != 0)
+    if (::access(PathName::toBytes(std::get<QString>(folder)).constData(), W_OK | X_OK) != 0)
         return WriteProblem { path_, writeFailure(target, systemText(errno)) };
     return std::nullopt;
 }
 
 std::optional<DefaultsValue> FileDefaults::value(const QString& key) const
 {
-    unused_.erase(key); // asked for: this version's own, which never gives way
     const auto it = values_.find(key);
     return it == values_.end() ? std::nullopt : std::optional<DefaultsValue>(it->second);
+}
+
+bool FileDefaults::holds(const QString& key) const
+{
+    return values_.count(key) > 0 || unreadable_.count(key) > 0;
 }
 
 void FileDefaults::setValue(const QString& key, const DefaultsValue& value)
 {
     values_[key] = value;
     unreadable_.erase(key);
-    unused_.erase(key);
+    written_.insert(key);
+    setEncoded(key, entryText(key, encode(value)));
     save();
 }
 
 void FileDefaults::remove(const QString& key)
 {
-    unused_.erase(key);
     const bool removed = values_.erase(key) > 0;
-    if (unreadable_.erase(key) > 0 || removed)
+    if (unreadable_.erase(key) > 0 || removed) {
+        dropEncoded(key);
         save();
+    }
+}
+
+bool FileDefaults::moveEntry(const QString& from, const QString& to)
+{
+    if (from == to || !holds(from) || holds(to))
+        return false;
+    if (const auto it = values_.find(from); it != values_.end()) {
+        values_[to] = it->second;
+        values_.erase(it);
+    } else {
+        unreadable_[to] = unreadable_.at(from);
+        unreadable_.erase(from);
+    }
+    // The value's text as it stood, under the new key.
+    const QByteArray text = encoded_.at(from);
+    const qsizetype valueAt = stringEnd(text, 0) + 1;
+    dropEncoded(from);
+    setEncoded(to, entryText(to, QJsonValue()).chopped(4) + text.mid(valueAt));
+    written_.insert(to);
+    save();
+    return true;
 }
 
 } // namespace tavirel

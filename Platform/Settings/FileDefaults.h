@@ -20,9 +20,11 @@ class Clock;
 // goes to the file the link names, beside it, so the link stays a link; the file keeps its mode. What
 // the suite makes is its owner's alone: folders 0700, a new file 0600.
 // Whatever is written reads back whole at the next start: it is compact, and never larger than
-// largestFileRead (another version's entries are given up first: those this version cannot read, then
-// those under keys this process has neither read nor written; a write that is still too large does
-// not happen and is reported). Nothing is ever written over unseen:
+// largestFileRead. Only another version's entries give way for that, those under keys that are not this
+// version's (StoredKeys) and that this process has not written: first those this version cannot read,
+// then the rest. A write that is still too large does not happen and is reported. Each entry's
+// compact text is kept, so that a change encodes only itself and a write costs one pass over the file.
+// Nothing is ever written over unseen:
 // - A file that cannot be read or parsed is moved aside to "<file>.corrupt-<UTC time>" (with "-2",
 //   "-3", … when that name is taken) and logged, and the suite starts empty; keptAside() says so. When
 //   it cannot be moved aside, it is left as it is and the suite keeps its changes in memory only, which
@@ -42,6 +44,8 @@ public:
     std::optional<DefaultsValue> value(const QString& key) const override;
     void setValue(const QString& key, const DefaultsValue& value) override;
     void remove(const QString& key) override;
+    bool holds(const QString& key) const override;
+    bool moveEntry(const QString& from, const QString& to) override;
     // The settings folder (or the file in it) cannot be written by this process.
     std::optional<WriteProblem> writeProblem() const override;
 
@@ -57,6 +61,8 @@ public:
     // Far above any file this program writes: the largest, ninety days of statistics with every counter
     // at its widest, is some tens of kilobytes.
     static constexpr qint64 largestFileRead = 1024 * 1024;
+    // "$XDG_CONFIG_HOME/tavirel" (else "$HOME/.config/tavirel"), named by the variable's bytes as they
+    // are, UTF-8 or not (PathName).
     static QString configFolder();
     // Why nothing can be written into `folder`, or nothing when it can (or could be made). Makes nothing.
     static std::optional<QString> folderWriteProblem(const QString& folder);
@@ -86,12 +92,18 @@ private:
     // The bytes to write, within largestFileRead, or why there are none.
     std::variant<QByteArray, QString> encodeAll();
     bool save();
+    // Keeps `text` ("key":value, compact) as the entry's written form, or forgets it.
+    void setEncoded(const QString& key, QByteArray text);
+    void dropEncoded(const QString& key);
 
     const Clock& clock_;
     QString path_;
     std::map<QString, DefaultsValue> values_;
     std::map<QString, QJsonValue> unreadable_; // as they stood in the file
-    mutable std::set<QString> unused_;         // read from the file, and not yet asked for nor written
+    // Every entry's compact text, of values_ and unreadable_ alike, and the sum of their sizes.
+    std::map<QString, QByteArray> encoded_;
+    qint64 encodedSize_ = 0;
+    std::set<QString> written_; // keys this process has written: never given up
     bool memoryOnly_ = false; // the file could be neither read nor moved aside
     std::optional<QString> notOwn_; // why the settings are not the user's own: not read, never written
     std::optional<KeptAside> keptAside_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/StoredKeys.h"
 #include "Platform/Time/Scheduler.h"
 #include "Platform/Update/MinisignPublicKey.h"
 #include "Platform/Update/MinisignSignature.h"
@@ -62,8 +63,8 @@ public:
     };
 
     // The engine's own settings in `defaults`.
-    static constexpr const char* automaticChecksKey = "automaticallyChecksForUpdates";
-    static constexpr const char* lastCheckTimeKey = "lastUpdateCheckTime";
+    static constexpr const char* automaticChecksKey = StoredKeys::automaticallyChecksForUpdates;
+    static constexpr const char* lastCheckTimeKey = StoredKeys::lastUpdateCheckTime;
 
     LinuxUpdateEngine(UpdateEngineDelegate& delegate, Configuration configuration, Scheduler& scheduler,
         const Clock& clock, Defaults& defaults);

@@ -200,6 +200,8 @@ void MenuBarMainPage::refresh()
         permissionsCard_->label()->setText(permissionsTitle);
     showNotice(storageCard_, storageText_, model_.storageProblem());
     showNotice(keptAsideCard_, keptAsideText_, model_.settingsKeptAside());
+    if (keptAsideCard_->title() != model_.settingsKeptAsideTitleText())
+        keptAsideCard_->label()->setText(model_.settingsKeptAsideTitleText());
 }
 
 } // namespace tavirel

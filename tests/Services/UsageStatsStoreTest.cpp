@@ -7,6 +7,9 @@
 #include "support/RecordingDefaults.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -231,6 +234,68 @@ TEST_F(StoreFixture, AStoredValueOfAnotherKindStartsEmptyAndIsKeptToo)
     EXPECT_TRUE(store->stats().days.empty());
     EXPECT_FALSE(defaults.values.contains(key));
     EXPECT_EQ(defaults.values.stringValue("usageStats.v1.corrupt-20250331T120000Z"), QStringLiteral("{\"days\":{}}"));
+}
+
+// Whatever stands under the record's key and is no record, in any shape, takes one road on the real
+// settings file: the statistics start empty, what was stored goes aside whole under the kept-aside key
+// with the UTC time, said in the log and by the store, and the next save leaves those bytes in the file.
+TEST_F(StoreFixture, EveryShapeOfDamagedStatisticsIsKeptAsideInTheFileThroughTheNextSave)
+{
+    UsageStats days;
+    days.mutateDay(localInstant(2025, 3, 30, 9), clock, [](UsageDay& day) { day.actionCount = 7; });
+    const QByteArray record = recordBytes(days).toBase64();
+    QByteArray oneCharacterChanged = record;
+    oneCharacterChanged[4] = '*';
+    QByteArray oneLetterChanged = record;
+    oneLetterChanged[2] = oneLetterChanged[2] == 'A' ? 'B' : 'A';
+    const struct {
+        const char* what;
+        QByteArray stored; // the entry's stored form in the file
+    } cases[] = {
+        { "not base64 at all", R"({"data": "!!!notbase64"})" },
+        { "base64 with one character changed", R"({"data": ")" + oneCharacterChanged + R"("})" },
+        { "base64 with one letter changed", R"({"data": ")" + oneLetterChanged + R"("})" },
+        { "base64 of something else", R"({"data": ")" + QByteArray("\x89PNG\r\n\x1a\n").toBase64() + R"("})" },
+        { "a record that does not parse", R"({"data": ")" + QByteArray(R"({"days":{"2025-03-30":{"actionCount":2}}})").toBase64() + R"("})" },
+        { "a string", R"({"string": "{\"days\":{}}"})" },
+        { "a kind this version does not know", R"({"colour": {"r": 1}})" },
+        { "bare JSON", "[1, 2]" },
+    };
+    const QString aside = QStringLiteral("usageStats.v1.corrupt-20250331T120000Z");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("suite.json");
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(R"({"isEnabled": {"bool": false}, "usageStats.v1": )" + c.stored + "}");
+        }
+        const QJsonValue original = QJsonDocument::fromJson("[" + c.stored + "]").array().at(0);
+        Log::Capture log;
+        {
+            FileDefaults settings("suite", clock, dir.path());
+            UsageStatsStore store(settings, scheduler, clock);
+            EXPECT_TRUE(store.currentStats().days.empty());
+            ASSERT_TRUE(store.keptAside());
+            EXPECT_EQ(store.keptAside()->key, aside);
+            EXPECT_TRUE(log.contains("com.kestrune.tavirel.UsageStats: Failed to decode usage stats, resetting: "));
+            EXPECT_TRUE(log.contains("Kept the undecodable usage stats as " + aside));
+            store.recordAction();
+            store.saveNow();
+        }
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        const QJsonObject saved = QJsonDocument::fromJson(bytes).object();
+        EXPECT_EQ(saved.value(aside), original) << bytes.left(400).toStdString();
+        const QByteArray originalText = QJsonDocument(QJsonArray { original }).toJson(QJsonDocument::Compact).mid(1).chopped(1);
+        EXPECT_TRUE(bytes.contains(originalText)) << "the stored bytes themselves";
+        EXPECT_EQ(saved.value("isEnabled"), QJsonValue(QJsonObject { { "bool", false } }));
+        const FileDefaults reopened("suite", clock, dir.path());
+        ASSERT_TRUE(storedRecord(reopened));
+        EXPECT_EQ(storedRecord(reopened)->totalInteractions(), 1);
+    }
 }
 
 TEST_F(StoreFixture, AnEmptyStoreLoadsSilentlyAndWritesNothing)

@@ -358,6 +358,26 @@ TEST(TavirelModelSettings, ASettingsFileKeptAsideIsSaidUntilDismissed)
     EXPECT_FALSE(plain.make().settingsKeptAside());
 }
 
+// Statistics that could not be read start empty: the person is told so in the popup's card, under a
+// title of its own, and where what was stored is kept, as for a settings file kept aside.
+TEST(TavirelModelSettings, StatisticsKeptAsideAreSaidUntilDismissed)
+{
+    ModelRig rig;
+    rig.defaults.values.setString("usageStats.v1", "{\"days\":{}}");
+    TavirelModel& model = rig.make();
+    ASSERT_TRUE(model.settingsKeptAside());
+    EXPECT_EQ(*model.settingsKeptAside(),
+        "Tavirel could not read its stored statistics (the stored value is not a data value), so they started empty. "
+        "What was stored is kept whole in the settings file under \u201cusageStats.v1.corrupt-20250331T120000Z\u201d.");
+    EXPECT_EQ(model.settingsKeptAsideTitleText(), "Statistics Reset");
+    EXPECT_EQ(rig.defaults.values.stringValue("usageStats.v1.corrupt-20250331T120000Z"), "{\"days\":{}}");
+    model.dismissSettingsKeptAside();
+    EXPECT_FALSE(model.settingsKeptAside());
+
+    ModelRig plain;
+    EXPECT_EQ(plain.make().settingsKeptAsideTitleText(), "Settings Reset");
+}
+
 // The card names what was moved aside, and says so too when nothing could be moved.
 TEST(TavirelModelSettings, TheKeptAsideCardNamesWhatWasThere)
 {

@@ -94,7 +94,15 @@ TEST(FileDefaultsWhatIsThere, OnlyARegularFileOfASaneSizeIsRead)
               file.write(R"({"flag": {"bool": true}})");
               ASSERT_TRUE(file.resize(50 * 1024 * 1024));
           },
-          "it is 50.0 MB, far more than a settings file holds", S_IFREG, "file" },
+          "it is 52428800 bytes, larger than the 1 MB (1048576 bytes) a settings file may hold", S_IFREG, "file" },
+        // Said as it is: 8 bytes over is not far over.
+        { "file 8 bytes over the bound", [](const QString& p) {
+              QFile file(p);
+              ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+              file.write(R"({"flag": {"bool": true}})");
+              ASSERT_TRUE(file.resize(FileDefaults::largestFileRead + 8));
+          },
+          "it is 1048584 bytes, larger than the 1 MB (1048576 bytes) a settings file may hold", S_IFREG, "file" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -10,6 +10,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include <dirent.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -96,31 +99,43 @@ TEST(FileDefaultsWrites, ALinkedFileIsWrittenWhereTheLinkPointsAndKeepsItsMode)
 // Whatever is written reads back whole at the next start: a small file with a deep entry of another
 // version is not blown up past what is read, and a file just under the bound does not grow past it:
 // the other version's entries give way, whatever their shape (an entry this version cannot read, or
-// readable entries under keys this version never asks for). Settings of this version that would pass
-// it are not written at all, said with the reason.
-TEST(FileDefaultsWrites, WhatIsWrittenIsReadBackWholeAtTheNextStart)
+// readable entries under keys this version does not store). This version's own entries never do, though
+// this run never read them (the update check's, a display not connected now, statistics kept aside):
+// where only they would pass the bound, the change is not written at all, said with the reason, and the
+// file stays byte for byte.
+TEST(FileDefaultsWrites, OnlyAnotherVersionsEntriesGiveWayNearTheBound)
 {
+    // This version's, under keys and a family of its own, none of them read before the write.
+    const QByteArray own = R"("automaticallyChecksForUpdates": {"bool": false}, "lastUpdateCheckTime": {"double": 1700000000.5}, )"
+                           R"("gammaBrightness_HDMI-1": {"double": 0.4}, "usageStats.v1.corrupt-20231114T221320Z": {"data": "!!!notbase64"})";
+    const QStringList ownKeys { "automaticallyChecksForUpdates", "lastUpdateCheckTime", "gammaBrightness_HDMI-1",
+        "usageStats.v1.corrupt-20231114T221320Z" };
     const QByteArray deep = QByteArray(1000, '[') + QByteArray(1000, ']');
     // Short numbers that the writer spells out longer: "1e9" comes back as "1000000000".
     QByteArray numbers = "[";
     while (numbers.size() < FileDefaults::largestFileRead - 4096)
         numbers += "1e9,";
     numbers += "1e9]";
-    // The same numbers as readable entries of their own, under keys this version never asks for.
-    QByteArray doubles = R"({"kept": {"bool": true})";
-    for (int n = 0; doubles.size() < FileDefaults::largestFileRead - 64; ++n)
-        doubles += QStringLiteral(R"(, "n%1": {"double": 1e9})").arg(n).toLatin1();
-    doubles += "}";
+    // The same numbers as readable entries of their own, under `prefix` and a count.
+    const auto entries = [&own](const char* prefix) {
+        QByteArray file = "{" + own;
+        for (int n = 0; file.size() < FileDefaults::largestFileRead - 64; ++n)
+            file += QStringLiteral(R"(, "%1%2": {"double": 1e9})").arg(QLatin1String(prefix)).arg(n).toLatin1();
+        return file + "}";
+    };
     const struct {
         const char* what;
         QByteArray file;
-        const char* other; // an entry of another version
+        const char* other; // an entry of another version, or one more of this version's
         bool otherEntryStays;
+        bool written;
     } cases[] = {
-        { "a deep entry of 2 KB", R"({"newer": )" + deep + R"(, "kept": {"bool": true}})", "newer", true },
-        { "a file just under the bound that writing would stretch", R"({"newer": )" + numbers + R"(, "kept": {"bool": true}})",
-          "newer", false },
-        { "readable entries just under the bound that writing would stretch", doubles, "n0", false },
+        { "a deep entry of 2 KB", "{" + own + R"(, "newer": )" + deep + "}", "newer", true, true },
+        { "a file just under the bound that writing would stretch", "{" + own + R"(, "newer": )" + numbers + "}", "newer", false,
+          true },
+        { "readable entries just under the bound that writing would stretch", entries("n"), "n0", false, true },
+        { "this version's own entries just under the bound that writing would stretch", entries("gammaBrightness_DP-"),
+          "gammaBrightness_DP-0", true, false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -129,19 +144,30 @@ TEST(FileDefaultsWrites, WhatIsWrittenIsReadBackWholeAtTheNextStart)
         put(path, c.file);
         ASSERT_LE(c.file.size(), FileDefaults::largestFileRead);
         Log::Capture log;
+        std::optional<Defaults::WriteProblem> failed;
         {
             FileDefaults suite("suite", writesClock, dir.path());
             ASSERT_FALSE(suite.keptAside());
-            EXPECT_EQ(suite.boolValue("kept"), true); // read at start, as the program reads its own keys
-            suite.setBool("flag", true);
+            suite.setWriteFailureHandler([&](const Defaults::WriteProblem& problem) { failed = problem; });
+            suite.setBool("isEnabled", false);
         }
         EXPECT_LE(QFileInfo(path).size(), FileDefaults::largestFileRead);
+        const QJsonObject before = QJsonDocument::fromJson(c.file).object();
+        const QJsonObject after = QJsonDocument::fromJson(bytesOf(path)).object();
         const FileDefaults reopened("suite", writesClock, dir.path());
         EXPECT_FALSE(reopened.keptAside()) << (reopened.keptAside() ? reopened.keptAside()->reason.toStdString() : "");
-        EXPECT_EQ(reopened.boolValue("flag"), true);
-        EXPECT_EQ(reopened.boolValue("kept"), true);
-        EXPECT_EQ(QJsonDocument::fromJson(bytesOf(path)).object().contains(c.other), c.otherEntryStays);
+        for (const QString& key : ownKeys)
+            EXPECT_EQ(after.value(key), before.value(key)) << key.toStdString() << " stands as it stood";
+        EXPECT_EQ(after.contains(c.other), c.otherEntryStays);
         EXPECT_EQ(log.contains("are left out"), !c.otherEntryStays) << log.lines().join("\n").left(2000).toStdString();
+        if (c.written) {
+            EXPECT_FALSE(failed);
+            EXPECT_EQ(reopened.boolValue("isEnabled"), false);
+        } else {
+            ASSERT_TRUE(failed);
+            EXPECT_EQ(failed->reason, "the settings would take more than 1 MB, more than Tavirel reads back at start");
+            EXPECT_EQ(bytesOf(path), c.file) << "the last good file stays, byte for byte";
+        }
     }
 
     QTemporaryDir dir;
@@ -236,4 +262,79 @@ TEST(FileDefaultsWrites, WhatItMakesOnlyItsOwnerCanOpen)
     EXPECT_EQ(modeOf(home.filePath("config")) & 07777, 0700u);
     EXPECT_EQ(modeOf(home.filePath("config/tavirel")) & 07777, 0700u);
     EXPECT_EQ(modeOf(home.filePath("config/tavirel/suite.json")) & 07777, 0600u);
+}
+
+// A configuration folder named in bytes that are not UTF-8 is the folder used: the settings are written
+// into it and read from it, and no folder of another name (U+FFFD in place of a byte) is made beside it.
+TEST(FileDefaultsWrites, AConfigurationFolderNamedInBytesThatAreNotUtf8IsThatFolder)
+{
+    QTemporaryDir home;
+    const QByteArray config = QFile::encodeName(home.path()) + "/caf\xe9-\xff";
+    ASSERT_EQ(::mkdir(config.constData(), 0700), 0);
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    ASSERT_TRUE(qputenv("XDG_CONFIG_HOME", config));
+    {
+        FileDefaults suite("suite", writesClock);
+        EXPECT_EQ(suite.writeProblem(), std::nullopt);
+        suite.setBool("flag", true);
+        const FileDefaults reopened("suite", writesClock);
+        EXPECT_EQ(reopened.boolValue("flag"), true);
+    }
+    qputenv("XDG_CONFIG_HOME", saved);
+    struct stat info { };
+    EXPECT_EQ(::stat((config + "/tavirel/suite.json").constData(), &info), 0) << "written into the folder the bytes name";
+    // Counted in bytes: the toolkit's own listing passes over a name that is not UTF-8.
+    QList<QByteArray> beside;
+    if (DIR* entries = ::opendir(QFile::encodeName(home.path()).constData())) {
+        while (const dirent* entry = ::readdir(entries))
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                beside.push_back(entry->d_name);
+        ::closedir(entries);
+    }
+    EXPECT_EQ(beside, QList<QByteArray> { "caf\xe9-\xff" }) << "nothing made beside it";
+    // Removed in bytes too, which the temporary folder cannot do itself.
+    ::unlink((config + "/tavirel/suite.json").constData());
+    ::rmdir((config + "/tavirel").constData());
+    ::rmdir(config.constData());
+}
+
+// A home folder this user cannot write: the reason told at quit, when the settings are written, is the
+// reason told at start ("Permission denied"), not the folder it left missing. Root writes anywhere, so
+// the suite runs in a child process of a user with no rights here.
+TEST(FileDefaultsWrites, AnUnwritableHomeIsSaidWithOneReasonAtStartAndAtQuit)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to play a user with no rights here";
+    QTemporaryDir top;
+    const QString home = top.filePath("home");
+    ASSERT_TRUE(QDir().mkpath(home));
+    ASSERT_EQ(::chmod(QFile::encodeName(top.path()).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(home).constData(), 0755), 0);
+    int channel[2];
+    ASSERT_EQ(::pipe(channel), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(channel[0]);
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(2);
+        FileDefaults suite("suite", writesClock, home + "/.config/tavirel");
+        QString failed;
+        suite.setWriteFailureHandler([&](const Defaults::WriteProblem& problem) { failed = problem.reason; });
+        const auto atStart = suite.writeProblem();
+        suite.setBool("flag", true);
+        const QByteArray report = (atStart ? atStart->reason : QStringLiteral("none")).toUtf8() + "\n" + failed.toUtf8();
+        const bool sent = ::write(channel[1], report.constData(), size_t(report.size())) == report.size();
+        ::_exit(sent ? 0 : 3);
+    }
+    ::close(channel[1]);
+    QByteArray report;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        report.append(buffer, n);
+    ::close(channel[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+    EXPECT_EQ(report, "Permission denied\nPermission denied");
 }

@@ -23,6 +23,7 @@
 
 #include "Views/Kit/ZeriSlider.h"
 #include "support/KeyPresses.h"
+#include "support/QtWarningFailure.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -315,6 +316,19 @@ TEST_F(PopoverTest, TheSettingsNoticesShowUntilDismissedOrMended)
     click(page->keptAsideDismissButton(), QRectF(page->keptAsideDismissButton()->rect()).center());
     EXPECT_FALSE(page->keptAsideCard()->isVisible());
     EXPECT_FALSE(model().settingsKeptAside());
+}
+
+// Statistics kept aside take the same card under their own title.
+TEST_F(PopoverTest, StatisticsKeptAsideShowUnderTheirOwnTitle)
+{
+    rig.defaults.values.setData("usageStats.v1", "not a record");
+    const tavirel::test::ExpectedQtWarning logged(QStringLiteral("usage stats"));
+    auto view = makeView();
+    MenuBarMainPage* page = view->mainPage();
+    ASSERT_TRUE(page->keptAsideCard()->isVisible());
+    EXPECT_EQ(page->keptAsideCard()->title(), "Statistics Reset");
+    EXPECT_EQ(page->keptAsideText()->text(), *model().settingsKeptAside());
+    EXPECT_TRUE(page->keptAsideText()->text().contains("usageStats.v1.corrupt-"));
 }
 
 TEST_F(PopoverTest, RendersEveryPage)
