@@ -1,5 +1,7 @@
 #include "Platform/Settings/SettingsFolderLock.h"
 
+#include "Platform/Files/PathName.h"
+
 #include "Platform/Log/Log.h"
 #include "Platform/Settings/FileDefaults.h"
 #include "Platform/Settings/SettingsOwnership.h"
@@ -63,7 +65,7 @@ bool holdsFolderAt(const OwnedDescriptor& descriptor, const QString& path)
 {
     struct stat held { };
     struct stat there { };
-    return descriptor.isOpen() && ::fstat(descriptor.get(), &held) == 0 && ::stat(QFile::encodeName(path).constData(), &there) == 0
+    return descriptor.isOpen() && ::fstat(descriptor.get(), &held) == 0 && ::stat(PathName::toBytes(path).constData(), &there) == 0
         && isSameFolder(held, there);
 }
 
@@ -138,10 +140,10 @@ SettingsFolderLock::WriteFolder SettingsFolderLock::writeFolder(QString* linked)
     const auto resolved = FileDefaults::resolvedFolder(target);
     const QString* folder = std::get_if<QString>(&resolved);
     struct stat there { };
-    if (!folder || ::stat(QFile::encodeName(*folder).constData(), &there) != 0)
+    if (!folder || ::stat(PathName::toBytes(*folder).constData(), &there) != 0)
         return WriteFolder::unreachable;
     struct stat settings { };
-    if (::stat(QFile::encodeName(folder_).constData(), &settings) == 0 && isSameFolder(settings, there))
+    if (::stat(PathName::toBytes(folder_).constData(), &settings) == 0 && isSameFolder(settings, there))
         return WriteFolder::settings; // a link to another file of the settings folder
     *linked = *folder;
     return WriteFolder::linked;
@@ -159,7 +161,7 @@ SettingsFolderLock::Outcome SettingsFolderLock::lockFolderAt(const QString& path
     }
     // Read access is all a lock needs: a folder that cannot be written is locked all the same. Not
     // inherited by what the program starts (the relaunch helper outlives it).
-    OwnedDescriptor folder(::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    OwnedDescriptor folder(::open(PathName::toBytes(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder.isOpen()) {
         problem_ = systemReason(errno);
         return Outcome::unavailable;

@@ -1,5 +1,7 @@
 #include "Platform/Settings/SettingsOwnership.h"
 
+#include "Platform/Files/PathName.h"
+
 #include "Platform/Settings/FileDefaults.h"
 
 #include <QFile>
@@ -34,7 +36,7 @@ bool isAnotherUsers(uid_t owner) { return owner != ::geteuid(); }
 std::optional<struct stat> linkStatus(const QString& path)
 {
     struct stat info { };
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISLNK(info.st_mode))
+    if (::lstat(PathName::toBytes(path).constData(), &info) != 0 || !S_ISLNK(info.st_mode))
         return std::nullopt;
     return info;
 }
@@ -67,7 +69,7 @@ std::optional<QString> SettingsOwnership::problem(const QString& file)
     if (const auto link = linkStatus(settingsFolder); link && isAnotherUsers(link->st_uid))
         return QStringLiteral("its folder %1 is a link that %2").arg(settingsFolder, notYoursText(link->st_uid));
     struct stat info { };
-    if (::stat(QFile::encodeName(settingsFolder).constData(), &info) == 0) {
+    if (::stat(PathName::toBytes(settingsFolder).constData(), &info) == 0) {
         if (auto problem = folderProblem(info, settingsFolderSubject(settingsFolder)))
             return problem;
     }
@@ -82,7 +84,7 @@ std::optional<QString> SettingsOwnership::problem(const QString& file)
         return std::nullopt;
     const auto resolved = FileDefaults::resolvedFolder(target);
     const QString* folder = std::get_if<QString>(&resolved);
-    if (folder && ::stat(QFile::encodeName(*folder).constData(), &info) == 0)
+    if (folder && ::stat(PathName::toBytes(*folder).constData(), &info) == 0)
         return folderProblem(info, linkedFolderSubject(*folder));
     return std::nullopt; // nothing there yet: the write fails with the system's reason
 }
