@@ -353,7 +353,7 @@ bool showsNoText(const std::string& kind)
         "StatsView", "ShortcutEditorView", "ZeriMappingCard", "PermissionsSectionContent", "PopoverFooterView",
         "NowCardView", "ZeriSwitchRow", "OnboardingNavigation", "OnboardingPageTitle", "WelcomeOnboardingStep",
         "VolumeOnboardingStep", "ModifierOnboardingStep", "ThreeFingerOnboardingStep", "CompleteOnboardingStep",
-        "MenuBarContentView::OutgoingLayer", "MenuBarContentView::HeaderMorphLayer", "StatsResetAlert",
+        "MenuBarContentView::OutgoingLayer", "MenuBarContentView::HeaderMorphLayer", "StatsResetAlert", "StatsWindow",
         // Surfaces and lines.
         "ZeriCard", "ZeriGlassSurface", "ZeriGlassSurface::Outline", "PopoverDivider", "OnboardingDivider",
         "OnboardingControlSurface", "Divider", "AccordionCard", "AccordionCard::Dividers", "SwitchBox",
@@ -415,7 +415,10 @@ FoundTexts textsUnder(QWidget* root)
 {
     FoundTexts found;
     std::vector<SweptText>& texts = found.texts;
-    for (QWidget* widget : root->findChildren<QWidget*>()) {
+    // The root too: a tour header is a root of its own in the tour's scene.
+    QList<QWidget*> widgets = root->findChildren<QWidget*>();
+    widgets.prepend(root);
+    for (QWidget* widget : widgets) {
         if (!widget->isVisibleTo(root->window()) || insideMeasuredWhole(widget, root))
             continue;
         const std::string kind = kindOf(widget);
