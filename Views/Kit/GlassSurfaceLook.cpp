@@ -123,7 +123,7 @@ void paintNativeGlass(QPainter& p, const QPainterPath& path, const QColor& tint,
     // the pane carries light text.
     QColor body(255, 255, 255);
     body.setAlphaF(static_cast<float>(dark ? ZeriGround::glassBody.dark : ZeriGround::glassBody.light));
-    body.setAlphaF(std::min(1.0, body.alphaF() + 0.08 * std::clamp(emphasis, 0.0, 1.0)));
+    body.setAlphaF(std::min(1.0, body.alphaF() + ZeriGround::glassEmphasisLift * std::clamp(emphasis, 0.0, 1.0)));
     p.setBrush(body);
     p.drawPath(path);
     if (tint.alpha() > 0) {
@@ -139,21 +139,28 @@ void paintNativeGlass(QPainter& p, const QPainterPath& path, const QColor& tint,
     sheenTop.setAlphaF(static_cast<float>(dark ? ZeriGround::glassSheen.dark : ZeriGround::glassSheen.light));
     sheen.setColorAt(0.0, sheenTop);
     sheen.setColorAt(0.45, QColor(255, 255, 255, 0));
-    sheen.setColorAt(1.0, QColor(255, 255, 255, dark ? 4 : 20));
+    QColor sheenFoot(255, 255, 255);
+    sheenFoot.setAlphaF(static_cast<float>(dark ? ZeriGround::glassSheenFoot.dark : ZeriGround::glassSheenFoot.light));
+    sheen.setColorAt(1.0, sheenFoot);
     p.setBrush(sheen);
     p.drawPath(path);
 
     // Rim: brightest at the top left, where the light comes from.
     QLinearGradient rim(bounds.topLeft(), bounds.bottomRight());
-    rim.setColorAt(0.0, QColor(255, 255, 255, dark ? 140 : 230));
-    rim.setColorAt(0.5, QColor(255, 255, 255, dark ? 30 : 90));
-    rim.setColorAt(1.0, QColor(255, 255, 255, dark ? 80 : 160));
+    const auto rimAt = [dark](const ZeriGroundCover& cover) {
+        QColor light(255, 255, 255);
+        light.setAlphaF(static_cast<float>(dark ? cover.dark : cover.light));
+        return light;
+    };
+    rim.setColorAt(0.0, rimAt(ZeriGround::glassRim.start));
+    rim.setColorAt(0.5, rimAt(ZeriGround::glassRim.middle));
+    rim.setColorAt(1.0, rimAt(ZeriGround::glassRim.end));
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(QBrush(rim), 1.0));
     p.drawPath(path);
     if (!dark) {
         // On light backgrounds a faint dark edge keeps the pane from dissolving.
-        p.setPen(QPen(QColor(0, 0, 0, 22), 1.0));
+        p.setPen(QPen(QColor::fromRgbF(0, 0, 0, static_cast<float>(ZeriGround::glassLightEdge)), 1.0));
         QPainterPath outer = path;
         p.drawPath(outer);
     }
@@ -166,9 +173,24 @@ void paintGlassFill(QPainter& p, const QRectF& rect, const GlassSurfaceLook& loo
     // Half a pixel in, so the rim and the outline fall on whole pixels inside the widget.
     const QPainterPath path = glassShapePath(rect.adjusted(0.5, 0.5, -0.5, -0.5), look);
     switch (look.fill) {
-    case GlassFill::nativeGlass:
-        paintNativeGlass(p, path, look.tint.resolve(palette), dark, look.interactive ? emphasis : 0.0);
+    case GlassFill::nativeGlass: {
+        const QColor tint = look.tint.resolve(palette);
+        paintNativeGlass(p, path, tint, dark, look.interactive ? emphasis : 0.0);
+        if (dark && tint.alpha() > 0) {
+            // On a dark pane a wash strong enough to show its hue would lift the ground towards the
+            // card's light texts, and a faint one reads as a brownish grey: the tint's own colour
+            // rims the card instead, so a notice or a danger zone reads as orange or red.
+            QColor edge = tint;
+            edge.setAlphaF(static_cast<float>(ZeriGround::glassTintRim));
+            p.save();
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setBrush(Qt::NoBrush);
+            p.setPen(QPen(edge, 1.5));
+            p.drawPath(glassShapePath(rect.adjusted(1, 1, -1, -1), look));
+            p.restore();
+        }
         return;
+    }
     case GlassFill::ultraThinMaterial: {
         const QColor material = ZeriGround::thinMaterial.colour(palette);
         p.save();

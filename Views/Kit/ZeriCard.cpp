@@ -1,5 +1,6 @@
 #include "Views/Kit/ZeriCard.h"
 
+#include "Views/Kit/ZeriGround.h"
 #include "Views/Kit/ZeriLabel.h"
 #include "Views/Kit/ZeriTextStyle.h"
 
@@ -27,7 +28,7 @@ std::optional<ZeriColor> surfaceTint(const ZeriColor& accent)
     if (!hasAccent(accent))
         return std::nullopt;
     // A faint wash: a stronger one would lift the card's ground towards the accent-coloured title.
-    return accent.opacity(accentTintOpacity);
+    return accent.opacity(ZeriGround::cardTint);
 }
 
 } // namespace ZeriCardModel

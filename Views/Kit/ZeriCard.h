@@ -15,7 +15,6 @@ class ZeriLabel;
 namespace ZeriCardModel {
 inline constexpr double defaultSpacing = 12;
 inline constexpr double defaultPadding = 16;
-inline constexpr double accentTintOpacity = 0.25; // of the accent, for the glass's tint
 bool hasAccent(const ZeriColor& accent);
 // The accent for text and symbols (ZeriColor::asText), else the primary colour.
 ZeriColor labelColor(const ZeriColor& accent);

@@ -1,5 +1,7 @@
 #include "Views/Kit/ZeriColor.h"
 
+#include "Views/Kit/ZeriGround.h"
+
 #include <QApplication>
 #include <QPalette>
 #include <QWidget>
@@ -21,15 +23,51 @@ double zeriChannelLuminance(double value)
     return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
 }
 
-double zeriLuminance(const QColor& colour)
+// Contrast of a colour of luminance `lum` with a ground of luminance `ground`.
+double zeriRatio(double lum, double ground)
 {
-    return 0.2126 * zeriChannelLuminance(colour.redF()) + 0.7152 * zeriChannelLuminance(colour.greenF())
-        + 0.0722 * zeriChannelLuminance(colour.blueF());
+    return (std::max(lum, ground) + 0.05) / (std::min(lum, ground) + 0.05);
 }
 
-// White text asks 6:1 of its coloured ground: 4.5 plus room for anti-aliasing and for the lighter
-// top of a style's button gradient.
-constexpr double whiteTextGroundRatio = 6.0;
+// How far `colour` stands from the nearer of the two extreme grounds.
+double zeriWeakestRatio(const QColor& colour, double darkest, double lightest)
+{
+    const double lum = ZeriColor::luminance(colour);
+    return std::min(zeriRatio(lum, darkest), zeriRatio(lum, lightest));
+}
+
+// Scaling the channels together keeps the hue and the saturation; the luminance falls with it.
+QColor zeriDeepened(const QColor& colour)
+{
+    return QColor::fromRgbF(colour.redF() * 0.97f, colour.greenF() * 0.97f, colour.blueF() * 0.97f, colour.alphaF());
+}
+
+// A step lighter, the hue kept: the channels scaled up together while the strongest has room (the
+// saturation kept too), then a step towards white.
+QColor zeriLightened(const QColor& colour)
+{
+    const float strongest = std::max({ colour.redF(), colour.greenF(), colour.blueF() });
+    if (strongest > 0.0f && strongest < 1.0f) {
+        const float scale = std::min(1.0f / 0.97f, 1.0f / strongest);
+        return QColor::fromRgbF(colour.redF() * scale, colour.greenF() * scale, colour.blueF() * scale, colour.alphaF());
+    }
+    const auto up = [](float channel) { return channel + (1.0f - channel) * 0.03f; };
+    return QColor::fromRgbF(up(colour.redF()), up(colour.greenF()), up(colour.blueF()), colour.alphaF());
+}
+
+template <typename Step, typename Done>
+QColor zeriMoved(QColor colour, Step step, Done done)
+{
+    for (int i = 0; i < 200 && !done(colour); ++i)
+        colour = step(colour);
+    return colour;
+}
+
+QColor zeriOpaque(QColor colour)
+{
+    colour.setAlphaF(1.0f);
+    return colour;
+}
 
 } // namespace
 
@@ -43,14 +81,21 @@ ZeriColor ZeriColor::opacity(qreal factor) const
 ZeriColor ZeriColor::asText() const
 {
     ZeriColor out = *this;
-    out.text_ = true;
+    out.form_ = Form::text;
     return out;
 }
 
-ZeriColor ZeriColor::asWhiteTextGround() const
+ZeriColor ZeriColor::asMark() const
 {
     ZeriColor out = *this;
-    out.whiteTextGround_ = true;
+    out.form_ = Form::mark;
+    return out;
+}
+
+ZeriColor ZeriColor::asFill() const
+{
+    ZeriColor out = *this;
+    out.form_ = Form::fill;
     return out;
 }
 
@@ -64,13 +109,50 @@ double ZeriColor::tertiaryStrength(const QPalette& palette)
     return isDark(palette) ? 0.74 : 0.64;
 }
 
-QColor ZeriColor::deepenedUnderWhite(const QColor& colour, double ratio)
+double ZeriColor::luminance(const QColor& colour)
 {
-    // Scaling the channels together keeps the hue and the saturation; the luminance falls with it.
-    QColor out = colour;
-    for (int step = 0; step < 100 && 1.05 / (zeriLuminance(out) + 0.05) < ratio; ++step)
-        out = QColor::fromRgbF(out.redF() * 0.97f, out.greenF() * 0.97f, out.blueF() * 0.97f, out.alphaF());
-    return out;
+    return 0.2126 * zeriChannelLuminance(colour.redF()) + 0.7152 * zeriChannelLuminance(colour.greenF())
+        + 0.0722 * zeriChannelLuminance(colour.blueF());
+}
+
+double ZeriColor::contrast(const QColor& a, const QColor& b)
+{
+    return zeriRatio(luminance(a), luminance(b));
+}
+
+QColor ZeriColor::mark(const QColor& colour, const QColor& ground)
+{
+    const double lum = luminance(ground);
+    // Mid-grey, where black and white stand equally far: a lighter ground takes a deeper mark.
+    return mark(colour, lum, lum, lum < 0.179);
+}
+
+QColor ZeriColor::mark(const QColor& colour, double darkest, double lightest, bool darkGrounds)
+{
+    const auto stands = [&](const QColor& c) { return zeriWeakestRatio(c, darkest, lightest) >= markTarget; };
+    return darkGrounds ? zeriMoved(colour, zeriLightened, stands) : zeriMoved(colour, zeriDeepened, stands);
+}
+
+QColor ZeriColor::fill(const QColor& colour, double darkest, double lightest, bool darkGrounds)
+{
+    // First the colour deep enough for white labels; where it also stands from every ground, that is
+    // the fill. On a light palette it always can, once deepened further; on a dark one only where the
+    // grounds are nearly black (the tour), else the colour is lightened into a mark and takes dark labels.
+    const QColor white(255, 255, 255);
+    const QColor deep = zeriMoved(colour, zeriDeepened, [&](const QColor& c) {
+        return contrast(zeriOpaque(c), white) >= whiteLabelTarget;
+    });
+    if (!darkGrounds)
+        return mark(deep, darkest, lightest, false);
+    if (zeriWeakestRatio(deep, darkest, lightest) >= markTarget)
+        return deep;
+    return mark(colour, darkest, lightest, true);
+}
+
+QColor ZeriColor::labelOn(const QColor& fill)
+{
+    const QColor white(255, 255, 255);
+    return contrast(zeriOpaque(fill), white) >= textRatio ? white : QColor(0, 0, 0);
 }
 
 bool ZeriColor::isDark(const QPalette& palette)
@@ -81,7 +163,8 @@ bool ZeriColor::isDark(const QPalette& palette)
 QColor ZeriColor::resolve(const QPalette& palette) const
 {
     QColor base;
-    if (text_ && isDark(palette)) {
+    const bool text = form_ == Form::text;
+    if (text && isDark(palette)) {
         // Light variants for text on dark glass, which a bright desktop lifts a little.
         switch (kind_) {
         case Kind::red:
@@ -102,7 +185,7 @@ QColor ZeriColor::resolve(const QPalette& palette) const
         default:
             break;
         }
-    } else if (text_) {
+    } else if (text) {
         // Deep variants of the hues for text on light surfaces: each at least 6:1 on white, so the
         // text keeps 4.5:1 on a light glass whatever shows through it.
         switch (kind_) {
@@ -153,7 +236,11 @@ QColor ZeriColor::resolve(const QPalette& palette) const
         base.setAlphaF(base.alphaF() * tertiaryStrength(palette));
         break;
     case Kind::accent:
+        // The desktop's own accent, derived once for the whole palette: every accent-coloured thing
+        // of a window (symbols, the slider, switches, chosen segments, prominent buttons, chart bars,
+        // the ring) shows this one colour.
         base = palette.color(QPalette::Highlight);
+        base.setAlphaF(1.0f);
         break;
     case Kind::controlBackground:
         base = palette.color(QPalette::Base);
@@ -199,8 +286,13 @@ QColor ZeriColor::resolve(const QPalette& palette) const
         base = pick(palette, QColor(255, 45, 85), QColor(255, 55, 95));
         break;
     }
-    if (whiteTextGround_)
-        base = deepenedUnderWhite(base, whiteTextGroundRatio);
+    if (form_ == Form::mark || form_ == Form::fill || kind_ == Kind::accent) {
+        const ZeriGroundRange grounds = ZeriGround::markGrounds(palette);
+        const bool dark = isDark(palette);
+        base = form_ == Form::mark && kind_ != Kind::accent
+            ? mark(base, grounds.darkest, grounds.lightest, dark)
+            : fill(base, grounds.darkest, grounds.lightest, dark);
+    }
     base.setAlphaF(std::clamp(base.alphaF() * opacity_, 0.0, 1.0));
     return base;
 }
@@ -212,8 +304,7 @@ QColor ZeriColor::resolve(const QWidget* widget) const
 
 bool ZeriColor::operator==(const ZeriColor& other) const
 {
-    if (kind_ != other.kind_ || opacity_ != other.opacity_ || text_ != other.text_
-        || whiteTextGround_ != other.whiteTextGround_)
+    if (kind_ != other.kind_ || opacity_ != other.opacity_ || form_ != other.form_)
         return false;
     return kind_ != Kind::literal || literal_.rgba() == other.literal_.rgba();
 }

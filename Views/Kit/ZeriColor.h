@@ -58,16 +58,20 @@ public:
 
     // The same colour with its opacity multiplied by `factor`.
     ZeriColor opacity(qreal factor) const;
-    // The same colour for text and symbols: on a light palette the bright hues (orange, green, red…)
-    // give way to deep variants that read at least 4.5:1 on the light surfaces, on a dark palette the
-    // red, orange, green, blue and indigo to lighter ones; the other colours do not change.
+    // The same colour for text: on a light palette the bright hues (orange, green, red…) give way to
+    // deep variants that read at least 4.5:1 on the light surfaces, on a dark palette the red, orange,
+    // green, blue and indigo to lighter ones; the other colours do not change.
     ZeriColor asText() const;
-    bool isText() const { return text_; }
-    // The same colour as the ground of white text (a chosen segment, a prominent button): the hue
-    // kept, deepened where needed until white reads at least 6:1 on it, so that small white
-    // captions keep 4.5:1 once anti-aliased.
-    ZeriColor asWhiteTextGround() const;
-    bool isWhiteTextGround() const { return whiteTextGround_; }
+    bool isText() const { return form_ == Form::text; }
+    // The same colour as a mark (a symbol, a switch track, a chart bar): its hue kept, deepened on a
+    // light palette and lightened on a dark one until it stands at least 3:1 from every ground of the
+    // palette's looks (ZeriGround::markGrounds).
+    ZeriColor asMark() const;
+    // The same colour as the fill of a control that carries a label (a chosen segment, a prominent
+    // button): a mark that also carries white labels at 6:1 where the palette's grounds allow both
+    // (light palettes, very dark grounds), else one lightened to a mark that carries dark labels.
+    // The label on it is labelOn(fill). The accent always resolves in this form.
+    ZeriColor asFill() const;
 
     Kind kind() const { return kind_; }
     qreal opacityFactor() const { return opacity_; }
@@ -81,8 +85,28 @@ public:
     // surfaces: each reaches 4.5:1 on the grounds of every look (ZeriGround), small captions included.
     static double secondaryStrength(const QPalette& palette);
     static double tertiaryStrength(const QPalette& palette);
-    // `colour`, its hue kept, deepened until white reads at least `ratio`:1 on it.
-    static QColor deepenedUnderWhite(const QColor& colour, double ratio);
+
+    // The one rule of contrast. A text reads 4.5:1 on its ground (asText); a mark stands 3:1 from its
+    // ground; a filled control's label reads 4.5:1 on the fill.
+    static double luminance(const QColor& colour);
+    static double contrast(const QColor& a, const QColor& b);
+    // `colour` as a mark on `ground`: its hue kept, deepened on a ground lighter than mid-grey and
+    // lightened on a darker one until it stands at least 3:1 from it.
+    static QColor mark(const QColor& colour, const QColor& ground);
+    // The same against every ground from `darkest` to `lightest` (relative luminances), deepened where
+    // the grounds are light, lightened where they are dark.
+    static QColor mark(const QColor& colour, double darkest, double lightest, bool darkGrounds);
+    // The fill form (asFill) against those grounds.
+    static QColor fill(const QColor& colour, double darkest, double lightest, bool darkGrounds);
+    // The label on a filled control: white where it reads 4.5:1 on `fill`, black otherwise.
+    static QColor labelOn(const QColor& fill);
+
+    // The ratios the rule holds, with room for anti-aliasing and for what differs between the
+    // grounds ZeriGround models and the screen.
+    static constexpr double markRatio = 3.0;
+    static constexpr double markTarget = 3.15;
+    static constexpr double textRatio = 4.5;
+    static constexpr double whiteLabelTarget = 6.0;
 
     bool operator==(const ZeriColor& other) const;
 
@@ -92,8 +116,8 @@ private:
     Kind kind_ = Kind::clear;
     QColor literal_;
     qreal opacity_ = 1.0;
-    bool text_ = false;
-    bool whiteTextGround_ = false;
+    enum class Form { plain, text, mark, fill };
+    Form form_ = Form::plain;
 };
 
 } // namespace tavirel

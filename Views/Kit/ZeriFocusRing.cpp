@@ -47,10 +47,10 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setClipRect(visible_);
         painter.setBrush(Qt::NoBrush);
-        // Two bands from the widget's edge outwards: a 1-pixel line in the label colour, then the
-        // accent. The accent alone vanishes against an accent-filled control (a chosen segment, a
-        // primary button); the label colour stands at least 3:1 against such a fill and against the
-        // accent, and the accent at least 3:1 against the window's ground outside.
+        // Two bands from the widget's edge outwards: a 1-pixel line in the colour of a label on the
+        // accent, then the accent. The accent alone vanishes against an accent-filled control (a
+        // chosen segment, a prominent button); that label colour stands 4.5:1 from the accent, and the
+        // accent (the window's one, ZeriColor::accent) 3:1 from every ground outside.
         const double inset = outset - lineWidth / 2;
         const QRectF edge = outline_.adjusted(inset, inset, -inset, -inset);
         const double radius = std::min(std::min(outline_.width(), outline_.height()) / 2, 10.0) - inset;
@@ -60,11 +60,9 @@ protected:
             painter.setPen(QPen(colour, to - from));
             painter.drawRoundedRect(edge.adjusted(-middle, -middle, middle, middle), corner, corner);
         };
-        band(0, 1, ZeriColor::primary().resolve(this));
-        // On a light palette the accent deepened as for white text, so that it stands out from
-        // light grounds too.
-        const ZeriColor accent = ZeriColor::accent();
-        band(1, outset, (ZeriColor::isDark(palette()) ? accent : accent.asWhiteTextGround()).resolve(this));
+        const QColor accent = ZeriColor::accent().resolve(this);
+        band(0, 1, ZeriColor::labelOn(accent));
+        band(1, outset, accent);
     }
 
 private:

@@ -107,9 +107,9 @@ void ZeriGlassButton::paintEvent(QPaintEvent*)
     const bool dark = ZeriColor::isDark(palette());
     const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const double emphasis = isDown() ? 1.0 : (hovering_ ? 0.5 : 0.0);
-    // A prominent button's fill is the ground of its white label; a plain destructive one says so
-    // in the red that reads as text.
-    const ZeriColor accent = (destructive_ ? ZeriColor::red() : ZeriColor::accent()).asWhiteTextGround();
+    // A prominent button's fill is the window's accent (or the red in its fill form), with its label
+    // in the colour that reads on it; a plain destructive one says so in the red that reads as text.
+    const ZeriColor accent = destructive_ ? ZeriColor::red().asFill() : ZeriColor::accent();
     QColor foreground = (destructive_ ? ZeriColor::red().asText() : ZeriColor::primary()).resolve(this);
 
     switch (style) {
@@ -122,7 +122,7 @@ void ZeriGlassButton::paintEvent(QPaintEvent*)
         // The faint glass of a dark pane, whatever the palette: the light one would lift the fill
         // away from its white label.
         paintNativeGlass(p, path, accent.resolve(this), true, emphasis);
-        foreground = QColor(255, 255, 255);
+        foreground = ZeriColor::labelOn(accent.resolve(this));
         break;
     }
     case ZeriButtonStyle::bordered:
@@ -134,7 +134,7 @@ void ZeriGlassButton::paintEvent(QPaintEvent*)
         if (isDown())
             fill = fill.darker(115);
         p.fillPath(zeriContinuousRoundedRect(frame, borderedCornerRadius), fill);
-        foreground = QColor(255, 255, 255);
+        foreground = ZeriColor::labelOn(accent.resolve(this));
         break;
     }
     }

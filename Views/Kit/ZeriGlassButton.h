@@ -28,7 +28,8 @@ public:
     bool isProminent() const { return prominent_; }
     void setControlSize(ZeriControlSize size);
     ZeriControlSize controlSize() const { return size_; }
-    // A destructive button draws its label in red (prominent ones stay white on red).
+    // A destructive button draws its label in red (a prominent one fills with the red instead, its
+    // label in the colour that reads on it).
     void setDestructive(bool destructive);
     bool isDestructive() const { return destructive_; }
 

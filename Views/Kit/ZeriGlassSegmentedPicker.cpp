@@ -66,24 +66,25 @@ protected:
         if (picker_->form_ == Form::glass) {
             p.setRenderHint(QPainter::Antialiasing);
             p.setFont(captionFont());
-            p.setPen(isSelected() ? QColor(255, 255, 255) : ZeriColor::primary().resolve(this));
+            p.setPen(isSelected() ? ZeriColor::labelOn(ZeriColor::accent().resolve(this)) : ZeriColor::primary().resolve(this));
             const QString shown = QFontMetrics(p.font()).elidedText(title(), Qt::ElideRight, width());
             p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, shown);
             return;
         }
         if (isSelected()) {
             // A pressed-in bezel alone barely shows on some styles and palettes, and a style lightens
-            // a checked button's colour its own way: the chosen segment is the accent, deepened
-            // for its white caption, as a segmented control shows it.
+            // a checked button's colour its own way: the chosen segment is the window's accent, with
+            // its caption in the label colour on it, as a segmented control shows it.
             p.setRenderHint(QPainter::Antialiasing);
-            QColor fill = ZeriColor::accent().asWhiteTextGround().resolve(this);
+            const QColor accent = ZeriColor::accent().resolve(this);
+            QColor fill = accent;
             if (isDown())
                 fill = fill.darker(115);
             if (!isEnabled())
                 p.setOpacity(0.45);
             p.fillPath(zeriContinuousRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), 4), fill);
             p.setFont(captionFont());
-            p.setPen(QColor(255, 255, 255));
+            p.setPen(ZeriColor::labelOn(accent));
             const QString shown = QFontMetrics(p.font()).elidedText(title(), Qt::ElideRight, width() - 8);
             p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, shown);
             return;
@@ -270,9 +271,9 @@ void ZeriGlassSegmentedPicker::paintEvent(QPaintEvent*)
     paintNativeGlass(p, zeriCapsule(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5)), QColor(0, 0, 0, 0), dark);
     if (const auto pill = shownPillRect()) {
         const QPainterPath path = zeriCapsule(*pill);
-        // The pill is the ground of the chosen caption's white: the accent deepened for it, under the
-        // faint glass of a dark pane whatever the palette.
-        const QColor fill = ZeriColor::accent().asWhiteTextGround().resolve(this);
+        // The pill is the window's accent, the ground of the chosen caption, under the faint glass of
+        // a dark pane whatever the palette.
+        const QColor fill = ZeriColor::accent().resolve(this);
         p.fillPath(path, fill);
         paintNativeGlass(p, path, fill, true, 0.0);
     }

@@ -5,6 +5,8 @@
 #include <QColor>
 #include <QPalette>
 
+#include <vector>
+
 namespace tavirel {
 
 // How densely a surface lays the palette's window colour between its texts and whatever lies behind
@@ -23,10 +25,16 @@ struct ZeriGroundCover {
     }
 };
 
-// The grounds that keep every text readable, one row per look. The text colours' own rule is
-// ZeriColor's (primary, secondary, tertiary and the text variants of the hues); each text reaches
-// 4.5:1 and each mark that carries meaning 3:1 on the grounds below, over a white, black, grey or striped
-// desktop. A change here changes every surface of that look: the on-screen sweep of all texts checks it.
+struct ZeriGroundRange {
+    double darkest;
+    double lightest;
+};
+
+// The grounds that keep every text readable and every mark visible, one row per look. The colours' own
+// rule is ZeriColor's (the text forms of the labels and hues, the mark and fill forms, the one accent,
+// which it derives against markGrounds below); each text reaches 4.5:1 and each mark that carries
+// meaning 3:1 on the grounds below, over a white, black, grey or striped desktop. A change here changes
+// every surface of that look: the on-screen sweep of all texts and marks checks it.
 namespace ZeriGround {
 
 // Under the popup's large glass pane: nearly opaque, since our glass blurs nothing.
@@ -40,6 +48,24 @@ inline constexpr ZeriGroundCover glassSheen { 110 / 255.0, 8 / 255.0 };
 inline constexpr ZeriGroundCover glassTintWash { 0.32, 0.16 };
 // The thin material of a fallback card while the glass flag is on.
 inline constexpr ZeriGroundCover thinMaterial { 0.55, 0.45 };
+// Under the glass's highlight, at the foot of its fall (it fades from the top to nothing at 0.45 of the
+// height, then rises again to this at the bottom edge).
+inline constexpr ZeriGroundCover glassSheenFoot { 20 / 255.0, 4 / 255.0 };
+// How much more the glass lifts while hovered (half) or pressed (whole).
+inline constexpr double glassEmphasisLift = 0.08;
+// The glass's rim: white at the top left, the middle and the bottom right, and on a light pane a
+// faint dark edge outside it, so that the pane does not dissolve into a light desktop.
+struct ZeriGlassRim {
+    ZeriGroundCover start;
+    ZeriGroundCover middle;
+    ZeriGroundCover end;
+};
+inline constexpr ZeriGlassRim glassRim { { 230 / 255.0, 140 / 255.0 }, { 90 / 255.0, 30 / 255.0 }, { 160 / 255.0, 80 / 255.0 } };
+inline constexpr double glassLightEdge = 22 / 255.0;
+// A tinted card's tint, of its accent colour, before the wash above.
+inline constexpr double cardTint = 0.25;
+// On a dark pane a tinted card is rimmed in its tint, at this strength.
+inline constexpr double glassTintRim = 0.9;
 // The HUD's frosted disc.
 inline constexpr ZeriGroundCover hudFrosted { 0.84, 0.78 };
 // The HUD's clear disc under the palette's content.
@@ -48,6 +74,14 @@ inline constexpr ZeriGroundCover hudClearMaterial { 0.7, 0.7 };
 inline constexpr double hudClearShade = 0.6;
 // The celebration's disc in the glass look.
 inline constexpr ZeriGroundCover celebrationDisc { 0.8, 0.88 };
+
+// The darkest and the lightest ground (relative luminances) that an accent-coloured mark meets on a
+// palette: the popup's glass pane and the cards on it (plain, or tinted orange or red), their
+// highlight, a segmented track, the thin material and the solid look's grounds, each over a white and
+// a black desktop (which bound every other desktop channel by channel).
+ZeriGroundRange markGrounds(const QPalette& palette);
+// The grounds behind that range, for tests and for those who tune the covers above.
+std::vector<QColor> markGroundColours(const QPalette& palette);
 
 } // namespace ZeriGround
 

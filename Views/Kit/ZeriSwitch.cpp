@@ -55,11 +55,10 @@ void ZeriSwitch::paintEvent(QPaintEvent*)
     const double t = knob_.value();
 
     // Both tracks are marks that say the state: each stands at least 3:1 from the card around it. The
-    // off track is the label colour at half strength; the on track the accent, deepened on a light
-    // palette, where the plain accent of some desktops is too pale for that.
-    const bool dark = ZeriColor::isDark(palette());
+    // off track is the label colour at half strength; the on track the window's one accent, which
+    // ZeriColor keeps 3:1 from every ground.
     QColor off = ZeriColor::primary().opacity(0.5).resolve(this);
-    QColor on = (dark ? ZeriColor::accent() : ZeriColor::accent().asWhiteTextGround()).resolve(this);
+    QColor on = ZeriColor::accent().resolve(this);
     QColor fill;
     fill.setRgbF(off.redF() + (on.redF() - off.redF()) * t, off.greenF() + (on.greenF() - off.greenF()) * t,
                  off.blueF() + (on.blueF() - off.blueF()) * t, off.alphaF() + (on.alphaF() - off.alphaF()) * t);

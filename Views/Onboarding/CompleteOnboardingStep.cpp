@@ -89,7 +89,7 @@ CompleteOnboardingStep::CompleteOnboardingStep(TavirelModel& model, std::functio
         rowLayout->setContentsMargins(0, 0, 0, 0);
         rowLayout->setSpacing(12);
         auto* symbol = new ZeriLabel(QString(), QString(), zeriFont(ZeriTextStyle::body));
-        symbol->setColor(ZeriColor::blue());
+        symbol->setColor(ZeriColor::accent());
         symbol->setPalette(OnboardingPalette::palette());
         symbol->setFixedWidth(24);
         auto* label = new OnboardingLabel(QString(), zeriSystemFont(15, QFont::Medium), OnboardingPalette::primary());

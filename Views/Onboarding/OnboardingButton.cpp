@@ -30,9 +30,11 @@ OnboardingButton::Look OnboardingButton::look(OnboardingButtonStyle style, bool 
     case OnboardingButtonStyle::primary: {
         QLinearGradient fill(0, 0, 0, 1);
         fill.setCoordinateMode(QGradient::ObjectMode);
-        // The blue deepened where the white label needs it, at the top of the gradient.
-        fill.setColorAt(0, ZeriColor::deepenedUnderWhite(OnboardingPalette::srgb(0.15, 0.55, 1.0), 5.0));
-        fill.setColorAt(1, ZeriColor::deepenedUnderWhite(OnboardingPalette::srgb(0.02, 0.28, 0.95), 5.0));
+        // The blue in its fill form on the tour's black window: deep enough for the white label, and
+        // standing from the window as a mark.
+        const double ground = ZeriColor::luminance(OnboardingPalette::palette().color(QPalette::Window));
+        fill.setColorAt(0, ZeriColor::fill(OnboardingPalette::srgb(0.15, 0.55, 1.0), ground, ground, true));
+        fill.setColorAt(1, ZeriColor::fill(OnboardingPalette::srgb(0.02, 0.28, 0.95), ground, ground, true));
         return { zeriSystemFont(17, QFont::DemiBold), Qt::white, 188, QMarginsF(24, 13, 24, 13), 12, QBrush(fill),
             OnboardingPalette::white(0.15), 1, OnboardingPalette::withAlpha(blue, pressed ? 0.20 : 0.34), pressed ? 5.0 : 12.0, pressed ? 0.98 : 1.0,
             pressed ? 0.9 : 1.0 };

@@ -22,7 +22,9 @@ public:
     // The kit's tertiary label: the tour's one tertiary text, "Continue without testing", is the only
     // way on without a touchpad and reads 4.5:1 like every other text.
     static QColor tertiary() { return color(ZeriColor::tertiary()); }
-    static QColor blue() { return color(ZeriColor::blue()); }
+    // The tour's one accent (its palette's selection colour, by the kit's rule): symbols, outlines,
+    // glows, the ring and the switch all show it.
+    static QColor blue() { return color(ZeriColor::accent()); }
 
     // Colours the tour's drawings name by their components or by a named colour at an opacity.
     static QColor srgb(double red, double green, double blue, double alpha = 1.0);

@@ -83,22 +83,21 @@ std::optional<QString> StatsViewModel::emptyState(const UsageDay& totals)
 
 const std::array<StatsChartFeature, 4>& StatsViewModel::chartFeatures()
 {
-    // The bars carry the counts, so each stands 3:1 from the card: the hues' text variants, deep on a
-    // light palette and light on a dark one (the bright orange and green fade into a light card, the
-    // indigo into a dark one).
+    // The bars carry the counts, so each stands 3:1 from the card: the window's accent, and the other
+    // hues in their mark form (the bright orange and green fade into a light card, the indigo into a
+    // dark one).
     static const std::array<StatsChartFeature, 4> features { {
         { QStringLiteral("Volume"), ZeriColor::accent() },
-        { QStringLiteral("Brightness"), ZeriColor::orange().asText() },
-        { QStringLiteral("Play/Pause"), ZeriColor::green().asText() },
-        { QStringLiteral("Actions"), ZeriColor::indigo().asText() },
+        { QStringLiteral("Brightness"), ZeriColor::orange().asMark() },
+        { QStringLiteral("Play/Pause"), ZeriColor::green().asMark() },
+        { QStringLiteral("Actions"), ZeriColor::indigo().asMark() },
     } };
     return features;
 }
 
 QColor StatsChartFeature::barColor(const QPalette& palette) const
 {
-    const QColor shown = colour.resolve(palette);
-    return ZeriColor::isDark(palette) ? shown : ZeriColor::deepenedUnderWhite(shown, 4.5);
+    return colour.resolve(palette);
 }
 
 std::vector<StatsChartPoint> StatsViewModel::chartPoints(const UsageStats& stats, double now, const Clock& calendar)

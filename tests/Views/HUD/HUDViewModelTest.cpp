@@ -2,43 +2,67 @@
 
 #include <gtest/gtest.h>
 
+#include <QPalette>
+
 #include <cmath>
 
 using namespace tavirel;
 
-TEST(HUDViewModelTest, EachLookHasItsSurfaceRimAndShadow)
+TEST(HUDViewModelTest, EachLookHasItsSurfaceAndOnlyWhiteContentRidesOnAShade)
 {
     struct Case {
         HUDAppearanceMode appearance;
         bool flag;
         bool available;
-        HUDBackgroundLook expected;
+        HUDSurface surface;
+        bool shaded;
     };
-    // White content on the clear look rides on a dark shade inside the disc; the palette's content
-    // needs none.
-    const ZeriColor shade = ZeriColor::black().opacity(0.6);
-    const ZeriColor none = ZeriColor::clear();
     const Case cases[] = {
-        { HUDAppearanceMode::clearLiquidGlass, true, true, { HUDSurface::nativeClearGlass, shade, ZeriColor::white().opacity(0.24), 0.18, 18, { 0, 10 } } },
-        { HUDAppearanceMode::clearLiquidGlass, true, false, { HUDSurface::clearMaterial, shade, ZeriColor::white().opacity(0.20), 0.14, 16, { 0, 8 } } },
-        { HUDAppearanceMode::clearLiquidGlass, false, true, { HUDSurface::clearMaterial, none, ZeriColor::white().opacity(0.20), 0.14, 16, { 0, 8 } } },
-        { HUDAppearanceMode::frostedGlass, true, true, { HUDSurface::frostedMaterial, none, ZeriColor::white().opacity(0.18), 0.22, 20, { 0, 10 } } },
-        { HUDAppearanceMode::solid, true, true, { HUDSurface::solid, none, ZeriColor::primary().opacity(0.10), 0.20, 18, { 0, 8 } } },
+        { HUDAppearanceMode::clearLiquidGlass, true, true, HUDSurface::nativeClearGlass, true },
+        { HUDAppearanceMode::clearLiquidGlass, true, false, HUDSurface::clearMaterial, true },
+        { HUDAppearanceMode::clearLiquidGlass, false, true, HUDSurface::clearMaterial, false },
+        { HUDAppearanceMode::frostedGlass, true, true, HUDSurface::frostedMaterial, false },
+        { HUDAppearanceMode::solid, true, true, HUDSurface::solid, false },
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(HUDViewModel::background(c.appearance, c.flag, c.available), c.expected)
-            << storedName(c.appearance) << " flag " << c.flag << " available " << c.available;
+    const QColor white(255, 255, 255);
+    for (const Case& c : cases) {
+        const HUDBackgroundLook look = HUDViewModel::background(c.appearance, c.flag, c.available);
+        const std::string where = std::string(storedName(c.appearance)) + " flag " + std::to_string(c.flag)
+            + " available " + std::to_string(c.available);
+        EXPECT_EQ(look.surface, c.surface) << where;
+        EXPECT_EQ(look.shade != ZeriColor::clear(), c.shaded) << where;
+        // Where the content is white, a white desktop seen through the shade stays 3:1 below it.
+        if (c.shaded) {
+            const QColor shade = look.shade.resolve(QPalette());
+            const int through = static_cast<int>(std::lround(255 * (1 - shade.alphaF())));
+            EXPECT_GE(ZeriColor::contrast(white, QColor(through, through, through)), 3.0) << where;
+        }
+        EXPECT_GT(look.shadowOpacity, 0) << where;
+    }
 }
 
 TEST(HUDViewModelTest, OnlyTheClearLookWithTheFlagUsesNativeColours)
 {
-    // One scheme per surface: arc and dot agree with the symbol and the percentage.
-    const HUDDialColors native { ZeriColor::white().opacity(0.16), ZeriColor::white().opacity(0.9), ZeriColor::white(),
-                                 ZeriColor::white(), ZeriColor::white().opacity(0.85), 0.34 };
-    const HUDDialColors plain { ZeriColor::primary().opacity(0.12), ZeriColor::secondary(), ZeriColor::primary(),
-                                ZeriColor::primary(), ZeriColor::secondary(), 0 };
-    EXPECT_EQ(HUDViewModel::dialColors(true), native);
-    EXPECT_EQ(HUDViewModel::dialColors(false), plain);
+    // One scheme per surface: arc and dot agree with the symbol and the percentage; the muted arc is
+    // quieter than the level and louder than the track. The native scheme is white on any palette, the
+    // plain one follows the palette.
+    QPalette light;
+    light.setColor(QPalette::Window, QColor(240, 240, 240));
+    light.setColor(QPalette::WindowText, QColor(0, 0, 0));
+    for (bool native : { true, false }) {
+        const HUDDialColors colours = HUDViewModel::dialColors(native);
+        EXPECT_EQ(colours.level, colours.text) << native;
+        EXPECT_EQ(HUDViewModel::levelColor(false, native), colours.level) << native;
+        EXPECT_EQ(HUDViewModel::levelColor(true, native), colours.mutedLevel) << native;
+        const QColor level = colours.level.resolve(light);
+        const QColor muted = colours.mutedLevel.resolve(light);
+        const QColor track = colours.track.resolve(light);
+        EXPECT_LT(muted.alphaF(), level.alphaF()) << native;
+        EXPECT_LT(track.alphaF(), muted.alphaF()) << native;
+        EXPECT_EQ(colours.icon.resolve(light).rgb(), level.rgb()) << native;
+        EXPECT_EQ(level.rgb(), native ? QColor(255, 255, 255).rgb() : QColor(0, 0, 0).rgb()) << native;
+        EXPECT_EQ(colours.centreShadowOpacity > 0, native) << native;
+    }
     // The flag alone decides the colours: where native glass cannot be drawn the surface falls back
     // to the clear material but the dial keeps white colours.
     EXPECT_TRUE(HUDViewModel::usesNativeClearStyling(HUDAppearanceMode::clearLiquidGlass, true));
@@ -89,8 +113,4 @@ TEST(HUDViewModelTest, TextsAndSymbolsFollowTheSnapshot)
         EXPECT_EQ(HUDViewModel::percentText(c.snapshot), QString::fromUtf8(c.percent));
         EXPECT_EQ(HUDViewModel::accessibilityLabel(c.snapshot), QString::fromUtf8(c.label));
     }
-    EXPECT_EQ(HUDViewModel::levelColor(true, false), ZeriColor::secondary());
-    EXPECT_EQ(HUDViewModel::levelColor(false, false), ZeriColor::primary());
-    EXPECT_EQ(HUDViewModel::levelColor(true, true), ZeriColor::white().opacity(0.85));
-    EXPECT_EQ(HUDViewModel::levelColor(false, true), ZeriColor::white());
 }

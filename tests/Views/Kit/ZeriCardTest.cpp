@@ -20,21 +20,26 @@ TEST(ZeriCardModel, OnlyAColourOtherThanSecondaryIsAnAccent)
         const char* name;
         ZeriColor accent;
         bool hasAccent;
-        ZeriColor label;
-        std::optional<ZeriColor> tint;
     };
     const Case cases[] = {
-        { "secondary", ZeriColor::secondary(), false, ZeriColor::primary(), std::nullopt },
-        // An accent colours the label in its text variant and tints the glass faintly.
-        { "orange", ZeriColor::orange(), true, ZeriColor::orange().asText(), ZeriColor::orange().opacity(0.25) },
-        { "red", ZeriColor::red(), true, ZeriColor::red().asText(), ZeriColor::red().opacity(0.25) },
-        { "literal grey", ZeriColor(QColor(128, 128, 128)), true, ZeriColor(QColor(128, 128, 128)).asText(), ZeriColor(QColor(128, 128, 128)).opacity(0.25) },
-        { "secondary at half", ZeriColor::secondary().opacity(0.5), true, ZeriColor::secondary().opacity(0.5).asText(), ZeriColor::secondary().opacity(0.25 * 0.5) },
+        { "secondary", ZeriColor::secondary(), false },
+        { "orange", ZeriColor::orange(), true },
+        { "red", ZeriColor::red(), true },
+        { "literal grey", ZeriColor(QColor(128, 128, 128)), true },
+        { "secondary at half", ZeriColor::secondary().opacity(0.5), true },
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ZeriCardModel::hasAccent(c.accent), c.hasAccent) << c.name;
-        EXPECT_EQ(ZeriCardModel::labelColor(c.accent), c.label) << c.name;
-        EXPECT_EQ(ZeriCardModel::surfaceTint(c.accent), c.tint) << c.name;
+        const std::optional<ZeriColor> tint = ZeriCardModel::surfaceTint(c.accent);
+        ASSERT_EQ(tint.has_value(), c.hasAccent) << c.name;
+        if (!c.hasAccent) {
+            EXPECT_EQ(ZeriCardModel::labelColor(c.accent), ZeriColor::primary()) << c.name;
+            continue;
+        }
+        // An accent colours the label in its text form and tints the glass faintly with itself.
+        EXPECT_EQ(ZeriCardModel::labelColor(c.accent), c.accent.asText()) << c.name;
+        EXPECT_EQ(tint->kind(), c.accent.kind()) << c.name;
+        EXPECT_LT(tint->opacityFactor(), c.accent.opacityFactor()) << c.name;
     }
 }
 
@@ -78,19 +83,27 @@ TEST_F(ZeriCardTest, AccentColoursTheLabelAndTintsTheGlass)
 
     EXPECT_EQ(plain.look(), explicitSecondary.look());
     EXPECT_EQ(plain.look().tint, ZeriColor::clear());
-    EXPECT_EQ(plain.label()->resolvedColor(), QColor(255, 255, 255));
-    // A faint wash of the accent; the title and symbol in its text variant (lighter on the dark palette).
-    EXPECT_EQ(orange.look().tint, ZeriColor::orange().opacity(0.25));
-    EXPECT_EQ(orange.label()->resolvedColor(), QColor(255, 200, 120));
+    EXPECT_EQ(plain.label()->resolvedColor(), plain.palette().color(QPalette::WindowText));
+    EXPECT_EQ(orange.look().tint, ZeriCardModel::surfaceTint(ZeriColor::orange()));
     EXPECT_EQ(orange.look().cornerRadius, 14);
 
     orange.resize(300, 80);
     plain.resize(300, 80);
-    save(renderOver(&orange, QColor(36, 52, 80)), "card-orange-native");
+    const QImage tinted = renderOver(&orange, QColor(36, 52, 80));
+    save(tinted, "card-orange-native");
+    // The title and symbol read on the tinted card, in a colour that is still orange.
+    const QColor title = orange.label()->resolvedColor();
+    EXPECT_GE(ZeriColor::contrast(title, tinted.pixelColor(200, 60)), 4.5);
+    const double orangeHue = ZeriColor::orange().resolve(orange.palette()).toHsv().hueF();
+    EXPECT_NEAR(title.toHsv().hueF(), orangeHue, 0.03);
+    // On the dark pane the card reads as its colour, not as a brownish grey: it is rimmed in orange.
+    const QColor rim = tinted.pixelColor(1, 40);
+    EXPECT_NEAR(rim.toHsv().hueF(), orangeHue, 0.03) << rim.name().toStdString();
+    EXPECT_GT(rim.hsvSaturationF(), 0.6) << rim.name().toStdString();
     ZeriGlass::setEnabled(&plain, false);
     save(renderOver(&plain, QColor(36, 52, 80)), "card-solid");
-    // Solid surface: the control background fills the card under the content.
-    EXPECT_EQ(render(&plain).pixelColor(200, 60), QColor(30, 30, 32));
+    // Solid surface: the opaque control background fills the card under the content.
+    EXPECT_EQ(render(&plain).pixelColor(200, 60).rgb(), ZeriColor::controlBackground().resolve(&plain).rgb());
 }
 
 TEST_F(ZeriCardTest, SwitchRowWritesOnlyWhenTheUserFlipsIt)

@@ -1,6 +1,7 @@
 #include "Views/Kit/ZeriSlider.h"
 
 #include "KitTestSupport.h"
+#include "Views/Kit/ZeriColor.h"
 #include "support/KeyPresses.h"
 
 #include <QAccessible>
@@ -183,8 +184,8 @@ TEST_F(ZeriSliderTest, RendersFillTrackAndThumb)
     slider->setValue(50);
     const QImage image = renderOver(slider.get(), QColor(40, 40, 44)).convertToFormat(QImage::Format_ARGB32);
     save(image, "slider-50");
-    // Fill (accent) left of the thumb, track right of it, white thumb at 108.5.
-    EXPECT_EQ(image.pixelColor(50, 11), QColor(10, 132, 255));
+    // Fill (the window's accent) left of the thumb, track right of it, white thumb at 108.5.
+    EXPECT_EQ(image.pixelColor(50, 11).rgb(), ZeriColor::accent().resolve(slider.get()).rgb());
     const QColor track = image.pixelColor(180, 11);
     EXPECT_GT(track.red(), 40);
     EXPECT_LT(track.red(), 90); // the secondary colour (white × 0.78) × 0.24 over the backdrop

@@ -1,0 +1,59 @@
+#include "Views/Kit/ZeriGround.h"
+
+#include <algorithm>
+
+namespace tavirel {
+
+namespace {
+
+// `top` at `cover` over the opaque `ground`, as the compositor blends it.
+QColor zeriGroundOver(const QColor& top, double cover, const QColor& ground)
+{
+    const auto mix = [cover](float t, float g) { return g + (t - g) * static_cast<float>(cover); };
+    return QColor::fromRgbF(mix(top.redF(), ground.redF()), mix(top.greenF(), ground.greenF()),
+                            mix(top.blueF(), ground.blueF()));
+}
+
+} // namespace
+
+std::vector<QColor> ZeriGround::markGroundColours(const QPalette& palette)
+{
+    const QColor white(255, 255, 255);
+    const QColor window = palette.color(QPalette::Window);
+    const QColor solid = ZeriColor::controlBackground().resolve(palette);
+    const double body = glassBody.forPalette(palette);
+    const double sheen = glassSheen.forPalette(palette);
+    const double wash = cardTint * glassTintWash.forPalette(palette);
+    std::vector<QColor> grounds { solid, zeriGroundOver(window, 1.0, white) };
+    grounds.push_back(zeriGroundOver(window, thinMaterial.forPalette(palette), solid));
+    for (const QColor& desktop : { white, QColor(0, 0, 0) }) {
+        // The pane: its backing, then its glass; a card's glass over that, then a segmented track's.
+        const QColor pane = zeriGroundOver(white, body, zeriGroundOver(window, glassBacking.forPalette(palette), desktop));
+        const QColor card = zeriGroundOver(white, body, pane);
+        const QColor track = zeriGroundOver(white, body, card);
+        // Only cards are tinted (a notice's orange, the danger zone's red).
+        std::vector<QColor> surfaces { pane, card, track };
+        for (const QColor& tint : { ZeriColor::orange().resolve(palette), ZeriColor::red().resolve(palette) })
+            surfaces.push_back(zeriGroundOver(tint, wash, card));
+        for (const QColor& ground : surfaces) {
+            // Bare, under one highlight, and under the pane's and a card's together.
+            grounds.push_back(ground);
+            grounds.push_back(zeriGroundOver(white, sheen, ground));
+            grounds.push_back(zeriGroundOver(white, sheen, zeriGroundOver(white, sheen, ground)));
+        }
+    }
+    return grounds;
+}
+
+ZeriGroundRange ZeriGround::markGrounds(const QPalette& palette)
+{
+    ZeriGroundRange range { 1.0, 0.0 };
+    for (const QColor& ground : markGroundColours(palette)) {
+        const double lum = ZeriColor::luminance(ground);
+        range.darkest = std::min(range.darkest, lum);
+        range.lightest = std::max(range.lightest, lum);
+    }
+    return range;
+}
+
+} // namespace tavirel
