@@ -23,6 +23,7 @@
 #include "Views/Celebration/CelebrationBurstView.h"
 #include "Views/Celebration/CelebrationBannerView.h"
 #include "Views/Celebration/CelebrationOverlayController.h"
+#include "Views/Kit/AccordionCard.h"
 #include "Views/Kit/ZeriFocusRing.h"
 #include "Views/Kit/ZeriGlassEnvironment.h"
 #include "Views/Kit/ZeriGlassSegmentedPicker.h"
@@ -1069,18 +1070,28 @@ protected:
 };
 
 // Such a widget is no text the sweep may pass over: the sweep names its kind, beside the kinds it
-// knows.
+// knows, the ones that paint their own words included (an accordion's header with its summary, a list
+// box's choice, a field's placeholder).
 TEST(TextContrastSweepKinds, AKindTheSweepDoesNotKnowIsNamed)
 {
     QWidget window;
     auto* column = new QVBoxLayout(&window);
     column->addWidget(new QLabel(QStringLiteral("Known")));
+    column->addWidget(new AccordionCard(QStringLiteral("Title"), QString(), QStringLiteral("Summary"), false, nullptr));
+    auto* box = new QComboBox;
+    box->addItem(QStringLiteral("Choice"));
+    column->addWidget(box);
+    auto* field = new QLineEdit;
+    field->setPlaceholderText(QStringLiteral("Placeholder"));
+    column->addWidget(field);
     column->addWidget(new PaintsItsOwnWords);
     window.show();
     const FoundTexts found = textsUnder(&window);
     EXPECT_EQ(found.unknownKinds, (std::set<std::string> { "PaintsItsOwnWords" }));
-    ASSERT_EQ(found.texts.size(), 1u);
-    EXPECT_EQ(found.texts.front().name, "Known");
+    std::set<std::string> names;
+    for (const SweptText& text : found.texts)
+        names.insert(text.name);
+    EXPECT_EQ(names, (std::set<std::string> { "Known", "Title / Summary", "Choice (list box)", "Placeholder (placeholder)" }));
 }
 
 // The lowest contrast of a focus ring against what it touches: `with` and `without` are the same area
