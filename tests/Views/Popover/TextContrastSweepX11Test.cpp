@@ -4,12 +4,12 @@
 // every visible text-bearing widget in it (labels, buttons, segment captions, card texts, chart labels,
 // dialog buttons, the texts widgets paint themselves: a list box's choice, a field's text, the tour's
 // status line and wordmark, the footer's update item) is measured against the ground drawn right
-// around it, and every switch track and chart bar against its card: the screen is grabbed with
+// around it, and every switch track, slider fill and chart bar against its card: the screen is grabbed with
 // everything shown, and again with every text and mark taken away while its place is kept (labels
 // hidden, captions and choices blanked, chart labels and bars made clear). Each pixel a text changes is
 // compared with the pixel the ground shows there. The texts shown only for a while are shown first:
 // the shortcut refusals, the practice status lines once recognised or skipped, the notices. The lowest
-// figure of each case is printed; texts must reach 4.5:1, switch tracks and chart bars 3:1. Disabled
+// figure of each case is printed; texts must reach 4.5:1, the marks 3:1. Disabled
 // controls are left out. A widget of a kind the sweep does not know fails it by its name. Each case is
 // swept again at scale 2 in a second run of the program; a window taller than the screen there is
 // swept twice, its top and then its bottom brought onto the screen.
@@ -440,8 +440,22 @@ FoundTexts textsUnder(QWidget* root)
                 [toggle] { toggle->show(); }, point });
             continue;
         }
-        if (qobject_cast<ZeriSlider*>(widget))
-            continue; // a level, no words; its fill is a mark of the accent
+        if (auto* slider = qobject_cast<ZeriSlider*>(widget)) {
+            // A level, no words: its accent fill is a mark, measured in the middle of the fill.
+            const QRect area = shownArea(slider);
+            const double fill = slider->shownGeometry().fillWidth;
+            if (area.isEmpty() || fill <= 0)
+                continue;
+            const double scale = double(area.width()) / slider->width();
+            const QPoint point = area.topLeft() + QPoint(int(fill / 2 * scale), area.height() / 2);
+            texts.push_back({ "slider fill", area,
+                [slider] {
+                    keepPlaceWhenHidden(slider);
+                    slider->hide();
+                },
+                [slider] { slider->show(); }, point });
+            continue;
+        }
         if (auto* label = qobject_cast<QLabel*>(widget)) {
             if (kind != "StageLayerElement" && !label->text().trimmed().isEmpty() && !shownArea(label).isEmpty())
                 texts.push_back(hiddenText(label->text().toStdString(), label));
@@ -1071,7 +1085,7 @@ protected:
 
 // Such a widget is no text the sweep may pass over: the sweep names its kind, beside the kinds it
 // knows, the ones that paint their own words included (an accordion's header with its summary, a list
-// box's choice, a field's placeholder).
+// box's choice, a field's placeholder), and the slider's fill as a mark.
 TEST(TextContrastSweepKinds, AKindTheSweepDoesNotKnowIsNamed)
 {
     QWidget window;
@@ -1084,6 +1098,10 @@ TEST(TextContrastSweepKinds, AKindTheSweepDoesNotKnowIsNamed)
     auto* field = new QLineEdit;
     field->setPlaceholderText(QStringLiteral("Placeholder"));
     column->addWidget(field);
+    auto* slider = new ZeriSlider;
+    slider->setValue(50);
+    slider->setFixedSize(200, 22);
+    column->addWidget(slider);
     column->addWidget(new PaintsItsOwnWords);
     window.show();
     const FoundTexts found = textsUnder(&window);
@@ -1091,7 +1109,8 @@ TEST(TextContrastSweepKinds, AKindTheSweepDoesNotKnowIsNamed)
     std::set<std::string> names;
     for (const SweptText& text : found.texts)
         names.insert(text.name);
-    EXPECT_EQ(names, (std::set<std::string> { "Known", "Title / Summary", "Choice (list box)", "Placeholder (placeholder)" }));
+    EXPECT_EQ(names, (std::set<std::string> { "Known", "Title / Summary", "Choice (list box)", "Placeholder (placeholder)",
+                                               "slider fill" }));
 }
 
 // The lowest contrast of a focus ring against what it touches: `with` and `without` are the same area
