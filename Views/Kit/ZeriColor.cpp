@@ -146,7 +146,14 @@ QColor ZeriColor::fill(const QColor& colour, double darkest, double lightest, bo
         return mark(deep, darkest, lightest, false);
     if (zeriWeakestRatio(deep, darkest, lightest) >= markTarget)
         return deep;
-    return mark(colour, darkest, lightest, true);
+    return zeriMoved(mark(colour, darkest, lightest, true), zeriLightened, [](const QColor& c) {
+        return contrast(zeriOpaque(c), QColor(0, 0, 0)) >= darkLabelTarget;
+    });
+}
+
+QColor ZeriColor::markOn(const QColor& fill, const QColor& preferred)
+{
+    return contrast(zeriOpaque(preferred), zeriOpaque(fill)) >= markTarget ? preferred : labelOn(fill);
 }
 
 QColor ZeriColor::labelOn(const QColor& fill)

@@ -100,6 +100,9 @@ public:
     static QColor fill(const QColor& colour, double darkest, double lightest, bool darkGrounds);
     // The label on a filled control: white where it reads 4.5:1 on `fill`, black otherwise.
     static QColor labelOn(const QColor& fill);
+    // A mark drawn on or against a fill (the ring's band next to a chosen segment): `preferred` where
+    // it stands 3:1 from `fill`, else the label colour on the fill.
+    static QColor markOn(const QColor& fill, const QColor& preferred);
 
     // The ratios the rule holds, with room for anti-aliasing and for what differs between the
     // grounds ZeriGround models and the screen.
@@ -107,6 +110,9 @@ public:
     static constexpr double markTarget = 3.15;
     static constexpr double textRatio = 4.5;
     static constexpr double whiteLabelTarget = 6.0;
+    // A fill that takes dark labels is light enough for black at 7:1: a 1-pixel dark line on it (the
+    // ring's, next to a chosen segment) still stands 3:1 once anti-aliasing blends it into the fill.
+    static constexpr double darkLabelTarget = 7.0;
 
     bool operator==(const ZeriColor& other) const;
 

@@ -47,10 +47,11 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setClipRect(visible_);
         painter.setBrush(Qt::NoBrush);
-        // Two bands from the widget's edge outwards: a 1-pixel line in the colour of a label on the
-        // accent, then the accent. The accent alone vanishes against an accent-filled control (a
-        // chosen segment, a prominent button); that label colour stands 4.5:1 from the accent, and the
-        // accent (the window's one, ZeriColor::accent) 3:1 from every ground outside.
+        // Two bands from the widget's edge outwards: a 1-pixel line in the label colour (or, where
+        // that would not stand out from the accent, the colour of a label on the accent), then the
+        // accent. The accent alone vanishes against an accent-filled control (a chosen segment, a
+        // prominent button); the line stands 3:1 from the accent, and the accent (the window's one,
+        // ZeriColor::accent) 3:1 from every ground outside.
         const double inset = outset - lineWidth / 2;
         const QRectF edge = outline_.adjusted(inset, inset, -inset, -inset);
         const double radius = std::min(std::min(outline_.width(), outline_.height()) / 2, 10.0) - inset;
@@ -61,7 +62,7 @@ protected:
             painter.drawRoundedRect(edge.adjusted(-middle, -middle, middle, middle), corner, corner);
         };
         const QColor accent = ZeriColor::accent().resolve(this);
-        band(0, 1, ZeriColor::labelOn(accent));
+        band(0, 1, ZeriColor::markOn(accent, ZeriColor::primary().resolve(this)));
         band(1, outset, accent);
     }
 

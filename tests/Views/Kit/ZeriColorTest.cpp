@@ -7,6 +7,8 @@
 #include "Views/Kit/ZeriGlassEnvironment.h"
 #include "Views/Kit/ZeriGlassSegmentedPicker.h"
 #include "Views/Kit/ZeriGround.h"
+#include "Views/Kit/ZeriLabel.h"
+#include "Views/Kit/ZeriTextStyle.h"
 #include "Views/Kit/ZeriSlider.h"
 #include "Views/Kit/ZeriSwitch.h"
 #include "Views/Stats/StatsViewModel.h"
@@ -84,6 +86,9 @@ TEST(ZeriColorRule, TheAccentStandsFromEveryGroundAndCarriesItsLabel)
             if (!ZeriColor::isDark(c.palette)) {
                 EXPECT_EQ(label, QColor(255, 255, 255)) << where;
             }
+            // The ring's line between an accent fill and the ring's accent band stands out from both.
+            const QColor line = ZeriColor::markOn(shown, ZeriColor::primary().resolve(c.palette));
+            EXPECT_GE(ZeriColor::contrast(line, shown), ZeriColor::markRatio) << where;
             // The desktop's own hue is kept (a grey accent has none).
             if (accent.colour.hsvSaturationF() > 0.2) {
                 EXPECT_NEAR(hueOf(shown), hueOf(accent.colour), 0.02) << where;
@@ -150,7 +155,7 @@ protected:
 };
 
 // Every accent-coloured thing of a window shows the one accent: the slider's fill, an on switch, a
-// chosen segment, a prominent button and the chart's Volume bars, in the solid look (where nothing of
+// chosen segment, a prominent button, the chart's Volume bars and a symbol, in the solid look (where nothing of
 // the glass lies over them), for every desktop accent and palette.
 TEST_F(ZeriColorWindowTest, EveryAccentColouredThingShowsTheOneAccent)
 {
@@ -181,6 +186,11 @@ TEST_F(ZeriColorWindowTest, EveryAccentColouredThingShowsTheOneAccent)
             EXPECT_TRUE(near(drawnAt(&picker, c.palette, QPoint(112, 12)), one)) << where << " chosen segment";
 
             EXPECT_EQ(StatsViewModel::chartFeatures()[0].barColor(c.palette), one) << where << " chart bar";
+
+            ZeriLabel symbol(QStringLiteral("calendar"), QString(), zeriFont(ZeriTextStyle::headline));
+            symbol.setColor(ZeriColor::accent());
+            symbol.setPalette(c.palette);
+            EXPECT_EQ(symbol.resolvedColor(), one) << where << " symbol";
         }
     }
 }
