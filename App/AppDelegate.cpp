@@ -20,9 +20,7 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QKeySequence>
 #include <QScreen>
-#include <QShortcut>
 #include <QWidget>
 
 namespace tavirel {
@@ -400,16 +398,7 @@ void AppDelegate::presentStatsWindow()
         statsWindow_->activateWindow();
         return;
     }
-    auto* window = new QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
-    window->setWindowTitle(QStringLiteral("Tavirel Stats"));
-    window->setFixedSize(statsWindowWidth, statsWindowHeight);
-    // Ctrl+W closes it, as any window of the desktop; without a window manager there is no title bar
-    // to close it from. Closing only hides it.
-    auto* closeKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), window);
-    connect(closeKey, &QShortcut::activated, window, &QWidget::close);
-    QWidget* content = factories_.makeStatsContent(model());
-    content->setParent(window);
-    content->setGeometry(0, 0, statsWindowWidth, statsWindowHeight);
+    QWidget* window = factories_.makeStatsWindow(model());
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame(QPoint(0, 0), window->size());
         frame.moveCenter(screen->availableGeometry().center());
@@ -418,9 +407,6 @@ void AppDelegate::presentStatsWindow()
     window->show();
     window->raise();
     window->activateWindow();
-    // The statistics scroll by the arrow and page keys at once; the scroll view shows no focus and
-    // is no Tab stop.
-    content->setFocus(Qt::OtherFocusReason);
     statsWindow_ = window;
 }
 

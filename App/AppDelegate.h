@@ -61,9 +61,10 @@ public:
         std::function<std::unique_ptr<QObject>(TavirelModel&)> makeOnboardingController;
         // Makes the UI lab's controller for the lab model, presents it and returns it to be kept.
         std::function<std::unique_ptr<QObject>(TavirelModel&)> presentUILab;
-        // The popup's root view on the shell's navigation state, and the statistics window's content.
+        // The popup's root view on the shell's navigation state, and the statistics window (shown,
+        // placed and kept by the shell).
         std::function<QWidget*(TavirelModel&, MenuBarNavigationState&)> makePopoverContent;
-        std::function<QWidget*(TavirelModel&)> makeStatsContent;
+        std::function<QWidget*(TavirelModel&)> makeStatsWindow;
     };
 
     static constexpr const char* logCategory = "StatusItem";
@@ -74,8 +75,6 @@ public:
     static constexpr const char* noTrayConsoleLine
         = "Tavirel found no system tray on this desktop. Its gestures keep working; start Tavirel again to open its popup.";
     static constexpr const char* placeholderWindowTitle = "Tavirel Settings";
-    static constexpr int statsWindowWidth = 520;
-    static constexpr int statsWindowHeight = 620;
     // A tray click this soon after the popup closed by a click elsewhere, or by losing the activation,
     // is the same click seen twice (the tray belongs to another program): it does not open it again.
     static constexpr double reopenGuard = 0.35;

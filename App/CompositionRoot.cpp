@@ -45,20 +45,18 @@
 #include "Views/Celebration/CelebrationBurstView.h"
 #include "Views/Celebration/CelebrationOverlayController.h"
 #include "Views/HUD/OverlayWindowController.h"
-#include "Views/Kit/ZeriGlassEnvironment.h"
 #include "Views/Onboarding/OnboardingView.h"
 #include "Views/Onboarding/OnboardingWindow.h"
 #include "Views/Onboarding/OnboardingWindowController.h"
 #include "Views/Popover/AppMetadata.h"
 #include "Views/Popover/MenuBarContentView.h"
-#include "Views/Stats/StatsView.h"
+#include "Views/Stats/StatsWindow.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QDesktopServices>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QSessionManager>
 #include <QUrl>
 
@@ -163,14 +161,8 @@ CompositionRoot::CompositionRoot(QApplication& application)
         return new MenuBarContentView(model, AppearancePreferences::shared(), UpdaterService::shared(), environment,
             &navigation);
     };
-    factories.makeStatsContent = [](TavirelModel& model) -> QWidget* {
-        auto* scroll = new QScrollArea;
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidgetResizable(true);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->setWidget(new StatsView(model.statsStore(), SystemClock::shared(), true));
-        ZeriGlass::followPreference(scroll, AppearancePreferences::shared());
-        return scroll;
+    factories.makeStatsWindow = [](TavirelModel& model) -> QWidget* {
+        return new StatsWindow(model.statsStore(), SystemClock::shared(), AppearancePreferences::shared());
     };
     delegate_ = std::make_unique<AppDelegate>(std::move(platform), std::move(factories));
 

@@ -6,6 +6,7 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <QPalette>
 
 #include <cmath>
 
@@ -129,7 +130,12 @@ void ZeriHoverButton::paintEvent(QPaintEvent*)
     const double opacity = fill_.value();
     if (opacity > 0)
         p.fillPath(zeriContinuousRoundedRect(frame, zeriHoverButtonCornerRadius), ZeriColor::white().opacity(opacity).resolve(this));
-    paintLabel(p, QRectF(contentsRect()), targetLook().foreground.resolve(this));
+    // The label's colour from the palette's active colours: a disabled button's label is the secondary
+    // colour, not the secondary of the palette's disabled text, which is dimmed already and, dimmed
+    // twice, no longer reads (the update item saying "Downloading 42%").
+    QPalette colours = palette();
+    colours.setCurrentColorGroup(QPalette::Active);
+    paintLabel(p, QRectF(contentsRect()), targetLook().foreground.resolve(colours));
 }
 
 } // namespace tavirel

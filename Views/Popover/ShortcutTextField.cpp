@@ -10,7 +10,7 @@ namespace tavirel {
 
 ShortcutTextField::ShortcutTextField(const QString& placeholder, QWidget* parent)
     : QLineEdit(parent)
-    , reason_(new ZeriText(QString(), zeriFont(ZeriTextStyle::caption), ZeriColor::red()))
+    , reason_(new ZeriText(QString(), zeriFont(ZeriTextStyle::caption), ZeriColor::red().asText()))
 {
     setPlaceholderText(placeholder);
     reason_->setWrapping(true);

@@ -10,12 +10,15 @@
 #include "Platform/Shell/MemoryProcessLauncher.h"
 #include "Platform/Shell/MemoryStatusItem.h"
 #include "Services/UsageStatsStore.h"
+#include "Services/AppearancePreferences.h"
 #include "Views/Popover/MenuBarNavigationState.h"
+#include "Views/Stats/StatsWindow.h"
 #include "support/ModelRig.h"
 #include "support/PollUntil.h"
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QScrollArea>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -88,7 +91,7 @@ protected:
             content->setFixedSize(460, 716);
             return content;
         };
-        f.makeStatsContent = [](TavirelModel&) { return new QWidget; };
+        f.makeStatsWindow = [this](TavirelModel& model) { return new StatsWindow(model.statsStore(), rig.clock, appearance); };
         delegate = std::make_unique<AppDelegate>(std::move(platform), std::move(f));
         return *delegate;
     }
@@ -103,6 +106,8 @@ protected:
     bool popoverShown() const { return delegate->statusPopover() && delegate->statusPopover()->isShown(); }
 
     ModelRig rig;
+    MemoryDefaults appearanceDefaults;
+    AppearancePreferences appearance { appearanceDefaults };
     FakeInputMonitors inputs;
     MemoryScreens screens;
     MemoryProcessLauncher launcher;
@@ -349,6 +354,8 @@ TEST_F(AppDelegateTest, TheStatisticsWindowIsMadeOnceAndClosesThePopup)
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->windowTitle(), "Tavirel Stats");
     EXPECT_EQ(window->size(), QSize(520, 620));
+    // The statistics scroll by the arrow and page keys at once.
+    EXPECT_EQ(window->focusWidget(), static_cast<QWidget*>(static_cast<StatsWindow*>(window)->scrollArea()));
     // Ctrl+W closes it, as any window, where the key lands in it; closing only hides it.
     ASSERT_TRUE(test::pollUntil([window] { return QApplication::activeWindow() == window; }));
     const auto press = [window](Qt::Key key, Qt::KeyboardModifiers modifiers) {

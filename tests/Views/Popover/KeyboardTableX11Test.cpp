@@ -34,6 +34,7 @@
 #include "Views/Popover/SubPageFrame.h"
 #include "Views/Popover/ZeriMappingCard.h"
 #include "Views/Stats/StatsView.h"
+#include "Views/Stats/StatsWindow.h"
 #include "support/KeyPresses.h"
 #include "support/PollUntil.h"
 #include "support/RingPixels.h"
@@ -131,14 +132,7 @@ public:
     // The Stats window as the program makes it: the statistics with their header in a scroll view.
     void openStatsWindow()
     {
-        statsWindow = std::make_unique<QWidget>(nullptr, Qt::Window);
-        statsWindow->setWindowTitle(QStringLiteral("Tavirel Stats"));
-        statsWindow->setFixedSize(560, 640);
-        auto* scroll = new QScrollArea(statsWindow.get());
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidgetResizable(true);
-        scroll->setWidget(new StatsView(model().statsStore(), rig.clock, true));
-        scroll->setGeometry(statsWindow->rect());
+        statsWindow = std::make_unique<StatsWindow>(model().statsStore(), rig.clock, appearance);
         statsWindow->move(200, 100);
         statsWindow->show();
         statsWindow->activateWindow();

@@ -1,0 +1,37 @@
+#include "Views/Stats/StatsWindow.h"
+
+#include "Views/Kit/ZeriGlassEnvironment.h"
+#include "Views/Stats/StatsView.h"
+
+#include <QKeySequence>
+#include <QScrollArea>
+#include <QShortcut>
+
+namespace tavirel {
+
+StatsWindow::StatsWindow(const UsageStatsStore& store, const Clock& calendar, AppearancePreferences& appearance,
+                         QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
+    , scroll_(new QScrollArea(this))
+    , view_(new StatsView(store, calendar, true))
+{
+    setWindowTitle(title());
+    setFixedSize(fixedWidth, fixedHeight);
+    auto* closeKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this);
+    connect(closeKey, &QShortcut::activated, this, &QWidget::close);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setWidget(view_);
+    scroll_->setGeometry(0, 0, fixedWidth, fixedHeight);
+    ZeriGlass::followPreference(scroll_, appearance);
+    // Taken as the window's focus once it is shown and active, and again each time it comes back.
+    scroll_->setFocus(Qt::OtherFocusReason);
+}
+
+QString StatsWindow::title()
+{
+    return QStringLiteral("Tavirel Stats");
+}
+
+} // namespace tavirel
