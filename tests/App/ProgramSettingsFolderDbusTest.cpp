@@ -587,6 +587,13 @@ TEST(ProgramSettingsFolder, ASettingsFolderThatIsNotTheOwnersIsNotUsed)
 {
     if (!runsAsRoot())
         GTEST_SKIP() << "needs two people, played through user IDs that only root can take";
+    // The build folder may lie where only root can go (a checkout under /root): the owner runs a copy.
+    QTemporaryDir programFolder;
+    ASSERT_TRUE(programFolder.isValid());
+    const QString program = programFolder.filePath("tavirel");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TAVIREL_PROGRAM), program));
+    ASSERT_EQ(::chmod(QFile::encodeName(programFolder.path()).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(program).constData(), 0755), 0);
     const QByteArray ownersFileBytes = "{\n    \"myNote\": {\"string\": \"laid out by hand\"}\n}\n";
     const QByteArray ownersNotes = "My own notes, no settings at all.\n";
     const QByteArray othersSettings = R"({"hasCompletedOnboarding": {"bool": true}, "isEnabled": {"bool": false}})";
@@ -657,6 +664,7 @@ TEST(ProgramSettingsFolder, ASettingsFolderThatIsNotTheOwnersIsNotUsed)
         run.environment().insert("XDG_CACHE_HOME", ownersHome + "/cache");
         run.environment().insert("XDG_STATE_HOME", ownersHome + "/state");
         run.runThrough(asUser(settingsOwner));
+        run.useProgram(program);
         onSessionBus(run, false);
         QProcess& program = run.start();
         ASSERT_TRUE(run.waitForError(program, started, 20)) << run.errors(program).toStdString();

@@ -57,6 +57,8 @@ public:
     // Later starts run the program through this command (which ends by running its last argument), e.g.
     // without the capabilities that let root write anywhere.
     void runThrough(QStringList command) { through_ = std::move(command); }
+    // Runs this file instead of the built program (a copy that another user can reach, say).
+    void useProgram(const QString& path) { program_ = path; }
 
     // Starts one more instance; each keeps its own standard error.
     QProcess& start()
@@ -64,10 +66,10 @@ public:
         auto process = std::make_unique<QProcess>();
         process->setProcessEnvironment(environment_);
         if (through_.isEmpty()) {
-            process->setProgram(QStringLiteral(TAVIREL_PROGRAM));
+            process->setProgram(program_);
         } else {
             process->setProgram(through_.front());
-            process->setArguments(through_.mid(1) << QStringLiteral(TAVIREL_PROGRAM));
+            process->setArguments(through_.mid(1) << program_);
         }
         process->start();
         processes_.push_back(std::move(process));
@@ -111,6 +113,7 @@ private:
     std::vector<std::unique_ptr<QProcess>> processes_;
     std::map<QProcess*, QByteArray> errors_;
     QStringList through_;
+    QString program_ = QStringLiteral(TAVIREL_PROGRAM);
 };
 
 } // namespace tavirel::test
