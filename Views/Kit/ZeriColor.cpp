@@ -8,10 +8,30 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <tuple>
 
 namespace tavirel {
 
 namespace {
+
+// A mark's or a fill's form of one colour under one palette.
+struct AdjustedKey {
+    qint64 palette;
+    QRgb colour;
+    bool asMark;
+    bool operator<(const AdjustedKey& other) const
+    {
+        return std::tie(palette, colour, asMark) < std::tie(other.palette, other.colour, other.asMark);
+    }
+};
+
+// Views paint on the main thread only.
+std::map<AdjustedKey, QColor>& adjustedColours()
+{
+    static std::map<AdjustedKey, QColor> colours;
+    return colours;
+}
 
 QColor pick(const QPalette& palette, QColor light, QColor dark)
 {
@@ -294,11 +314,22 @@ QColor ZeriColor::resolve(const QPalette& palette) const
         break;
     }
     if (form_ == Form::mark || form_ == Form::fill || kind_ == Kind::accent) {
-        const ZeriGroundRange grounds = ZeriGround::markGrounds(palette);
-        const bool dark = isDark(palette);
-        base = form_ == Form::mark && kind_ != Kind::accent
-            ? mark(base, grounds.darkest, grounds.lightest, dark)
-            : fill(base, grounds.darkest, grounds.lightest, dark);
+        // Derived once per palette and colour: finding the form takes up to some hundred steps, and
+        // every paint of a switch, a slider or a chart asks again.
+        const AdjustedKey key { palette.cacheKey(), base.rgba(), form_ == Form::mark && kind_ != Kind::accent };
+        auto& adjusted = adjustedColours();
+        if (const auto found = adjusted.find(key); found != adjusted.end()) {
+            base = found->second;
+        } else {
+            const ZeriGroundRange grounds = ZeriGround::markGrounds(palette);
+            const bool dark = isDark(palette);
+            base = key.asMark ? mark(base, grounds.darkest, grounds.lightest, dark)
+                              : fill(base, grounds.darkest, grounds.lightest, dark);
+            // Palettes come and go (a theme change): a few dozen entries hold every colour of the ones shown.
+            if (adjusted.size() >= 256)
+                adjusted.clear();
+            adjusted.emplace(key, base);
+        }
     }
     base.setAlphaF(std::clamp(base.alphaF() * opacity_, 0.0, 1.0));
     return base;
