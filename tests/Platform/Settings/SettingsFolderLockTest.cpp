@@ -56,7 +56,7 @@ TEST(SettingsFolderLock, NoWriteGoesIntoAFolderAnotherProgramHolds)
 
     // Removed, and taken by another program first.
     FileDefaults suite("suite", lockClock, folder);
-    suite.setWriteGuard([&first] { return first.confirm(); });
+    suite.setWriteGuard([&first](const SettingsPlace& place) { return first.confirm(place); });
     std::optional<Defaults::WriteProblem> failed;
     suite.setWriteFailureHandler([&](const Defaults::WriteProblem& problem) { failed = problem; });
     ASSERT_TRUE(QDir(folder).removeRecursively());
@@ -92,7 +92,7 @@ TEST(SettingsFolderLock, WhatALinkedSettingsFileNamesIsHeldThroughEveryWrite)
     SettingsFolderLock firstLock(first, "suite.json");
     ASSERT_EQ(firstLock.acquire(), SettingsFolderLock::Outcome::held);
     FileDefaults suite("suite", lockClock, first);
-    suite.setWriteGuard([&firstLock] { return firstLock.confirm(); });
+    suite.setWriteGuard([&firstLock](const SettingsPlace& place) { return firstLock.confirm(place); });
     std::optional<Defaults::WriteProblem> failed;
     suite.setWriteFailureHandler([&](const Defaults::WriteProblem& problem) { failed = problem; });
     for (int n = 0; n < 3; ++n)
@@ -285,7 +285,7 @@ TEST(SettingsFolderLock, SettingsThatAreNotTheUsersOwnAreNotUsed)
         if (QString::fromUtf8(c.why).isEmpty()) {
             EXPECT_EQ(lock.acquire(), SettingsFolderLock::Outcome::held);
             EXPECT_EQ(suite.writeProblem(), std::nullopt);
-            suite.setWriteGuard([&lock] { return lock.confirm(); });
+            suite.setWriteGuard([&lock](const SettingsPlace& place) { return lock.confirm(place); });
             suite.setBool("flag", true);
             EXPECT_FALSE(failed) << failed->reason.toStdString();
             EXPECT_TRUE(QFileInfo::exists(folder + "/suite.json")) << "saved";
