@@ -1,7 +1,9 @@
 #include "Core/Clock.h"
 #include "Platform/Files/OwnedDescriptor.h"
+#include "Platform/Files/PathName.h"
 #include "Platform/Settings/FileDefaults.h"
 #include "Platform/Settings/SettingsFolderLock.h"
+#include "support/PollUntil.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -69,6 +71,30 @@ TEST(SettingsFolderLock, NoWriteGoesIntoAFolderAnotherProgramHolds)
             .arg(::getpid())
             .toStdString());
     EXPECT_TRUE(QDir(folder).isEmpty()) << "nothing written into the other program's folder";
+}
+
+// A settings folder named in bytes that are not UTF-8 is the folder held and watched: a second lock
+// on it is refused, and removed while the program runs, it is made and held again at once, by the
+// watch alone, before any write.
+TEST(SettingsFolderLock, AFolderNamedInBytesThatAreNotUtf8IsHeldAndWatched)
+{
+    QTemporaryDir home;
+    const QByteArray bytes = QFile::encodeName(home.path()) + "/config/caf\xe9-\xff";
+    const QString folder = PathName::fromBytes(bytes);
+    const auto isFolder = [&] {
+        struct stat info { };
+        return ::stat(bytes.constData(), &info) == 0 && S_ISDIR(info.st_mode);
+    };
+    SettingsFolderLock held(folder, "suite.json");
+    ASSERT_EQ(held.acquire(), SettingsFolderLock::Outcome::held);
+    ASSERT_TRUE(isFolder()) << "made under its own bytes";
+    held.followReplacement();
+    EXPECT_EQ(SettingsFolderLock(folder, "suite.json").acquire(), SettingsFolderLock::Outcome::heldByAnother);
+
+    ASSERT_EQ(::rmdir(bytes.constData()), 0) << std::strerror(errno);
+    EXPECT_TRUE(test::pollUntil(isFolder, 5)) << "made again by the watch";
+    EXPECT_TRUE(test::pollUntil([&] { return SettingsFolderLock(folder, "suite.json").acquire() == SettingsFolderLock::Outcome::heldByAnother; }, 5))
+        << "and held again";
 }
 
 // Where the settings file is a link, what is written is the file it names: its folder is held too, and
