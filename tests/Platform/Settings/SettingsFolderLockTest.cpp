@@ -73,13 +73,13 @@ TEST(SettingsFolderLock, NoWriteGoesIntoAFolderAnotherProgramHolds)
     EXPECT_TRUE(QDir(folder).isEmpty()) << "nothing written into the other program's folder";
 }
 
-// A settings folder named in bytes that are not UTF-8 is the folder held and watched: a second lock
-// on it is refused, and removed while the program runs, it is made and held again at once, by the
-// watch alone, before any write.
+// A settings folder named in bytes that are not UTF-8 (a configuration folder so named, as the watch
+// is on the folder above) is the folder held and watched: a second lock on it is refused, and removed
+// while the program runs, it is made and held again at once, by the watch alone, before any write.
 TEST(SettingsFolderLock, AFolderNamedInBytesThatAreNotUtf8IsHeldAndWatched)
 {
     QTemporaryDir home;
-    const QByteArray bytes = QFile::encodeName(home.path()) + "/config/caf\xe9-\xff";
+    const QByteArray bytes = QFile::encodeName(home.path()) + "/conf\xe9-\xff/tavirel";
     const QString folder = PathName::fromBytes(bytes);
     const auto isFolder = [&] {
         struct stat info { };

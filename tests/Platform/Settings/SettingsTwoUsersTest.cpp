@@ -158,7 +158,13 @@ TEST(SettingsTwoUsers, ASwapLoopOfAnotherUserNeverRedirectsASave)
         const QByteArray here = QFile::encodeName(c.swapsFolders ? tree.folder : tree.folder + "/suite.json");
         const QByteArray decoy = QFile::encodeName(c.swapsFolders ? tree.config + "/decoy" : tree.folder + "/decoy");
         const QByteArray victim = QFile::encodeName(tree.victim);
+        // The loop starts once the owner's program has read its settings, as it would while one runs.
+        int go[2];
+        ASSERT_EQ(::pipe(go), 0);
         const pid_t swapper = tavirel::test::startAsUser(otherPerson, c.otherGroups, [&] {
+            char started = 0;
+            if (::read(go[0], &started, 1) != 1)
+                return 3;
             if (c.swapsFolders) {
                 if (::mkdir(decoy.constData(), 0755) != 0 || ::symlink(victim.constData(), (decoy + "/suite.json").constData()) != 0)
                     return 2;
@@ -170,12 +176,16 @@ TEST(SettingsTwoUsers, ASwapLoopOfAnotherUserNeverRedirectsASave)
         });
         ASSERT_GT(swapper, 0);
         // Many saves while the loop runs.
-        const QString said = askAsOwner(tree.folder, [](FileDefaults& suite) {
+        ::close(go[0]);
+        const QString said = askAsOwner(tree.folder, [&](FileDefaults& suite) {
+            if (::write(go[1], "g", 1) != 1)
+                return;
             QElapsedTimer saving;
             saving.start();
             for (int64_t n = 0; saving.elapsed() < 1000; ++n)
                 suite.setInteger("count", n);
         });
+        ::close(go[1]);
         ::kill(swapper, SIGKILL);
         ::waitpid(swapper, nullptr, 0);
 
