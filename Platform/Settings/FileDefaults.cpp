@@ -532,9 +532,9 @@ bool FileDefaults::save()
 {
     if (memoryOnly_ || notOwn_)
         return false;
-    const auto refuse = [this](const QString& why) {
+    const auto refuse = [this](const QString& why, bool notOwn = false) {
         Log::error("Defaults", QStringLiteral("Cannot write settings file %1: %2").arg(path_, why));
-        reportWriteFailure({ path_, why });
+        reportWriteFailure({ path_, why, notOwn });
         return false;
     };
     // The place is opened and judged once per write, and everything after goes through what was opened:
@@ -542,7 +542,7 @@ bool FileDefaults::save()
     // any more): it is made again, but never the folder of a file that a link names elsewhere.
     auto opened = SettingsOwnership::open(path_, true);
     if (const auto* refused = std::get_if<SettingsOwnership::Refusal>(&opened))
-        return refuse(refused->reason());
+        return refuse(refused->reason(), refused->notOwn.has_value());
     const SettingsPlace& place = std::get<SettingsPlace>(opened);
     if (writeGuard_) {
         if (const auto refused = writeGuard_(place))
@@ -636,7 +636,7 @@ std::optional<Defaults::WriteProblem> FileDefaults::writeProblem() const
     if (memoryOnly_)
         return WriteProblem { path_, QStringLiteral("it could not be read, and is left as it is") };
     if (notOwn_)
-        return WriteProblem { path_, *notOwn_ };
+        return WriteProblem { path_, *notOwn_, true };
     const auto opened = SettingsOwnership::open(path_, false);
     if (const auto* refused = std::get_if<SettingsOwnership::Refusal>(&opened)) {
         // A settings folder not there yet is made by the write, where the folder above lets it.
@@ -645,7 +645,7 @@ std::optional<Defaults::WriteProblem> FileDefaults::writeProblem() const
                 return WriteProblem { path_, *problem };
             return std::nullopt;
         }
-        return WriteProblem { path_, refused->reason() };
+        return WriteProblem { path_, refused->reason(), refused->notOwn.has_value() };
     }
     // The file is written in the folder it is in, as the system reaches it; that folder is never made.
     const SettingsPlace& place = std::get<SettingsPlace>(opened);
