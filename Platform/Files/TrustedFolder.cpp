@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <vector>
@@ -176,7 +177,16 @@ std::optional<QString> TrustedFolder::folderFault(const struct stat& folder, int
 TrustedFolder::Opened TrustedFolder::open(const QString& path, bool make)
 {
     int links = 0;
-    return walk(TrustedFolder(), PathName::toBytes(path), make, links);
+    QByteArray bytes = PathName::toBytes(path);
+    // A relative name counts from the working folder, walked from / like the rest.
+    if (!bytes.startsWith('/')) {
+        char* here = ::getcwd(nullptr, 0);
+        if (!here)
+            return Stop { Stop::At::system, path, { }, errno };
+        bytes = QByteArray(here) + '/' + bytes;
+        std::free(here);
+    }
+    return walk(TrustedFolder(), bytes, make, links);
 }
 
 TrustedFolder::Opened TrustedFolder::walk(TrustedFolder from, const QByteArray& path, bool make, int& links)
