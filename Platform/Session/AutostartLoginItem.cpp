@@ -116,37 +116,9 @@ void AutostartLoginItem::registerItem()
             throw LoginItemError(LoginItemError::Code::folderNotCreated, folder, systemReason(stopped->error));
         throw LoginItemError(LoginItemError::Code::notWritten, path, autostartFault(*stopped));
     }
-    const int at = std::get<TrustedFolder>(opened).descriptor();
-    const QByteArray temporary = QByteArray(fileName) + ".tmp-" + QByteArray::number(QCoreApplication::applicationPid());
-    const auto fail = [&](int error) {
-        ::unlinkat(at, temporary.constData(), 0);
+    // Replaced whole, a link in its place included, and nothing it named is written.
+    if (const int error = std::get<TrustedFolder>(opened).replaceFile(fileName, entryText().toUtf8(), 0666))
         throw LoginItemError(LoginItemError::Code::notWritten, path, systemReason(error));
-    };
-    // Written beside the entry and renamed over it: the entry is replaced whole, a link in its place
-    // included, and nothing it named is written.
-    const auto create = [&] { return ::openat(at, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666); };
-    OwnedDescriptor file(create());
-    if (!file.isOpen() && errno == EEXIST && ::unlinkat(at, temporary.constData(), 0) == 0)
-        file.reset(create());
-    if (!file.isOpen())
-        throw LoginItemError(LoginItemError::Code::notWritten, path, systemReason(errno));
-    const QByteArray bytes = entryText().toUtf8();
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(file.get(), bytes.constData() + written, size_t(bytes.size() - written));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            const int error = n < 0 ? errno : ENOSPC;
-            file.reset();
-            fail(error);
-        }
-        written += n;
-    }
-    if (file.close() != 0 && errno != EINTR)
-        fail(errno);
-    if (::renameat(at, temporary.constData(), at, fileName) != 0)
-        fail(errno);
 }
 
 void AutostartLoginItem::unregisterItem()

@@ -9,7 +9,6 @@
 #include "Platform/Settings/SettingsOwnership.h"
 #include "Platform/Time/SystemClock.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QJsonDocument>
@@ -552,52 +551,13 @@ bool FileDefaults::save()
     if (const QString* tooLarge = std::get_if<QString>(&encoded))
         return refuse(*tooLarge);
     const QByteArray& bytes = std::get<QByteArray>(encoded);
-    // Written beside the file it replaces and renamed over it, so a reader or a crash sees either the
-    // old file or the new one, never half of one. No fsync: a setting may change on every step of a
-    // gesture (the gamma level), and a disk flush on the main thread each time would stall the
-    // gesture; the rename still replaces the file whole.
-    const int folder = place.file.folder.descriptor();
-    const QByteArray temporary = place.file.name + ".tmp-" + QByteArray::number(QCoreApplication::applicationPid());
-    const auto fail = [&](int error) {
-        // The system's own words ("No space left on device"), which a buffered file's error text loses.
-        ::unlinkat(folder, temporary.constData(), 0);
+    // Written beside the file it replaces and renamed over it; a new file is its owner's alone (0600),
+    // one that exists keeps its mode. No fsync: a setting may change on every step of a gesture (the
+    // gamma level), and a disk flush on the main thread each time would stall the gesture; the rename
+    // still replaces the file whole. A failure is said in the system's own words ("No space left on
+    // device").
+    if (const int error = place.file.folder.replaceFile(place.file.name, bytes, 0600))
         return refuse(writeFailure(place, systemReason(error)));
-    };
-    // A new file, never one that stands there (a file left by an ended process of the same id is
-    // removed first); a new file is its owner's alone (0600), one that exists keeps its mode, below.
-    const auto create = [&] { return ::openat(folder, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600); };
-    OwnedDescriptor file(create());
-    if (!file.isOpen() && errno == EEXIST && ::unlinkat(folder, temporary.constData(), 0) == 0)
-        file.reset(create());
-    if (!file.isOpen()) {
-        const int error = errno;
-        return error == EEXIST ? refuse(writeFailure(place, systemReason(error))) : fail(error);
-    }
-    // The file keeps the mode it had (a file kept private stays private).
-    struct stat old { };
-    if (::fstatat(folder, place.file.name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode)
-        && ::fchmod(file.get(), old.st_mode & 07777) != 0) {
-        const int error = errno;
-        file.reset();
-        return fail(error);
-    }
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(file.get(), bytes.constData() + written, size_t(bytes.size() - written));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            const int error = n < 0 ? errno : ENOSPC;
-            file.reset();
-            return fail(error);
-        }
-        written += n;
-    }
-    // Some file systems say only now that the data found no room.
-    if (file.close() != 0 && errno != EINTR)
-        return fail(errno);
-    if (::renameat(folder, temporary.constData(), folder, place.file.name.constData()) != 0)
-        return fail(errno);
     reportWriteSuccess();
     return true;
 }

@@ -55,7 +55,7 @@ bool runsAsAnotherUser(qint64 pid)
 }
 
 // Whether `descriptor` is the opened `folder`.
-bool holds(const OwnedDescriptor& descriptor, const TrustedFolder& folder)
+bool holdsFolder(const OwnedDescriptor& descriptor, const TrustedFolder& folder)
 {
     struct stat held { };
     return descriptor.isOpen() && ::fstat(descriptor.get(), &held) == 0 && folder.isFolder(held);
@@ -205,7 +205,7 @@ std::optional<QString> SettingsFolderLock::confirm(const SettingsPlace& place)
     // The settings folder removed or replaced under the running program: the lock held is on a folder
     // that is no longer there, and a start since may have taken the new one. The lock held stays
     // until a new one is taken (it keeps out no one, and nothing is written meanwhile).
-    if (settingsFolderHeld_ && !holds(descriptor_, place.folder)) {
+    if (settingsFolderHeld_ && !holdsFolder(descriptor_, place.folder)) {
         switch (lock(place.folder, folder_, descriptor_)) {
         case Outcome::held:
             Log::warning("Settings", QStringLiteral("The settings folder %1 was removed or replaced while Tavirel ran; it holds "
@@ -238,7 +238,7 @@ std::optional<QString> SettingsFolderLock::confirm(const SettingsPlace& place)
         return std::nullopt;
     }
     const TrustedFolder& linked = place.file.folder;
-    if (holds(linkedDescriptor_, linked))
+    if (holdsFolder(linkedDescriptor_, linked))
         return std::nullopt;
     switch (lock(linked, linked.path(), linkedDescriptor_)) {
     case Outcome::held:

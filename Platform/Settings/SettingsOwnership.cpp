@@ -54,11 +54,4 @@ std::variant<SettingsPlace, SettingsOwnership::Refusal> SettingsOwnership::open(
     return SettingsPlace { std::move(std::get<TrustedFolder>(folder)), fileName, std::move(std::get<TrustedFolder::Entry>(entry)) };
 }
 
-std::optional<QString> SettingsOwnership::problem(const QString& file)
-{
-    const auto place = open(file, false);
-    const Refusal* refused = std::get_if<Refusal>(&place);
-    return refused ? refused->notOwn : std::nullopt;
-}
-
 } // namespace tavirel

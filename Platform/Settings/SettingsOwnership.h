@@ -32,8 +32,6 @@ public:
     // `makeFolder`: the settings folder and the missing folders above it are made (0700), never the
     // folder a link leads into.
     static std::variant<SettingsPlace, Refusal> open(const QString& file, bool makeFolder);
-    // Why the settings file `file` is not the user's to use, or nothing. Makes nothing.
-    static std::optional<QString> problem(const QString& file);
 };
 
 } // namespace tavirel
