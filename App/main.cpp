@@ -85,7 +85,8 @@ int main(int argc, char** argv)
         switch (settingsLock->acquire()) {
         case SettingsFolderLock::Outcome::held:
             // Read only now that this process holds the folder, and never written once another holds it.
-            FileDefaults::standardSuite().setWriteGuard([lock = settingsLock.get()] { return lock->confirm(); });
+            FileDefaults::standardSuite().setWriteGuard(
+                [lock = settingsLock.get()](const SettingsPlace& place) { return lock->confirm(place); });
             settingsLock->followReplacement();
             break;
         case SettingsFolderLock::Outcome::readOnly:

@@ -169,14 +169,14 @@ void TavirelModel::watchStorage()
     const QPointer<TavirelModel> weak(this);
     defaults_.setWriteFailureHandler([weak](const Defaults::WriteProblem& problem) {
         if (weak)
-            weak->reportStorageProblem(problem.file, problem.reason);
+            weak->reportStorageProblem(problem);
     });
     defaults_.setWriteSuccessHandler([weak] {
         if (weak)
             weak->storageWorksAgain();
     });
     if (const auto problem = defaults_.writeProblem())
-        reportStorageProblem(problem->file, problem->reason);
+        reportStorageProblem(*problem);
     // Read before anything was written: a start on defaults for this reason is said, not only logged.
     if (const auto kept = defaults_.keptAside()) {
         settingsKeptAside_.value = settingsKeptAsideText(*kept);
@@ -230,20 +230,27 @@ void TavirelModel::storageWorksAgain()
         assign(storageProblem_, std::optional<QString>());
 }
 
-QString TavirelModel::storageProblemText(const QString& file, const QString& reason)
+QString TavirelModel::storageProblemText(const Defaults::WriteProblem& problem)
 {
-    return QStringLiteral("Tavirel cannot save its settings and statistics to %1 (%2). Your changes and the "
-                          "finished tour are kept only until Tavirel quits, and the tour does not open at start "
-                          "while this lasts.")
-        .arg(file, reason);
+    const QString text = QStringLiteral("Tavirel cannot save its settings and statistics to %1 (%2). Your changes and the "
+                                        "finished tour are kept only until Tavirel quits, and the tour does not open at "
+                                        "start while this lasts.")
+                             .arg(problem.file, problem.reason);
+    if (!problem.notOwn)
+        return text;
+    // Settings that are not the user's own stay unused until the person acts: say what to do.
+    return text
+        + QStringLiteral(" Check the folder or link named: it must be yours (or root's), and no one else may write "
+                         "into it (for a folder of yours, chmod go-w, and remove any access list with setfacl -b). "
+                         "Or start Tavirel with XDG_CONFIG_HOME set to a folder of your own.");
 }
 
-void TavirelModel::reportStorageProblem(const QString& file, const QString& reason)
+void TavirelModel::reportStorageProblem(const Defaults::WriteProblem& problem)
 {
     if (storageProblemShown_)
         return;
     storageProblemShown_ = true;
-    assign(storageProblem_, std::optional<QString>(storageProblemText(file, reason)));
+    assign(storageProblem_, std::optional<QString>(storageProblemText(problem)));
 }
 
 void TavirelModel::dismissStorageProblem()

@@ -218,7 +218,7 @@ public:
     // by the next write that reaches the disk.
     const std::optional<QString>& storageProblem() const { return storageProblem_.value; }
     void dismissStorageProblem();
-    static QString storageProblemText(const QString& file, const QString& reason);
+    static QString storageProblemText(const Defaults::WriteProblem& problem);
     // Set at construction when the settings file was not read but kept aside, so that the settings
     // started at their defaults: which file, where it went and why; or, the file read, when the stored
     // statistics could not be read and were kept aside in it, so that they started empty. Cleared by
@@ -353,7 +353,7 @@ private:
     void readSettings();
     void compareLaunchAtLoginWithLoginItem();
     void watchStorage();
-    void reportStorageProblem(const QString& file, const QString& reason);
+    void reportStorageProblem(const Defaults::WriteProblem& problem);
     void storageWorksAgain();
     void makeSystemDisplayMonitor();
     void configureGestureMonitor();

@@ -117,4 +117,12 @@ QString PathName::environment(const char* variable)
     return value ? fromBytes(QByteArray(value)) : QString();
 }
 
+QString PathName::folderOf(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return QStringLiteral(".");
+    return slash == 0 ? QStringLiteral("/") : path.left(slash);
+}
+
 } // namespace tavirel

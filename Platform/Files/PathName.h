@@ -15,6 +15,9 @@ struct PathName {
     static QByteArray toBytes(const QString& name);
     // An environment variable that names a path, exactly as set; empty when unset.
     static QString environment(const char* variable);
+    // The folder part of a path as it stands ("/" for a name in the root, "." for a bare name), "." and
+    // ".." and links left for the system to follow.
+    static QString folderOf(const QString& path);
 };
 
 } // namespace tavirel

@@ -1,12 +1,19 @@
 #include "Platform/Session/AutostartLoginItem.h"
+
+#include "Platform/Files/OwnedDescriptor.h"
+#include "Platform/Files/PathName.h"
+#include "Platform/Files/SystemReason.h"
+#include "Platform/Files/TrustedFolder.h"
 #include "Platform/Session/LoginItem.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
-#include <filesystem>
-#include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 namespace tavirel {
 
@@ -20,9 +27,10 @@ QString AutostartLoginItem::autostartFolder() const
 {
     QString config = configFolder_;
     if (config.isEmpty()) {
-        config = qEnvironmentVariable("XDG_CONFIG_HOME");
+        // The variables' bytes as they are, as the settings folder takes them.
+        config = PathName::environment("XDG_CONFIG_HOME");
         if (config.isEmpty() || QDir::isRelativePath(config))
-            config = QDir::homePath() + QStringLiteral("/.config");
+            config = PathName::environment("HOME") + QStringLiteral("/.config");
     }
     return QDir::cleanPath(config + QStringLiteral("/autostart"));
 }
@@ -76,40 +84,72 @@ QString AutostartLoginItem::entryText() const
         .arg(execValue(command));
 }
 
+namespace {
+
+// The words for an autostart folder that cannot be trusted, or the system's reason it cannot be opened.
+QString autostartFault(const TrustedFolder::Stop& stopped)
+{
+    switch (stopped.at) {
+    case TrustedFolder::Stop::At::folder:
+    case TrustedFolder::Stop::At::folderOnTheWay:
+        return QStringLiteral("the folder %1 %2").arg(stopped.path, stopped.words);
+    case TrustedFolder::Stop::At::link:
+        return QStringLiteral("the link %1 %2").arg(stopped.path, stopped.words);
+    case TrustedFolder::Stop::At::system:
+        break;
+    }
+    return systemReason(stopped.error);
+}
+
+} // namespace
+
 void AutostartLoginItem::registerItem()
 {
+    // The folder is opened once, judged as the settings folder is (the user's or root's, the whole way,
+    // and writable by no one else), and the entry is written through it: a folder or link another user
+    // put or swapped there cannot steer the entry onto one of the user's files.
     const QString folder = autostartFolder();
-    std::error_code error;
-    std::filesystem::create_directories(QFile::encodeName(folder).toStdString(), error);
-    if (!error && !QFileInfo(folder).isDir())
-        error = std::make_error_code(std::errc::not_a_directory);
-    if (error)
-        throw LoginItemError(LoginItemError::Code::folderNotCreated, folder, QString::fromLocal8Bit(error.message()));
     const QString path = entryPath();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw LoginItemError(LoginItemError::Code::notWritten, path, file.errorString());
-    file.write(entryText().toUtf8());
-    if (!file.commit())
-        throw LoginItemError(LoginItemError::Code::notWritten, path, file.errorString());
+    auto opened = TrustedFolder::open(folder, true);
+    if (const auto* stopped = std::get_if<TrustedFolder::Stop>(&opened)) {
+        if (stopped->at == TrustedFolder::Stop::At::system)
+            throw LoginItemError(LoginItemError::Code::folderNotCreated, folder, systemReason(stopped->error));
+        throw LoginItemError(LoginItemError::Code::notWritten, path, autostartFault(*stopped));
+    }
+    // Replaced whole, a link in its place included, and nothing it named is written.
+    if (const int error = std::get<TrustedFolder>(opened).replaceFile(fileName, entryText().toUtf8(), 0666))
+        throw LoginItemError(LoginItemError::Code::notWritten, path, systemReason(error));
 }
 
 void AutostartLoginItem::unregisterItem()
 {
     const QString path = entryPath();
-    QFile file(path);
-    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
-        return;
-    if (!file.remove())
-        throw LoginItemError(LoginItemError::Code::notRemoved, path, file.errorString());
+    auto opened = TrustedFolder::open(autostartFolder());
+    if (const auto* stopped = std::get_if<TrustedFolder::Stop>(&opened)) {
+        if (stopped->at == TrustedFolder::Stop::At::system && (stopped->error == ENOENT || stopped->error == ENOTDIR))
+            return; // no folder, so no entry
+        throw LoginItemError(LoginItemError::Code::notRemoved, path, autostartFault(*stopped));
+    }
+    if (::unlinkat(std::get<TrustedFolder>(opened).descriptor(), fileName, 0) != 0 && errno != ENOENT)
+        throw LoginItemError(LoginItemError::Code::notRemoved, path, systemReason(errno));
 }
 
 std::optional<bool> AutostartLoginItem::isRegistered() const
 {
-    QFile file(entryPath());
-    if (!file.exists())
-        return false;
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    // Read through the folder as judged; an entry that is a link is followed only where it is the
+    // user's own and leads through folders the user can trust.
+    auto opened = TrustedFolder::open(autostartFolder());
+    if (const auto* stopped = std::get_if<TrustedFolder::Stop>(&opened))
+        return stopped->at == TrustedFolder::Stop::At::system && stopped->error == ENOENT ? std::optional<bool>(false) : std::nullopt;
+    auto entry = std::get<TrustedFolder>(opened).entry(fileName);
+    const auto* found = std::get_if<TrustedFolder::Entry>(&entry);
+    if (!found)
+        return std::nullopt;
+    OwnedDescriptor descriptor(::openat(found->folder.descriptor(), found->name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!descriptor.isOpen())
+        return errno == ENOENT ? std::optional<bool>(false) : std::nullopt;
+    QFile file;
+    if (!file.open(descriptor.get(), QIODevice::ReadOnly | QIODevice::Text))
         return std::nullopt;
     // Only the main group counts; the key file's later groups hold actions.
     bool inMainGroup = false;

@@ -49,6 +49,9 @@ public:
     struct WriteProblem {
         QString file;
         QString reason;
+        // The settings are not the user's own (a folder or link of another user's, or a folder others
+        // may write into): nothing is written there until that changes.
+        bool notOwn = false;
         bool operator==(const WriteProblem&) const = default;
     };
     // Why nothing written now could reach the disk (a folder that cannot be written), when that can

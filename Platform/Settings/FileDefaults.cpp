@@ -4,11 +4,11 @@
 #include "Core/StoredKeys.h"
 #include "Platform/Files/OwnedDescriptor.h"
 #include "Platform/Files/PathName.h"
+#include "Platform/Files/SystemReason.h"
 #include "Platform/Log/Log.h"
 #include "Platform/Settings/SettingsOwnership.h"
 #include "Platform/Time/SystemClock.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QJsonDocument>
@@ -141,17 +141,6 @@ bool isOwnKey(const QString& key)
     return StoredKeys::isOwn(std::string_view(utf8.constData(), size_t(utf8.size())));
 }
 
-// The folder part of a path as it stands, "." and ".." and links left for the system to follow.
-QString folderText(const QString& file)
-{
-    const qsizetype slash = file.lastIndexOf(QLatin1Char('/'));
-    if (slash < 0)
-        return QStringLiteral(".");
-    return slash == 0 ? QStringLiteral("/") : file.left(slash);
-}
-
-QString systemText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
-
 // Names in a log line: the first few, and how many more there are.
 QString someOf(const QStringList& firstKeys, qsizetype count)
 {
@@ -189,33 +178,6 @@ QString FileDefaults::fileName(const QString& suiteName)
     return safeName + QStringLiteral(".json");
 }
 
-int FileDefaults::makeFolders(const QString& folder)
-{
-    // 0700: the settings are nobody else's business, and another user who could open the folder could
-    // hold its lock. The mode is asked at mkdir, so no folder is ever open to others, even for a moment.
-    const QByteArray name = PathName::toBytes(folder);
-    if (::mkdir(name.constData(), 0700) == 0 || errno == EEXIST)
-        return 0;
-    if (errno != ENOENT)
-        return errno;
-    const QString parent = folderText(folder);
-    if (parent == folder)
-        return ENOENT;
-    if (const int error = makeFolders(parent))
-        return error;
-    return ::mkdir(name.constData(), 0700) == 0 || errno == EEXIST ? 0 : errno;
-}
-
-std::variant<QString, int> FileDefaults::resolvedFolder(const QString& file)
-{
-    char* resolved = ::realpath(PathName::toBytes(folderText(file)).constData(), nullptr);
-    if (!resolved)
-        return errno;
-    const QString folder = PathName::fromBytes(resolved);
-    std::free(resolved);
-    return folder;
-}
-
 FileDefaults& FileDefaults::standardSuite()
 {
     static FileDefaults suite(QString::fromLatin1(standardSuiteName), SystemClock::shared());
@@ -224,35 +186,48 @@ FileDefaults& FileDefaults::standardSuite()
 
 void FileDefaults::load()
 {
-    // Settings that are not the user's own are neither read (they are another user's, or lead to one of
-    // the user's files that is no settings file), nor cleaned, nor ever written.
-    notOwn_ = SettingsOwnership::problem(path_);
-    if (notOwn_) {
-        Log::error("Defaults", QStringLiteral("Settings file %1 is not used, and nothing is saved: %2").arg(path_, *notOwn_));
+    // The folder and the file are judged once, as opened, and read through what was opened.
+    auto opened = SettingsOwnership::open(path_, false);
+    if (const auto* refused = std::get_if<SettingsOwnership::Refusal>(&opened)) {
+        // Settings that are not the user's own are neither read (they are another user's, or lead to one
+        // of the user's files that is no settings file), nor cleaned, nor ever written. The program's
+        // start says so in its own sentence; this line is for a closer look only.
+        if (refused->notOwn) {
+            notOwn_ = refused->notOwn;
+            Log::debug("Defaults", QStringLiteral("Settings file %1 is not used, and nothing is saved: %2").arg(path_, *notOwn_));
+            return;
+        }
+        if (refused->error == ENOENT || refused->error == ENOTDIR)
+            return; // nothing there yet (or a link to nothing): a first start
+        // Something stands there that cannot be reached (a loop of links): moved aside where its folder
+        // can be opened.
+        auto folder = TrustedFolder::open(PathName::folderOf(path_));
+        keepAside(std::get_if<TrustedFolder>(&folder), refused->reason());
         return;
     }
-    removeStaleTemporaryFiles(path_);
-    if (const QString target = writeTarget(); target != path_)
-        removeStaleTemporaryFiles(target);
-    const auto read = readFile();
+    const SettingsPlace& place = std::get<SettingsPlace>(opened);
+    removeStaleTemporaryFiles(place.folder, place.fileName);
+    if (place.file.linked)
+        removeStaleTemporaryFiles(place.file.folder, place.file.name);
+    const auto read = readFile(place.file);
     if (const QString* refused = std::get_if<QString>(&read)) {
         if (!refused->isEmpty())
-            keepAside(*refused);
+            keepAside(&place.folder, *refused);
         return;
     }
     const QByteArray& bytes = std::get<QByteArray>(read);
     // Said as what it is: an empty file (a write cut short by a crash of the system) is no broken JSON.
     const QByteArray trimmed = bytes.trimmed();
     if (trimmed.isEmpty() || trimmed == "null") {
-        keepAside(trimmed.isEmpty() ? QStringLiteral("it is empty and holds no settings")
-                                    : QStringLiteral("it holds only null, no settings"));
+        keepAside(&place.folder, trimmed.isEmpty() ? QStringLiteral("it is empty and holds no settings")
+                                                   : QStringLiteral("it holds only null, no settings"));
         return;
     }
     QJsonParseError error { };
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject()) {
-        keepAside(error.error != QJsonParseError::NoError ? QStringLiteral("not valid JSON: %1").arg(error.errorString())
-                                                          : QStringLiteral("not a JSON object"));
+        keepAside(&place.folder, error.error != QJsonParseError::NoError ? QStringLiteral("not valid JSON: %1").arg(error.errorString())
+                                                                         : QStringLiteral("not a JSON object"));
         return;
     }
     const QJsonObject root = doc.object();
@@ -279,16 +254,16 @@ void FileDefaults::load()
     }
 }
 
-std::variant<QByteArray, QString> FileDefaults::readFile() const
+std::variant<QByteArray, QString> FileDefaults::readFile(const TrustedFolder::Entry& file) const
 {
     // Looked at before it is opened: opening a named pipe waits for a writer, and opening a device may
-    // do something. A link is followed (a settings file kept elsewhere and linked here is fine).
-    const QByteArray name = PathName::toBytes(path_);
+    // do something. A link was followed already, each one judged (a settings file kept elsewhere and
+    // linked here is fine); the name is opened where it led, as no link.
     struct stat info { };
-    if (::stat(name.constData(), &info) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
-            return QString(); // nothing there (or a link to nothing): a first start
-        return QString::fromLocal8Bit(std::strerror(errno));
+    if (::fstatat(file.folder.descriptor(), file.name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT)
+            return QString(); // nothing there: a first start
+        return systemReason(errno);
     }
     const auto refusal = [](const struct stat& st) -> QString {
         if (S_ISFIFO(st.st_mode))
@@ -308,13 +283,13 @@ std::variant<QByteArray, QString> FileDefaults::readFile() const
     if (QString refused = refusal(info); !refused.isEmpty())
         return refused;
     // Non-blocking, and looked at again once open: what was looked at may have been replaced since.
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return QString::fromLocal8Bit(std::strerror(errno));
+    OwnedDescriptor fd(::openat(file.folder.descriptor(), file.name.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.isOpen())
+        return systemReason(errno);
     QByteArray bytes;
     QString problem;
-    if (::fstat(fd, &info) != 0) {
-        problem = QString::fromLocal8Bit(std::strerror(errno));
+    if (::fstat(fd.get(), &info) != 0) {
+        problem = systemReason(errno);
     } else {
         problem = refusal(info);
     }
@@ -323,11 +298,11 @@ std::variant<QByteArray, QString> FileDefaults::readFile() const
         bytes.resize(qsizetype(largestFileRead) + 1);
         qsizetype filled = 0;
         while (filled < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
+            const ssize_t n = ::read(fd.get(), bytes.data() + filled, size_t(bytes.size() - filled));
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0) {
-                problem = QString::fromLocal8Bit(std::strerror(errno));
+                problem = systemReason(errno);
                 break;
             }
             if (n == 0)
@@ -338,22 +313,24 @@ std::variant<QByteArray, QString> FileDefaults::readFile() const
             problem = QStringLiteral("it grew past %1 MB while it was read").arg(largestFileRead / (1024 * 1024));
         bytes.truncate(filled);
     }
-    ::close(fd);
     if (!problem.isEmpty())
         return problem;
     return bytes;
 }
 
-void FileDefaults::keepAside(const QString& reason)
+void FileDefaults::keepAside(const TrustedFolder* folder, const QString& reason)
 {
     // The suite then starts empty and its next write makes a new file: whatever could not be read is
     // moved out of the way first, to a name nothing else has, so that no write replaces it unseen.
+    // Moved within the settings folder as it was opened.
     const QString stamp = path_ + QStringLiteral(".corrupt-")
         + QDateTime::fromSecsSinceEpoch(qint64(clock_.now()), QTimeZone::utc()).toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-    const QByteArray from = PathName::toBytes(path_);
+    const QByteArray from = PathName::toBytes(path_.mid(path_.lastIndexOf(QLatin1Char('/')) + 1));
+    const QByteArray stampName = PathName::toBytes(stamp.mid(stamp.lastIndexOf(QLatin1Char('/')) + 1));
+    const int at = folder ? folder->descriptor() : -1;
     // What is moved is what stands at the path: a link is moved, not the file it names.
     QString what = QStringLiteral("file");
-    if (struct stat there { }; ::lstat(from.constData(), &there) == 0) {
+    if (struct stat there { }; folder && ::fstatat(at, from.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0) {
         if (S_ISLNK(there.st_mode))
             what = QStringLiteral("link");
         else if (S_ISDIR(there.st_mode))
@@ -365,18 +342,18 @@ void FileDefaults::keepAside(const QString& reason)
         else if (!S_ISREG(there.st_mode))
             what = QStringLiteral("special file");
     }
-    QString why = QStringLiteral("no free name");
-    for (int attempt = 1; attempt <= 1000; ++attempt) {
+    QString why = folder ? QStringLiteral("no free name") : reason;
+    for (int attempt = 1; folder && attempt <= 1000; ++attempt) {
         const QString aside = attempt == 1 ? stamp : stamp + QStringLiteral("-%1").arg(attempt);
-        const QByteArray to = PathName::toBytes(aside);
-        int result = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+        const QByteArray to = attempt == 1 ? stampName : stampName + "-" + QByteArray::number(attempt);
+        int result = ::renameat2(at, from.constData(), at, to.constData(), RENAME_NOREPLACE);
         if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
             // A file system that cannot refuse to replace: look first, then rename.
             struct stat taken { };
-            if (::lstat(to.constData(), &taken) == 0) {
+            if (::fstatat(at, to.constData(), &taken, AT_SYMLINK_NOFOLLOW) == 0) {
                 errno = EEXIST;
             } else {
-                result = ::rename(from.constData(), to.constData());
+                result = ::renameat(at, from.constData(), at, to.constData());
             }
         }
         if (result == 0) {
@@ -385,7 +362,7 @@ void FileDefaults::keepAside(const QString& reason)
             return;
         }
         if (errno != EEXIST) {
-            why = QString::fromLocal8Bit(std::strerror(errno));
+            why = systemReason(errno);
             break;
         }
     }
@@ -396,19 +373,16 @@ void FileDefaults::keepAside(const QString& reason)
                                .arg(path_, reason, why));
 }
 
-void FileDefaults::removeStaleTemporaryFiles(const QString& file) const
+void FileDefaults::removeStaleTemporaryFiles(const TrustedFolder& folder, const QByteArray& fileName) const
 {
-    // Where the system finds the file: a folder named through a link and ".." is not where the text,
-    // cleaned as text, would put it.
-    const auto resolved = resolvedFolder(file);
-    if (!std::holds_alternative<QString>(resolved))
-        return;
-    // In bytes, as the names stand: a folder whose name is not UTF-8 is still swept.
-    const QString folder = std::get<QString>(resolved);
-    const QByteArray prefix = PathName::toBytes(file.mid(file.lastIndexOf(QLatin1Char('/')) + 1)) + ".tmp-";
-    DIR* entries = ::opendir(PathName::toBytes(folder).constData());
+    // In the folder as it was opened, and in bytes, as the names stand: a folder whose name is not
+    // UTF-8 is still swept.
+    const QByteArray prefix = fileName + ".tmp-";
+    OwnedDescriptor readable = folder.openForReading();
+    DIR* entries = readable.isOpen() ? ::fdopendir(readable.get()) : nullptr;
     if (!entries)
         return;
+    readable.release(); // the stream closes it
     while (const dirent* entry = ::readdir(entries)) {
         const QByteArray name(entry->d_name);
         if (!name.startsWith(prefix))
@@ -425,36 +399,9 @@ void FileDefaults::removeStaleTemporaryFiles(const QString& file) const
         if (::fstatat(::dirfd(entries), name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(info.st_mode))
             continue;
         if (::unlinkat(::dirfd(entries), name.constData(), 0) == 0)
-            Log::info("Defaults", QStringLiteral("Removed %1/%2, left by a write that never finished").arg(folder, PathName::fromBytes(name)));
+            Log::info("Defaults", QStringLiteral("Removed %1/%2, left by a write that never finished").arg(folder.path(), PathName::fromBytes(name)));
     }
     ::closedir(entries);
-}
-
-QString FileDefaults::writeTarget() const
-{
-    return linkTarget(path_);
-}
-
-QString FileDefaults::linkTarget(const QString& path, QString* foreignLink)
-{
-    // Followed link by link, as the system does, so that a relative link counts from its own folder.
-    QString current = path;
-    for (int hop = 0; hop < 40; ++hop) {
-        const QByteArray name = PathName::toBytes(current);
-        struct stat info { };
-        if (::lstat(name.constData(), &info) != 0 || !S_ISLNK(info.st_mode))
-            return current;
-        if (foreignLink && foreignLink->isEmpty() && info.st_uid != ::geteuid())
-            *foreignLink = current;
-        QByteArray named(qsizetype(info.st_size > 0 ? info.st_size : 4095) + 1, Qt::Uninitialized);
-        const ssize_t length = ::readlink(name.constData(), named.data(), size_t(named.size()));
-        if (length <= 0 || length >= named.size())
-            return current;
-        named.truncate(length);
-        const QString next = PathName::fromBytes(named);
-        current = QDir::isAbsolutePath(next) ? next : folderText(current) + QLatin1Char('/') + next;
-    }
-    return current; // a loop of links: the rename then fails with the system's reason
 }
 
 void FileDefaults::setEncoded(const QString& key, QByteArray text)
@@ -584,67 +531,33 @@ bool FileDefaults::save()
 {
     if (memoryOnly_ || notOwn_)
         return false;
-    const auto refuse = [this](const QString& why) {
+    const auto refuse = [this](const QString& why, bool notOwn = false) {
         Log::error("Defaults", QStringLiteral("Cannot write settings file %1: %2").arg(path_, why));
-        reportWriteFailure({ path_, why });
+        reportWriteFailure({ path_, why, notOwn });
         return false;
     };
+    // The place is opened and judged once per write, and everything after goes through what was opened:
+    // a folder or link swapped since can redirect nothing. The settings folder may not be there yet (or
+    // any more): it is made again, but never the folder of a file that a link names elsewhere.
+    auto opened = SettingsOwnership::open(path_, true);
+    if (const auto* refused = std::get_if<SettingsOwnership::Refusal>(&opened))
+        return refuse(refused->reason(), refused->notOwn.has_value());
+    const SettingsPlace& place = std::get<SettingsPlace>(opened);
     if (writeGuard_) {
-        if (const auto refused = writeGuard_())
+        if (const auto refused = writeGuard_(place))
             return refuse(*refused);
     }
-    if (const auto notOwn = SettingsOwnership::problem(path_))
-        return refuse(*notOwn);
     const auto encoded = encodeAll();
     if (const QString* tooLarge = std::get_if<QString>(&encoded))
         return refuse(*tooLarge);
     const QByteArray& bytes = std::get<QByteArray>(encoded);
-    // The settings folder may not be there yet (or any more): it is made again, but never the folder
-    // of a file that a link names elsewhere.
-    const int folderError = makeFolders(folderText(path_));
-    const QString target = writeTarget();
-    // Written beside the file it replaces and renamed over it, so a reader or a crash sees either the
-    // old file or the new one, never half of one. No fsync: a setting may change on every step of a
-    // gesture (the gamma level), and a disk flush on the main thread each time would stall the
-    // gesture; the rename still replaces the file whole.
-    const QString temporary = target + QStringLiteral(".tmp-%1").arg(QCoreApplication::applicationPid());
-    const QByteArray temporaryName = PathName::toBytes(temporary);
-    const auto fail = [&](int error) {
-        // The system's own words ("No space left on device"), which a buffered file's error text loses.
-        ::unlink(temporaryName.constData());
-        return refuse(writeFailure(target, systemText(error)));
-    };
-    // A new file is its owner's alone (0600); one that exists keeps its mode, below.
-    OwnedDescriptor file(::open(temporaryName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
-    // A folder that could not be made is why there is none to write in: said as the system said it
-    // then ("Permission denied"), not as the missing folder ("No such file or directory").
-    if (!file.isOpen())
-        return fail(errno == ENOENT && folderError != 0 && target == path_ ? folderError : errno);
-    // The file keeps the mode it had (a file kept private stays private).
-    struct stat old { };
-    if (::stat(PathName::toBytes(target).constData(), &old) == 0 && S_ISREG(old.st_mode)
-        && ::fchmod(file.get(), old.st_mode & 07777) != 0) {
-        const int error = errno;
-        file.reset();
-        return fail(error);
-    }
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(file.get(), bytes.constData() + written, size_t(bytes.size() - written));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            const int error = n < 0 ? errno : ENOSPC;
-            file.reset();
-            return fail(error);
-        }
-        written += n;
-    }
-    // Some file systems say only now that the data found no room.
-    if (file.close() != 0 && errno != EINTR)
-        return fail(errno);
-    if (::rename(temporaryName.constData(), PathName::toBytes(target).constData()) != 0)
-        return fail(errno);
+    // Written beside the file it replaces and renamed over it; a new file is its owner's alone (0600),
+    // one that exists keeps its mode. No fsync: a setting may change on every step of a gesture (the
+    // gamma level), and a disk flush on the main thread each time would stall the gesture; the rename
+    // still replaces the file whole. A failure is said in the system's own words ("No space left on
+    // device").
+    if (const int error = place.file.folder.replaceFile(place.file.name, bytes, 0600))
+        return refuse(writeFailure(place, systemReason(error)));
     reportWriteSuccess();
     return true;
 }
@@ -658,47 +571,46 @@ std::optional<QString> FileDefaults::folderWriteProblem(const QString& settingsF
     QString folder = settingsFolder;
     struct stat info { };
     while (::stat(PathName::toBytes(folder).constData(), &info) != 0) {
-        const QString parent = folderText(folder);
+        const QString parent = PathName::folderOf(folder);
         if (errno != ENOENT || parent == folder)
-            return QStringLiteral("its folder cannot be created: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+            return QStringLiteral("its folder cannot be created: %1").arg(systemReason(errno));
         folder = parent;
     }
     if (!S_ISDIR(info.st_mode))
         return QStringLiteral("its folder cannot be created: %1 is not a folder").arg(folder);
     if (::access(PathName::toBytes(folder).constData(), W_OK | X_OK) != 0)
-        return QString::fromLocal8Bit(std::strerror(errno));
+        return systemReason(errno);
     return std::nullopt;
 }
 
-QString FileDefaults::writeFailure(const QString& target, const QString& reason) const
+QString FileDefaults::writeFailure(const SettingsPlace& place, const QString& reason)
 {
-    if (target == path_)
+    // Where the settings file is a link, the link is not what refused: the folder of the file it names is.
+    if (!place.file.linked)
         return reason;
-    // The link is not what refused: the folder of the file it names is.
-    const auto folder = resolvedFolder(target);
-    const QString* resolved = std::get_if<QString>(&folder);
-    return QStringLiteral("it links into %1: %2").arg(resolved ? *resolved : folderText(target), reason);
+    return QStringLiteral("it links into %1: %2").arg(place.file.folder.path(), reason);
 }
 
 std::optional<Defaults::WriteProblem> FileDefaults::writeProblem() const
 {
     if (memoryOnly_)
         return WriteProblem { path_, QStringLiteral("it could not be read, and is left as it is") };
-    if (const auto notOwn = notOwn_ ? notOwn_ : SettingsOwnership::problem(path_))
-        return WriteProblem { path_, *notOwn };
-    const QString target = writeTarget();
-    if (target == path_) {
-        if (const auto problem = folderWriteProblem(folderText(path_)))
-            return WriteProblem { path_, *problem };
-        return std::nullopt;
+    if (notOwn_)
+        return WriteProblem { path_, *notOwn_, true };
+    const auto opened = SettingsOwnership::open(path_, false);
+    if (const auto* refused = std::get_if<SettingsOwnership::Refusal>(&opened)) {
+        // A settings folder not there yet is made by the write, where the folder above lets it.
+        if (refused->inSettingsFolderWalk && (refused->error == ENOENT || refused->error == ENOTDIR)) {
+            if (const auto problem = folderWriteProblem(PathName::folderOf(path_)))
+                return WriteProblem { path_, *problem };
+            return std::nullopt;
+        }
+        return WriteProblem { path_, refused->reason(), refused->notOwn.has_value() };
     }
-    // Where the settings file is a link, the file is written in the folder of the file it names, as
-    // the system reaches it; that folder is never made.
-    const auto folder = resolvedFolder(target);
-    if (const int* error = std::get_if<int>(&folder))
-        return WriteProblem { path_, writeFailure(target, systemText(*error)) };
-    if (::access(PathName::toBytes(std::get<QString>(folder)).constData(), W_OK | X_OK) != 0)
-        return WriteProblem { path_, writeFailure(target, systemText(errno)) };
+    // The file is written in the folder it is in, as the system reaches it; that folder is never made.
+    const SettingsPlace& place = std::get<SettingsPlace>(opened);
+    if (::faccessat(place.file.folder.descriptor(), ".", W_OK | X_OK, 0) != 0)
+        return WriteProblem { path_, writeFailure(place, systemReason(errno)) };
     return std::nullopt;
 }
 

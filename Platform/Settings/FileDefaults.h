@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Settings/Defaults.h"
+#include "Platform/Settings/SettingsPlace.h"
 
 #include <QJsonValue>
 
@@ -18,7 +19,9 @@ class Clock;
 // interrupted write leaves the last good file; loading removes the temporary files of processes that
 // are gone. Where the file is a link (a settings file kept with the user's other dotfiles), the write
 // goes to the file the link names, beside it, so the link stays a link; the file keeps its mode. What
-// the suite makes is its owner's alone: folders 0700, a new file 0600.
+// the suite makes is its owner's alone: folders 0700, a new file 0600. Each read and each write opens
+// the settings folder once, judges it and the way to it on what was opened (SettingsOwnership), and
+// goes through that descriptor alone (openat, renameat), so nothing swapped meanwhile redirects it.
 // Whatever is written reads back whole at the next start: it is compact, and never larger than
 // largestFileRead. Only another version's entries give way for that, those under keys that are not this
 // version's (StoredKeys) and that this process has not written: first those this version cannot read,
@@ -34,8 +37,8 @@ class Clock;
 //   write slow. Anything else is moved aside the same way, with what it was as the reason.
 // - Entries this version cannot read (a kind written by a newer version, a number out of range) read
 //   as absent and are logged once; they are written back as they were until a key is set or removed.
-// - Settings that are not the user's own (SettingsOwnership: another user's folder or link, or a folder
-//   every user may write into) are neither read nor written; writeProblem() says why.
+// - Settings that are not the user's own (SettingsOwnership: a folder or link of another user's on the
+//   way, or a folder others may write into) are neither read nor written; writeProblem() says why.
 class FileDefaults final : public Defaults {
 public:
     // `folder` overrides the configuration folder (tests).
@@ -51,9 +54,11 @@ public:
 
     std::optional<KeptAside> keptAside() const override { return keptAside_; }
 
-    // Asked before every write: why this process must not write now (another program took the settings
-    // folder over), or nothing. Unset, every write goes ahead.
-    void setWriteGuard(std::function<std::optional<QString>()> guard) { writeGuard_ = std::move(guard); }
+    // Asked before every write, with the place the write goes to as opened and judged for it: why this
+    // process must not write now (another program holds that folder), or nothing. Unset, every write
+    // goes ahead.
+    using WriteGuard = std::function<std::optional<QString>(const SettingsPlace&)>;
+    void setWriteGuard(WriteGuard guard) { writeGuard_ = std::move(guard); }
 
     QString filePath() const { return path_; }
     // The name of a suite's file in its folder.
@@ -68,27 +73,17 @@ public:
     static std::optional<QString> folderWriteProblem(const QString& folder);
     // The standard suite as this class (Defaults::standard() is this one).
     static FileDefaults& standardSuite();
-    // The file `path` names: links followed one by one as the system follows them (a relative link
-    // counts from its own folder); `path` itself when it is no link. `foreignLink`, where given, is set
-    // to the first link on the way that another user owns (the settings then are not the user's own).
-    static QString linkTarget(const QString& path, QString* foreignLink = nullptr);
-    // The folder `file` is in as the system reaches it, every link followed and each ".." taken where
-    // the links led (never cleaned as text), or the system's error when it cannot be reached.
-    static std::variant<QString, int> resolvedFolder(const QString& file);
-    // Makes `folder` and the missing folders above it, 0700 each; 0 or the system's error.
-    static int makeFolders(const QString& folder);
 
 private:
     void load();
     // The file's bytes, or why it is not read.
-    std::variant<QByteArray, QString> readFile() const;
-    // Moves the unreadable file out of the way, never over another file, and logs what became of it.
-    void keepAside(const QString& reason);
-    void removeStaleTemporaryFiles(const QString& file) const;
-    // The file a write replaces: the settings file, or the file its link names.
-    QString writeTarget() const;
+    std::variant<QByteArray, QString> readFile(const TrustedFolder::Entry& file) const;
+    // Moves the unreadable file out of the way within `folder` (the settings folder as opened; none
+    // where it could not be opened), never over another file, and logs what became of it.
+    void keepAside(const TrustedFolder* folder, const QString& reason);
+    void removeStaleTemporaryFiles(const TrustedFolder& folder, const QByteArray& fileName) const;
     // Why a write failed, naming the folder that refused where the file is a link.
-    QString writeFailure(const QString& target, const QString& reason) const;
+    static QString writeFailure(const SettingsPlace& place, const QString& reason);
     // The bytes to write, within largestFileRead, or why there are none.
     std::variant<QByteArray, QString> encodeAll();
     bool save();
@@ -107,7 +102,7 @@ private:
     bool memoryOnly_ = false; // the file could be neither read nor moved aside
     std::optional<QString> notOwn_; // why the settings are not the user's own: not read, never written
     std::optional<KeptAside> keptAside_;
-    std::function<std::optional<QString>()> writeGuard_;
+    WriteGuard writeGuard_;
 };
 
 } // namespace tavirel

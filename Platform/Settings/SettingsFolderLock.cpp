@@ -1,18 +1,16 @@
 #include "Platform/Settings/SettingsFolderLock.h"
 
 #include "Platform/Files/PathName.h"
-
+#include "Platform/Files/SystemReason.h"
 #include "Platform/Log/Log.h"
 #include "Platform/Settings/FileDefaults.h"
 #include "Platform/Settings/SettingsOwnership.h"
 
-#include <QDir>
-#include <QFileSystemWatcher>
-#include <QFile>
-#include <QFileInfo>
+#include <QSocketNotifier>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -24,8 +22,6 @@
 namespace tavirel {
 
 namespace {
-
-QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 // The process that holds an flock on the file (device, inode), as the kernel lists it.
 std::optional<qint64> flockHolder(const struct stat& locked)
@@ -58,15 +54,11 @@ bool runsAsAnotherUser(qint64 pid)
     return ::stat(QByteArray("/proc/" + QByteArray::number(pid)).constData(), &info) == 0 && info.st_uid != ::geteuid();
 }
 
-bool isSameFolder(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
-// Whether `descriptor` is the folder at `path` now.
-bool holdsFolderAt(const OwnedDescriptor& descriptor, const QString& path)
+// Whether `descriptor` is the opened `folder`.
+bool holdsFolder(const OwnedDescriptor& descriptor, const TrustedFolder& folder)
 {
     struct stat held { };
-    struct stat there { };
-    return descriptor.isOpen() && ::fstat(descriptor.get(), &held) == 0 && ::stat(PathName::toBytes(path).constData(), &there) == 0
-        && isSameFolder(held, there);
+    return descriptor.isOpen() && ::fstat(descriptor.get(), &held) == 0 && folder.isFolder(held);
 }
 
 } // namespace
@@ -80,47 +72,80 @@ SettingsFolderLock::SettingsFolderLock(QString folder, QString fileName)
 
 SettingsFolderLock::~SettingsFolderLock() = default;
 
+namespace {
+
+// What in the folder above the settings folder tells of the settings folder going, coming back, or
+// changing hands or mode.
+constexpr uint32_t folderAboveEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+
+} // namespace
+
 void SettingsFolderLock::followReplacement()
 {
     if (watch_)
         return;
     // The folder's own watch never hears of its removal while this process holds it open (the kernel
     // tells only once the last user lets go), so the folder above it is watched: every change there
-    // is told, and confirm() only looks unless the folder at the path is another one.
-    const QString parent = QFileInfo(folder_).path();
-    watch_ = std::make_unique<QFileSystemWatcher>();
-    watch_->addPath(parent);
-    QObject::connect(watch_.get(), &QFileSystemWatcher::directoryChanged, watch_.get(), [this, parent] {
-        confirm();
-        // A watch on a folder that went ends with it; the folder is back by now, made again by confirm().
-        if (!watch_->directories().contains(parent))
-            watch_->addPath(parent);
-    });
+    // is told, and confirm() only looks unless the folder at the path is another one. Watched by the
+    // name's bytes, so a folder named in bytes that are not UTF-8 is watched too.
+    OwnedDescriptor watch(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    if (!watch.isOpen()) {
+        Log::warning("Settings", QStringLiteral("The settings folder %1 is not watched: %2").arg(folder_, systemReason(errno)));
+        return;
+    }
+    watchDescriptor_ = std::move(watch);
+    ::inotify_add_watch(watchDescriptor_.get(), PathName::toBytes(PathName::folderOf(folder_)).constData(), folderAboveEvents);
+    watch_ = std::make_unique<QSocketNotifier>(watchDescriptor_.get(), QSocketNotifier::Read);
+    QObject::connect(watch_.get(), &QSocketNotifier::activated, watch_.get(), [this] { folderAboveChanged(); });
+}
+
+void SettingsFolderLock::folderAboveChanged()
+{
+    alignas(struct inotify_event) char events[4096];
+    while (::read(watchDescriptor_.get(), events, sizeof events) > 0) { }
+    confirm();
+    // A watch on a folder that went ends with it; the folder is back by now, made again by confirm().
+    ::inotify_add_watch(watchDescriptor_.get(), PathName::toBytes(PathName::folderOf(folder_)).constData(), folderAboveEvents);
 }
 
 SettingsFolderLock::Outcome SettingsFolderLock::acquire()
 {
     if (outcome_ == Outcome::held)
         return outcome_;
+    // One look, on what was opened: the settings folder (made where it is missing) and the file in it.
+    auto opened = SettingsOwnership::open(settingsFile(), true);
+    const SettingsPlace* place = std::get_if<SettingsPlace>(&opened);
+    const SettingsOwnership::Refusal* refused = std::get_if<SettingsOwnership::Refusal>(&opened);
     // Settings that are not the user's own are not used: nothing is made or locked for them (another
     // user who holds their folder keeps no one out), and nothing is saved.
-    notOwn_ = SettingsOwnership::problem(settingsFile());
-    if (notOwn_) {
+    if (refused && refused->notOwn) {
+        notOwn_ = refused->notOwn;
         refusing_ = folder_;
         outcome_ = Outcome::readOnly;
         return outcome_;
     }
-    Outcome outcome = lockFolderAt(folder_, descriptor_, true);
-    settingsFolderHeld_ = outcome == Outcome::held;
-    if (outcome != Outcome::heldByAnother && !notOwn_) {
-        // What is written is what must be held: where the settings file leads into another folder, that
-        // one decides, also for a settings folder that cannot be locked itself.
-        QString linked;
-        if (writeFolder(&linked) == WriteFolder::linked)
-            outcome = lockFolderAt(linked, linkedDescriptor_, false);
+    std::optional<TrustedFolder> settingsFolder;
+    if (place) {
+        settingsFolder = place->folder.duplicate();
+    } else if (!refused->inSettingsFolderWalk) {
+        // The settings file leads nowhere that can be reached: the settings folder alone is held.
+        if (auto folder = TrustedFolder::open(folder_); std::holds_alternative<TrustedFolder>(folder))
+            settingsFolder = std::move(std::get<TrustedFolder>(folder));
     }
+    Outcome outcome = Outcome::unavailable;
+    if (settingsFolder) {
+        outcome = lock(*settingsFolder, folder_, descriptor_);
+    } else {
+        refusing_ = folder_;
+        problem_ = QStringLiteral("it cannot be created: %1").arg(refused->reason());
+    }
+    settingsFolderHeld_ = outcome == Outcome::held;
+    // What is written is what must be held: where the settings file leads into another folder, that
+    // one decides, also for a settings folder that cannot be locked itself.
+    if (outcome != Outcome::heldByAnother && place && place->leadsElsewhere())
+        outcome = lock(place->file.folder, place->file.folder.path(), linkedDescriptor_);
     // Where nothing can be saved, two programs cannot undo each other's changes.
-    if (outcome == Outcome::unavailable && (notOwn_ || FileDefaults::folderWriteProblem(refusing_)))
+    if (outcome == Outcome::unavailable && FileDefaults::folderWriteProblem(refusing_))
         outcome = Outcome::readOnly;
     outcome_ = outcome;
     return outcome;
@@ -128,86 +153,60 @@ SettingsFolderLock::Outcome SettingsFolderLock::acquire()
 
 QString SettingsFolderLock::settingsFile() const { return folder_ + QLatin1Char('/') + fileName_; }
 
-SettingsFolderLock::WriteFolder SettingsFolderLock::writeFolder(QString* linked) const
-{
-    if (fileName_.isEmpty())
-        return WriteFolder::settings;
-    const QString file = settingsFile();
-    const QString target = FileDefaults::linkTarget(file);
-    if (target == file)
-        return WriteFolder::settings;
-    // As the system reaches it: a link through a linked folder and ".." leads where the system says.
-    const auto resolved = FileDefaults::resolvedFolder(target);
-    const QString* folder = std::get_if<QString>(&resolved);
-    struct stat there { };
-    if (!folder || ::stat(PathName::toBytes(*folder).constData(), &there) != 0)
-        return WriteFolder::unreachable;
-    struct stat settings { };
-    if (::stat(PathName::toBytes(folder_).constData(), &settings) == 0 && isSameFolder(settings, there))
-        return WriteFolder::settings; // a link to another file of the settings folder
-    *linked = *folder;
-    return WriteFolder::linked;
-}
-
-SettingsFolderLock::Outcome SettingsFolderLock::lockFolderAt(const QString& path, OwnedDescriptor& into, bool make)
+SettingsFolderLock::Outcome SettingsFolderLock::lock(const TrustedFolder& folder, const QString& path, OwnedDescriptor& into)
 {
     holder_.reset();
     holderIsAnotherUser_ = false;
     problem_.clear();
     refusing_ = path;
-    if (const int error = make ? FileDefaults::makeFolders(path) : 0) {
-        problem_ = QStringLiteral("it cannot be created: %1").arg(systemReason(error));
-        return Outcome::unavailable;
-    }
     // Read access is all a lock needs: a folder that cannot be written is locked all the same. Not
     // inherited by what the program starts (the relaunch helper outlives it).
-    OwnedDescriptor folder(::open(PathName::toBytes(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder.isOpen()) {
+    OwnedDescriptor readable = folder.openForReading();
+    if (!readable.isOpen()) {
         problem_ = systemReason(errno);
-        return Outcome::unavailable;
-    }
-    // Looked at as opened: another user may have made it in the moment since it was looked at by path.
-    struct stat opened { };
-    if (::fstat(folder.get(), &opened) != 0) {
-        problem_ = systemReason(errno);
-        return Outcome::unavailable;
-    }
-    notOwn_ = SettingsOwnership::folderProblem(opened,
-        path == folder_ ? SettingsOwnership::settingsFolderSubject(path) : SettingsOwnership::linkedFolderSubject(path));
-    if (notOwn_) {
-        problem_ = *notOwn_;
         return Outcome::unavailable;
     }
     int result;
     do
-        result = ::flock(folder.get(), LOCK_EX | LOCK_NB);
+        result = ::flock(readable.get(), LOCK_EX | LOCK_NB);
     while (result != 0 && errno == EINTR);
     if (result != 0) {
         const int error = errno;
         if (error == EWOULDBLOCK) {
-            struct stat info { };
-            if (::fstat(folder.get(), &info) == 0)
-                holder_ = flockHolder(info);
+            holder_ = flockHolder(folder.status());
             holderIsAnotherUser_ = holder_ && runsAsAnotherUser(*holder_);
             return Outcome::heldByAnother;
         }
         problem_ = systemReason(error);
         return Outcome::unavailable;
     }
-    into = std::move(folder);
+    into = std::move(readable);
     return Outcome::held;
 }
 
 std::optional<QString> SettingsFolderLock::confirm()
 {
-    // Not the user's own by now (a link changed, a folder opened to all): nothing is locked for it.
-    if (auto notOwn = SettingsOwnership::problem(settingsFile()))
-        return notOwn;
+    auto opened = SettingsOwnership::open(settingsFile(), true);
+    if (const auto* refused = std::get_if<SettingsOwnership::Refusal>(&opened)) {
+        // Not the user's own by now (a link changed, a folder opened to all): nothing is locked for it.
+        if (refused->notOwn)
+            return refused->notOwn;
+        if (settingsFolderHeld_ && refused->inSettingsFolderWalk)
+            return QStringLiteral("the settings folder was removed while Tavirel ran, and it cannot be locked again: it cannot "
+                                  "be created: %1")
+                .arg(refused->reason());
+        return std::nullopt; // the write itself fails, with the system's reason
+    }
+    return confirm(std::get<SettingsPlace>(opened));
+}
+
+std::optional<QString> SettingsFolderLock::confirm(const SettingsPlace& place)
+{
     // The settings folder removed or replaced under the running program: the lock held is on a folder
     // that is no longer there, and a start since may have taken the new one. The lock held stays
     // until a new one is taken (it keeps out no one, and nothing is written meanwhile).
-    if (settingsFolderHeld_ && !holdsFolderAt(descriptor_, folder_)) {
-        switch (lockFolderAt(folder_, descriptor_, true)) {
+    if (settingsFolderHeld_ && !holdsFolder(descriptor_, place.folder)) {
+        switch (lock(place.folder, folder_, descriptor_)) {
         case Outcome::held:
             Log::warning("Settings", QStringLiteral("The settings folder %1 was removed or replaced while Tavirel ran; it holds "
                                                     "the new one now")
@@ -222,15 +221,11 @@ std::optional<QString> SettingsFolderLock::confirm()
     }
     // The folder the settings file leads into, as it leads now: the link may have been changed, or the
     // folder it leads into replaced.
-    QString linked;
-    switch (writeFolder(&linked)) {
-    case WriteFolder::unreachable:
-        return std::nullopt; // the write itself fails, with the system's reason
-    case WriteFolder::settings:
+    if (!place.leadsElsewhere()) {
         linkedDescriptor_.reset();
         if (settingsFolderHeld_)
             return std::nullopt;
-        switch (lockFolderAt(folder_, descriptor_, true)) {
+        switch (lock(place.folder, folder_, descriptor_)) {
         case Outcome::held:
             settingsFolderHeld_ = true;
             return std::nullopt;
@@ -241,20 +236,19 @@ std::optional<QString> SettingsFolderLock::confirm()
             return QStringLiteral("the settings file no longer leads elsewhere, and the settings folder cannot be locked: %1").arg(problem_);
         }
         return std::nullopt;
-    case WriteFolder::linked:
-        if (holdsFolderAt(linkedDescriptor_, linked))
-            return std::nullopt;
-        switch (lockFolderAt(linked, linkedDescriptor_, false)) {
-        case Outcome::held:
-            Log::warning("Settings", QStringLiteral("The settings file leads into %1 now; Tavirel holds that folder").arg(linked));
-            return std::nullopt;
-        case Outcome::heldByAnother:
-            return QStringLiteral("the settings file leads into %1 now, which %2 uses").arg(linked, holderName());
-        case Outcome::unavailable:
-        case Outcome::readOnly:
-            return QStringLiteral("the settings file leads into %1 now, which cannot be locked: %2").arg(linked, problem_);
-        }
+    }
+    const TrustedFolder& linked = place.file.folder;
+    if (holdsFolder(linkedDescriptor_, linked))
         return std::nullopt;
+    switch (lock(linked, linked.path(), linkedDescriptor_)) {
+    case Outcome::held:
+        Log::warning("Settings", QStringLiteral("The settings file leads into %1 now; Tavirel holds that folder").arg(linked.path()));
+        return std::nullopt;
+    case Outcome::heldByAnother:
+        return QStringLiteral("the settings file leads into %1 now, which %2 uses").arg(linked.path(), holderName());
+    case Outcome::unavailable:
+    case Outcome::readOnly:
+        return QStringLiteral("the settings file leads into %1 now, which cannot be locked: %2").arg(linked.path(), problem_);
     }
     return std::nullopt;
 }

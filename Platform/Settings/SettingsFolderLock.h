@@ -1,13 +1,14 @@
 #pragma once
 
 #include "Platform/Files/OwnedDescriptor.h"
+#include "Platform/Settings/SettingsPlace.h"
 
 #include <QString>
 
 #include <memory>
 #include <optional>
 
-class QFileSystemWatcher;
+class QSocketNotifier;
 
 namespace tavirel {
 
@@ -23,7 +24,8 @@ namespace tavirel {
 // folder (to one file, or to two files side by side) cannot both run.
 // Settings that are not the user's own (SettingsOwnership) are not used at all: nothing is made or
 // locked for them, and the start runs with nothing saved, so another user who holds such a folder
-// keeps no one out.
+// keeps no one out. What is locked is the folder as the ownership check opened it, never a folder
+// looked up again by its name.
 class SettingsFolderLock {
 public:
     enum class Outcome {
@@ -50,10 +52,13 @@ public:
     // For heldByAnother: the holder's process id, when the system tells it.
     std::optional<qint64> holder() const { return holder_; }
 
-    // Before a write: whether this process still holds the folder at its path, and the folder its
-    // settings file leads into now. One removed or replaced while the program runs, or a link that leads
-    // elsewhere now, is locked again, unless another program holds it by now or it is not the user's
-    // own: then why this process must not write.
+    // Before a write, with the place the write goes to as opened and judged for it: whether this process
+    // holds that settings folder, and the folder its settings file leads into. One removed or replaced
+    // while the program runs, or a link that leads elsewhere now, is locked again, unless another
+    // program holds it by now: then why this process must not write.
+    std::optional<QString> confirm(const SettingsPlace& place);
+    // The same for the place as it is now, the settings folder made again where it went; also why the
+    // settings are no longer the user's own.
     std::optional<QString> confirm();
     // From now on a folder removed or replaced while the program runs is made and locked again at
     // once, before a start in the meantime can take it (main thread; needs the application object).
@@ -65,18 +70,17 @@ public:
     QString message() const;
 
 private:
-    enum class WriteFolder { settings, linked, unreachable };
     // The settings file's path ("<folder>/" where the lock has no file name).
     QString settingsFile() const;
-    // Where the settings file is written now; for linked, the folder (resolved) in `linked`.
-    WriteFolder writeFolder(QString* linked) const;
-    // Opens and locks the folder at `path` into `into`, which holds it on success. Sets what a refusal
-    // says (refusing folder, holder, problem; for a folder not the user's own, notOwn_ too).
-    Outcome lockFolderAt(const QString& path, OwnedDescriptor& into, bool make);
+    // Locks the opened `folder` (named `path` in the words) into `into`, which holds it on success. Sets
+    // what a refusal says (refusing folder, holder, problem).
+    Outcome lock(const TrustedFolder& folder, const QString& path, OwnedDescriptor& into);
     // A refusal's own folder: "its settings folder …" or "the folder …, where its settings file … leads".
     QString refusingPlace() const;
     // Who holds the folder, in a sentence that goes on: "another Tavirel (process 42)".
     QString holderName() const;
+    // Looks again after a change in the folder above the settings folder, and watches it again.
+    void folderAboveChanged();
 
     QString folder_;
     QString fileName_;
@@ -89,7 +93,9 @@ private:
     std::optional<QString> notOwn_; // why the settings are not the user's own
     QString refusing_;
     Outcome outcome_ = Outcome::unavailable;
-    std::unique_ptr<QFileSystemWatcher> watch_;
+    // The folder above the settings folder, watched by its name's bytes (inotify).
+    OwnedDescriptor watchDescriptor_;
+    std::unique_ptr<QSocketNotifier> watch_;
 };
 
 } // namespace tavirel

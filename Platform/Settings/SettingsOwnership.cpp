@@ -1,92 +1,57 @@
 #include "Platform/Settings/SettingsOwnership.h"
 
 #include "Platform/Files/PathName.h"
-
-#include "Platform/Settings/FileDefaults.h"
-
-#include <QFile>
-#include <QFileInfo>
-
-#include <pwd.h>
-#include <unistd.h>
-
-#include <variant>
-#include <vector>
+#include "Platform/Files/SystemReason.h"
 
 namespace tavirel {
 
-namespace {
-
-// "the user nobody", or the bare number where the system knows no name for it.
-QString ownerName(uid_t owner)
+QString SettingsOwnership::Refusal::reason() const
 {
-    struct passwd entry { };
-    struct passwd* found = nullptr;
-    std::vector<char> buffer(16384);
-    if (::getpwuid_r(owner, &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name)
-        return QStringLiteral("the user %1").arg(QString::fromLocal8Bit(found->pw_name));
-    return QStringLiteral("user ID %1").arg(owner);
+    if (notOwn)
+        return *notOwn;
+    if (!linksInto.isEmpty())
+        return QStringLiteral("it links into %1: %2").arg(linksInto, systemReason(error));
+    return systemReason(error);
 }
 
-QString notYoursText(uid_t owner) { return QStringLiteral("belongs to %1, not to you").arg(ownerName(owner)); }
-
-bool isAnotherUsers(uid_t owner) { return owner != ::geteuid(); }
-
-// The link at `path` itself, not what it names.
-std::optional<struct stat> linkStatus(const QString& path)
+std::variant<SettingsPlace, SettingsOwnership::Refusal> SettingsOwnership::open(const QString& file, bool makeFolder)
 {
-    struct stat info { };
-    if (::lstat(PathName::toBytes(path).constData(), &info) != 0 || !S_ISLNK(info.st_mode))
-        return std::nullopt;
-    return info;
-}
-
-} // namespace
-
-QString SettingsOwnership::settingsFolderSubject(const QString& folder) { return QStringLiteral("its folder %1").arg(folder); }
-
-QString SettingsOwnership::linkedFolderSubject(const QString& folder)
-{
-    return QStringLiteral("it leads into %1, a folder that").arg(folder);
-}
-
-std::optional<QString> SettingsOwnership::folderProblem(const struct stat& folder, const QString& subject)
-{
-    if (isAnotherUsers(folder.st_uid))
-        return QStringLiteral("%1 %2").arg(subject, notYoursText(folder.st_uid));
-    // A folder of the user's own that the user's group may write stays fine: under a group of one's own,
-    // as most systems give each user, that is the user alone.
-    if (folder.st_mode & S_IWOTH)
-        return QStringLiteral("%1 has mode %2, which lets every user write into it")
-            .arg(subject)
-            .arg(QString::number(folder.st_mode & 07777, 8).rightJustified(4, QLatin1Char('0')));
-    return std::nullopt;
-}
-
-std::optional<QString> SettingsOwnership::problem(const QString& file)
-{
-    const QString settingsFolder = QFileInfo(file).path();
-    if (const auto link = linkStatus(settingsFolder); link && isAnotherUsers(link->st_uid))
-        return QStringLiteral("its folder %1 is a link that %2").arg(settingsFolder, notYoursText(link->st_uid));
-    struct stat info { };
-    if (::stat(PathName::toBytes(settingsFolder).constData(), &info) == 0) {
-        if (auto problem = folderProblem(info, settingsFolderSubject(settingsFolder)))
-            return problem;
+    using At = TrustedFolder::Stop::At;
+    const auto notOwn = [](QString words) { return Refusal { std::move(words), 0, { }, false }; };
+    const QString settingsFolder = PathName::folderOf(file);
+    auto folder = TrustedFolder::open(settingsFolder, makeFolder);
+    if (const auto* stopped = std::get_if<TrustedFolder::Stop>(&folder)) {
+        switch (stopped->at) {
+        case At::folder:
+            return notOwn(QStringLiteral("its folder %1 %2").arg(settingsFolder, stopped->words));
+        case At::folderOnTheWay:
+            return notOwn(QStringLiteral("the folder %1 on the way to it %2").arg(stopped->path, stopped->words));
+        case At::link:
+            if (stopped->path == settingsFolder)
+                return notOwn(QStringLiteral("its folder %1 is a link that %2").arg(settingsFolder, stopped->words));
+            return notOwn(QStringLiteral("it leads through the link %1, which %2").arg(stopped->path, stopped->words));
+        case At::system:
+            return Refusal { std::nullopt, stopped->error, { }, true };
+        }
     }
-    QString foreignLink;
-    const QString target = FileDefaults::linkTarget(file, &foreignLink);
-    if (const auto link = foreignLink.isEmpty() ? std::nullopt : linkStatus(foreignLink)) {
-        if (foreignLink == file)
-            return QStringLiteral("it is a link that %1").arg(notYoursText(link->st_uid));
-        return QStringLiteral("it leads through the link %1, which %2").arg(foreignLink, notYoursText(link->st_uid));
+    const TrustedFolder& opened = std::get<TrustedFolder>(folder);
+    const QByteArray fileName = PathName::toBytes(file.mid(settingsFolder.size() + 1));
+    auto entry = fileName.isEmpty() ? TrustedFolder::Entry { opened.duplicate(), { }, false } : opened.entry(fileName);
+    if (const auto* stopped = std::get_if<TrustedFolder::Stop>(&entry)) {
+        switch (stopped->at) {
+        case At::link:
+            if (stopped->path == opened.path() + QLatin1Char('/') + PathName::fromBytes(fileName))
+                return notOwn(QStringLiteral("it is a link that %1").arg(stopped->words));
+            return notOwn(QStringLiteral("it leads through the link %1, which %2").arg(stopped->path, stopped->words));
+        case At::folder:
+            return notOwn(QStringLiteral("it leads into %1, a folder that %2").arg(stopped->path, stopped->words));
+        case At::folderOnTheWay:
+            return notOwn(QStringLiteral("it leads through the folder %1, which %2").arg(stopped->path, stopped->words));
+        case At::system:
+            return Refusal { std::nullopt, stopped->error, stopped->path, false };
+        }
     }
-    if (target == file)
-        return std::nullopt;
-    const auto resolved = FileDefaults::resolvedFolder(target);
-    const QString* folder = std::get_if<QString>(&resolved);
-    if (folder && ::stat(PathName::toBytes(*folder).constData(), &info) == 0)
-        return folderProblem(info, linkedFolderSubject(*folder));
-    return std::nullopt; // nothing there yet: the write fails with the system's reason
+    return SettingsPlace { std::move(std::get<TrustedFolder>(folder)), fileName, std::move(std::get<TrustedFolder::Entry>(entry)) };
 }
 
 } // namespace tavirel

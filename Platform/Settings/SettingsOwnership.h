@@ -1,32 +1,37 @@
 #pragma once
 
+#include "Platform/Settings/SettingsPlace.h"
+
 #include <QString>
 
 #include <optional>
-
-#include <sys/stat.h>
+#include <variant>
 
 namespace tavirel {
 
-// Whether the settings at a path are the user's own to read and write. A folder that another user owns,
-// or that every user may write into, lets that user put a file or a link of theirs where the settings
+// Whether the settings at a path are the user's own to read and write. A folder that another user owns
+// or may write, anywhere on the way, lets that user put a file or a link of theirs where the settings
 // are: the program would run on their settings, or write the user's settings, and rewrite the user's own
-// files, where they point it. A link that another user owns steers the writes the same way. The folders
-// above the settings folder do not count: in a shared folder such as /tmp (1777) nobody can remove or
-// replace what the user made.
+// files, where they point it. A link that another user owns steers the writes the same way. Root is
+// trusted as an owner (it can write the user's files anyway), and a shared sticky folder such as /tmp
+// (1777) on the way is fine: nobody can remove or replace there what the user made (TrustedFolder).
 class SettingsOwnership {
 public:
-    // Why the settings file `file` is not the user's to use, in words that go on after a colon ("its
-    // folder /x belongs to the user nobody, not to you"): its folder, a link on the way to the file it
-    // names, or the folder that file is in. Nothing where all of them are the user's own, and for what
-    // is not there yet (it is made the user's own). Makes nothing.
-    static std::optional<QString> problem(const QString& file);
-    // The same for one folder as the system describes it (an opened folder's fstat), called `subject`
-    // in the words ("its folder /x").
-    static std::optional<QString> folderProblem(const struct stat& folder, const QString& subject);
-    // How the words call a folder: the settings folder, or the one a linked settings file leads into.
-    static QString settingsFolderSubject(const QString& folder);
-    static QString linkedFolderSubject(const QString& folder);
+    // Why the place could not be opened: the settings are not the user's own (`notOwn`, in words that go
+    // on after a colon: "its folder /x belongs to the user nobody, not to you"), or the system's error
+    // on the way, where the settings file leads elsewhere in the folder it leads into.
+    struct Refusal {
+        std::optional<QString> notOwn;
+        int error = 0;
+        QString linksInto;   // the folder the settings file's link leads into, where the error was met there
+        bool inSettingsFolderWalk = false; // met on the way to the settings folder itself
+        QString reason() const;
+    };
+
+    // Opens the settings folder of `file` and finds the file it writes, both judged on what was opened.
+    // `makeFolder`: the settings folder and the missing folders above it are made (0700), never the
+    // folder a link leads into.
+    static std::variant<SettingsPlace, Refusal> open(const QString& file, bool makeFolder);
 };
 
 } // namespace tavirel

@@ -604,6 +604,7 @@ TEST(ProgramSettingsFolder, ASettingsFolderThatIsNotTheOwnersIsNotUsed)
         const char* inFolder;  // "file": the other person's settings; "link" or "link to notes": to the owner's file
         bool otherHoldsLock;
         const char* why; // after the colon of the sentence; empty where the folder is used
+        uid_t configOwner = 0; // of the configuration folder: root's, 1777, or another person's, 0755
     } cases[] = {
         { "the other person's folder, linking to the owner's settings-like file", otherPerson, 0755, "link", false,
           "its folder {folder} belongs to user ID {other}, not to you" },
@@ -614,6 +615,8 @@ TEST(ProgramSettingsFolder, ASettingsFolderThatIsNotTheOwnersIsNotUsed)
         { "a folder of the owner's that every person may write", settingsOwner, 0777, "file", false,
           "its folder {folder} has mode 0777, which lets every user write into it" },
         { "a group-writable folder of the owner's", settingsOwner, 0770, "", false, "" },
+        { "the owner's folder in a configuration folder of the other person's", settingsOwner, 0700, "file", false,
+          "the folder {shared} on the way to it belongs to user ID {other}, not to you", otherPerson },
         { "a first start under the shared folder", 0, 0, "", false, "" },
     };
     const auto check = [&](const auto& c) {
@@ -645,6 +648,8 @@ TEST(ProgramSettingsFolder, ASettingsFolderThatIsNotTheOwnersIsNotUsed)
             }
             ownedBy(folder, c.folderOwner, c.folderMode);
         }
+        if (c.configOwner != 0)
+            ownedBy(shared, c.configOwner, 0755);
         QProcess holder;
         const auto stopHolder = qScopeGuard([&] {
             holder.kill();
@@ -672,9 +677,9 @@ TEST(ProgramSettingsFolder, ASettingsFolderThatIsNotTheOwnersIsNotUsed)
         ASSERT_TRUE(endsWithin(program, 20));
         EXPECT_EQ(program.exitCode(), 0);
 
-        const QString said = QStringLiteral("Tavirel does not use its settings file %1, so nothing is saved while it runs: %2.")
-                                 .arg(settings,
-                                     QString::fromUtf8(c.why).replace("{folder}", folder).replace("{other}", QString::number(otherPerson)));
+        const QString why =
+            QString::fromUtf8(c.why).replace("{folder}", folder).replace("{shared}", shared).replace("{other}", QString::number(otherPerson));
+        const QString said = QStringLiteral("Tavirel does not use its settings file %1, so nothing is saved while it runs: %2.").arg(settings, why);
         QFile owners(ownersFile);
         ASSERT_TRUE(owners.open(QIODevice::ReadOnly));
         EXPECT_EQ(owners.readAll().toStdString(), (toNotes ? ownersNotes : ownersFileBytes).toStdString())
@@ -686,6 +691,7 @@ TEST(ProgramSettingsFolder, ASettingsFolderThatIsNotTheOwnersIsNotUsed)
             return;
         }
         EXPECT_TRUE(run.errors(program).contains(said)) << run.errors(program).toStdString();
+        EXPECT_EQ(run.errors(program).count(why), 1) << "said once: " << run.errors(program).toStdString();
         EXPECT_EQ(contentsOf(folder), folderBefore) << "nothing written, moved or made in the folder";
     };
     for (const auto& c : cases) {

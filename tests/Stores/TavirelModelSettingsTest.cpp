@@ -280,7 +280,7 @@ TEST(TavirelModelSettings, SettingsThatCannotBeSavedAreToldOnceAndKeepTheTourAwa
         rig.defaults.problem = readOnly;
         TavirelModel& model = rig.make();
         ASSERT_TRUE(model.storageProblem());
-        EXPECT_EQ(*model.storageProblem(), TavirelModel::storageProblemText(readOnly.file, readOnly.reason));
+        EXPECT_EQ(*model.storageProblem(), TavirelModel::storageProblemText(readOnly));
         EXPECT_TRUE(model.storageProblem()->contains("/home/u/.config/tavirel/com.kestrune.tavirel.json (Permission denied)"));
         model.presentOnboardingIfNeeded();
         EXPECT_FALSE(model.showOnboarding()) << "the finished tour could never be remembered";
@@ -307,6 +307,30 @@ TEST(TavirelModelSettings, SettingsThatCannotBeSavedAreToldOnceAndKeepTheTourAwa
         EXPECT_FALSE(model.storageProblem());
         model.setShowOverlay(true);
         EXPECT_FALSE(model.storageProblem()) << "dismissed: not shown again in this run";
+    }
+}
+
+// Settings that are not the person's own stay unused until they act: the card names the folder at
+// fault, as the reason does, and says what to do about it; a failure of the disk asks for nothing.
+TEST(TavirelModelSettings, SettingsThatAreNotTheUsersOwnSayWhatToDo)
+{
+    const QString reason = "its folder /srv/shared/tavirel belongs to the user alex, not to you";
+    const struct {
+        Defaults::WriteProblem problem;
+        bool advises;
+    } cases[] = {
+        { { "/srv/shared/tavirel/com.kestrune.tavirel.json", reason, true }, true },
+        { { "/home/u/.config/tavirel/com.kestrune.tavirel.json", "Permission denied" }, false },
+    };
+    for (const auto& c : cases) {
+        ModelRig rig;
+        rig.defaults.problem = c.problem;
+        TavirelModel& model = rig.make();
+        ASSERT_TRUE(model.storageProblem());
+        const QString& text = *model.storageProblem();
+        EXPECT_TRUE(text.contains(QStringLiteral("(%1)").arg(c.problem.reason))) << text.toStdString();
+        EXPECT_EQ(text.contains("Check the folder or link named"), c.advises) << text.toStdString();
+        EXPECT_EQ(text.contains("start Tavirel with XDG_CONFIG_HOME set to a folder of your own"), c.advises) << text.toStdString();
     }
 }
 

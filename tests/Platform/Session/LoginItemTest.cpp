@@ -2,9 +2,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include "Platform/Session/AutostartLoginItem.h"
+#include "support/OtherUser.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tavirel;
 
@@ -188,6 +193,81 @@ TEST(AutostartLoginItem, FailuresThrowWithTheirCodeAndText)
         } catch (const LoginItemError& error) {
             EXPECT_EQ(error.code(), LoginItemError::Code::notRemoved);
             EXPECT_TRUE(error.description().startsWith("The login item " + item.entryPath() + " could not be removed: "));
+        }
+    }
+}
+
+// The entry is written through the autostart folder as opened and judged, as the settings folder is.
+// Under a shared configuration folder (1777), another person's autostart/ with a link named like the
+// entry to one of the owner's files is refused in one sentence, and that file stays byte for byte; in
+// the owner's own folder, a link standing in the entry's place is replaced by the entry, and the file
+// it named is not written.
+TEST(AutostartLoginItem, TheEntryIsWrittenOnlyThroughAFolderTheUserCanTrust)
+{
+    using tavirel::test::otherPerson;
+    using tavirel::test::settingsOwner;
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs two people, played through user IDs that only root can take";
+    const QByteArray notes = "My own notes.\n";
+    const struct {
+        const char* what;
+        uid_t autostartOwner;
+        mode_t autostartMode;
+        const char* said; // empty: written
+    } cases[] = {
+        { "the other person's autostart folder", otherPerson, 0777,
+          "The login item {autostart}/com.kestrune.tavirel.desktop could not be written: the folder {autostart} belongs to user ID "
+          "60002, not to you" },
+        { "the owner's autostart folder with a link in the entry's place", settingsOwner, 0700, "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir temp;
+        const QString root = QFileInfo(temp.path()).canonicalFilePath();
+        const QString shared = root + "/shared";
+        const QString autostart = shared + "/autostart";
+        const QString mine = root + "/owner/notes.txt";
+        ASSERT_EQ(::chmod(QFile::encodeName(root).constData(), 0755), 0);
+        ASSERT_TRUE(QDir().mkpath(autostart));
+        ASSERT_TRUE(QDir().mkpath(root + "/owner"));
+        ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+        QFile file(mine);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(notes);
+        file.close();
+        for (const QString& path : { root + "/owner", mine })
+            ASSERT_EQ(::chown(QFile::encodeName(path).constData(), settingsOwner, settingsOwner), 0);
+        ASSERT_TRUE(QFile::link(mine, autostart + "/com.kestrune.tavirel.desktop"));
+        ASSERT_EQ(::lchown(QFile::encodeName(autostart + "/com.kestrune.tavirel.desktop").constData(), c.autostartOwner, c.autostartOwner), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(autostart).constData(), c.autostartOwner, c.autostartOwner), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(autostart).constData(), c.autostartMode), 0);
+
+        int pipe[2];
+        ASSERT_EQ(::pipe(pipe), 0);
+        const int status = tavirel::test::runAsUser(settingsOwner, { }, [&] {
+            QByteArray said = "written";
+            try {
+                AutostartLoginItem(shared, { "/usr/bin/tavirel" }).registerItem();
+            } catch (const LoginItemError& error) {
+                said = error.description().toUtf8();
+            }
+            return ::write(pipe[1], said.constData(), size_t(said.size())) == said.size() ? 0 : 1;
+        });
+        ::close(pipe[1]);
+        QByteArray said(4096, 0);
+        said.truncate(std::max<ssize_t>(0, ::read(pipe[0], said.data(), size_t(said.size()))));
+        ::close(pipe[0]);
+        ASSERT_EQ(status, 0);
+        QFile after(mine);
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        EXPECT_EQ(after.readAll().toStdString(), notes.toStdString()) << "the owner's file, byte for byte";
+        if (QByteArray(c.said).isEmpty()) {
+            EXPECT_EQ(said.toStdString(), "written");
+            const QString entry = autostart + "/com.kestrune.tavirel.desktop";
+            EXPECT_FALSE(QFileInfo(entry).isSymLink());
+            EXPECT_TRUE(readFile(entry).startsWith("[Desktop Entry]\n"));
+        } else {
+            EXPECT_EQ(QString::fromUtf8(said).toStdString(), QString::fromUtf8(c.said).replace("{autostart}", autostart).toStdString());
         }
     }
 }

@@ -1,7 +1,9 @@
 #include "Core/Clock.h"
 #include "Platform/Files/OwnedDescriptor.h"
+#include "Platform/Files/PathName.h"
 #include "Platform/Settings/FileDefaults.h"
 #include "Platform/Settings/SettingsFolderLock.h"
+#include "support/PollUntil.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -56,7 +58,7 @@ TEST(SettingsFolderLock, NoWriteGoesIntoAFolderAnotherProgramHolds)
 
     // Removed, and taken by another program first.
     FileDefaults suite("suite", lockClock, folder);
-    suite.setWriteGuard([&first] { return first.confirm(); });
+    suite.setWriteGuard([&first](const SettingsPlace& place) { return first.confirm(place); });
     std::optional<Defaults::WriteProblem> failed;
     suite.setWriteFailureHandler([&](const Defaults::WriteProblem& problem) { failed = problem; });
     ASSERT_TRUE(QDir(folder).removeRecursively());
@@ -69,6 +71,30 @@ TEST(SettingsFolderLock, NoWriteGoesIntoAFolderAnotherProgramHolds)
             .arg(::getpid())
             .toStdString());
     EXPECT_TRUE(QDir(folder).isEmpty()) << "nothing written into the other program's folder";
+}
+
+// A settings folder named in bytes that are not UTF-8 (a configuration folder so named, as the watch
+// is on the folder above) is the folder held and watched: a second lock on it is refused, and removed
+// while the program runs, it is made and held again at once, by the watch alone, before any write.
+TEST(SettingsFolderLock, AFolderNamedInBytesThatAreNotUtf8IsHeldAndWatched)
+{
+    QTemporaryDir home;
+    const QByteArray bytes = QFile::encodeName(home.path()) + "/conf\xe9-\xff/tavirel";
+    const QString folder = PathName::fromBytes(bytes);
+    const auto isFolder = [&] {
+        struct stat info { };
+        return ::stat(bytes.constData(), &info) == 0 && S_ISDIR(info.st_mode);
+    };
+    SettingsFolderLock held(folder, "suite.json");
+    ASSERT_EQ(held.acquire(), SettingsFolderLock::Outcome::held);
+    ASSERT_TRUE(isFolder()) << "made under its own bytes";
+    held.followReplacement();
+    EXPECT_EQ(SettingsFolderLock(folder, "suite.json").acquire(), SettingsFolderLock::Outcome::heldByAnother);
+
+    ASSERT_EQ(::rmdir(bytes.constData()), 0) << std::strerror(errno);
+    EXPECT_TRUE(test::pollUntil(isFolder, 5)) << "made again by the watch";
+    EXPECT_TRUE(test::pollUntil([&] { return SettingsFolderLock(folder, "suite.json").acquire() == SettingsFolderLock::Outcome::heldByAnother; }, 5))
+        << "and held again";
 }
 
 // Where the settings file is a link, what is written is the file it names: its folder is held too, and
@@ -92,7 +118,7 @@ TEST(SettingsFolderLock, WhatALinkedSettingsFileNamesIsHeldThroughEveryWrite)
     SettingsFolderLock firstLock(first, "suite.json");
     ASSERT_EQ(firstLock.acquire(), SettingsFolderLock::Outcome::held);
     FileDefaults suite("suite", lockClock, first);
-    suite.setWriteGuard([&firstLock] { return firstLock.confirm(); });
+    suite.setWriteGuard([&firstLock](const SettingsPlace& place) { return firstLock.confirm(place); });
     std::optional<Defaults::WriteProblem> failed;
     suite.setWriteFailureHandler([&](const Defaults::WriteProblem& problem) { failed = problem; });
     for (int n = 0; n < 3; ++n)
@@ -285,7 +311,7 @@ TEST(SettingsFolderLock, SettingsThatAreNotTheUsersOwnAreNotUsed)
         if (QString::fromUtf8(c.why).isEmpty()) {
             EXPECT_EQ(lock.acquire(), SettingsFolderLock::Outcome::held);
             EXPECT_EQ(suite.writeProblem(), std::nullopt);
-            suite.setWriteGuard([&lock] { return lock.confirm(); });
+            suite.setWriteGuard([&lock](const SettingsPlace& place) { return lock.confirm(place); });
             suite.setBool("flag", true);
             EXPECT_FALSE(failed) << failed->reason.toStdString();
             EXPECT_TRUE(QFileInfo::exists(folder + "/suite.json")) << "saved";
