@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Core/StoredKeys.h"
-#include "Platform/Update/CurlMultiDriver.h"
 #include "Platform/Time/Scheduler.h"
+#include "Platform/Update/CurlMultiDriver.h"
 #include "Platform/Update/MinisignPublicKey.h"
 #include "Platform/Update/MinisignSignature.h"
 #include "Platform/Update/UpdateDownload.h"

@@ -142,9 +142,12 @@ UpdateError transferError(const UpdateDownload::Limits& limits, CURLcode result,
                             .arg(limits.exactBytes ? QStringLiteral("The update") : QStringLiteral("The update feed"), reason));
 }
 
-bool startsWithName(QByteArrayView line, QByteArrayView name)
+// The value of the header `name` when `line` is that header.
+std::optional<QByteArray> headerValue(QByteArrayView line, QByteArrayView name)
 {
-    return line.size() > name.size() && line[name.size()] == ':' && QByteArrayView(line.first(name.size())).compare(name, Qt::CaseInsensitive) == 0;
+    if (line.size() <= name.size() || line[name.size()] != ':' || line.first(name.size()).compare(name, Qt::CaseInsensitive) != 0)
+        return std::nullopt;
+    return line.sliced(name.size() + 1).trimmed().toByteArray();
 }
 
 } // namespace
@@ -218,6 +221,8 @@ void UpdateDownload::request(const QUrl& address)
     // before it is asked for, and its body is never read.
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    // Through a proxy, only the server's own answers are read as answers.
+    curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     // Bodies arrive as they were sent: a feed is expanded here, under its own limit (libcurl would
     // report a body past it and a damaged one alike), and an archive is asked for as it is.
     curl_easy_setopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
@@ -260,10 +265,10 @@ bool UpdateDownload::headerLine(QByteArrayView line)
     if (line.startsWith("HTTP/")) {
         transfer.location.clear();
         transfer.encoding.clear();
-    } else if (startsWithName(line, "Location")) {
-        transfer.location = line.sliced(9).trimmed().toByteArray();
-    } else if (startsWithName(line, "Content-Encoding")) {
-        transfer.encoding = line.sliced(17).trimmed().toByteArray().toLower();
+    } else if (auto location = headerValue(line, "Location")) {
+        transfer.location = *location;
+    } else if (auto encoding = headerValue(line, "Content-Encoding")) {
+        transfer.encoding = encoding->toLower();
     } else if (line.isEmpty()) {
         long status = 0;
         curl_easy_getinfo(transfer.easy.get(), CURLINFO_RESPONSE_CODE, &status);
