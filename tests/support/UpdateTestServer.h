@@ -45,8 +45,8 @@ public:
     QString redirectChain(const QString& path, int hops, const QString& end = {}) const;
     // The paths asked for so far, in the order they were asked for.
     QStringList requests() const;
-    // The body bytes the server's socket took for the last answer to `path` (as asked for, with its
-    // leading slash), counted when that answer ended; none while it lasts or before it is asked for.
+    // The body bytes (for a flood, every byte) the server's socket took for the last answer to `path`
+    // (as asked for, with its leading slash), counted when that answer ended; none while it lasts or before it is asked for.
     // Bytes the client never read count too: it is what the server sent, not what the client kept.
     std::optional<uint64_t> bytesSent(const QString& path) const;
 
