@@ -36,6 +36,7 @@ LinuxUpdateEngine::LinuxUpdateEngine(UpdateEngineDelegate& delegate, Configurati
     , scheduler_(scheduler)
     , clock_(clock)
     , defaults_(defaults)
+    , transfers_(scheduler)
 {
     if (configuration_.installPrefix)
         install_.emplace(*configuration_.installPrefix);
@@ -155,7 +156,7 @@ void LinuxUpdateEngine::beginCheck(bool userInitiated)
     feedBuffer_.close();
     feedBuffer_.setData(QByteArray());
     feedBuffer_.open(QIODevice::WriteOnly);
-    download_ = std::make_unique<UpdateDownload>(network_, scheduler_, url, configuration_.tls, feedBuffer_,
+    download_ = std::make_unique<UpdateDownload>(transfers_, scheduler_, url, configuration_.certificateAuthorities, feedBuffer_,
         downloadLimits(uint64_t(UpdateFeed::maximumSize), std::nullopt),
         UpdateDownload::Callbacks { nullptr, [this, url](std::optional<UpdateError> error) { feedArrived(std::move(error), url); } });
 }
@@ -284,8 +285,8 @@ void LinuxUpdateEngine::beginDownload()
     phase_ = Phase::downloading;
     delegate_.downloadInitiated();
     delegate_.expectedDownloadLength(item_.archiveLength);
-    download_ = std::make_unique<UpdateDownload>(network_, scheduler_, QUrl(QString::fromStdString(item_.archiveURL)),
-        configuration_.tls, *archive_, downloadLimits(item_.archiveLength, item_.archiveLength),
+    download_ = std::make_unique<UpdateDownload>(transfers_, scheduler_, QUrl(QString::fromStdString(item_.archiveURL)),
+        configuration_.certificateAuthorities, *archive_, downloadLimits(item_.archiveLength, item_.archiveLength),
         UpdateDownload::Callbacks {
             [this](uint64_t bytes) { delegate_.downloadReceivedData(bytes); },
             [this](std::optional<UpdateError> error) { downloadFinished(std::move(error)); },

@@ -2,6 +2,7 @@
 
 #include "Core/StoredKeys.h"
 #include "Platform/Time/Scheduler.h"
+#include "Platform/Update/CurlMultiDriver.h"
 #include "Platform/Update/MinisignPublicKey.h"
 #include "Platform/Update/MinisignSignature.h"
 #include "Platform/Update/UpdateDownload.h"
@@ -11,8 +12,6 @@
 
 #include <QBuffer>
 #include <QFile>
-#include <QNetworkAccessManager>
-#include <QSslConfiguration>
 
 #include <sodium.h>
 
@@ -46,8 +45,9 @@ public:
         std::string publicKey;
         // The program inside a release folder; an archive without it is refused.
         QString programPath = QStringLiteral("bin/tavirel");
-        // Replaces the system's trusted authorities when given (tests trust only their own).
-        std::optional<QSslConfiguration> tls;
+        // A PEM file of authorities that replaces the system's trusted ones when given (tests trust
+        // only their own).
+        std::optional<QString> certificateAuthorities;
         // Starts the new version once this process ends, and ends it.
         std::function<void()> relaunch;
         double stallTimeout = 60;
@@ -116,7 +116,7 @@ private:
     Defaults& defaults_;
     std::optional<VersionedInstall> install_;
     std::optional<MinisignPublicKey> key_;
-    QNetworkAccessManager network_;
+    CurlMultiDriver transfers_;
 
     Phase phase_ = Phase::idle;
     uint64_t session_ = 0;

@@ -2,34 +2,32 @@
 
 #include "Platform/Time/Scheduler.h"
 #include "Platform/Update/BodyInflater.h"
+#include "Platform/Update/CurlMultiDriver.h"
 #include "Platform/Update/UpdateError.h"
 
-#include <QPointer>
 #include <QSet>
-#include <QSslConfiguration>
+#include <QString>
 #include <QUrl>
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 
 class QIODevice;
-class QNetworkAccessManager;
-class QNetworkReply;
 
 namespace tavirel {
 
-// One HTTPS GET whose body goes into a device, for the update feed and archives. Only HTTPS is
-// fetched, redirects included: they are followed here, one request per hop, at most `maximumRedirects`
-// of them and never back to an address already asked for. The body may not pass a limit, and when an
-// exact length is announced it must be met to the byte. Each is decided as soon as it can be, so that
-// no unwanted byte is pulled from the server: a redirect is taken at its headers and its body never
-// read, an answer that declares too much is refused at its headers, and one that declares nothing is
-// cut at the limit. A server that sends nothing for the stall timeout is given up, and so
-// is a transfer still running at its deadline: a server trickling a byte at a time would otherwise
-// hold it (and every later check) for hours. Destroying the object stops the transfer without a report.
+// One HTTPS GET whose body goes into a device, for the update feed and archives, over libcurl. Only
+// HTTPS is fetched, redirects included: they are followed here, one request per hop, at most
+// `maximumRedirects` of them and never back to an address already asked for. The body may not pass a
+// limit, and when an exact length is announced it must be met to the byte. Each is decided as soon as
+// it can be, so that no unwanted byte is pulled from the server: a redirect is taken at its headers
+// and its body never read, an answer that declares too much is refused at its headers, and one that
+// declares nothing is cut at the limit. The headers themselves are bounded in size and in time. A
+// server that sends nothing for the stall timeout is given up, and so is a transfer still running at
+// its deadline: a server trickling a byte at a time would otherwise hold it (and every later check)
+// for hours. Destroying the object stops the transfer without a report.
 class UpdateDownload final {
 public:
     struct Limits {
@@ -41,6 +39,8 @@ public:
         // size (the exact length, else the limit) at `minimumBytesPerSecond`.
         double deadlineFloor = 30;
         double minimumBytesPerSecond = 32 * 1024;
+        // The headers of each answer must end within this many seconds of asking.
+        double headerTimeout = 10;
     };
     struct Callbacks {
         // Bytes just written to the sink.
@@ -50,9 +50,10 @@ public:
         std::function<void(std::optional<UpdateError> error)> finished;
     };
 
-    // `tls` replaces the system's trusted authorities when given (tests trust their own only).
-    UpdateDownload(QNetworkAccessManager& network, Scheduler& scheduler, const QUrl& address,
-        const std::optional<QSslConfiguration>& tls, QIODevice& sink, Limits limits, Callbacks callbacks);
+    // `authorities`, a PEM file, replaces the system's trusted authorities when given (tests trust
+    // their own only).
+    UpdateDownload(CurlMultiDriver& transfers, Scheduler& scheduler, const QUrl& address,
+        const std::optional<QString>& authorities, QIODevice& sink, Limits limits, Callbacks callbacks);
     ~UpdateDownload();
     UpdateDownload(const UpdateDownload&) = delete;
     UpdateDownload& operator=(const UpdateDownload&) = delete;
@@ -61,32 +62,40 @@ public:
     static double deadline(const Limits& limits);
 
     static constexpr int maximumRedirects = 10;
+    // The headers of one answer, interim answers (100 Continue) included.
+    static constexpr uint64_t maximumHeaderBytes = 256 * 1024;
 
 private:
-    // Asks for `address`; the reply of the hop before, if any, is gone by then.
+    struct Transfer;
+
+    // Asks for `address`; the transfer of the hop before, if any, is gone by then.
     void request(const QUrl& address);
-    // A 3xx answer with an address to go to: asks for that address when it may be followed.
-    void redirect(int status);
-    void readAvailable();
+    // libcurl's calls, on the main thread: one header line (or the empty line that ends an answer's
+    // headers), a piece of the body. Each answers whether the transfer goes on.
+    bool headerLine(QByteArrayView line);
+    bool bodyPiece(QByteArrayView piece);
+    // The headers of the final answer ended: whether its body is wanted.
+    bool headersEnded();
+    // A 3xx answer: the address to go to when it may be followed, else the refusal.
+    void redirect(long status, QByteArrayView location);
     // Counts a piece of the body (as it came, or `expanded` from a compressed one) and writes it to the
     // sink; false when that ended the download.
     bool take(QByteArrayView piece, bool expanded);
-    void checkHeaders();
-    void replyFinished();
+    // Remembers why the transfer is stopped, reported when libcurl has let go of it.
+    void refuse(UpdateError error);
+    void transferEnded(CURLcode result);
     void finish(std::optional<UpdateError> error);
-    void stopReply();
-    // Drops the reply of this hop without a report; the timers go on.
-    void dropReply();
+    void stopTransfer();
+    // Drops the transfer of this hop without a report; the timers go on.
+    void dropTransfer();
 
-    QNetworkAccessManager& network_;
-    std::optional<QSslConfiguration> tls_;
+    CurlMultiDriver& transfers_;
+    std::optional<QByteArray> authorities_;
     Scheduler& scheduler_;
     QIODevice& sink_;
     Limits limits_;
     Callbacks callbacks_;
-    QPointer<QNetworkReply> reply_;
-    // This object's connections to the reply's signals.
-    std::array<QMetaObject::Connection, 3> connections_;
+    std::unique_ptr<Transfer> transfer_;
     ScheduledToken watchdog_;
     ScheduledToken deadline_;
     double lastActivity_ = 0;

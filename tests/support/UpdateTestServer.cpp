@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSslCertificate>
 
 namespace tavirel::test {
 
@@ -30,9 +29,6 @@ UpdateTestServer::UpdateTestServer()
     publicKey.open(QIODevice::ReadOnly);
     publicKey_ = publicKey.readAll().trimmed().split('\n').last().trimmed().toStdString();
 
-    tls_ = QSslConfiguration::defaultConfiguration();
-    tls_.setCaCertificates(QSslCertificate::fromPath(dir + "/ca.pem"));
-
     const QString script = QFileInfo(QStringLiteral(TAVIREL_FIXTURES_DIR "/../support/https_test_server.py")).absoluteFilePath();
     server_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     server_.start("python3", { script, "--root", root(), "--cert", dir + "/server.pem", "--key", dir + "/server.key", "--lifetime", "600", "--log", dir + "/requests.log",
@@ -43,6 +39,8 @@ UpdateTestServer::UpdateTestServer()
         return;
     }
     port_ = server_.readLine().trimmed().toInt();
+    while (!server_.canReadLine() && server_.waitForReadyRead(60000)) { }
+    plainPort_ = server_.readLine().trimmed().toInt();
 }
 
 UpdateTestServer::~UpdateTestServer()
@@ -66,6 +64,11 @@ bool UpdateTestServer::run(const QString& program, const QStringList& arguments)
     return true;
 }
 
+QString UpdateTestServer::authorities() const
+{
+    return folder_.path() + "/ca.pem";
+}
+
 QString UpdateTestServer::root() const
 {
     return folder_.path() + "/www";
@@ -74,6 +77,11 @@ QString UpdateTestServer::root() const
 std::string UpdateTestServer::address(const QString& path) const
 {
     return QStringLiteral("https://127.0.0.1:%1/%2").arg(port_).arg(path).toStdString();
+}
+
+std::string UpdateTestServer::addressOnPlainPort(const QString& path) const
+{
+    return QStringLiteral("https://127.0.0.1:%1/%2").arg(plainPort_).arg(path).toStdString();
 }
 
 std::string UpdateTestServer::sign(const QString& file, const std::string& trustedComment) const

@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QProcess>
-#include <QSslConfiguration>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -15,7 +14,7 @@ namespace tavirel::test {
 
 // A loopback HTTPS server for the update tests, with a certificate authority and a minisign key made
 // for this run only. The server serves the files under root(); a file's sidecar changes how it is
-// served (see tests/support/https_test_server.py). Clients trust the authority through tls() alone.
+// served (see tests/support/https_test_server.py). Clients trust the authority through authorities() alone.
 class UpdateTestServer {
 public:
     // Makes the certificates and the signing key and starts the server; check isRunning().
@@ -28,8 +27,10 @@ public:
 
     QString root() const;
     std::string address(const QString& path) const;
-    // Trusts the run's own authority and nothing else.
-    const QSslConfiguration& tls() const { return tls_; }
+    // An https: address of `path` on the port where the same files are served without encryption.
+    std::string addressOnPlainPort(const QString& path) const;
+    // The run's own authority as a PEM file, to trust it and nothing else.
+    QString authorities() const;
 
     // The public key of the run's release key (made with the minisign tool), as builds compile it in.
     const std::string& publicKey() const { return publicKey_; }
@@ -44,8 +45,8 @@ public:
     QString redirectChain(const QString& path, int hops, const QString& end = {}) const;
     // The paths asked for so far, in the order they were asked for.
     QStringList requests() const;
-    // The body bytes the server's socket took for the last answer to `path` (as asked for, with its
-    // leading slash), counted when that answer ended; none while it lasts or before it is asked for.
+    // The body bytes (for a flood, every byte) the server's socket took for the last answer to `path`
+    // (as asked for, with its leading slash), counted when that answer ended; none while it lasts or before it is asked for.
     // Bytes the client never read count too: it is what the server sent, not what the client kept.
     std::optional<uint64_t> bytesSent(const QString& path) const;
 
@@ -55,8 +56,8 @@ private:
     QTemporaryDir folder_;
     QProcess server_;
     int port_ = 0;
+    int plainPort_ = 0;
     QString problem_;
-    QSslConfiguration tls_;
     std::string publicKey_;
 };
 

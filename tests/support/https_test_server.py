@@ -10,17 +10,26 @@ Serves the files under --root. A file may have a sidecar that changes how it is 
   <file>.gzip       send the body compressed with gzip (Content-Encoding: gzip); a sidecar holding
                     "damage" garbles the compressed bytes, one holding "cut" sends only their first half
   <file>.status     answer with the status the sidecar holds instead of 200, the body as ever
+  <file>.length     announce the length the sidecar holds (any text, "-1" say) and send the body as ever
+  <file>.flood      answer with headers that never end, of the kind the sidecar names: "lines" (header
+                    lines forever), "line" (one endless header line), "status" (an endless status line),
+                    "continue" (interim 100 Continue answers forever), "chunk" (chunked, with an endless
+                    chunk-size line) or "hugechunk" (chunked, the first chunk claiming 2^64-1 bytes)
+  <file>.hold       once the headers are out, wait up to 5 seconds for the client to hang up, and send
+                    the body only if it did not (so a client that refuses at the headers takes none)
   <file>.pad        make the body (a redirect's too) the number of bytes the sidecar holds, the file
                     followed by spaces, made as it is sent, so a body of gigabytes costs no memory
 Every request's path is appended to --log as one line, when given, so a test can count the requests.
 When an answer ends, its path and the number of body bytes the socket took (a tab between) are appended
 to --sent-log, when given: what the server really sent, whether the client read it or dropped it.
-Prints the port it listens on as its first line, and exits by itself after --lifetime seconds.
+Prints the port it listens on as its first line, and on its second the port of a plain (unencrypted)
+HTTP server on the same files, and exits by itself after --lifetime seconds.
 """
 import argparse
 import gzip
 import http.server
 import os
+import select
 import socket
 import ssl
 import sys
@@ -59,6 +68,38 @@ class Handler(http.server.BaseHTTPRequestHandler):
         while self.sent < length:
             self.send_body(spaces[: min(CHUNK, length - self.sent)])
 
+    def flood(self, kind):
+        """Sends an answer whose headers (or chunk framing) never end, until the client drops it."""
+        heads = {
+            "lines": (b"HTTP/1.1 200 OK\r\n", b"X-Pad: " + b"a" * 1000 + b"\r\n"),
+            "line": (b"HTTP/1.1 200 OK\r\nX-Pad: ", b"a" * CHUNK),
+            "status": (b"HTTP/1.1 200 ", b"a" * CHUNK),
+            "continue": (b"", b"HTTP/1.1 100 Continue\r\n\r\n" * 1000),
+            "chunk": (b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", b"0" * CHUNK),
+            "pause": (b"HTTP/1.1 200 OK\r\n", b""),
+            "hugechunk": (b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nffffffffffffffff\r\n", b" " * CHUNK),
+        }
+        head, again = heads[kind]
+        self.close_connection = True
+        self.send_body(head)
+        if not again:  # headers begun and left hanging
+            time.sleep(10)
+            return
+        # A bound of its own, so a client that never stops cannot keep the test running for ever.
+        while self.sent < 8 * 1024 * 1024 * 1024:
+            self.send_body(again)
+
+    def client_hung_up(self):
+        """Sends what is written so far and waits up to 5 s for the client to close the connection."""
+        self.wfile.flush()
+        readable, _, _ = select.select([self.connection], [], [], 5)
+        if not readable:
+            return False
+        try:
+            return self.connection.recv(1) == b""
+        except (OSError, ssl.SSLError):
+            return True
+
     def do_GET(self):
         if self.log:
             with self.log_lock, open(self.log, "a") as f:
@@ -80,6 +121,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_response(404)
             self.send_header("Content-Length", "0")
             self.end_headers()
+            return
+        if os.path.exists(path + ".flood"):
+            with open(path + ".flood") as f:
+                self.flood(f.read().strip())
             return
         padded = None
         if os.path.exists(path + ".pad"):
@@ -123,8 +168,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.close_connection = True
             self.send_padded(body, length)
             return
-        self.send_header("Content-Length", str(length))
+        announced = str(length)
+        if os.path.exists(path + ".length"):
+            with open(path + ".length") as f:
+                announced = f.read().strip()
+        self.send_header("Content-Length", announced)
         self.end_headers()
+        if os.path.exists(path + ".hold") and self.client_hung_up():
+            self.close_connection = True
+            return
         if os.path.exists(path + ".stall"):
             time.sleep(10)
             self.close_connection = True
@@ -167,7 +219,11 @@ def main():
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(arguments.cert, arguments.key)
     server.socket = context.wrap_socket(server.socket, server_side=True)
+    plain = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    plain.daemon_threads = True
+    threading.Thread(target=plain.serve_forever, daemon=True).start()
     print(server.server_address[1], flush=True)
+    print(plain.server_address[1], flush=True)
     threading.Timer(arguments.lifetime, server.shutdown).start()
     server.serve_forever()
     sys.exit(0)

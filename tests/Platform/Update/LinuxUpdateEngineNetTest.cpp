@@ -17,7 +17,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -159,7 +158,7 @@ protected:
             if (withKey)
                 configuration.publicKey = server->publicKey();
             if (trustTestAuthority)
-                configuration.tls = server->tls();
+                configuration.certificateAuthorities = server->authorities();
             configuration.relaunch = [this] { ++relaunches; };
             configuration.stallTimeout = 1.0;
             configuration.downloadDeadlineFloor = deadlineFloor;
@@ -381,7 +380,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, UpdateEngineNetRefusal,
         RefusalCase { "feedCut", with([](Publication& p) { p.feedText = QByteArray(R"({"releases": [{"version": )"); }),
             "The update feed could not be read: it is damaged (it is not valid JSON)." },
         // The feed is the first thing fetched, and the words name it.
-        RefusalCase { "untrustedCertificate", Publication {}, "The update feed could not be downloaded: ", false },
+        RefusalCase { "untrustedCertificate", Publication {},
+            "The update feed could not be downloaded: the update server's certificate is not trusted.", false },
+        // Answers that break HTTP are said as what they are, not as a size or an empty feed.
+        RefusalCase { "feedLengthMinusOne", with([](Publication& p) { p.feedSidecar = ".length"; p.feedSidecarText = "-1"; }),
+            "The update server sent the update feed in an answer that is not valid HTTP." },
+        RefusalCase { "feedChunkClaimingAllBytes", with([](Publication& p) { p.feedSidecar = ".flood"; p.feedSidecarText = "hugechunk"; }),
+            "The update server sent the update feed in a chunked form that cannot be read." },
+        RefusalCase { "archiveChunkClaimingAllBytes", with([](Publication& p) { p.sidecar = ".flood"; p.sidecarText = "hugechunk"; }),
+            "The update server sent the download in a chunked form that cannot be read." },
         RefusalCase { "notInstalledInAPrefix", Publication {}, "cannot update itself", true, false },
         RefusalCase { "buildWithoutKey", Publication {}, "no key to check updates with", true, true, false }));
 
@@ -447,13 +454,11 @@ void PrintTo(const WireCase& c, std::ostream* os) { *os << c.name; }
 const QByteArray hugeBody = QByteArray::number(qint64(2) * 1024 * 1024 * 1024);
 const QByteArray tooLargeBody = QByteArray::number(50 * 1024 * 1024);
 
-// What may sit in buffers when the client drops the connection: the server's small send buffer, the
-// client's kernel receive buffer (which grows while the client reads fast, as it does up to a limit)
-// and the network layer's bounded read buffer. Measured on loopback over many runs: at most 0.9 MiB for
-// an answer refused at its headers, 1.7 MiB when the main thread was busy as they came, 1.4 MiB beyond
-// the limit for one cut at it. The bound leaves room for a receive buffer grown further on another
-// machine, and stays far below the smallest body (50 MiB), which a client that reads on, even only to
-// drop it, is sent whole.
+// What may sit in buffers when the client drops the connection: the server's small send buffer and the
+// client's kernel receive buffer (which grows while the client reads fast, as it does up to a limit).
+// The bound leaves room for a receive buffer grown further on another machine, and stays far below the
+// smallest body (50 MiB) and any flood of headers, which a client that reads on, even only to drop it,
+// is sent whole or until its deadline.
 constexpr uint64_t socketSlack = 4 * 1024 * 1024;
 
 class UpdateEngineNetWire : public UpdateEngineNet, public ::testing::WithParamInterface<WireCase> { };
@@ -508,23 +513,39 @@ INSTANTIATE_TEST_SUITE_P(Cases, UpdateEngineNetWire,
         // The archive is a few KiB: its announced length is the limit.
         WireCase { "archiveUndeclaredLongerThanAnnounced", Publication {},
             { { "release.tar.xz.pad", tooLargeBody }, { "release.tar.xz.nolength", {} } }, { "release.tar.xz" },
-            "The download is longer than the update feed announced.", 64 * 1024 }),
+            "The download is longer than the update feed announced.", 64 * 1024 },
+        // Headers that never end are cut within a few hundred KiB, whatever shape they take.
+        WireCase { "feedHeaderLinesForever", Publication {}, { { "feed.json.flood", "lines" } }, { "feed.json" },
+            "The update server sent the update feed with headers that do not end within 256 KiB." },
+        WireCase { "feedOneEndlessHeaderLine", Publication {}, { { "feed.json.flood", "line" } }, { "feed.json" },
+            "The update server sent the update feed with headers that do not end within 256 KiB." },
+        WireCase { "feedEndlessStatusLine", Publication {}, { { "feed.json.flood", "status" } }, { "feed.json" },
+            "The update server sent the update feed with headers that do not end within 256 KiB." },
+        WireCase { "feedContinueForever", Publication {}, { { "feed.json.flood", "continue" } }, { "feed.json" },
+            "The update server sent the update feed with headers that do not end within 256 KiB." },
+        WireCase { "archiveHeaderLinesForever", Publication {}, { { "release.tar.xz.flood", "lines" } }, { "release.tar.xz" },
+            "The update server sent the download with headers that do not end within 256 KiB." },
+        WireCase { "feedEndlessChunkSize", Publication {}, { { "feed.json.flood", "chunk" } }, { "feed.json" },
+            "The update server sent the update feed in a chunked form that cannot be read." },
+        // Asked for as it is, an archive sent compressed is refused at its headers: expanding it would
+        // hide its length, and a small body could expand without end.
+        WireCase { "archiveServedCompressed", Publication {}, { { "release.tar.xz.gzip", {} } }, { "release.tar.xz" },
+            "The update server sent the download in an encoding that was not asked for (gzip)." }),
     [](const ::testing::TestParamInfo<WireCase>& info) { return std::string(info.param.name); });
 
-// The network layer reads in a thread of its own. When the main thread is busy elsewhere (a long turn of
-// other work) as the headers of a feed that declares too much arrive, that thread may not read on
-// through the body this one will refuse: it holds only a bounded piece unread, and the server waits.
+// When the main thread is busy elsewhere (a long turn of other work) as the headers of a feed that
+// declares too much arrive, nothing reads on through the body it will refuse: the server waits.
 TEST_F(UpdateEngineNet, ReadsNoFurtherWhileTheMainThreadIsBusy)
 {
     const QString name = folder + "/feed.json";
     server->put(name, QByteArray(R"({"releases": []})"));
     server->put(name + ".pad", tooLargeBody);
 
-    QNetworkAccessManager network;
+    CurlMultiDriver transfers(QtScheduler::shared());
     QBuffer sink;
     sink.open(QIODevice::WriteOnly);
     std::optional<std::optional<UpdateError>> outcome;
-    UpdateDownload download(network, QtScheduler::shared(), QUrl(QString::fromStdString(server->address(name))), server->tls(), sink,
+    UpdateDownload download(transfers, QtScheduler::shared(), QUrl(QString::fromStdString(server->address(name))), server->authorities(), sink,
         { uint64_t(UpdateFeed::maximumSize), std::nullopt }, { nullptr, [&](std::optional<UpdateError> error) { outcome = error; } });
     const QString path = "/" + name;
     ASSERT_TRUE(pollUntil([&] { return server->requests().contains(path); }, 10));
@@ -540,6 +561,64 @@ TEST_F(UpdateEngineNet, ReadsNoFurtherWhileTheMainThreadIsBusy)
     EXPECT_EQ((*outcome)->localizedDescription(), "The update feed is too large: a feed may be at most 1 MiB.");
     EXPECT_LE(*server->bytesSent(path), socketSlack);
     RecordProperty("sent", std::to_string(*server->bytesSent(path)));
+}
+
+struct HeaderRefusalCase {
+    const char* name;
+    std::vector<std::pair<QString, QByteArray>> sidecars;
+    bool archive; // fetched with the exact length the feed announced, else as the feed
+    const char* refusal;
+};
+
+// An answer refused at its headers takes nothing of its body: the server holds the body back until
+// the client hangs up (or 5 s pass), and the client must hang up first.
+TEST_F(UpdateEngineNet, AnswerRefusedAtItsHeadersTakesNothingOfItsBody)
+{
+    const HeaderRefusalCase rows[] = {
+        { "declaresTooMuch", { { ".length", "50000000" } }, false, "The update feed is too large: a feed may be at most 1 MiB." },
+        { "declaresMoreThanAnnounced", { { ".length", "4097" } }, true, "The download is longer than the update feed announced." },
+        { "declaresLessThanAnnounced", { { ".length", "4095" } }, true, "The download is shorter than the update feed announced." },
+        { "notFound", { { ".status", "404" } }, false, "The update server answered with status 404." },
+        { "lengthNotANumber", { { ".length", "-1" } }, false, "The update server sent the update feed in an answer that is not valid HTTP." },
+        { "archiveCompressed", { { ".gzip", {} } }, true, "The update server sent the download in an encoding that was not asked for (gzip)." },
+    };
+    for (const auto& row : rows) {
+        const QString name = folder + "/" + row.name;
+        server->put(name, QByteArray(4096, 'x'));
+        server->put(name + ".hold", {});
+        for (const auto& [suffix, text] : row.sidecars)
+            server->put(name + suffix, text);
+
+        CurlMultiDriver transfers(QtScheduler::shared());
+        QBuffer sink;
+        sink.open(QIODevice::WriteOnly);
+        uint64_t received = 0;
+        std::optional<std::optional<UpdateError>> outcome;
+        const UpdateDownload::Limits limits { row.archive ? 4096 : uint64_t(UpdateFeed::maximumSize),
+            row.archive ? std::optional<uint64_t>(4096) : std::nullopt };
+        UpdateDownload download(transfers, QtScheduler::shared(), QUrl(QString::fromStdString(server->address(name))), server->authorities(),
+            sink, limits, { [&](uint64_t bytes) { received += bytes; }, [&](std::optional<UpdateError> error) { outcome = error; } });
+        const QString path = "/" + name;
+        ASSERT_TRUE(pollUntil([&] { return outcome.has_value() && server->bytesSent(path).has_value(); }, 20)) << row.name;
+        ASSERT_TRUE(*outcome) << row.name;
+        EXPECT_EQ((*outcome)->localizedDescription(), row.refusal) << row.name;
+        EXPECT_EQ(received, 0u) << row.name;
+        EXPECT_TRUE(sink.data().isEmpty()) << row.name;
+        EXPECT_EQ(*server->bytesSent(path), 0u) << row.name;
+    }
+}
+
+// An HTTPS address whose port answers in plain HTTP is said in the program's words, not the TLS library's.
+TEST_F(UpdateEngineNet, HttpsToAPlainPortSaysNoSecureConnection)
+{
+    publish(Publication {});
+    auto service = makeService(server->addressOnPlainPort(folder + "/feed.json"));
+    checkAndInstall(*service);
+
+    const auto& state = service->presentationState();
+    ASSERT_TRUE(state.is<S::Failed>());
+    EXPECT_EQ(state.get<S::Failed>()->message, "The update feed could not be downloaded: no HTTPS connection could be made with the update server.");
+    expectVersion10Untouched();
 }
 
 TEST_F(UpdateEngineNet, DiskThatFillsDuringTheDownloadLeavesNothingBehind)
@@ -585,35 +664,39 @@ TEST_F(UpdateDownloadDeadlineNet, GrowsWithTheAnnouncedSizeFromAFloor)
     const struct {
         int bytes;
         bool announced; // an archive, of the length the feed announced; else the feed, with a limit only
-        double deadline; // 30 s floor, 100 bytes a second
+        double floor;
+        double deadline; // at 100 bytes a second
         const char* refusal;
     } rows[] = {
-        { 200, true, 30, "The update server sent the download too slowly: it did not finish within 30 seconds." },
-        { 5000, true, 50, "The update server sent the download too slowly: it did not finish within 50 seconds." },
-        { 20000, true, 200, "The update server sent the download too slowly: it did not finish within 4 minutes." },
-        { 5000, false, 50, "The update server sent the update feed too slowly: it did not finish within 50 seconds." },
+        { 200, true, 30, 30, "The update server sent the download too slowly: it did not finish within 30 seconds." },
+        { 5000, true, 30, 50, "The update server sent the download too slowly: it did not finish within 50 seconds." },
+        { 20000, true, 30, 200, "The update server sent the download too slowly: it did not finish within 4 minutes." },
+        { 5000, false, 30, 50, "The update server sent the update feed too slowly: it did not finish within 50 seconds." },
+        { 50, true, 1, 1, "The update server sent the download too slowly: it did not finish within 1 second." },
+        { 150, true, 1, 1.5, "The update server sent the download too slowly: it did not finish within 2 seconds." },
     };
     for (const auto& row : rows) {
         const QString name = folder + QStringLiteral("/slow-%1-%2.bin").arg(row.bytes).arg(row.announced);
         server->put(name, QByteArray(row.bytes, 'x'));
         server->put(name + ".trickle", "0.02");
-        UpdateDownload::Limits limits { uint64_t(row.bytes), row.announced ? std::optional(uint64_t(row.bytes)) : std::nullopt, 1e6, 30, 100 };
+        UpdateDownload::Limits limits { uint64_t(row.bytes), row.announced ? std::optional(uint64_t(row.bytes)) : std::nullopt, 1e6, row.floor, 100 };
         ASSERT_EQ(UpdateDownload::deadline(limits), row.deadline);
 
+        // libcurl runs in real time; the download's own timers on the virtual clock.
         VirtualScheduler scheduler;
-        QNetworkAccessManager network;
+        CurlMultiDriver transfers(QtScheduler::shared());
         QBuffer sink;
         sink.open(QIODevice::WriteOnly);
         uint64_t received = 0;
         std::optional<std::optional<UpdateError>> outcome;
-        UpdateDownload download(network, scheduler, QUrl(QString::fromStdString(server->address(name))), server->tls(), sink,
+        UpdateDownload download(transfers, scheduler, QUrl(QString::fromStdString(server->address(name))), server->authorities(), sink,
             limits, { [&](uint64_t bytes) { received += bytes; }, [&](std::optional<UpdateError> error) { outcome = error; } });
         ASSERT_TRUE(pollUntil([&] { return received >= 2 || outcome; }, 10));
         ASSERT_FALSE(outcome) << (*outcome ? (*outcome)->localizedDescription() : "finished");
 
-        scheduler.advance(row.deadline - 0.1);
+        scheduler.advance(row.deadline - 0.05);
         EXPECT_FALSE(outcome) << row.bytes;
-        scheduler.advance(0.2);
+        scheduler.advance(0.1);
         ASSERT_TRUE(outcome && *outcome) << row.bytes;
         EXPECT_EQ((*outcome)->localizedDescription(), row.refusal);
         EXPECT_LT(received, uint64_t(row.bytes));
@@ -621,6 +704,32 @@ TEST_F(UpdateDownloadDeadlineNet, GrowsWithTheAnnouncedSizeFromAFloor)
 
     // A feed has no announced length: its size limit stands in.
     EXPECT_EQ(UpdateDownload::deadline({ 1024 * 1024, std::nullopt, 60, 30, 1024 }), 1024);
+}
+
+// Headers begun and left hanging are given up at their own bound, long before the whole deadline, even
+// while the connection stays open.
+TEST_F(UpdateDownloadDeadlineNet, HeadersThatDoNotEndAreGivenUp)
+{
+    const QString name = folder + "/feed.json";
+    server->put(name, QByteArray(R"({"releases": []})"));
+    server->put(name + ".flood", "pause");
+
+    VirtualScheduler scheduler;
+    CurlMultiDriver transfers(QtScheduler::shared());
+    QBuffer sink;
+    sink.open(QIODevice::WriteOnly);
+    std::optional<std::optional<UpdateError>> outcome;
+    const UpdateDownload::Limits limits { uint64_t(UpdateFeed::maximumSize), std::nullopt, 1e6 };
+    UpdateDownload download(transfers, scheduler, QUrl(QString::fromStdString(server->address(name))), server->authorities(), sink, limits,
+        { nullptr, [&](std::optional<UpdateError> error) { outcome = error; } });
+    ASSERT_TRUE(pollUntil([&] { return server->requests().contains("/" + name) || outcome; }, 10));
+    ASSERT_FALSE(outcome);
+
+    scheduler.advance(limits.headerTimeout - 0.05);
+    EXPECT_FALSE(outcome);
+    scheduler.advance(0.1);
+    ASSERT_TRUE(outcome && *outcome);
+    EXPECT_EQ((*outcome)->localizedDescription(), "The update server sent the update feed with headers that did not end within 10 seconds.");
 }
 
 } // namespace
