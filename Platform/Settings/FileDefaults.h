@@ -20,9 +20,10 @@ class Clock;
 // goes to the file the link names, beside it, so the link stays a link; the file keeps its mode. What
 // the suite makes is its owner's alone: folders 0700, a new file 0600.
 // Whatever is written reads back whole at the next start: it is compact, and never larger than
-// largestFileRead. Only another version's entries give way for that, those under keys that are not this
-// version's (StoredKeys) and that this process has not written: first those this version cannot read,
-// then the rest. A write that is still too large does not happen and is reported. Each entry's
+// largestFileRead. Only copies give way for that: first another version's entries, those under keys that
+// are not this version's (StoredKeys) and that this process has not written (those this version cannot
+// read, then the rest), then the statistics kept aside as damaged, oldest first; never a setting of this
+// version. A write that is still too large does not happen and is reported with what fills the file. Each entry's
 // compact text is kept, so that a change encodes only itself and a write costs one pass over the file.
 // Nothing is ever written over unseen:
 // - A file that cannot be read or parsed is moved aside to "<file>.corrupt-<UTC time>" (with "-2",
@@ -46,6 +47,9 @@ public:
     void remove(const QString& key) override;
     bool holds(const QString& key) const override;
     bool moveEntry(const QString& from, const QString& to) override;
+    QStringList keysStartingWith(const QString& prefix) const override;
+    std::optional<QByteArray> storedText(const QString& key) const override;
+    void removeAll(const QStringList& keys) override;
     // The settings folder (or the file in it) cannot be written by this process.
     std::optional<WriteProblem> writeProblem() const override;
 
@@ -55,7 +59,7 @@ public:
     // folder over), or nothing. Unset, every write goes ahead.
     void setWriteGuard(std::function<std::optional<QString>()> guard) { writeGuard_ = std::move(guard); }
 
-    QString filePath() const { return path_; }
+    QString filePath() const override { return path_; }
     // The name of a suite's file in its folder.
     static QString fileName(const QString& suiteName);
     // Far above any file this program writes: the largest, ninety days of statistics with every counter
@@ -91,6 +95,10 @@ private:
     QString writeFailure(const QString& target, const QString& reason) const;
     // The bytes to write, within largestFileRead, or why there are none.
     std::variant<QByteArray, QString> encodeAll();
+    // The entries' texts as one compact object of `size` bytes.
+    QByteArray joinedEntries(qint64 size) const;
+    // Why a write is refused as too large, naming what fills the file.
+    QString tooLargeText() const;
     bool save();
     // Keeps `text` ("key":value, compact) as the entry's written form, or forgets it.
     void setEncoded(const QString& key, QByteArray text);
