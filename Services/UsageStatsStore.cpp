@@ -36,36 +36,36 @@ UsageStats UsageStatsStore::load(Defaults& defaults, const Clock& clock, std::op
 {
     UsageStats stats;
     const QString key = QString::fromLatin1(defaultsKey);
-    if (!defaults.holds(key)) {
-        dropOlderKeptAside(defaults);
-        return stats;
-    }
     // Whatever stands there and is no record takes one road: a data value that does not decode as one,
     // a value of another kind, and one the settings cannot read at all (data that is not base64).
-    const auto stored = defaults.value(key);
     QString why;
-    if (!stored) {
-        why = QStringLiteral("the stored value is not data that this version can read");
-    } else if (!std::holds_alternative<QByteArray>(*stored)) {
-        why = QStringLiteral("the stored value is not a data value");
-    } else {
-        const QByteArray& bytes = std::get<QByteArray>(*stored);
-        std::string error;
-        if (auto decoded = UsageStats::decode(std::string_view(bytes.constData(), size_t(bytes.size())), &error)) {
-            stats = std::move(*decoded);
-            stats.prune(clock);
-            dropOlderKeptAside(defaults);
-            return stats;
+    if (defaults.holds(key)) {
+        const auto stored = defaults.value(key);
+        if (!stored) {
+            why = QStringLiteral("the stored value is not data that this version can read");
+        } else if (!std::holds_alternative<QByteArray>(*stored)) {
+            why = QStringLiteral("the stored value is not a data value");
+        } else {
+            const QByteArray& bytes = std::get<QByteArray>(*stored);
+            std::string error;
+            if (auto decoded = UsageStats::decode(std::string_view(bytes.constData(), size_t(bytes.size())), &error)) {
+                stats = std::move(*decoded);
+                stats.prune(clock);
+            } else {
+                why = QString::fromStdString(error);
+            }
         }
-        why = QString::fromStdString(error);
     }
-    Log::error(logCategory, QStringLiteral("Failed to decode usage stats, resetting: ") + why);
-    // Starting empty means the next save would replace up to 90 days of history: what was stored goes
-    // aside first, whole, where the user (or a later version) can still read it. Older copies make way
-    // only once this one is on the disk.
-    keptAside = keepAside(defaults, clock, why);
-    if (keptAside)
-        dropOlderKeptAside(defaults);
+    if (!why.isEmpty()) {
+        Log::error(logCategory, QStringLiteral("Failed to decode usage stats, resetting: ") + why);
+        // Starting empty means the next save would replace up to 90 days of history: what was stored
+        // goes aside first, whole, where the user (or a later version) can still read it.
+        keptAside = keepAside(defaults, clock, why);
+        // Older copies make way only once this one is on the disk.
+        if (!keptAside)
+            return stats;
+    }
+    dropOlderKeptAside(defaults);
     return stats;
 }
 

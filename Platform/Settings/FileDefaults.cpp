@@ -583,7 +583,7 @@ std::variant<QByteArray, QString> FileDefaults::encodeAll()
             values_.erase(at->first);
             unreadable_.erase(at->first);
         }
-        leaveOut(keys, qsizetype(keys.size()), QStringLiteral("of statistics kept aside as damaged, the oldest,"));
+        leaveOut(keys, qsizetype(keys.size()), QStringLiteral("of the oldest statistics kept aside as damaged"));
         forget(keptStatistics);
     }
     return joinedEntries(size);

@@ -252,7 +252,7 @@ TEST(FileDefaultsWrites, KeptAsideStatisticsGiveWayAfterAnotherVersionsEntriesAn
         if (c.written) {
             EXPECT_FALSE(failed);
             EXPECT_EQ(reopened.stringValue("rightCustomShortcut").value_or("").size(), c.grows);
-            EXPECT_EQ(log.contains("of statistics kept aside as damaged"), c.keptGone > 0);
+            EXPECT_EQ(log.contains("the oldest statistics kept aside as damaged"), c.keptGone > 0);
         } else {
             ASSERT_TRUE(failed);
             EXPECT_EQ(failed->reason, "the settings would take more than 1 MB, more than Tavirel reads back at start; most "
