@@ -81,6 +81,54 @@ struct StoredKeys {
                 return true;
         return false;
     }
+
+    // Of two keys of the kept-aside statistics family, whether `a` was kept before `b`: by the UTC time
+    // in the key, then by the "-2", "-3" … that a second copy of the same second gets (so "-10" comes
+    // after "-9", which plain text order would not give). A key of the family in another shape counts as
+    // older than every key of ours, and such keys among themselves go by plain text order.
+    static constexpr bool keptAsideEarlier(std::string_view a, std::string_view b)
+    {
+        const KeptAsideStamp x = keptAsideStamp(a);
+        const KeptAsideStamp y = keptAsideStamp(b);
+        if (x.ours != y.ours)
+            return !x.ours;
+        if (!x.ours || x.time != y.time)
+            return x.ours ? x.time < y.time : a < b;
+        return x.copy < y.copy;
+    }
+
+private:
+    struct KeptAsideStamp {
+        bool ours = false;
+        std::string_view time; // "yyyyMMddTHHmmssZ"
+        unsigned long long copy = 1;
+    };
+    static constexpr KeptAsideStamp keptAsideStamp(std::string_view key)
+    {
+        constexpr std::string_view prefix = usageStatsKeptAsidePrefix;
+        constexpr size_t timeLength = 16;
+        if (key.size() < prefix.size() + timeLength || key.substr(0, prefix.size()) != prefix)
+            return { };
+        const std::string_view time = key.substr(prefix.size(), timeLength);
+        for (size_t i = 0; i < timeLength; ++i) {
+            const char c = time[i];
+            const bool expected = i == 8 ? c == 'T' : i == 15 ? c == 'Z' : c >= '0' && c <= '9';
+            if (!expected)
+                return { };
+        }
+        std::string_view rest = key.substr(prefix.size() + timeLength);
+        if (rest.empty())
+            return { true, time, 1 };
+        if (rest.size() < 2 || rest.size() > 10 || rest[0] != '-')
+            return { };
+        unsigned long long copy = 0;
+        for (const char c : rest.substr(1)) {
+            if (c < '0' || c > '9')
+                return { };
+            copy = copy * 10 + static_cast<unsigned long long>(c - '0');
+        }
+        return { true, time, copy };
+    }
 };
 
 } // namespace tavirel

@@ -103,7 +103,13 @@ std::optional<UsageDay> UsageDay::fromJSON(const nlohmann::json& object, std::st
             }
             day.*member.field = static_cast<int64_t>(value);
         } else if (found->is_number_integer()) {
-            day.*member.field = found->get<int64_t>();
+            // Counts only ever grow from zero: a negative one is damage, not a count to show.
+            const auto value = found->get<int64_t>();
+            if (value < 0) {
+                setDayError(error, memberOfDay(member.name, key) + " is negative.");
+                return std::nullopt;
+            }
+            day.*member.field = value;
         } else {
             setDayError(error, memberOfDay(member.name, key) + " is not an integer.");
             return std::nullopt;
@@ -118,6 +124,11 @@ std::optional<UsageDay> UsageDay::fromJSON(const nlohmann::json& object, std::st
         const double value = found->is_number() ? found->get<double>() : std::nan("");
         if (!std::isfinite(value)) {
             setDayError(error, memberOfDay(member.name, key) + " is not a finite number.");
+            return std::nullopt;
+        }
+        // A sum of the sizes of changes.
+        if (value < 0) {
+            setDayError(error, memberOfDay(member.name, key) + " is negative.");
             return std::nullopt;
         }
         day.*member.field = value;

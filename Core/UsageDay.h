@@ -34,7 +34,7 @@ struct UsageDay {
     // The day's JSON object with all seven members, zeros included; nothing when a percent sum is
     // not a finite number, which JSON cannot hold (`error` then says which).
     std::optional<nlohmann::json> toJSON(std::string_view key, std::string* error = nullptr) const;
-    // Nothing when a member is missing or of the wrong JSON type; other members are ignored.
+    // Nothing when a member is missing, of the wrong JSON type or negative; other members are ignored.
     static std::optional<UsageDay> fromJSON(const nlohmann::json& object, std::string_view key,
         std::string* error = nullptr);
 };

@@ -151,6 +151,12 @@ std::optional<UsageStats> UsageStats::fromJSON(const nlohmann::json& json, std::
 
 std::optional<UsageStats> UsageStats::decode(std::string_view text, std::string* error)
 {
+    // The parser takes a NUL byte for the end of its input and would read a record followed by one
+    // and anything at all as the record alone, dropping the rest unseen. JSON text holds no NUL byte.
+    if (text.find('\0') != std::string_view::npos) {
+        setError(error, "The usage record holds a NUL byte.");
+        return std::nullopt;
+    }
     const nlohmann::json json = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
     if (json.is_discarded()) {
         setError(error, "The usage record is not valid JSON.");

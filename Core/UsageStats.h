@@ -60,8 +60,9 @@ struct UsageStats {
     std::optional<std::string> encode(Layout layout, std::string* error = nullptr) const;
 
     // Reads a whole record or nothing: "days" missing or not an object, a day that is not an
-    // object, lacks a member or has one of the wrong type rejects it all (`error` says why). Day
-    // keys are taken as they are; unknown members are ignored. Never throws.
+    // object, lacks a member or has one of the wrong type or a negative one rejects it all, and so
+    // does a text with a NUL byte anywhere (`error` says why). Day keys are taken as they are;
+    // unknown members are ignored. Never throws.
     static std::optional<UsageStats> fromJSON(const nlohmann::json& json, std::string* error = nullptr);
     static std::optional<UsageStats> decode(std::string_view text, std::string* error = nullptr);
 };

@@ -9,29 +9,10 @@
 #include <QDateTime>
 #include <QPointer>
 
+#include <algorithm>
 #include <string>
 
 namespace tavirel {
-
-namespace {
-
-// Moves whatever stands under the record's key, whole and as it stood, to the kept-aside prefix and the
-// clock's UTC time, so that no later save replaces it unseen. Returns the new key, or nothing when the
-// settings would not take it.
-std::optional<QString> keepAside(Defaults& defaults, const Clock& clock)
-{
-    const QString stamp = QDateTime::fromMSecsSinceEpoch(qint64(clock.now() * 1000.0), Qt::UTC)
-                              .toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-    const QString base = QString::fromLatin1(UsageStatsStore::corruptKeyPrefix) + stamp;
-    QString key = base;
-    for (int n = 2; defaults.holds(key); ++n)
-        key = base + QStringLiteral("-%1").arg(n);
-    if (!defaults.moveEntry(QString::fromLatin1(UsageStatsStore::defaultsKey), key))
-        return std::nullopt;
-    return key;
-}
-
-} // namespace
 
 UsageStatsStore::UsageStatsStore(Defaults& defaults, Scheduler& scheduler, const Clock& clock, QObject* parent)
     : QObject(parent)
@@ -55,36 +36,94 @@ UsageStats UsageStatsStore::load(Defaults& defaults, const Clock& clock, std::op
 {
     UsageStats stats;
     const QString key = QString::fromLatin1(defaultsKey);
-    if (!defaults.holds(key))
-        return stats;
     // Whatever stands there and is no record takes one road: a data value that does not decode as one,
     // a value of another kind, and one the settings cannot read at all (data that is not base64).
-    const auto stored = defaults.value(key);
     QString why;
-    if (!stored) {
-        why = QStringLiteral("the stored value is not data that this version can read");
-    } else if (!std::holds_alternative<QByteArray>(*stored)) {
-        why = QStringLiteral("the stored value is not a data value");
-    } else {
-        const QByteArray& bytes = std::get<QByteArray>(*stored);
-        std::string error;
-        if (auto decoded = UsageStats::decode(std::string_view(bytes.constData(), size_t(bytes.size())), &error)) {
-            stats = std::move(*decoded);
-            stats.prune(clock);
-            return stats;
+    if (defaults.holds(key)) {
+        const auto stored = defaults.value(key);
+        if (!stored) {
+            why = QStringLiteral("the stored value is not data that this version can read");
+        } else if (!std::holds_alternative<QByteArray>(*stored)) {
+            why = QStringLiteral("the stored value is not a data value");
+        } else {
+            const QByteArray& bytes = std::get<QByteArray>(*stored);
+            std::string error;
+            if (auto decoded = UsageStats::decode(std::string_view(bytes.constData(), size_t(bytes.size())), &error)) {
+                stats = std::move(*decoded);
+                stats.prune(clock);
+            } else {
+                why = QString::fromStdString(error);
+            }
         }
-        why = QString::fromStdString(error);
     }
-    Log::error(logCategory, QStringLiteral("Failed to decode usage stats, resetting: ") + why);
-    // Starting empty means the next save would replace up to 90 days of history: what was stored goes
-    // aside first, whole, where the user (or a later version) can still read it.
-    if (const auto aside = keepAside(defaults, clock)) {
-        Log::error(logCategory, QStringLiteral("Kept the undecodable usage stats as %1").arg(*aside));
-        keptAside = KeptAside { why, *aside };
-    } else {
-        Log::error(logCategory, QStringLiteral("Could not keep the undecodable usage stats aside"));
+    if (!why.isEmpty()) {
+        Log::error(logCategory, QStringLiteral("Failed to decode usage stats, resetting: ") + why);
+        // Starting empty means the next save would replace up to 90 days of history: what was stored
+        // goes aside first, whole, where the user (or a later version) can still read it.
+        keptAside = keepAside(defaults, clock, why);
+        // Older copies make way only once this one is on the disk.
+        if (!keptAside)
+            return stats;
     }
+    dropOlderKeptAside(defaults);
     return stats;
+}
+
+std::optional<UsageStatsStore::KeptAside> UsageStatsStore::keepAside(Defaults& defaults, const Clock& clock, const QString& why)
+{
+    const QString key = QString::fromLatin1(defaultsKey);
+    const QString prefix = QString::fromLatin1(corruptKeyPrefix);
+    // The same damage met again (one old copy restored before every start) is kept once: the copy
+    // already in the file stands for it, and the record's key is cleared for the next save.
+    if (const auto damaged = defaults.storedText(key)) {
+        for (const QString& kept : defaults.keysStartingWith(prefix)) {
+            if (defaults.storedText(kept) == damaged) {
+                defaults.remove(key);
+                Log::error(logCategory, QStringLiteral("The undecodable usage stats are kept already as %1").arg(kept));
+                return KeptAside { why, kept, defaults.filePath() };
+            }
+        }
+    }
+    const QString stamp = QDateTime::fromMSecsSinceEpoch(qint64(clock.now() * 1000.0), Qt::UTC)
+                              .toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    const QString base = prefix + stamp;
+    QString aside = base;
+    for (int n = 2; defaults.holds(aside); ++n)
+        aside = base + QStringLiteral("-%1").arg(n);
+    // Said as kept only once the copy is on the disk.
+    if (!defaults.moveEntry(key, aside)) {
+        Log::error(logCategory, QStringLiteral("Could not keep the undecodable usage stats aside: the settings file "
+                                               "could not be written"));
+        return std::nullopt;
+    }
+    Log::error(logCategory, QStringLiteral("Kept the undecodable usage stats as %1").arg(aside));
+    return KeptAside { why, aside, defaults.filePath() };
+}
+
+void UsageStatsStore::dropOlderKeptAside(Defaults& defaults)
+{
+    QStringList kept = defaults.keysStartingWith(QString::fromLatin1(corruptKeyPrefix));
+    if (kept.size() <= 1)
+        return;
+    std::sort(kept.begin(), kept.end(), [](const QString& a, const QString& b) {
+        return StoredKeys::keptAsideEarlier(b.toStdString(), a.toStdString());
+    });
+    // The newest whatever its size, then as many as fit the count and the bytes; everything older goes.
+    qint64 bytes = 0;
+    qsizetype stay = 0;
+    for (; stay < kept.size() && stay < keptAsideLimit; ++stay) {
+        const qint64 size = defaults.storedText(kept[stay]).value_or(QByteArray()).size();
+        if (stay > 0 && bytes + size > keptAsideBudget)
+            break;
+        bytes += size;
+    }
+    if (stay == kept.size())
+        return;
+    const QStringList gone = kept.mid(stay);
+    defaults.removeAll(gone);
+    Log::info(logCategory, QStringLiteral("Removed %1 older copies of undecodable usage stats, keeping the newest %2")
+                               .arg(gone.size())
+                               .arg(stay));
 }
 
 void UsageStatsStore::recordAdjustment(ControlTarget target, double deltaPercent, bool viaSecondary)
@@ -170,7 +209,14 @@ void UsageStatsStore::reset()
     pendingFlush_.reset();
     pendingSave_.reset();
     publish();
-    defaults_.remove(QString::fromLatin1(defaultsKey));
+    // Every count means the damaged copies kept aside too: they are statistics as well.
+    QStringList keys = defaults_.keysStartingWith(QString::fromLatin1(corruptKeyPrefix));
+    keys.prepend(QString::fromLatin1(defaultsKey));
+    defaults_.removeAll(keys);
+    if (keptAside_) {
+        keptAside_.reset();
+        emit keptAsideRemoved();
+    }
 }
 
 std::optional<QByteArray> UsageStatsStore::exportData(QString* error) const

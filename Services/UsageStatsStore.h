@@ -33,6 +33,12 @@ public:
     // base64, base64 of something else, a record that does not parse, a value of another kind), is moved
     // whole under this prefix plus its UTC time, in the same settings, before anything can replace it.
     static constexpr const char* corruptKeyPrefix = StoredKeys::usageStatsKeptAsidePrefix;
+    // Of those copies only the newest few stay, so that damage repeated before every start (a sync
+    // tool, an old copy restored) cannot fill the settings file: at most this many, and of them only
+    // as many as fit in keptAsideBudget bytes together, the newest whatever its size. A damaged value
+    // equal to one already kept is not kept again.
+    static constexpr int keptAsideLimit = 3;
+    static constexpr qint64 keptAsideBudget = 256 * 1024;
     static constexpr double publishDelay = 0.5;
     static constexpr double saveDelay = 3.0;
     static constexpr const char* logCategory = "UsageStats";
@@ -64,14 +70,17 @@ public:
 
     // Publishes and writes at once, cancelling whatever was scheduled.
     void saveNow();
-    // Deletes every count: empty record published at once, pending work cancelled, stored key removed.
+    // Deletes every count: empty record published at once, pending work cancelled, the stored record
+    // and every copy of damaged statistics kept aside removed from the settings in one write.
     void reset();
 
-    // A stored value that could not be read as a record when the store was made: why, and the key it
-    // was kept under (in the same settings), so that the statistics starting empty can be explained.
+    // A stored value that could not be read as a record when the store was made: why, the key it is
+    // kept under and the file that holds it (empty for settings kept in memory), so that the statistics
+    // starting empty can be explained. Set only once the copy is on the disk; gone once reset() removed it.
     struct KeptAside {
         QString reason;
         QString key;
+        QString file;
         bool operator==(const KeptAside&) const = default;
     };
     const std::optional<KeptAside>& keptAside() const { return keptAside_; }
@@ -83,9 +92,14 @@ public:
 signals:
     // After every assignment of the published copy (publish, saveNow, reset), once it is in place.
     void statsChanged();
+    // reset() removed the copy that keptAside() named.
+    void keptAsideRemoved();
 
 private:
     static UsageStats load(Defaults& defaults, const Clock& clock, std::optional<KeptAside>& keptAside);
+    static std::optional<KeptAside> keepAside(Defaults& defaults, const Clock& clock, const QString& why);
+    // Removes the kept-aside copies beyond the newest few; nothing is written when there are none.
+    static void dropOlderKeptAside(Defaults& defaults);
     void emitMilestones(int64_t previous);
     void didMutate();
     void flush();

@@ -182,17 +182,23 @@ void TavirelModel::watchStorage()
         settingsKeptAside_.value = settingsKeptAsideText(*kept);
     } else if (const auto& stats = statsStore_->keptAside()) {
         // The file was read, but the statistics in it were not: they start empty, which the person
-        // would otherwise take for a loss.
-        settingsKeptAside_.value = statisticsKeptAsideText(stats->reason, stats->key);
+        // would otherwise take for a loss. The parser's words are in the log.
+        settingsKeptAside_.value = statisticsKeptAsideText(stats->file);
         statisticsKeptAside_ = true;
+        // Deleting the statistics deletes that copy too: the card would no longer be true.
+        connect(statsStore_.get(), &UsageStatsStore::keptAsideRemoved, this, [this] {
+            if (statisticsKeptAside_)
+                dismissSettingsKeptAside();
+        });
     }
 }
 
-QString TavirelModel::statisticsKeptAsideText(const QString& reason, const QString& key)
+QString TavirelModel::statisticsKeptAsideText(const QString& file)
 {
-    return QStringLiteral("Tavirel could not read its stored statistics (%1), so they started empty. What was stored "
-                          "is kept whole in the settings file under “%2”.")
-        .arg(reason, key);
+    const QString opening = QStringLiteral("Tavirel could not read its stored statistics, so they started empty.");
+    if (file.isEmpty())
+        return opening + QStringLiteral(" The damaged copy is kept in the settings.");
+    return opening + QStringLiteral(" The damaged copy is kept in the settings file %1.").arg(file);
 }
 
 QString TavirelModel::settingsKeptAsideTitleText() const

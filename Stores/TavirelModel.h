@@ -227,8 +227,10 @@ public:
     QString settingsKeptAsideTitleText() const;
     void dismissSettingsKeptAside();
     static QString settingsKeptAsideText(const Defaults::KeptAside& kept);
-    // `reason`: why the stored value is no record; `key`: the key it was kept under.
-    static QString statisticsKeptAsideText(const QString& reason, const QString& key);
+    // `file`: the settings file the damaged statistics are kept in (empty for settings in memory).
+    // Why they could not be read is technical and goes to the log alone. The card goes when the
+    // statistics are deleted, since that copy goes with them.
+    static QString statisticsKeptAsideText(const QString& file);
     static constexpr const char* settingsKeptAsideTitle = "Settings Reset";
     static constexpr const char* statisticsKeptAsideTitle = "Statistics Reset";
     bool accessibilityTrusted() const { return accessibilityTrusted_.value; }

@@ -43,6 +43,7 @@ public:
         ++writes;
         file_.remove(key);
     }
+    QStringList keysStartingWith(const QString& prefix) const override { return file_.keysStartingWith(prefix); }
     int writes = 0;
 
 private:

@@ -37,6 +37,28 @@ bool Defaults::moveEntry(const QString& from, const QString& to)
     return true;
 }
 
+std::optional<QByteArray> Defaults::storedText(const QString& key) const
+{
+    const auto stored = value(key);
+    if (!stored)
+        return std::nullopt;
+    // The kind first, so that text and data of the same bytes differ.
+    struct Visitor {
+        QByteArray operator()(bool v) const { return v ? "b1" : "b0"; }
+        QByteArray operator()(int64_t v) const { return "i" + QByteArray::number(qint64(v)); }
+        QByteArray operator()(double v) const { return "d" + QByteArray::number(v, 'g', 17); }
+        QByteArray operator()(const QString& v) const { return "s" + v.toUtf8(); }
+        QByteArray operator()(const QByteArray& v) const { return "x" + v; }
+    };
+    return std::visit(Visitor { }, *stored);
+}
+
+void Defaults::removeAll(const QStringList& keys)
+{
+    for (const QString& key : keys)
+        remove(key);
+}
+
 Defaults& Defaults::standard()
 {
     return FileDefaults::standardSuite();

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -29,9 +30,21 @@ public:
     // Whether anything stands under `key`, a value this version cannot read included (which value()
     // does not give).
     virtual bool holds(const QString& key) const { return contains(key); }
-    // Moves whatever stands under `from`, readable or not, to `to` as it stood, in one write. Nothing
-    // happens, and false comes back, when nothing stands under `from` or something stands under `to`.
+    // Moves whatever stands under `from`, readable or not, to `to` as it stood, in one write. True only
+    // once the entry stands under `to` on the disk: nothing happens, and false comes back, when nothing
+    // stands under `from` or something stands under `to`; a write that fails (or leaves `to` out to
+    // stay within the file's bound) also gives false, though the move holds in memory for this run.
     virtual bool moveEntry(const QString& from, const QString& to);
+    // Every key that holds something (a value this version cannot read included) and starts with
+    // `prefix`, longer than it.
+    virtual QStringList keysStartingWith(const QString& prefix) const = 0;
+    // What stands under `key` as it is stored, value only, or nothing: two entries that store alike
+    // hold the same, and its size is the room the entry takes.
+    virtual std::optional<QByteArray> storedText(const QString& key) const;
+    // Removes every one of `keys` that holds something, in one write.
+    virtual void removeAll(const QStringList& keys);
+    // The file the suite is kept in; empty for a suite kept in memory.
+    virtual QString filePath() const { return { }; }
     std::optional<bool> boolValue(const QString& key) const;
     std::optional<int64_t> integerValue(const QString& key) const;
     std::optional<double> doubleValue(const QString& key) const;

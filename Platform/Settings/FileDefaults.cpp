@@ -247,10 +247,10 @@ void FileDefaults::load()
     }
     if (!unreadable_.empty()) {
         QStringList keys;
-        for (const auto& [key, json] : unreadable_)
-            keys.push_back(key);
+        for (auto it = unreadable_.begin(); it != unreadable_.end() && keys.size() < 8; ++it)
+            keys.push_back(it->first);
         Log::warning("Defaults", QStringLiteral("Settings file %1 holds entries this version cannot read (%2); they are kept as they are")
-                                     .arg(path_, keys.join(QStringLiteral(", "))));
+                                     .arg(path_, someOf(keys, qsizetype(unreadable_.size()))));
     }
 }
 
@@ -424,96 +424,120 @@ std::variant<QByteArray, QString> FileDefaults::encodeAll()
     // The size is known before anything is encoded: the entries' texts, the commas between them and
     // the braces around them.
     const auto sizeOf = [](qint64 entries, qint64 bytes) { return 2 + bytes + std::max<qint64>(0, entries - 1); };
-    // A file too large to read at the next start would cost every setting and the statistics: the
-    // entries of another version go instead, whatever their shape. First those this version cannot
-    // read; then the rest (a version that stores numbers it writes out longer leaves a file that grows
-    // when written back). An entry of this version's own stays, read this run or not.
-    const auto givesWay = [this](const QString& key) { return !written_.count(key) && !isOwnKey(key); };
-    const auto tooLarge = [] {
-        return std::variant<QByteArray, QString>(
-            QStringLiteral("the settings would take more than %1 MB, more than Tavirel reads back at start")
-                .arg(largestFileRead / (1024 * 1024)));
-    };
     qint64 size = sizeOf(qint64(encoded_.size()), encodedSize_);
-    if (size > largestFileRead) {
-        // One pass over the entries, the three maps walked side by side (their keys sort alike, and
-        // every key of the other two is one of encoded_'s): each entry is sized from the text already
-        // kept and told readable or not by position, with nothing encoded or looked up. Tens of
-        // thousands of entries may have to go.
-        struct Foreign {
-            std::vector<std::map<QString, QByteArray>::iterator> texts;
-            QStringList keys; // the first few, for the log
-            qsizetype count = 0;
-            qint64 bytes = 0;
-        };
-        Foreign unreadable;
-        Foreign readable;
-        std::vector<std::map<QString, QJsonValue>::iterator> unreadableEntries;
-        std::vector<std::map<QString, DefaultsValue>::iterator> readableEntries;
-        auto value = values_.begin();
-        auto json = unreadable_.begin();
-        for (auto text = encoded_.begin(); text != encoded_.end(); ++text) {
-            const bool isReadable = value != values_.end() && value->first == text->first;
-            const auto readableAt = value;
-            const auto unreadableAt = json;
-            if (isReadable)
-                ++value;
-            else if (json != unreadable_.end() && json->first == text->first)
-                ++json;
-            if (!givesWay(text->first))
-                continue;
-            Foreign& foreign = isReadable ? readable : unreadable;
-            foreign.texts.push_back(text);
-            if (foreign.keys.size() < 8)
-                foreign.keys.push_back(text->first);
-            ++foreign.count;
-            foreign.bytes += text->second.size();
-            if (isReadable)
-                readableEntries.push_back(readableAt);
-            else
-                unreadableEntries.push_back(unreadableAt);
+    if (size <= largestFileRead)
+        return joinedEntries(size);
+    // A file too large to read at the next start would cost every setting and the statistics: copies
+    // go instead. First the entries of another version, whatever their shape: those this version cannot
+    // read, then the rest (a version that stores numbers it writes out longer leaves a file that grows
+    // when written back). Then the statistics kept aside as damaged, oldest first and only as many as
+    // it takes: each is a copy of a record that no longer counts, and damage repeated at every start
+    // must not cost the settings. A setting of this version's own stays, read this run or not.
+    const auto givesWay = [this](const QString& key) { return !written_.count(key) && !isOwnKey(key); };
+    // One pass over the entries, the three maps walked side by side (their keys sort alike, and every
+    // key of the other two is one of encoded_'s): each entry is sized from the text already kept and
+    // told readable or not by position, with nothing encoded or looked up. Tens of thousands of entries
+    // may have to go.
+    struct Foreign {
+        std::vector<std::map<QString, QByteArray>::iterator> texts;
+        QStringList keys; // the first few, for the log
+        qsizetype count = 0;
+        qint64 bytes = 0;
+    };
+    Foreign unreadable;
+    Foreign readable;
+    std::vector<std::map<QString, QJsonValue>::iterator> unreadableEntries;
+    std::vector<std::map<QString, DefaultsValue>::iterator> readableEntries;
+    std::vector<std::map<QString, QByteArray>::iterator> keptStatistics;
+    const QString keptPrefix = QString::fromLatin1(StoredKeys::usageStatsKeptAsidePrefix);
+    auto value = values_.begin();
+    auto json = unreadable_.begin();
+    for (auto text = encoded_.begin(); text != encoded_.end(); ++text) {
+        const bool isReadable = value != values_.end() && value->first == text->first;
+        const auto readableAt = value;
+        const auto unreadableAt = json;
+        if (isReadable)
+            ++value;
+        else if (json != unreadable_.end() && json->first == text->first)
+            ++json;
+        if (!givesWay(text->first)) {
+            if (text->first.size() > keptPrefix.size() && text->first.startsWith(keptPrefix))
+                keptStatistics.push_back(text);
+            continue;
         }
-        qint64 entries = qint64(encoded_.size());
-        qint64 bytes = encodedSize_;
-        const auto giveUp = [&](Foreign& foreign) {
-            entries -= foreign.count;
-            bytes -= foreign.bytes;
-            size = sizeOf(entries, bytes);
-            return std::move(foreign);
-        };
-        std::optional<Foreign> unreadableGone;
-        std::optional<Foreign> readableGone;
-        if (unreadable.count > 0)
-            unreadableGone = giveUp(unreadable);
-        if (size > largestFileRead && readable.count > 0)
-            readableGone = giveUp(readable);
-        if (size > largestFileRead)
-            return tooLarge();
-        const auto leaveOut = [this](const Foreign& foreign, const char* which) {
-            Log::warning("Defaults", QStringLiteral("Settings file %1 would grow past %2 MB; the entries %3 (%4) are left out")
-                                         .arg(path_)
-                                         .arg(largestFileRead / (1024 * 1024))
-                                         .arg(QLatin1String(which), someOf(foreign.keys, foreign.count)));
-        };
-        if (unreadableGone) {
-            leaveOut(*unreadableGone, "of another version that this version cannot read");
-            for (const auto& at : unreadableEntries)
-                unreadable_.erase(at);
-        }
-        if (readableGone) {
-            leaveOut(*readableGone, "of another version");
-            for (const auto& at : readableEntries)
-                values_.erase(at);
-        }
-        for (const std::optional<Foreign>* gone : { &unreadableGone, &readableGone })
-            if (*gone)
-                for (const auto& at : (*gone)->texts) {
-                    encodedSize_ -= at->second.size();
-                    encoded_.erase(at);
-                }
+        Foreign& foreign = isReadable ? readable : unreadable;
+        foreign.texts.push_back(text);
+        if (foreign.keys.size() < 8)
+            foreign.keys.push_back(text->first);
+        ++foreign.count;
+        foreign.bytes += text->second.size();
+        if (isReadable)
+            readableEntries.push_back(readableAt);
+        else
+            unreadableEntries.push_back(unreadableAt);
     }
+    qint64 entries = qint64(encoded_.size());
+    qint64 bytes = encodedSize_;
+    const auto giveUp = [&](qsizetype count, qint64 gone) {
+        entries -= count;
+        bytes -= gone;
+        size = sizeOf(entries, bytes);
+    };
+    const bool unreadableGone = unreadable.count > 0;
+    if (unreadableGone)
+        giveUp(unreadable.count, unreadable.bytes);
+    const bool readableGone = size > largestFileRead && readable.count > 0;
+    if (readableGone)
+        giveUp(readable.count, readable.bytes);
+    std::sort(keptStatistics.begin(), keptStatistics.end(), [](const auto& a, const auto& b) {
+        return StoredKeys::keptAsideEarlier(a->first.toStdString(), b->first.toStdString());
+    });
+    size_t keptGone = 0;
+    for (; size > largestFileRead && keptGone < keptStatistics.size(); ++keptGone)
+        giveUp(1, keptStatistics[keptGone]->second.size());
     if (size > largestFileRead)
-        return tooLarge();
+        return tooLargeText();
+    // It fits: only now is anything given up.
+    const auto leaveOut = [this](const QStringList& keys, qsizetype count, const QString& which) {
+        Log::warning("Defaults", QStringLiteral("Settings file %1 would grow past %2 MB; the entries %3 (%4) are left out")
+                                     .arg(path_)
+                                     .arg(largestFileRead / (1024 * 1024))
+                                     .arg(which, someOf(keys, count)));
+    };
+    const auto forget = [this](const std::vector<std::map<QString, QByteArray>::iterator>& texts) {
+        for (const auto& at : texts) {
+            encodedSize_ -= at->second.size();
+            encoded_.erase(at);
+        }
+    };
+    if (unreadableGone) {
+        leaveOut(unreadable.keys, unreadable.count, QStringLiteral("of another version that this version cannot read"));
+        for (const auto& at : unreadableEntries)
+            unreadable_.erase(at);
+        forget(unreadable.texts);
+    }
+    if (readableGone) {
+        leaveOut(readable.keys, readable.count, QStringLiteral("of another version"));
+        for (const auto& at : readableEntries)
+            values_.erase(at);
+        forget(readable.texts);
+    }
+    if (keptGone > 0) {
+        keptStatistics.resize(keptGone);
+        QStringList keys;
+        for (const auto& at : keptStatistics) {
+            keys.push_back(at->first);
+            values_.erase(at->first);
+            unreadable_.erase(at->first);
+        }
+        leaveOut(keys, qsizetype(keys.size()), QStringLiteral("of the oldest statistics kept aside as damaged"));
+        forget(keptStatistics);
+    }
+    return joinedEntries(size);
+}
+
+QByteArray FileDefaults::joinedEntries(qint64 size) const
+{
     // Compact: an indented deep entry grows with the square of its depth.
     QByteArray bytes;
     bytes.reserve(size);
@@ -525,6 +549,54 @@ std::variant<QByteArray, QString> FileDefaults::encodeAll()
     }
     bytes += '}';
     return bytes;
+}
+
+QString FileDefaults::tooLargeText() const
+{
+    // Said with what fills the file, so that the person knows what to clear: the largest of this
+    // version's own entries, a family (the levels of many displays) counted as one.
+    struct Filler {
+        QString words;
+        qint64 bytes = 0;
+        qsizetype count = 0;
+    };
+    std::map<QString, Filler> fillers;
+    const QString gammaPrefix = QString::fromLatin1(StoredKeys::gammaBrightnessPrefix);
+    const QString keptPrefix = QString::fromLatin1(StoredKeys::usageStatsKeptAsidePrefix);
+    for (const auto& [key, text] : encoded_) {
+        if ((!written_.count(key) && !isOwnKey(key)) || key.startsWith(keptPrefix))
+            continue; // gives way before a refusal
+        const QString group = key.startsWith(gammaPrefix) ? gammaPrefix : key;
+        Filler& filler = fillers[group];
+        filler.bytes += text.size();
+        ++filler.count;
+    }
+    std::vector<Filler> largest;
+    qint64 total = 0;
+    for (auto& [group, filler] : fillers) {
+        total += filler.bytes;
+        if (group == QLatin1String(StoredKeys::usageStats))
+            filler.words = QStringLiteral("the usage statistics");
+        else if (group == gammaPrefix)
+            filler.words = filler.count == 1 ? QStringLiteral("the brightness level of 1 display")
+                                             : QStringLiteral("the brightness levels of %1 displays").arg(filler.count);
+        else
+            filler.words = QStringLiteral("the setting \u201c%1\u201d").arg(group);
+        largest.push_back(filler);
+    }
+    std::sort(largest.begin(), largest.end(), [](const Filler& a, const Filler& b) { return a.bytes > b.bytes; });
+    // The largest, until they make up more than half of the file (at most three).
+    QStringList named;
+    qint64 namedBytes = 0;
+    for (size_t i = 0; i < largest.size() && i < 3 && namedBytes * 2 <= total; ++i) {
+        named.push_back(QStringLiteral("%1 (%2 KB)").arg(largest[i].words).arg((largest[i].bytes + 1023) / 1024));
+        namedBytes += largest[i].bytes;
+    }
+    QString text = QStringLiteral("the settings would take more than %1 MB, more than Tavirel reads back at start")
+                       .arg(largestFileRead / (1024 * 1024));
+    if (!named.isEmpty())
+        text += QStringLiteral("; most of it is ") + named.join(QStringLiteral(", "));
+    return text;
 }
 
 bool FileDefaults::save()
@@ -660,8 +732,40 @@ bool FileDefaults::moveEntry(const QString& from, const QString& to)
     dropEncoded(from);
     setEncoded(to, entryText(to, QJsonValue()).chopped(4) + text.mid(valueAt));
     written_.insert(to);
-    save();
-    return true;
+    // Kept only once it is on the disk: a write refused, or one that had to leave it out to stay
+    // within the bound, keeps nothing, whatever memory holds.
+    return save() && encoded_.count(to) > 0;
+}
+
+QStringList FileDefaults::keysStartingWith(const QString& prefix) const
+{
+    QStringList keys;
+    for (auto it = encoded_.upper_bound(prefix); it != encoded_.end() && it->first.startsWith(prefix); ++it)
+        keys.push_back(it->first);
+    return keys;
+}
+
+std::optional<QByteArray> FileDefaults::storedText(const QString& key) const
+{
+    const auto it = encoded_.find(key);
+    if (it == encoded_.end())
+        return std::nullopt;
+    // The text after the key and its colon: the value as the file holds it, readable or not.
+    return it->second.mid(stringEnd(it->second, 0) + 1);
+}
+
+void FileDefaults::removeAll(const QStringList& keys)
+{
+    bool removed = false;
+    for (const QString& key : keys) {
+        const bool had = values_.erase(key) > 0;
+        if (unreadable_.erase(key) > 0 || had) {
+            dropEncoded(key);
+            removed = true;
+        }
+    }
+    if (removed)
+        save();
 }
 
 } // namespace tavirel

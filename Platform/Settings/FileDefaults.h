@@ -23,9 +23,10 @@ class Clock;
 // the settings folder once, judges it and the way to it on what was opened (SettingsOwnership), and
 // goes through that descriptor alone (openat, renameat), so nothing swapped meanwhile redirects it.
 // Whatever is written reads back whole at the next start: it is compact, and never larger than
-// largestFileRead. Only another version's entries give way for that, those under keys that are not this
-// version's (StoredKeys) and that this process has not written: first those this version cannot read,
-// then the rest. A write that is still too large does not happen and is reported. Each entry's
+// largestFileRead. Only copies give way for that: first another version's entries, those under keys that
+// are not this version's (StoredKeys) and that this process has not written (those this version cannot
+// read, then the rest), then the statistics kept aside as damaged, oldest first; never a setting of this
+// version. A write that is still too large does not happen and is reported with what fills the file. Each entry's
 // compact text is kept, so that a change encodes only itself and a write costs one pass over the file.
 // Nothing is ever written over unseen:
 // - A file that cannot be read or parsed is moved aside to "<file>.corrupt-<UTC time>" (with "-2",
@@ -49,6 +50,9 @@ public:
     void remove(const QString& key) override;
     bool holds(const QString& key) const override;
     bool moveEntry(const QString& from, const QString& to) override;
+    QStringList keysStartingWith(const QString& prefix) const override;
+    std::optional<QByteArray> storedText(const QString& key) const override;
+    void removeAll(const QStringList& keys) override;
     // The settings folder (or the file in it) cannot be written by this process.
     std::optional<WriteProblem> writeProblem() const override;
 
@@ -60,7 +64,7 @@ public:
     using WriteGuard = std::function<std::optional<QString>(const SettingsPlace&)>;
     void setWriteGuard(WriteGuard guard) { writeGuard_ = std::move(guard); }
 
-    QString filePath() const { return path_; }
+    QString filePath() const override { return path_; }
     // The name of a suite's file in its folder.
     static QString fileName(const QString& suiteName);
     // Far above any file this program writes: the largest, ninety days of statistics with every counter
@@ -86,6 +90,10 @@ private:
     static QString writeFailure(const SettingsPlace& place, const QString& reason);
     // The bytes to write, within largestFileRead, or why there are none.
     std::variant<QByteArray, QString> encodeAll();
+    // The entries' texts as one compact object of `size` bytes.
+    QByteArray joinedEntries(qint64 size) const;
+    // Why a write is refused as too large, naming what fills the file.
+    QString tooLargeText() const;
     bool save();
     // Keeps `text` ("key":value, compact) as the entry's written form, or forgets it.
     void setEncoded(const QString& key, QByteArray text);

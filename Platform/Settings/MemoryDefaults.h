@@ -12,6 +12,7 @@ public:
     std::optional<DefaultsValue> value(const QString& key) const override;
     void setValue(const QString& key, const DefaultsValue& value) override;
     void remove(const QString& key) override;
+    QStringList keysStartingWith(const QString& prefix) const override;
 
 private:
     std::map<QString, DefaultsValue> values_;

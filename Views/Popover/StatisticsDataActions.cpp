@@ -1,12 +1,12 @@
 #include "Views/Popover/StatisticsDataActions.h"
 
+#include "Platform/Files/WholeFile.h"
 #include "Services/UsageStatsStore.h"
 #include "Views/Stats/UsageStatsShareImage.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QSaveFile>
 
 
 namespace tavirel {
@@ -35,17 +35,9 @@ QString StatisticsDataActions::proposedFileName()
 
 std::optional<QString> StatisticsDataActions::writeExport(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    if (file.write(bytes) != bytes.size()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        return error;
-    }
-    if (!file.commit())
-        return file.errorString();
-    return std::nullopt;
+    // The person is told to export before deleting: "exported" must mean the whole file is on the
+    // disk, and a disk that is full must leave no empty or partial file behind.
+    return WholeFile::replace(path, bytes);
 }
 
 std::unique_ptr<QFileDialog> StatisticsDataActions::makeExportDialog(QWidget* parent)

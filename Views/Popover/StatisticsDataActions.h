@@ -61,8 +61,9 @@ public:
 
     // The file name the save dialog proposes.
     static QString proposedFileName();
-    // Writes `bytes` to `path` through a file written aside and renamed over the old one; the error's
-    // description, or nothing on success.
+    // Writes `bytes` to `path` through a file written aside, flushed to the disk and renamed over the
+    // old one; the system's reason when any step failed (no file is then left behind), or nothing once
+    // the file is whole on the disk.
     static std::optional<QString> writeExport(const QString& path, const QByteArray& bytes);
     // The save dialog: JSON only, the proposed name filled in, in the folder last exported to (the
     // home folder at first), an existing file replaced only after the user confirms.

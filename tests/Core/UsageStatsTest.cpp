@@ -130,8 +130,7 @@ TEST(UsageStatsJSON, RoundTripIsExact)
     UsageStats stats;
     stats.days["2025-03-07"] = sampleDay();
     stats.days["2025-03-08"] = {};
-    stats.days["not-a-date"] = { std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::min(),
-        0.1 + 0.2, 1e-300, -5, 0, 123456789 };
+    stats.days["not-a-date"] = { std::numeric_limits<int64_t>::max(), 0, 0.1 + 0.2, 1e-300, 5, 0, 123456789 };
     stats.days["2025-03-09"].volumeDeltaPercent = 1.0 / 3.0;
 
     for (auto layout : { UsageStats::Layout::compact, UsageStats::Layout::pretty }) {
@@ -191,12 +190,13 @@ TEST(UsageStatsJSON, ReadsLenientlyWhereTheFormatAllows)
                                               .insert(1, R"("version":2,)"));
     ASSERT_TRUE(stats);
     EXPECT_EQ(stats->days.at("2025-03-07"), (UsageDay { 1, 2, 3.5, 4, 5, 6, 1 }));
-    const auto minimum = UsageStats::decode(R"({"days":{"":{"volumeSessions":-9223372036854775808,)"
-                                            R"("brightnessSessions":9223372036854775807,"volumeDeltaPercent":1e2,)"
-                                            R"("brightnessDeltaPercent":-0.5,"playPauseCount":0,"actionCount":0,)"
-                                            R"("secondarySessions":0}}})");
-    ASSERT_TRUE(minimum);
-    EXPECT_EQ(minimum->days.at("").volumeSessions, std::numeric_limits<int64_t>::min());
+    const auto extremes = UsageStats::decode(R"({"days":{"":{"volumeSessions":-0,)"
+                                             R"("brightnessSessions":9223372036854775807,"volumeDeltaPercent":1e2,)"
+                                             R"("brightnessDeltaPercent":-0.0,"playPauseCount":0,"actionCount":0,)"
+                                             R"("secondarySessions":0}}})");
+    ASSERT_TRUE(extremes);
+    EXPECT_EQ(extremes->days.at("").brightnessSessions, std::numeric_limits<int64_t>::max());
+    EXPECT_EQ(extremes->days.at("").volumeSessions, 0);
 }
 
 TEST(UsageStatsJSON, RejectsTheWholeRecord)
@@ -240,6 +240,9 @@ TEST(UsageStatsJSON, RejectsTheWholeRecord)
         for (const char* value : { "\"1\"", "true", "null", "2.5", "1.0", "18446744073709551615", "[1]", "{}" })
             cases.push_back({ with(name, value), std::string("\"") + name + "\" of the day \"2025-03-07\" "
                     + (std::string(value) == "18446744073709551615" ? "does not fit a 64-bit integer." : "is not an integer.") });
+        // A count below zero parses, but no use makes one: shown, it would read "-25 adjustments".
+        for (const char* value : { "-1", "-25", "-9223372036854775808" })
+            cases.push_back({ with(name, value), std::string("\"") + name + "\" of the day \"2025-03-07\" is negative." });
     }
     for (const char* name : numbers) {
         const std::string missing = without(name).dump();
@@ -247,7 +250,15 @@ TEST(UsageStatsJSON, RejectsTheWholeRecord)
             std::string("The day \"2025-03-07\" lacks \"") + name + "\"." });
         for (const char* value : { "\"1\"", "false", "null", "[]" })
             cases.push_back({ with(name, value), std::string("\"") + name + "\" of the day \"2025-03-07\" is not a finite number." });
+        for (const char* value : { "-0.5", "-1e300" })
+            cases.push_back({ with(name, value), std::string("\"") + name + "\" of the day \"2025-03-07\" is negative." });
     }
+    // A whole record followed by a NUL byte and more, and a NUL byte alone: the parser would stop at
+    // the NUL and drop the rest unseen.
+    const std::string good = recordWithDay(allMembers);
+    cases.push_back({ good + std::string("\0garbage", 8), "The usage record holds a NUL byte." });
+    cases.push_back({ good + std::string(1, '\0'), "The usage record holds a NUL byte." });
+    cases.push_back({ std::string("\0", 1) + good, "The usage record holds a NUL byte." });
     // One bad day spoils the good ones.
     cases.push_back({ R"({"days":{"2025-03-06":{)" + allMembers + R"(},"2025-03-07":{"volumeSessions":1}}})",
         "The day \"2025-03-07\" lacks \"brightnessSessions\"." });

@@ -3,10 +3,12 @@
 #include "Platform/Log/Log.h"
 #include "Platform/Settings/FileDefaults.h"
 #include "Platform/Time/VirtualScheduler.h"
+#include "support/FullFileSystem.h"
 #include "support/LocalTime.h"
 #include "support/RecordingDefaults.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -257,6 +259,8 @@ TEST_F(StoreFixture, EveryShapeOfDamagedStatisticsIsKeptAsideInTheFileThroughThe
         { "base64 with one letter changed", R"({"data": ")" + oneLetterChanged + R"("})" },
         { "base64 of something else", R"({"data": ")" + QByteArray("\x89PNG\r\n\x1a\n").toBase64() + R"("})" },
         { "a record that does not parse", R"({"data": ")" + QByteArray(R"({"days":{"2025-03-30":{"actionCount":2}}})").toBase64() + R"("})" },
+        { "a record followed by a NUL byte and more", R"({"data": ")" + (recordBytes(days) + QByteArray("\0tail", 5)).toBase64() + R"("})" },
+        { "a record with a negative count", R"({"data": ")" + recordBytes(days).replace("\"actionCount\":7", "\"actionCount\":-25").toBase64() + R"("})" },
         { "a string", R"({"string": "{\"days\":{}}"})" },
         { "a kind this version does not know", R"({"colour": {"r": 1}})" },
         { "bare JSON", "[1, 2]" },
@@ -296,6 +300,167 @@ TEST_F(StoreFixture, EveryShapeOfDamagedStatisticsIsKeptAsideInTheFileThroughThe
         ASSERT_TRUE(storedRecord(reopened));
         EXPECT_EQ(storedRecord(reopened)->totalInteractions(), 1);
     }
+}
+
+// Delete is delete: the damaged copies kept aside are statistics too, and go with the record, in one
+// write; the settings stay, and the copy is no longer said to be kept.
+TEST_F(StoreFixture, ResetRemovesTheKeptAsideCopiesToo)
+{
+    QTemporaryDir dir;
+    {
+        QFile file(dir.filePath("suite.json"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(R"({"isEnabled": {"bool": false}, "usageStats.v1": {"data": "bm90IGpzb24="},)"
+                   R"( "usageStats.v1.corrupt-20250101T000000Z": {"data": "b2xk"}})");
+    }
+    FileDefaults settings("suite", clock, dir.path());
+    UsageStatsStore store(settings, scheduler, clock);
+    ASSERT_TRUE(store.keptAside());
+    EXPECT_EQ(store.keptAside()->file, dir.filePath("suite.json"));
+    int removedSignals = 0;
+    QObject::connect(&store, &UsageStatsStore::keptAsideRemoved, [&] { ++removedSignals; });
+    store.recordAction();
+    store.saveNow();
+
+    store.reset();
+    EXPECT_FALSE(store.keptAside());
+    EXPECT_EQ(removedSignals, 1);
+    const FileDefaults reopened("suite", clock, dir.path());
+    EXPECT_EQ(reopened.keysStartingWith("usageStats"), QStringList());
+    EXPECT_EQ(reopened.boolValue("isEnabled"), false);
+}
+
+// Copies kept aside stay few: only the newest three (in the order they were kept, "-10" after "-9"),
+// and of them only as many as 256 KB hold, the newest whatever its size; older copies make way only
+// once the new one is kept; the same damage met again is kept once.
+TEST_F(StoreFixture, OnlyTheNewestFewDamagedCopiesStayAndTheSameDamageIsKeptOnce)
+{
+    const QString prefix = "usageStats.v1.corrupt-";
+    for (const char* stamp : { "20250101T000000Z", "20250102T000000Z", "20250103T000000Z-9", "20250103T000000Z-10" })
+        defaults.values.setData(prefix + stamp, QByteArray("old ") + stamp);
+    defaults.values.setData(prefix + "from elsewhere", "other");
+    defaults.values.setData(key, "damage A");
+    Log::Capture log;
+    makeStore();
+    const QString newest = prefix + "20250331T120000Z";
+    EXPECT_EQ(defaults.values.keysStartingWith(prefix),
+        (QStringList { prefix + "20250103T000000Z-10", prefix + "20250103T000000Z-9", newest }));
+    EXPECT_EQ(defaults.values.dataValue(newest), "damage A");
+    EXPECT_TRUE(log.contains("Removed 3 older copies of undecodable usage stats, keeping the newest 3"));
+
+    // The same damage again, a day later: nothing new is kept, and the copy there is named.
+    clock.set(localInstant(2025, 4, 1, 12));
+    defaults.values.setData(key, "damage A");
+    auto again = makeStore();
+    ASSERT_TRUE(again->keptAside());
+    EXPECT_EQ(again->keptAside()->key, newest);
+    EXPECT_EQ(defaults.values.keysStartingWith(prefix).size(), 3);
+    EXPECT_FALSE(defaults.values.contains(key));
+
+    // Large copies: the newest alone stays when two would pass 256 KB.
+    defaults.values.setData(key, QByteArray(200 * 1024, 'B'));
+    makeStore();
+    EXPECT_EQ(defaults.values.keysStartingWith(prefix).size(), 3);
+    clock.set(localInstant(2025, 4, 2, 12));
+    defaults.values.setData(key, QByteArray(200 * 1024, 'C'));
+    makeStore();
+    EXPECT_EQ(defaults.values.keysStartingWith(prefix), QStringList { prefix + "20250402T120000Z" });
+}
+
+// Damage repeated before every start (a sync tool, an old copy restored) must not fill the settings file
+// until it is kept aside whole and every setting returns to its default: at every start the file stays
+// within what a start reads, the settings stay, and only the newest few copies are kept.
+TEST_F(StoreFixture, DamageBeforeEveryStartLeavesTheSettingsAndTheFileWithinItsBound)
+{
+    const struct {
+        const char* what;
+        qsizetype size; // of the damaged value
+        bool same;      // the same damage each time
+        int starts;
+    } cases[] = {
+        { "small damage, new each time", 20 * 1024, false, 60 },
+        { "300 KB of damage, new each time", 300 * 1024, false, 12 },
+        { "the same damage each time", 20 * 1024, true, 20 },
+        { "a few bytes, new each time", 8, false, 60 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("suite.json");
+        {
+            FileDefaults settings("suite", clock, dir.path());
+            settings.setBool("isEnabled", false);
+            settings.setString("leftCustomShortcut", "ctrl+shift+[");
+        }
+        for (int start = 0; start < c.starts; ++start) {
+            SCOPED_TRACE(start);
+            // The damage, written into the file between two runs.
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+            file.close();
+            QByteArray damage(c.size, 'x');
+            if (!c.same)
+                damage.replace(0, 8, QByteArray::number(start).rightJustified(8, '0'));
+            root.insert(key, QJsonObject { { "data", QString::fromLatin1(damage.toBase64()) } });
+            const QByteArray damaged = QJsonDocument(root).toJson(QJsonDocument::Compact);
+            ASSERT_LE(damaged.size(), FileDefaults::largestFileRead) << "the damage alone must leave a file a start reads";
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(damaged);
+            file.close();
+
+            clock.set(localInstant(2025, 3, 31, 12) + 60.0 * start);
+            FileDefaults settings("suite", clock, dir.path());
+            ASSERT_FALSE(settings.keptAside()) << "the settings file was read";
+            EXPECT_EQ(settings.boolValue("isEnabled"), false);
+            EXPECT_EQ(settings.stringValue("leftCustomShortcut"), "ctrl+shift+[");
+            UsageStatsStore store(settings, scheduler, clock);
+            ASSERT_TRUE(store.keptAside());
+            EXPECT_EQ(settings.dataValue(store.keptAside()->key), damage);
+            store.recordAction();
+            store.saveNow();
+            EXPECT_LE(settings.keysStartingWith("usageStats.v1.corrupt-").size(), c.same ? 1 : 3);
+            EXPECT_LE(QFileInfo(path).size(), FileDefaults::largestFileRead);
+        }
+    }
+}
+
+// A copy is said kept only once it is on the disk: on a full disk the log says it could not be kept and
+// no card promises one; with room again, the next start keeps it.
+TEST_F(StoreFixture, DamagedStatisticsOnAFullDiskAreNotSaidKept)
+{
+    tavirel::test::FullFileSystem disk;
+    if (!disk.isMounted())
+        GTEST_SKIP() << disk.skipReason.toStdString();
+    const QString path = disk.path() + "/suite.json";
+    const QByteArray stored = R"({"isEnabled":{"bool":false},"usageStats.v1":{"data":"bm90IGpzb24="}})";
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(stored);
+    }
+    disk.fill();
+    {
+        Log::Capture log;
+        FileDefaults settings("suite", clock, disk.path());
+        UsageStatsStore store(settings, scheduler, clock);
+        EXPECT_FALSE(store.keptAside());
+        EXPECT_FALSE(log.contains("Kept the undecodable usage stats")) << log.lines().join("\n").toStdString();
+        EXPECT_TRUE(log.contains("Could not keep the undecodable usage stats aside"));
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), stored) << "the file as it was, the damage still in it";
+    file.close();
+
+    ASSERT_TRUE(QFile::remove(disk.path() + "/filler"));
+    Log::Capture log;
+    FileDefaults settings("suite", clock, disk.path());
+    UsageStatsStore store(settings, scheduler, clock);
+    ASSERT_TRUE(store.keptAside());
+    EXPECT_TRUE(log.contains("Kept the undecodable usage stats as " + store.keptAside()->key));
+    const FileDefaults reopened("suite", clock, disk.path());
+    EXPECT_EQ(reopened.dataValue(store.keptAside()->key), "not json");
 }
 
 TEST_F(StoreFixture, AnEmptyStoreLoadsSilentlyAndWritesNothing)

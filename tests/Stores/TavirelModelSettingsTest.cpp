@@ -383,20 +383,35 @@ TEST(TavirelModelSettings, ASettingsFileKeptAsideIsSaidUntilDismissed)
 }
 
 // Statistics that could not be read start empty: the person is told so in the popup's card, under a
-// title of its own, and where what was stored is kept, as for a settings file kept aside.
-TEST(TavirelModelSettings, StatisticsKeptAsideAreSaidUntilDismissed)
+// title of its own, in plain words, with the file the damaged copy is kept in, as for a settings file
+// kept aside; the parser's reason goes to the log alone. Deleting the statistics deletes that copy,
+// and the card with it.
+TEST(TavirelModelSettings, StatisticsKeptAsideAreSaidUntilDismissedOrDeleted)
 {
+    EXPECT_EQ(TavirelModel::statisticsKeptAsideText("/home/u/.config/tavirel/com.kestrune.tavirel.json"),
+        "Tavirel could not read its stored statistics, so they started empty. The damaged copy is kept in the "
+        "settings file /home/u/.config/tavirel/com.kestrune.tavirel.json.");
+
     ModelRig rig;
     rig.defaults.values.setString("usageStats.v1", "{\"days\":{}}");
+    Log::Capture log;
     TavirelModel& model = rig.make();
     ASSERT_TRUE(model.settingsKeptAside());
     EXPECT_EQ(*model.settingsKeptAside(),
-        "Tavirel could not read its stored statistics (the stored value is not a data value), so they started empty. "
-        "What was stored is kept whole in the settings file under \u201cusageStats.v1.corrupt-20250331T120000Z\u201d.");
+        "Tavirel could not read its stored statistics, so they started empty. The damaged copy is kept in the settings.");
+    EXPECT_FALSE(model.settingsKeptAside()->contains("data value"));
+    EXPECT_TRUE(log.contains("Failed to decode usage stats, resetting: the stored value is not a data value"));
     EXPECT_EQ(model.settingsKeptAsideTitleText(), "Statistics Reset");
     EXPECT_EQ(rig.defaults.values.stringValue("usageStats.v1.corrupt-20250331T120000Z"), "{\"days\":{}}");
     model.dismissSettingsKeptAside();
     EXPECT_FALSE(model.settingsKeptAside());
+
+    ModelRig deleted;
+    deleted.defaults.values.setString("usageStats.v1", "{\"days\":{}}");
+    TavirelModel& again = deleted.make();
+    ASSERT_TRUE(again.settingsKeptAside());
+    again.statsStore().reset();
+    EXPECT_FALSE(again.settingsKeptAside()) << "the copy it told of is gone";
 
     ModelRig plain;
     EXPECT_EQ(plain.make().settingsKeptAsideTitleText(), "Settings Reset");

@@ -32,6 +32,7 @@ public:
         writes << QStringLiteral("remove ") + key;
         values.remove(key);
     }
+    QStringList keysStartingWith(const QString& prefix) const override { return values.keysStartingWith(prefix); }
 
     // Writes of one key since the last clear.
     int writesOf(const QString& key) const { return int(writes.count(QStringLiteral("set ") + key)); }

@@ -100,16 +100,15 @@ TEST(FileDefaultsWrites, ALinkedFileIsWrittenWhereTheLinkPointsAndKeepsItsMode)
 // version is not blown up past what is read, and a file just under the bound does not grow past it:
 // the other version's entries give way, whatever their shape (an entry this version cannot read, or
 // readable entries under keys this version does not store). This version's own entries never do, though
-// this run never read them (the update check's, a display not connected now, statistics kept aside):
+// this run never read them (the update check's, a display not connected now):
 // where only they would pass the bound, the change is not written at all, said with the reason, and the
 // file stays byte for byte.
 TEST(FileDefaultsWrites, OnlyAnotherVersionsEntriesGiveWayNearTheBound)
 {
     // This version's, under keys and a family of its own, none of them read before the write.
     const QByteArray own = R"("automaticallyChecksForUpdates": {"bool": false}, "lastUpdateCheckTime": {"double": 1700000000.5}, )"
-                           R"("gammaBrightness_HDMI-1": {"double": 0.4}, "usageStats.v1.corrupt-20231114T221320Z": {"data": "!!!notbase64"})";
-    const QStringList ownKeys { "automaticallyChecksForUpdates", "lastUpdateCheckTime", "gammaBrightness_HDMI-1",
-        "usageStats.v1.corrupt-20231114T221320Z" };
+                           R"("gammaBrightness_HDMI-1": {"double": 0.4})";
+    const QStringList ownKeys { "automaticallyChecksForUpdates", "lastUpdateCheckTime", "gammaBrightness_HDMI-1" };
     const QByteArray deep = QByteArray(1000, '[') + QByteArray(1000, ']');
     // Short numbers that the writer spells out longer: "1e9" comes back as "1000000000".
     QByteArray numbers = "[";
@@ -165,7 +164,9 @@ TEST(FileDefaultsWrites, OnlyAnotherVersionsEntriesGiveWayNearTheBound)
             EXPECT_EQ(reopened.boolValue("isEnabled"), false);
         } else {
             ASSERT_TRUE(failed);
-            EXPECT_EQ(failed->reason, "the settings would take more than 1 MB, more than Tavirel reads back at start");
+            EXPECT_TRUE(failed->reason.startsWith("the settings would take more than 1 MB, more than Tavirel reads back at "
+                                                  "start; most of it is the brightness levels of "))
+                << failed->reason.toStdString();
             EXPECT_EQ(bytesOf(path), c.file) << "the last good file stays, byte for byte";
         }
     }
@@ -178,8 +179,124 @@ TEST(FileDefaultsWrites, OnlyAnotherVersionsEntriesGiveWayNearTheBound)
     suite.setWriteFailureHandler([&](const Defaults::WriteProblem& problem) { failed = problem; });
     suite.setData("huge", QByteArray(int(FileDefaults::largestFileRead), 'x'));
     ASSERT_TRUE(failed);
-    EXPECT_EQ(failed->reason, "the settings would take more than 1 MB, more than Tavirel reads back at start");
+    EXPECT_EQ(failed->reason, "the settings would take more than 1 MB, more than Tavirel reads back at start; most of it "
+                              "is the setting \u201chuge\u201d (1366 KB)");
     EXPECT_EQ(bytesOf(dir.filePath("suite.json")), before) << "the last good file stays";
+}
+
+namespace {
+
+// One entry of a compact settings file, "key":{"kind":"aaa…"}, `size` bytes long in all.
+QByteArray paddedEntry(const QByteArray& key, const char* kind, qint64 size)
+{
+    const QByteArray head = "\"" + key + "\":{\"" + kind + "\":\"";
+    return head + QByteArray(size - head.size() - 2, 'a') + "\"}";
+}
+
+} // namespace
+
+// Near the bound, statistics kept aside as damaged are copies too: they give way after another
+// version's entries and before any setting of this version, oldest first ("-10" is a later copy of the
+// same second than "-9") and only as many as the write needs. Where even all of them are not enough,
+// the write is refused, said with what fills the file.
+TEST(FileDefaultsWrites, KeptAsideStatisticsGiveWayAfterAnotherVersionsEntriesAndBeforeAnySetting)
+{
+    const QByteArray kept[] = { "usageStats.v1.corrupt-20231114T221320Z-9", "usageStats.v1.corrupt-20231114T221320Z-10",
+        "usageStats.v1.corrupt-20240101T000000Z" }; // oldest first
+    constexpr qint64 keptSize = 200 * 1024;
+    const struct {
+        const char* what;
+        qint64 foreignSize; // of another version's entry; none when 0
+        qint64 grows;       // what the write adds
+        int keptGone;       // how many of the oldest kept copies go
+        bool written;
+    } cases[] = {
+        { "another version's entry makes room", 100 * 1024, 50 * 1024, 0, true },
+        { "the oldest copy makes room", 0, 150 * 1024, 1, true },
+        { "two copies make room", 0, 300 * 1024, 2, true },
+        { "another version's entry and one copy", 100 * 1024, 250 * 1024, 1, true },
+        { "not even every copy makes room", 0, 700 * 1024, 0, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("suite.json");
+        QByteArrayList entries { R"("isEnabled":{"bool":false})" };
+        for (const QByteArray& key : kept)
+            entries.push_back(paddedEntry(key, "data", keptSize));
+        if (c.foreignSize > 0)
+            entries.push_back(paddedEntry("newer", "string", c.foreignSize));
+        // The person's own long shortcut text fills the file to just under the bound.
+        qint64 used = 2 + entries.size();
+        for (const QByteArray& entry : entries)
+            used += entry.size();
+        entries.push_back(paddedEntry("leftCustomShortcut", "string", FileDefaults::largestFileRead - 16 - used));
+        const QByteArray file = "{" + entries.join(',') + "}";
+        ASSERT_LE(file.size(), FileDefaults::largestFileRead);
+        put(path, file);
+        Log::Capture log;
+        std::optional<Defaults::WriteProblem> failed;
+        {
+            FileDefaults suite("suite", writesClock, dir.path());
+            ASSERT_FALSE(suite.keptAside());
+            suite.setWriteFailureHandler([&](const Defaults::WriteProblem& problem) { failed = problem; });
+            suite.setString("rightCustomShortcut", QString(int(c.grows), QLatin1Char('r')));
+        }
+        EXPECT_LE(QFileInfo(path).size(), FileDefaults::largestFileRead);
+        const FileDefaults reopened("suite", writesClock, dir.path());
+        EXPECT_EQ(reopened.boolValue("isEnabled"), false);
+        EXPECT_TRUE(reopened.stringValue("leftCustomShortcut")) << "no setting gives way";
+        EXPECT_EQ(reopened.holds("newer"), !c.written && c.foreignSize > 0);
+        for (int n = 0; n < 3; ++n)
+            EXPECT_EQ(reopened.holds(kept[n]), n >= c.keptGone) << kept[n].toStdString();
+        if (c.written) {
+            EXPECT_FALSE(failed);
+            EXPECT_EQ(reopened.stringValue("rightCustomShortcut").value_or("").size(), c.grows);
+            EXPECT_EQ(log.contains("the oldest statistics kept aside as damaged"), c.keptGone > 0);
+        } else {
+            ASSERT_TRUE(failed);
+            EXPECT_EQ(failed->reason, "the settings would take more than 1 MB, more than Tavirel reads back at start; most "
+                                      "of it is the setting \u201crightCustomShortcut\u201d (701 KB)")
+                << failed->reason.toStdString();
+            EXPECT_EQ(bytesOf(path), file) << "the last good file stays, byte for byte";
+        }
+    }
+}
+
+// A move is said done only once it is on the disk: a write refused, or one that had to leave the
+// moved entry out to stay within the bound, answers false.
+TEST(FileDefaultsWrites, AMoveIsDoneOnlyOnceItIsOnTheDisk)
+{
+    const QString from = "usageStats.v1";
+    const QString to = "usageStats.v1.corrupt-20231114T221320Z";
+    {
+        QTemporaryDir dir;
+        FileDefaults suite("suite", writesClock, dir.path());
+        suite.setData(from, "damaged");
+        EXPECT_TRUE(suite.moveEntry(from, to));
+        const FileDefaults reopened("suite", writesClock, dir.path());
+        EXPECT_EQ(reopened.dataValue(to), "damaged");
+        EXPECT_FALSE(reopened.holds(from));
+    }
+    {
+        // The kept-aside key is longer than the record's: in a file at the bound the copy itself gives way.
+        QTemporaryDir dir;
+        const QByteArray record = paddedEntry("usageStats.v1", "data", 100 * 1024);
+        const qint64 rest = FileDefaults::largestFileRead - 2 - 1 - record.size();
+        put(dir.filePath("suite.json"), "{" + paddedEntry("leftCustomShortcut", "string", rest) + "," + record + "}");
+        FileDefaults suite("suite", writesClock, dir.path());
+        EXPECT_FALSE(suite.moveEntry(from, to));
+        const FileDefaults reopened("suite", writesClock, dir.path());
+        EXPECT_FALSE(reopened.holds(to));
+        EXPECT_TRUE(reopened.holds("leftCustomShortcut"));
+    }
+    {
+        QTemporaryDir dir;
+        FileDefaults suite("suite", writesClock, dir.path());
+        suite.setData(from, "damaged");
+        suite.setWriteGuard([] { return std::optional<QString>("another program holds the settings folder"); });
+        EXPECT_FALSE(suite.moveEntry(from, to));
+    }
 }
 
 // A file that holds nothing is said to hold no settings, not to be broken JSON.

@@ -328,7 +328,7 @@ TEST_F(PopoverTest, StatisticsKeptAsideShowUnderTheirOwnTitle)
     ASSERT_TRUE(page->keptAsideCard()->isVisible());
     EXPECT_EQ(page->keptAsideCard()->title(), "Statistics Reset");
     EXPECT_EQ(page->keptAsideText()->text(), *model().settingsKeptAside());
-    EXPECT_TRUE(page->keptAsideText()->text().contains("usageStats.v1.corrupt-"));
+    EXPECT_TRUE(page->keptAsideText()->text().startsWith("Tavirel could not read its stored statistics"));
 }
 
 TEST_F(PopoverTest, RendersEveryPage)

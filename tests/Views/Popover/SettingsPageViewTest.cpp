@@ -215,6 +215,8 @@ TEST_F(SettingsPageViewTest, DeletingAsksFirstThenEmptiesTheStore)
     store.recordAdjustment(ControlTarget::volume, 30, false);
     store.saveNow();
     ASSERT_TRUE(rig.defaults.value("usageStats.v1").has_value());
+    // Damaged statistics kept aside at an earlier start are statistics too.
+    rig.defaults.setData("usageStats.v1.corrupt-20250101T000000Z", "damaged");
 
     inRow<QAbstractButton>(R::deleteButton)->click();
     ASSERT_NE(page->resetAlert(), nullptr);
@@ -230,6 +232,7 @@ TEST_F(SettingsPageViewTest, DeletingAsksFirstThenEmptiesTheStore)
     page->resetAlert()->buttons()[2]->click();
     EXPECT_TRUE(store.currentStats().days.empty());
     EXPECT_FALSE(rig.defaults.value("usageStats.v1").has_value());
+    EXPECT_EQ(rig.defaults.keysStartingWith("usageStats.v1"), QStringList());
     // The status shows in the Data card, above the Danger Zone that holds the button.
     EXPECT_EQ(rowText(R::dataStatus), "Statistics deleted.");
     EXPECT_FALSE(page->rowWidget(R::dataStatus)->isHidden());

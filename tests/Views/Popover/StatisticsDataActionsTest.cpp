@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QTemporaryDir>
 
+#include "support/FullFileSystem.h"
+
 #include <gtest/gtest.h>
 
 #include <pwd.h>
@@ -157,6 +159,37 @@ TEST(StatisticsDataActions, ExportIntoAFolderThatIsGoneFails)
     actions.exportStatistics();
     ASSERT_TRUE(actions.dataStatus());
     EXPECT_TRUE(actions.dataStatus()->startsWith("Export failed: ")) << actions.dataStatus()->toStdString();
+}
+
+// The person is told to export before deleting, so "exported" must mean the whole file is on the disk:
+// on a full disk the export says why and leaves neither an empty nor a partial file, nor anything of its
+// own beside it, and an older export stays whole. With room again, the same export is complete.
+TEST(StatisticsDataActions, ExportToAFullDiskSaysWhyAndLeavesNoFile)
+{
+    tavirel::test::FullFileSystem disk;
+    if (!disk.isMounted())
+        GTEST_SKIP() << disk.skipReason.toStdString();
+    const QString older = disk.path() + "/older.json";
+    writeFile(older, "older export");
+    disk.fill();
+    const QStringList before = QDir(disk.path()).entryList(QDir::Files | QDir::Hidden);
+
+    Fixture store;
+    store.record = QByteArray(6000, ' ') + "{}"; // more than a page, as ninety days are
+    StatisticsDataActions actions(store.operations());
+    for (const QString& path : { disk.path() + "/" + StatisticsDataActions::proposedFileName(), older }) {
+        SCOPED_TRACE(path.toStdString());
+        store.chosenPath = path;
+        actions.exportStatistics();
+        EXPECT_EQ(actions.dataStatus(), "Export failed: No space left on device");
+        EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden), before);
+        EXPECT_EQ(readFile(older), "older export");
+    }
+
+    ASSERT_TRUE(QFile::remove(disk.path() + "/filler"));
+    actions.exportStatistics();
+    EXPECT_EQ(actions.dataStatus(), "Statistics exported.");
+    EXPECT_EQ(readFile(older), store.record);
 }
 
 TEST(StatisticsDataActions, ShareImageStatus)
