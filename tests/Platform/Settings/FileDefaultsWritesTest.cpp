@@ -294,7 +294,7 @@ TEST(FileDefaultsWrites, AMoveIsDoneOnlyOnceItIsOnTheDisk)
         QTemporaryDir dir;
         FileDefaults suite("suite", writesClock, dir.path());
         suite.setData(from, "damaged");
-        suite.setWriteGuard([] { return std::optional<QString>("another program holds the settings folder"); });
+        suite.setWriteGuard([](const SettingsPlace&) { return std::optional<QString>("another program holds the settings folder"); });
         EXPECT_FALSE(suite.moveEntry(from, to));
     }
 }
