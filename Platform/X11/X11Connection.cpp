@@ -239,7 +239,17 @@ bool parsesAsDisplay(const QByteArray& name, int* screen)
     return parsed;
 }
 
-// Milliseconds left until `deadline` (CLOCK_MONOTONIC), never negative.
+// `milliseconds` from now on CLOCK_MONOTONIC (signal-safe, like the two below).
+timespec deadlineAfter(int milliseconds)
+{
+    timespec deadline { };
+    ::clock_gettime(CLOCK_MONOTONIC, &deadline);
+    deadline.tv_sec += milliseconds / 1000;
+    deadline.tv_nsec += (milliseconds % 1000) * 1000000L;
+    return deadline;
+}
+
+// Milliseconds left until `deadline`, never negative.
 int millisecondsUntil(const timespec& deadline)
 {
     timespec now { };
@@ -297,10 +307,7 @@ Answer askAt(const DisplayAddress& address, int i, const timespec& deadline)
 // that are safe in a signal handler, and at most answerDeadlineMs in all.
 Answer askServer(const DisplayAddress& address)
 {
-    timespec deadline { };
-    ::clock_gettime(CLOCK_MONOTONIC, &deadline);
-    deadline.tv_sec += answerDeadlineMs / 1000;
-    deadline.tv_nsec += (answerDeadlineMs % 1000) * 1000000L;
+    const timespec deadline = deadlineAfter(answerDeadlineMs);
     Answer answer = Answer::none;
     for (int i = 0; i < address.count && answer != Answer::answered; ++i) {
         if (const Answer here = askAt(address, i, deadline); here != Answer::none)
@@ -369,10 +376,7 @@ std::optional<ConnectionSetup> connectionSetup(const QByteArray& displayName)
     std::optional<ConnectionSetup> setup;
     if (child > 0) {
         setup.emplace();
-        timespec deadline { };
-        ::clock_gettime(CLOCK_MONOTONIC, &deadline);
-        deadline.tv_sec += startCheckDeadlineMs / 1000;
-        deadline.tv_nsec += (startCheckDeadlineMs % 1000) * 1000000L;
+        const timespec deadline = deadlineAfter(startCheckDeadlineMs);
         QByteArray said;
         char buffer[4096];
         ssize_t n = -1;

@@ -8,6 +8,7 @@
 #include <QLocalSocket>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -430,9 +431,18 @@ TEST(ProgramDisplayLoss, ADisplayThatWantsTheUsersCookieOpensWithIt)
     const QByteArray cookie = QByteArray::fromHex("00112233445566778899aabbccddeeff");
     // The server's own cookie serves the test (its tray, its checks) alone.
     const QString serverCookies = folder.filePath("server");
+    const std::optional<QByteArray> userCookies
+        = qEnvironmentVariableIsSet("XAUTHORITY") ? std::optional(qgetenv("XAUTHORITY")) : std::nullopt;
+    const auto restoreCookies = qScopeGuard([&userCookies] {
+        if (userCookies)
+            qputenv("XAUTHORITY", *userCookies);
+        else
+            qunsetenv("XAUTHORITY");
+    });
     qputenv("XAUTHORITY", QFile::encodeName(serverCookies));
     const int number = privateDisplayNumber();
     ASSERT_GT(number, 0);
+    ASSERT_TRUE(QFile(serverCookies).open(QIODevice::WriteOnly));
     ASSERT_EQ(QProcess::execute("xauth", { "-q", "-f", serverCookies, "add", QStringLiteral(":%1").arg(number), ".", cookie.toHex() }), 0);
     for (const bool tray : { true, false }) {
         SCOPED_TRACE(tray ? "with a tray" : "without a tray");
@@ -445,7 +455,7 @@ TEST(ProgramDisplayLoss, ADisplayThatWantsTheUsersCookieOpensWithIt)
         ASSERT_TRUE(relay.listening());
         // The program's cookies name the relay's display alone, as a forwarded session's do.
         const QString programCookies = folder.filePath("program");
-        QFile::remove(programCookies);
+        ASSERT_TRUE(QFile(programCookies).open(QIODevice::WriteOnly | QIODevice::Truncate));
         ASSERT_EQ(QProcess::execute("xauth", { "-q", "-f", programCookies, "add", relay.name(), "MIT-MAGIC-COOKIE-1", cookie.toHex() }), 0);
         ProgramRun run;
         run.environment().insert("XAUTHORITY", programCookies);
