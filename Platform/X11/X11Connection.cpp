@@ -336,9 +336,8 @@ struct ConnectionSetup {
 // over meanwhile. A server that refuses says why, and xcb writes that to standard error: the child's goes
 // to a pipe, to be said in the program's own sentence. A server that takes connections one after another
 // in quick succession now and then drops one before its setup, without a word: only a refusal that
-// happens again, or that the server explains, is one. Called before the toolkit starts, while only this
-// thread runs.
-// Nothing where the child cannot be made: the toolkit then finds out for itself.
+// happens again, or that the server explains, is one. Nothing where the child cannot be made: the
+// toolkit then finds out for itself. Called before the toolkit starts, while only this thread runs.
 std::optional<ConnectionSetup> connectionSetup(const QByteArray& displayName)
 {
     int result[2];
@@ -650,7 +649,7 @@ QString X11Connection::unreachableDisplayText()
                 refusal.isEmpty() ? QStringLiteral("is Tavirel allowed to use this display?") : QString::fromLocal8Bit(refusal));
     }
     // The screen as the toolkit reads it: xcb's number, which wraps a number too large for an int and
-    // takes a sign. Anything else than one of the server's screens would crash the toolkit.
+    // takes a sign. Anything but one of the server's screens would crash the toolkit.
     int screen = -1;
     if (parsesAsDisplay(name, &screen) && screen >= 0 && screen < setup->screens)
         return { };
