@@ -44,8 +44,8 @@ int main(int argc, char** argv)
     // Wayland session the program runs through XWayland unless told otherwise.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
-    // Asked before the toolkit starts: it would end the process by abort() on a display it cannot open
-    // (no server answers, the server refuses the program, the screen named is not there).
+    // Asked before the toolkit starts: it would end the process by abort(), or crash, on a display it
+    // cannot open (no server answers, the server refuses the program, the screen named is not there).
     if (qgetenv("QT_QPA_PLATFORM") == "xcb") {
         if (const QString missing = X11Connection::unreachableDisplayText(); !missing.isEmpty()) {
             std::fprintf(stderr, "%s\n", missing.toLocal8Bit().constData());

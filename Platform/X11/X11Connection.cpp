@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
@@ -11,18 +12,24 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <vector>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <xcb/xcb.h>
 
 // Last: Xlibint.h defines min and max as macros.
+#include <X11/Xauth.h>
 #include <X11/Xlib.h>
 #include <X11/Xlibint.h>
 
@@ -95,22 +102,101 @@ QString noServerText(const QByteArray& displayName)
         .arg(QString::fromLocal8Bit(displayName));
 }
 
-// Where the X server of a display takes connections, worked out once from the display's name, so that
-// asking whether it answers needs only calls that are safe in a signal handler.
+// Every question whether a display answers ends within this time, whatever the server does: a server
+// that takes connections and never answers is not there. The start's check, which also waits for the
+// server's setup of a whole connection (and tries again where a connection drops before its setup), has
+// a little longer.
+constexpr int answerDeadlineMs = 3000;
+constexpr int startCheckDeadlineMs = 4000;
+
+// Where the X server of a display takes connections and the setup request to send there, worked out
+// once from the display's name, so that asking whether it answers needs only calls that are safe in a
+// signal handler.
 struct DisplayAddress {
     static constexpr int capacity = 4;
+    // The request's fixed part, the authorisation's name and its data, each padded to four bytes.
+    static constexpr size_t requestCapacity = 12 + 20 + 256;
     sockaddr_storage addresses[capacity] { };
     socklen_t lengths[capacity] { };
+    unsigned char requests[capacity][requestCapacity] { };
+    size_t requestLengths[capacity] { };
     int count = 0;
 };
+
+// The connection setup request that xcb sends to `peer`, with the user's cookie for the display: the
+// entry of XAUTHORITY (else ~/.Xauthority) that libXau finds for the address as xcb names it (this
+// computer's host name for a local socket or the loopback address, the peer's address otherwise).
+// Only MIT-MAGIC-COOKIE-1 is sent, the one kind of authorisation that is a fixed value (it is also the
+// one SSH forwards); without a cookie the request carries none.
+size_t setupRequest(const sockaddr_storage& peer, int displayNumber, unsigned char* request)
+{
+    unsigned short family = FamilyLocal;
+    const char* address = nullptr;
+    size_t addressLength = 0;
+    if (peer.ss_family == AF_INET6) {
+        const in6_addr& a = reinterpret_cast<const sockaddr_in6&>(peer).sin6_addr;
+        if (IN6_IS_ADDR_V4MAPPED(&a)) {
+            address = reinterpret_cast<const char*>(a.s6_addr) + 12;
+            addressLength = 4;
+            if (std::memcmp(address, "\x7f\0\0\x01", 4) != 0)
+                family = FamilyInternet;
+        } else {
+            address = reinterpret_cast<const char*>(a.s6_addr);
+            addressLength = 16;
+            if (!IN6_IS_ADDR_LOOPBACK(&a))
+                family = FamilyInternet6;
+        }
+    } else if (peer.ss_family == AF_INET) {
+        const in_addr& a = reinterpret_cast<const sockaddr_in&>(peer).sin_addr;
+        address = reinterpret_cast<const char*>(&a);
+        addressLength = 4;
+        if (a.s_addr != htonl(INADDR_LOOPBACK))
+            family = FamilyInternet;
+    }
+    char hostName[256] { };
+    if (family == FamilyLocal) {
+        if (::gethostname(hostName, sizeof hostName - 1) != 0)
+            hostName[0] = '\0';
+        address = hostName;
+        addressLength = std::strlen(hostName);
+    }
+    char number[16];
+    const int numberLength = std::snprintf(number, sizeof number, "%d", displayNumber);
+    char kind[] = "MIT-MAGIC-COOKIE-1";
+    char* kinds[] = { kind };
+    int kindLengths[] = { int(sizeof kind - 1) };
+    Xauth* cookie = XauGetBestAuthByAddr(family, static_cast<unsigned short>(addressLength), address,
+        static_cast<unsigned short>(numberLength), number, 1, kinds, kindLengths);
+    const auto padded = [](size_t length) { return (length + 3) & ~size_t(3); };
+    size_t nameLength = 0;
+    size_t dataLength = 0;
+    if (cookie && 12 + padded(cookie->name_length) + padded(cookie->data_length) <= DisplayAddress::requestCapacity) {
+        nameLength = cookie->name_length;
+        dataLength = cookie->data_length;
+    }
+    // Little-endian, protocol 11.0.
+    std::memset(request, 0, DisplayAddress::requestCapacity);
+    request[0] = 'l';
+    request[2] = 11;
+    request[6] = static_cast<unsigned char>(nameLength & 0xff);
+    request[7] = static_cast<unsigned char>(nameLength >> 8);
+    request[8] = static_cast<unsigned char>(dataLength & 0xff);
+    request[9] = static_cast<unsigned char>(dataLength >> 8);
+    if (nameLength > 0) {
+        std::memcpy(request + 12, cookie->name, nameLength);
+        std::memcpy(request + 12 + padded(nameLength), cookie->data, dataLength);
+    }
+    if (cookie)
+        XauDisposeAuth(cookie);
+    return 12 + padded(nameLength) + padded(dataLength);
+}
 
 DisplayAddress addressOf(const QByteArray& displayName)
 {
     DisplayAddress address;
     char* host = nullptr;
     int number = 0;
-    int screen = 0;
-    if (displayName.isEmpty() || !xcb_parse_display(displayName.constData(), &host, &number, &screen))
+    if (displayName.isEmpty() || !xcb_parse_display(displayName.constData(), &host, &number, nullptr))
         return address;
     const QByteArray hostName(host);
     std::free(host);
@@ -124,100 +210,187 @@ DisplayAddress addressOf(const QByteArray& displayName)
                 "/tmp/.X11-unix/X%d", number);
             address.lengths[address.count++] = socklen_t(offsetof(sockaddr_un, sun_path) + size_t(offset + length));
         }
-        return address;
+    } else {
+        addrinfo hints { };
+        hints.ai_socktype = SOCK_STREAM;
+        addrinfo* found = nullptr;
+        if (::getaddrinfo(hostName.constData(), QByteArray::number(6000 + number).constData(), &hints, &found) != 0)
+            return address;
+        for (const addrinfo* a = found; a && address.count < DisplayAddress::capacity; a = a->ai_next) {
+            if (a->ai_addrlen > sizeof(sockaddr_storage))
+                continue;
+            std::memcpy(&address.addresses[address.count], a->ai_addr, a->ai_addrlen);
+            address.lengths[address.count++] = a->ai_addrlen;
+        }
+        ::freeaddrinfo(found);
     }
-    addrinfo hints { };
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (::getaddrinfo(hostName.constData(), QByteArray::number(6000 + number).constData(), &hints, &found) != 0)
-        return address;
-    for (const addrinfo* a = found; a && address.count < DisplayAddress::capacity; a = a->ai_next) {
-        if (a->ai_addrlen > sizeof(sockaddr_storage))
-            continue;
-        std::memcpy(&address.addresses[address.count], a->ai_addr, a->ai_addrlen);
-        address.lengths[address.count++] = a->ai_addrlen;
-    }
-    ::freeaddrinfo(found);
+    for (int i = 0; i < address.count; ++i)
+        address.requestLengths[i] = setupRequest(address.addresses[i], number, address.requests[i]);
     return address;
 }
 
-// Whether an X server answers at an address: every question of the program whether its display is
-// still there comes here. An X server is one that answers the protocol's connection setup: a server
-// that has just been killed can leave its listening socket open in a child it had started (the keymap
-// compiler), which still takes connections but never answers. Only calls that are safe in a signal
-// handler. A display whose address is unknown cannot be told gone.
-bool serverAnswers(const DisplayAddress& address)
+// Whether xcb reads `name` as a display, and the screen it then names.
+bool parsesAsDisplay(const QByteArray& name, int* screen)
 {
-    if (address.count == 0)
-        return true;
-    for (int i = 0; i < address.count; ++i) {
-        const int fd = ::socket(address.addresses[i].ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd < 0)
-            return true; // cannot tell
-        bool answers = false;
-        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address.addresses[i]), address.lengths[i]) == 0) {
-            // Little-endian, protocol 11.0, no authorisation: any server answers at once, whether it
-            // accepts, refuses or asks for authentication.
-            static const unsigned char setup[12] = { 'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
-            if (::send(fd, setup, sizeof setup, MSG_NOSIGNAL) == ssize_t(sizeof setup)) {
-                pollfd readable { fd, POLLIN, 0 };
-                unsigned char reply = 0;
-                answers = ::poll(&readable, 1, 5000) == 1 && ::read(fd, &reply, 1) == 1;
-            }
-        }
-        ::close(fd);
-        if (answers)
-            return true;
-    }
-    return false;
+    char* host = nullptr;
+    int number = 0;
+    const bool parsed = xcb_parse_display(name.constData(), &host, &number, screen);
+    std::free(host);
+    return parsed;
 }
 
-// A server that refuses a connection says why, and xcb writes that to standard error itself: taken
-// here, to be said in the program's own sentence. Before the toolkit starts, while only this thread runs.
-xcb_connection_t* connectTakingRefusal(const QByteArray& displayName, int* screen, QByteArray& refusal)
+// `milliseconds` from now on CLOCK_MONOTONIC (signal-safe, like the two below).
+timespec deadlineAfter(int milliseconds)
 {
-    int ends[2];
-    const int standardError = ::dup(STDERR_FILENO);
-    if (standardError < 0 || ::pipe2(ends, O_CLOEXEC) != 0) {
-        if (standardError >= 0)
-            ::close(standardError);
-        return xcb_connect(displayName.constData(), screen);
+    timespec deadline { };
+    ::clock_gettime(CLOCK_MONOTONIC, &deadline);
+    deadline.tv_sec += milliseconds / 1000;
+    deadline.tv_nsec += (milliseconds % 1000) * 1000000L;
+    return deadline;
+}
+
+// Milliseconds left until `deadline`, never negative.
+int millisecondsUntil(const timespec& deadline)
+{
+    timespec now { };
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    const long long left = (deadline.tv_sec - now.tv_sec) * 1000LL + (deadline.tv_nsec - now.tv_nsec) / 1000000;
+    return left > 0 ? int(left) : 0;
+}
+
+// Waits for `events` on `fd` until the deadline; false when it passed.
+bool waitFor(int fd, short events, const timespec& deadline)
+{
+    for (;;) {
+        pollfd ready { fd, events, 0 };
+        const int n = ::poll(&ready, 1, millisecondsUntil(deadline));
+        if (n >= 0 || errno != EINTR)
+            return n == 1;
     }
-    ::dup2(ends[1], STDERR_FILENO);
-    ::close(ends[1]);
-    xcb_connection_t* connection = xcb_connect(displayName.constData(), screen);
-    ::dup2(standardError, STDERR_FILENO);
-    ::close(standardError);
-    // No writer is left: the read ends after what xcb wrote (a reason of a few words, well within the
-    // pipe's buffer).
-    char buffer[512];
-    for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;)
-        refusal.append(buffer, qsizetype(n));
-    ::close(ends[0]);
-    return connection;
+}
+
+enum class Answer {
+    answered, // the server answered the setup request: it accepts, refuses or asks for authentication
+    closedUnanswered, // the connection was taken and closed without a word (a relay that found no cookie)
+    none, // no socket, a refused connection, or silence until the deadline
+};
+
+// One setup request at one address. The socket is non-blocking, so that a server that takes the
+// connection and never answers costs no more than the deadline.
+Answer askAt(const DisplayAddress& address, int i, const timespec& deadline)
+{
+    const int fd = ::socket(address.addresses[i].ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return Answer::answered; // cannot tell
+    Answer answer = Answer::none;
+    bool connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address.addresses[i]), address.lengths[i]) == 0;
+    if (!connected && errno == EINPROGRESS && waitFor(fd, POLLOUT, deadline)) {
+        int error = 0;
+        socklen_t length = sizeof error;
+        connected = ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+    }
+    if (connected
+        && ::send(fd, address.requests[i], address.requestLengths[i], MSG_NOSIGNAL) == ssize_t(address.requestLengths[i])
+        && waitFor(fd, POLLIN, deadline)) {
+        unsigned char reply = 0;
+        answer = ::read(fd, &reply, 1) == 1 ? Answer::answered : Answer::closedUnanswered;
+    }
+    ::close(fd);
+    return answer;
+}
+
+// Whether an X server answers at an address: every question of the program whether its display is
+// still there comes here. An X server is one that answers the protocol's connection setup, asked with
+// the user's cookie as the toolkit asks: a relay such as SSH's forwarding closes a connection that
+// carries none, and a server that has just been killed can leave its listening socket open in a child
+// it had started (the keymap compiler), which still takes connections but never answers. Only calls
+// that are safe in a signal handler, and at most answerDeadlineMs in all.
+Answer askServer(const DisplayAddress& address)
+{
+    const timespec deadline = deadlineAfter(answerDeadlineMs);
+    Answer answer = Answer::none;
+    for (int i = 0; i < address.count && answer != Answer::answered; ++i) {
+        if (const Answer here = askAt(address, i, deadline); here != Answer::none)
+            answer = here;
+    }
+    return answer;
+}
+
+// A display whose address is unknown cannot be told gone.
+bool serverAnswers(const DisplayAddress& address)
+{
+    return address.count == 0 || askServer(address) == Answer::answered;
 }
 
 struct ConnectionSetup {
-    int error;
-    int screens; // the server's screens where it took the connection
+    bool finished = false; // false: no answer before the deadline
+    int error = 0;
+    int screens = 0; // the server's screens where it took the connection
+    QByteArray refusal; // why the server refused, in its words
 };
 
-// A connection to `displayName` set up and closed again: whether the server took it, and how many screens
-// it has. A server that takes connections one after another in quick succession now and then drops one
-// before its setup, without a word: only a refusal that happens again, or that the server explains, is
-// one.
-ConnectionSetup connectionSetup(const QByteArray& displayName, int* screen, QByteArray& refusal)
+// A connection to `displayName` set up by xcb, as the toolkit will set up its own, and closed again:
+// whether the server took it, and how many screens it has. xcb waits without end for a server that
+// takes the connection and never answers, so the connection is made in a child process that is ended
+// at the deadline: a thread could not be stopped, and would leave the program's standard error taken
+// over meanwhile. A server that refuses says why, and xcb writes that to standard error: the child's goes
+// to a pipe, to be said in the program's own sentence. A server that takes connections one after another
+// in quick succession now and then drops one before its setup, without a word: only a refusal that
+// happens again, or that the server explains, is one. Nothing where the child cannot be made: the
+// toolkit then finds out for itself. Called before the toolkit starts, while only this thread runs.
+std::optional<ConnectionSetup> connectionSetup(const QByteArray& displayName)
 {
-    ConnectionSetup setup { 0, 0 };
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        refusal.clear();
-        xcb_connection_t* connection = connectTakingRefusal(displayName, screen, refusal);
-        setup.error = xcb_connection_has_error(connection);
-        setup.screens = setup.error == 0 ? xcb_setup_roots_length(xcb_get_setup(connection)) : 0;
-        xcb_disconnect(connection);
-        if (setup.error != XCB_CONN_ERROR || !refusal.isEmpty())
-            break;
+    int result[2];
+    int errors[2];
+    if (::pipe2(result, O_CLOEXEC) != 0)
+        return std::nullopt;
+    if (::pipe2(errors, O_CLOEXEC | O_NONBLOCK) != 0) {
+        ::close(result[0]);
+        ::close(result[1]);
+        return std::nullopt;
     }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(errors[1], STDERR_FILENO);
+        int outcome[2] = { 0, 0 };
+        char refusal[4096];
+        ssize_t refusalLength = 0;
+        for (int attempt = 0; attempt < 4 && refusalLength <= 0; ++attempt) {
+            xcb_connection_t* connection = xcb_connect(displayName.constData(), nullptr);
+            outcome[0] = xcb_connection_has_error(connection);
+            outcome[1] = outcome[0] == 0 ? xcb_setup_roots_length(xcb_get_setup(connection)) : 0;
+            xcb_disconnect(connection);
+            refusalLength = ::read(errors[0], refusal, sizeof refusal);
+            if (outcome[0] != XCB_CONN_ERROR)
+                break;
+        }
+        [[maybe_unused]] ssize_t written = ::write(result[1], outcome, sizeof outcome);
+        if (refusalLength > 0)
+            written = ::write(result[1], refusal, size_t(refusalLength));
+        ::_exit(0);
+    }
+    ::close(result[1]);
+    ::close(errors[0]);
+    ::close(errors[1]);
+    std::optional<ConnectionSetup> setup;
+    if (child > 0) {
+        setup.emplace();
+        const timespec deadline = deadlineAfter(startCheckDeadlineMs);
+        QByteArray said;
+        char buffer[4096];
+        ssize_t n = -1;
+        while (waitFor(result[0], POLLIN, deadline) && (n = ::read(result[0], buffer, sizeof buffer)) > 0)
+            said.append(buffer, qsizetype(n));
+        if (n == 0 && said.size() >= qsizetype(2 * sizeof(int))) {
+            int outcome[2];
+            std::memcpy(outcome, said.constData(), sizeof outcome);
+            setup = ConnectionSetup { true, outcome[0], outcome[1], said.mid(sizeof outcome) };
+        } else {
+            ::kill(child, SIGKILL);
+        }
+        while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) { }
+    }
+    ::close(result[0]);
     return setup;
 }
 
@@ -264,13 +437,17 @@ struct HeldMessage {
     QByteArray function;
     int line;
     QString message;
-    QByteArray formatted; // as said on standard error, for a crash
 };
 
 struct StartMessages {
     std::mutex lock;
     bool holding = false;
     std::vector<HeldMessage> held;
+    // The same messages as standard error shows them, for a crash: the crash handler may neither lock
+    // nor allocate, so they are copied into a fixed buffer, and its length is published once the bytes
+    // are in place. What does not fit is said only where the start goes on.
+    char crashText[32768];
+    std::atomic<size_t> crashTextLength { 0 };
 };
 
 StartMessages& startMessages()
@@ -285,8 +462,13 @@ bool holdMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
     std::lock_guard guard(m.lock);
     if (!m.holding)
         return false;
-    m.held.push_back({ type, context.category, context.file, context.function, context.line, message,
-        qFormatLogMessage(type, context, message).toLocal8Bit() + '\n' });
+    m.held.push_back({ type, context.category, context.file, context.function, context.line, message });
+    const QByteArray formatted = qFormatLogMessage(type, context, message).toLocal8Bit() + '\n';
+    const size_t length = m.crashTextLength.load(std::memory_order_relaxed);
+    if (size_t(formatted.size()) <= sizeof m.crashText - length) {
+        std::memcpy(m.crashText + length, formatted.constData(), size_t(formatted.size()));
+        m.crashTextLength.store(length + size_t(formatted.size()), std::memory_order_release);
+    }
     return true;
 }
 
@@ -300,6 +482,7 @@ void releaseHeldMessages()
         std::lock_guard guard(m.lock);
         m.holding = false;
         held.swap(m.held);
+        m.crashTextLength.store(0, std::memory_order_release);
     }
     for (const HeldMessage& h : held) {
         const QMessageLogContext context(h.file.isNull() ? nullptr : h.file.constData(), h.line,
@@ -337,17 +520,14 @@ struct sigaction& actionBeforeStartGuard(int signalNumber)
     return signalNumber == SIGBUS ? bus : segv;
 }
 
+// Signal-safe throughout: no lock, no allocation, nothing freed, and every wait bounded.
 void endStartCrashWithoutDisplay(int signalNumber)
 {
     if (!serverAnswers(programDisplay()))
         endWithNoServerLine();
-    StartMessages& m = startMessages();
-    if (m.lock.try_lock()) {
-        for (const HeldMessage& h : m.held)
-            [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, h.formatted.constData(), size_t(h.formatted.size()));
-        m.held.clear();
-        m.lock.unlock();
-    }
+    const StartMessages& m = startMessages();
+    [[maybe_unused]] const ssize_t written
+        = ::write(STDERR_FILENO, m.crashText, m.crashTextLength.load(std::memory_order_acquire));
     // The crash it was: returning runs the faulting instruction again under the action from before.
     ::sigaction(signalNumber, &actionBeforeStartGuard(signalNumber), nullptr);
 }
@@ -441,40 +621,45 @@ QString X11Connection::unreachableDisplayText()
     if (name.isEmpty())
         return QStringLiteral("Tavirel needs a graphical session: DISPLAY is not set, so there is no X display to show "
                               "it on (under Wayland, XWayland provides one).");
-    const DisplayAddress address = addressOf(name);
-    if (address.count == 0 || !serverAnswers(address))
-        return noServerText(name);
-    // A server answers: whether it takes the program's connection (authorisation) and has the screen
-    // that the name asks for is what the toolkit would abort on.
-    int screen = 0;
-    QByteArray refusal;
-    auto [error, screens] = connectionSetup(name, &screen, refusal);
-    if (error == 0 && screen < screens)
+    // ":0.1" names screen 1 of the display ":0" (the number after the last colon); the display is asked
+    // for first, the screen checked against its screens after.
+    const qsizetype colon = name.lastIndexOf(':');
+    const qsizetype dot = colon < 0 ? -1 : name.indexOf('.', colon);
+    const QByteArray display = dot < 0 ? name : name.left(dot);
+    const QByteArray screenText = dot < 0 ? QByteArray() : name.mid(dot + 1);
+    if (!parsesAsDisplay(display, nullptr) || (dot >= 0 && screenText.isEmpty()))
+        return QStringLiteral("Tavirel needs a graphical session: DISPLAY is set to %1, which is not the name of an X "
+                              "display (such as :0, or :0.0 with its screen).")
+            .arg(QString::fromLocal8Bit(name));
+    const std::optional<ConnectionSetup> setup = connectionSetup(display);
+    if (!setup)
         return { };
-    if (error != 0 && error != XCB_CONN_CLOSED_INVALID_SCREEN) {
-        if (!serverAnswers(address))
-            return noServerText(name);
-        refusal = refusal.simplified();
+    if (!setup->finished)
+        return noServerText(name);
+    if (setup->error != 0) {
+        QByteArray refusal = setup->refusal.simplified();
+        if (refusal.isEmpty()) {
+            // Closed without a word: gone, or a relay (SSH's forwarding) that found no cookie it knows.
+            if (askServer(addressOf(display)) == Answer::none)
+                return noServerText(name);
+        }
         return QStringLiteral("Tavirel needs a graphical session: the X server on the display %1 that DISPLAY names "
                               "refuses its connection (%2).")
             .arg(QString::fromLocal8Bit(name),
                 refusal.isEmpty() ? QStringLiteral("is Tavirel allowed to use this display?") : QString::fromLocal8Bit(refusal));
     }
-    // ":0.9" names screen 9 of the display ":0".
-    const qsizetype dot = name.lastIndexOf('.');
-    const QString display = QString::fromLocal8Bit(dot > name.lastIndexOf(':') ? name.left(dot) : name);
-    if (error != 0) {
-        // xcb refuses a missing screen itself; the display's own screens are counted on screen 0.
-        QByteArray ignored;
-        screens = connectionSetup(display.toLocal8Bit(), nullptr, ignored).screens;
-    }
-    const QString others = screens == 1 ? QStringLiteral(" (its one screen is %1.0)").arg(display)
-        : screens > 1                   ? QStringLiteral(" (its screens are %1.0 to %1.%2)").arg(display).arg(screens - 1)
+    // The screen as the toolkit reads it: xcb's number, which wraps a number too large for an int and
+    // takes a sign. Anything but one of the server's screens would crash the toolkit.
+    int screen = -1;
+    if (parsesAsDisplay(name, &screen) && screen >= 0 && screen < setup->screens)
+        return { };
+    const QString displayText = QString::fromLocal8Bit(display);
+    const int screens = setup->screens;
+    const QString others = screens == 1 ? QStringLiteral(" (its one screen is %1.0)").arg(displayText)
+        : screens > 1                   ? QStringLiteral(" (its screens are %1.0 to %1.%2)").arg(displayText).arg(screens - 1)
                                         : QString();
     return QStringLiteral("Tavirel needs a graphical session: the display %1 has no screen %2, which DISPLAY names%3.")
-        .arg(display)
-        .arg(screen)
-        .arg(others);
+        .arg(displayText, QString::fromLocal8Bit(screenText), others);
 }
 
 QByteArray X11Connection::describe(const QByteArray& displayName)

@@ -24,9 +24,11 @@ public:
     X11Connection& operator=(const X11Connection&) = delete;
 
     Display* display() const { return display_; }
-    // Why the program cannot show itself on $DISPLAY (unset, no X server answers there, the server
-    // refuses the program, or it lacks the screen named), in a sentence naming the display, or nothing
-    // when the toolkit can open it. Opens a connection of its own and closes it again.
+    // Why the program cannot show itself on $DISPLAY (unset, not the name of a display, no X server
+    // answers there within a few seconds, the server refuses the program, or it lacks the screen named),
+    // in a sentence naming the display, or nothing when the toolkit can open it. Opens a connection as
+    // the toolkit will, with the user's authorisation, in a child process ended at its deadline, and
+    // closes it again.
     static QString unreachableDisplayText();
     // The name asked for, or $DISPLAY; for log lines.
     static QByteArray describe(const QByteArray& displayName);
@@ -57,7 +59,8 @@ public:
     // Once endProcessOnDisplayLoss has run: where something of ours finds the display silent (no tray
     // answers, a connection of ours cannot open), ends the process as a lost connection does when no X
     // server answers on the display any more, so that nothing is blamed on a missing tray or
-    // permission. Returns when the display still answers, and always in tests.
+    // permission. Returns when the display still answers (asked with the user's cookie, read at start,
+    // and within a few seconds), and always in tests.
     static void endProcessIfDisplayLost();
     // True when the toolkit's own display connection has broken: the X server has ended. False where
     // the program does not run on X11.

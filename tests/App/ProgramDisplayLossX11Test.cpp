@@ -1,17 +1,22 @@
 #include "support/PollUntil.h"
 #include "support/ProgramRun.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <csignal>
 #include <cstdlib>
+#include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include <xcb/xcb.h>
@@ -44,7 +49,7 @@ int privateDisplayNumber()
 // An X server of the test's own, with a tray, so that it can be taken away as a session's end does.
 class PrivateDisplay {
 public:
-    explicit PrivateDisplay(const QStringList& serverArguments = { })
+    explicit PrivateDisplay(const QStringList& serverArguments = { }, bool withTray = true)
     {
         const int number = privateDisplayNumber();
         if (number < 0)
@@ -58,7 +63,7 @@ public:
             written += server_.readAllStandardOutput();
             return written.endsWith('\n');
         }, 10) && written.trimmed() == QByteArray::number(number);
-        if (ready_ && !QStandardPaths::findExecutable(QStringLiteral("trayer")).isEmpty()) {
+        if (ready_ && withTray && !QStandardPaths::findExecutable(QStringLiteral("trayer")).isEmpty()) {
             QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
             environment.insert("DISPLAY", name_);
             tray_.setProcessEnvironment(environment);
@@ -135,7 +140,10 @@ public:
         qint64 toolkitBytes = 0; // 0: not by bytes
     };
 
-    DisplayRelay(const PrivateDisplay& display, EndAt endAt) : endAt_(endAt)
+    // With a `cookie`, the relay closes without a word every connection whose setup request does not
+    // carry it as its MIT-MAGIC-COOKIE-1, as SSH's X11 forwarding does.
+    DisplayRelay(const PrivateDisplay& display, EndAt endAt, QByteArray cookie = { })
+        : endAt_(endAt), cookie_(std::move(cookie))
     {
         const int serverNumber = display.name().mid(1).toInt();
         name_ = QStringLiteral(":%1").arg(serverNumber + 1000);
@@ -182,8 +190,22 @@ private:
             client->abort();
             return;
         }
-        QObject::connect(client, &QLocalSocket::readyRead, upstream, [this, client, upstream, index] {
-            const QByteArray data = client->readAll();
+        auto unchecked = std::make_shared<QByteArray>();
+        auto checked = std::make_shared<bool>(cookie_.isEmpty());
+        QObject::connect(client, &QLocalSocket::readyRead, upstream, [this, client, upstream, index, unchecked, checked] {
+            QByteArray data = client->readAll();
+            if (!*checked) {
+                *unchecked += data;
+                const std::optional<bool> carries = carriesCookie(*unchecked);
+                if (!carries)
+                    return;
+                if (!*carries) {
+                    client->abort();
+                    return;
+                }
+                *checked = true;
+                data = std::exchange(*unchecked, { });
+            }
             upstream->write(data);
             if (index == 2) {
                 toolkitBytes_ += data.size();
@@ -197,7 +219,27 @@ private:
         QObject::connect(upstream, &QLocalSocket::disconnected, client, &QLocalSocket::disconnectFromServer);
     }
 
+    // Whether a connection's setup request, read so far, carries the cookie; nothing until it is whole.
+    std::optional<bool> carriesCookie(const QByteArray& request) const
+    {
+        if (request.size() < 12)
+            return std::nullopt;
+        const auto number = [&request](int at) {
+            const auto high = uchar(request[at + (request[0] == 'l' ? 1 : 0)]);
+            const auto low = uchar(request[at + (request[0] == 'l' ? 0 : 1)]);
+            return (high << 8) | low;
+        };
+        const auto padded = [](int length) { return (length + 3) & ~3; };
+        const int nameLength = number(6);
+        const int dataLength = number(8);
+        if (request.size() < 12 + padded(nameLength) + padded(dataLength))
+            return std::nullopt;
+        return request.mid(12, nameLength) == "MIT-MAGIC-COOKIE-1"
+            && request.mid(12 + padded(nameLength), dataLength) == cookie_;
+    }
+
     const EndAt endAt_;
+    const QByteArray cookie_;
     QString name_;
     QString serverSocket_;
     QLocalServer server_;
@@ -314,8 +356,8 @@ TEST(ProgramDisplayLoss, AServerThatEndsDuringTheStartEndsItWithStatusOne)
 }
 
 // Every display the toolkit cannot open ends the start with one sentence of the program's and status 1:
-// a screen the server lacks (a stale ":0.1" of an old two-screen setup), a server that refuses the
-// program. Never the toolkit's abort or its lines before.
+// a screen the server lacks (a stale ":0.1" of an old two-screen setup, or any screen number at all), a
+// server that refuses the program. Never the toolkit's abort, a crash or its lines before.
 TEST(ProgramDisplayLoss, ADisplayTheToolkitCannotOpenEndsItWithOneSentence)
 {
     QTemporaryDir folder;
@@ -345,6 +387,14 @@ TEST(ProgramDisplayLoss, ADisplayTheToolkitCannotOpenEndsItWithOneSentence)
     } cases[] = {
         { { }, ".9", "Tavirel needs a graphical session: the display %1 has no screen 9, which DISPLAY names (its one screen is %1.0).\n" },
         { { }, ".1", "Tavirel needs a graphical session: the display %1 has no screen 1, which DISPLAY names (its one screen is %1.0).\n" },
+        // Screen numbers that xcb reads with a sign or wraps past an int: the toolkit crashed on each.
+        { { }, ".-1", "Tavirel needs a graphical session: the display %1 has no screen -1, which DISPLAY names (its one screen is %1.0).\n" },
+        { { }, ".2147483648",
+            "Tavirel needs a graphical session: the display %1 has no screen 2147483648, which DISPLAY names (its one screen is %1.0).\n" },
+        { { }, ".99999999999",
+            "Tavirel needs a graphical session: the display %1 has no screen 99999999999, which DISPLAY names (its one screen is %1.0).\n" },
+        { { }, ".abc", "Tavirel needs a graphical session: the display %1 has no screen abc, which DISPLAY names (its one screen is %1.0).\n" },
+        { { }, ".", "Tavirel needs a graphical session: DISPLAY is set to %1., which is not the name of an X display (such as :0, or :0.0 with its screen).\n" },
         { { "-auth", cookies }, "",
             "Tavirel needs a graphical session: the X server on the display %1 that DISPLAY names refuses its connection (" },
     };
@@ -368,4 +418,91 @@ TEST(ProgramDisplayLoss, ADisplayTheToolkitCannotOpenEndsItWithOneSentence)
         else
             EXPECT_TRUE(errors.startsWith(said) && errors.count('\n') == 1);
     }
+}
+
+// A display reached through SSH's X11 forwarding: the relay closes, without a word, every connection that
+// does not carry the cookie that XAUTHORITY holds for it. The toolkit opens such a display, so the
+// program starts on it; and where no tray shows, the display still answers the program's question
+// whether it is there, so the program says so and goes on rather than end as if the display had gone.
+TEST(ProgramDisplayLoss, ADisplayThatWantsTheUsersCookieOpensWithIt)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QByteArray cookie = QByteArray::fromHex("00112233445566778899aabbccddeeff");
+    // The server's own cookie serves the test (its tray, its checks) alone.
+    const QString serverCookies = folder.filePath("server");
+    const std::optional<QByteArray> userCookies
+        = qEnvironmentVariableIsSet("XAUTHORITY") ? std::optional(qgetenv("XAUTHORITY")) : std::nullopt;
+    const auto restoreCookies = qScopeGuard([&userCookies] {
+        if (userCookies)
+            qputenv("XAUTHORITY", *userCookies);
+        else
+            qunsetenv("XAUTHORITY");
+    });
+    qputenv("XAUTHORITY", QFile::encodeName(serverCookies));
+    const int number = privateDisplayNumber();
+    ASSERT_GT(number, 0);
+    ASSERT_TRUE(QFile(serverCookies).open(QIODevice::WriteOnly));
+    ASSERT_EQ(QProcess::execute("xauth", { "-q", "-f", serverCookies, "add", QStringLiteral(":%1").arg(number), ".", cookie.toHex() }), 0);
+    for (const bool tray : { true, false }) {
+        SCOPED_TRACE(tray ? "with a tray" : "without a tray");
+        PrivateDisplay display({ "-auth", serverCookies }, tray);
+        ASSERT_TRUE(display.ready()) << "Xvfb did not start";
+        if (tray) {
+            ASSERT_TRUE(display.waitForTray()) << "trayer did not take its place";
+        }
+        DisplayRelay relay(display, { }, cookie);
+        ASSERT_TRUE(relay.listening());
+        // The program's cookies name the relay's display alone, as a forwarded session's do.
+        const QString programCookies = folder.filePath("program");
+        ASSERT_TRUE(QFile(programCookies).open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(QProcess::execute("xauth", { "-q", "-f", programCookies, "add", relay.name(), "MIT-MAGIC-COOKIE-1", cookie.toHex() }), 0);
+        ProgramRun run;
+        run.environment().insert("XAUTHORITY", programCookies);
+        QProcess& program = startOn(run, relay);
+        const QString awaited = tray ? "Mouse click interceptor installed" : "no system tray shows it";
+        bool said = false;
+        pollUntil([&] {
+            said = run.errors(program).contains(awaited);
+            return said || program.state() == QProcess::NotRunning;
+        }, 30);
+        EXPECT_TRUE(said) << run.errors(program).toStdString();
+        // Still running a while after: the connections the program opens later carry the cookie too.
+        pollUntil([&] { return program.state() == QProcess::NotRunning; }, 2);
+        EXPECT_EQ(program.state(), QProcess::Running) << run.errors(program).toStdString();
+        for (const char* wrong : { "no X server answers", "refuses its connection", "the display connection was lost" })
+            EXPECT_FALSE(run.errors(program).contains(QLatin1String(wrong))) << run.errors(program).toStdString();
+    }
+}
+
+// A display whose socket takes connections and never answers (a server that hangs, or a killed one whose
+// socket a child process of it still holds): the start gives up within a few seconds with the program's
+// sentence, rather than wait without end as the toolkit's own connection would.
+TEST(ProgramDisplayLoss, ADisplayThatNeverAnswersEndsTheStartWithinSeconds)
+{
+    const int number = privateDisplayNumber();
+    ASSERT_GT(number, 0);
+    const QString socketPath = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
+    // Both the socket in the abstract namespace and the one in the file system take connections, as an X
+    // server's do; nothing ever reads what arrives.
+    QLocalServer abstractSocket;
+    abstractSocket.setSocketOptions(QLocalServer::AbstractNamespaceOption);
+    QLocalServer fileSocket;
+    ASSERT_TRUE(abstractSocket.listen(socketPath));
+    ASSERT_TRUE(fileSocket.listen(socketPath));
+    ProgramRun run;
+    run.completeTour();
+    const QString name = QStringLiteral(":%1").arg(number);
+    run.environment().insert("DISPLAY", name);
+    run.environment().insert("QT_QPA_PLATFORM", "xcb");
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QProcess& program = run.start();
+    ASSERT_TRUE(program.waitForFinished(30000));
+    // A few seconds: twice as long as the program gives the server, for a loaded machine.
+    EXPECT_LT(elapsed.elapsed(), 8000);
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 1);
+    EXPECT_EQ(run.errors(program).toStdString(),
+        ("Tavirel needs a graphical session: no X server answers on the display " + name + " that DISPLAY names.\n").toStdString());
 }

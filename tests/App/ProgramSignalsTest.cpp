@@ -24,8 +24,9 @@ TEST(ProgramSignals, EachEndingSignalSavesTheStatisticsAndExitsWithZero)
     }
 }
 
-// Without a display to show it on, whether none is named or no X server answers on the one named, the
-// program says so in a sentence that names the display and ends with status 1: no toolkit abort.
+// Without a display to show it on, whether none is named, what is named is no display, or no X server
+// answers on the one named, the program says so in a sentence that names the display and ends with
+// status 1: no toolkit abort.
 TEST(ProgramSignals, WithoutAGraphicalSessionItSaysSoAndEnds)
 {
     // A display no server holds now, far above those of the test services (below 1000), the display-loss
@@ -43,6 +44,8 @@ TEST(ProgramSignals, WithoutAGraphicalSessionItSaysSoAndEnds)
         { QString(), "Tavirel needs a graphical session: DISPLAY is not set, so there is no X display to show it on "
                      "(under Wayland, XWayland provides one).\n" },
         { unserved, "Tavirel needs a graphical session: no X server answers on the display " + unserved + " that DISPLAY names.\n" },
+        { "unix", "Tavirel needs a graphical session: DISPLAY is set to unix, which is not the name of an X display "
+                  "(such as :0, or :0.0 with its screen).\n" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.display.isEmpty() ? "unset" : c.display.toStdString());
