@@ -184,7 +184,7 @@ QColor ZeriColor::labelOn(const QColor& fill)
 
 bool ZeriColor::isDark(const QPalette& palette)
 {
-    return palette.color(QPalette::Window).lightnessF() < 0.5;
+    return ZeriGround::isDark(palette);
 }
 
 QColor ZeriColor::resolve(const QPalette& palette) const
@@ -270,8 +270,7 @@ QColor ZeriColor::resolve(const QPalette& palette) const
         base.setAlphaF(1.0f);
         break;
     case Kind::controlBackground:
-        base = palette.color(QPalette::Base);
-        base.setAlphaF(1.0);
+        base = ZeriGround::solid(palette);
         break;
     case Kind::separator:
         base = pick(palette, QColor(0, 0, 0, 26), QColor(255, 255, 255, 26));
@@ -321,7 +320,9 @@ QColor ZeriColor::resolve(const QPalette& palette) const
         if (const auto found = adjusted.find(key); found != adjusted.end()) {
             base = found->second;
         } else {
-            const ZeriGroundRange grounds = ZeriGround::markGrounds(palette);
+            // The tinted cards' tints (a notice's orange, the danger zone's red) are grounds too.
+            const ZeriGroundRange grounds
+                = ZeriGround::markGrounds(palette, { orange().resolve(palette), red().resolve(palette) });
             const bool dark = isDark(palette);
             base = key.asMark ? mark(base, grounds.darkest, grounds.lightest, dark)
                               : fill(base, grounds.darkest, grounds.lightest, dark);
