@@ -320,12 +320,15 @@ QColor ZeriColor::resolve(const QPalette& palette) const
         if (const auto found = adjusted.find(key); found != adjusted.end()) {
             base = found->second;
         } else {
-            // The tinted cards' tints (a notice's orange, the danger zone's red) are grounds too.
-            const ZeriGroundRange grounds
-                = ZeriGround::markGrounds(palette, { orange().resolve(palette), red().resolve(palette) });
+            // The tinted cards' tints (a notice's orange, the danger zone's red) make grounds too.
+            double darkest = 1.0;
+            double lightest = 0.0;
+            for (const QColor& ground : ZeriGround::markGrounds(palette, { orange().resolve(palette), red().resolve(palette) })) {
+                darkest = std::min(darkest, luminance(ground));
+                lightest = std::max(lightest, luminance(ground));
+            }
             const bool dark = isDark(palette);
-            base = key.asMark ? mark(base, grounds.darkest, grounds.lightest, dark)
-                              : fill(base, grounds.darkest, grounds.lightest, dark);
+            base = key.asMark ? mark(base, darkest, lightest, dark) : fill(base, darkest, lightest, dark);
             // Palettes come and go (a theme change): a few dozen entries hold every colour of the ones shown.
             if (adjusted.size() >= 256)
                 adjusted.clear();

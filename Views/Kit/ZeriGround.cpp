@@ -1,7 +1,5 @@
 #include "Views/Kit/ZeriGround.h"
 
-#include <algorithm>
-
 namespace tavirel {
 
 namespace {
@@ -23,7 +21,7 @@ QColor ZeriGround::solid(const QPalette& palette)
     return base;
 }
 
-std::vector<QColor> ZeriGround::markGroundColours(const QPalette& palette, const std::vector<QColor>& cardTints)
+std::vector<QColor> ZeriGround::markGrounds(const QPalette& palette, const std::vector<QColor>& cardTints)
 {
     const QColor white(255, 255, 255);
     const QColor window = palette.color(QPalette::Window);
@@ -50,17 +48,6 @@ std::vector<QColor> ZeriGround::markGroundColours(const QPalette& palette, const
         }
     }
     return grounds;
-}
-
-ZeriGroundRange ZeriGround::markGrounds(const QPalette& palette, const std::vector<QColor>& cardTints)
-{
-    ZeriGroundRange range { 1.0, 0.0 };
-    for (const QColor& ground : markGroundColours(palette, cardTints)) {
-        const double lum = ZeriColor::luminance(ground);
-        range.darkest = std::min(range.darkest, lum);
-        range.lightest = std::max(range.lightest, lum);
-    }
-    return range;
 }
 
 } // namespace tavirel

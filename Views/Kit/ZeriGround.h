@@ -34,11 +34,6 @@ struct ZeriGroundCover {
     }
 };
 
-struct ZeriGroundRange {
-    double darkest;
-    double lightest;
-};
-
 // The grounds that keep every text readable and every mark visible, one row per look. The colours' own
 // rule is ZeriColor's, which builds on these grounds (the text forms of the labels and hues, the mark
 // and fill forms, the one accent, which it derives against markGrounds below); each text reaches 4.5:1
@@ -87,14 +82,12 @@ inline constexpr ZeriGroundCover celebrationDisc { 0.8, 0.88 };
 
 // The solid look's ground: the palette's control background, opaque.
 QColor solid(const QPalette& palette);
-// The darkest and the lightest ground (relative luminances) that an accent-coloured mark meets on a
-// palette: the popup's glass pane and the cards on it (plain, or tinted with `cardTints`, the notice's
+// The grounds that an accent-coloured mark meets on a palette (ZeriColor derives its mark and fill
+// forms against the darkest and the lightest of them): the popup's glass pane and the cards on it (plain, or tinted with `cardTints`, the notice's
 // orange and the danger zone's red as ZeriColor gives them), their highlight, a segmented track, the
 // thin material and the solid look's grounds, each over a white and a black desktop (which bound every
 // other desktop channel by channel).
-ZeriGroundRange markGrounds(const QPalette& palette, const std::vector<QColor>& cardTints);
-// The grounds behind that range, for those who tune the covers above.
-std::vector<QColor> markGroundColours(const QPalette& palette, const std::vector<QColor>& cardTints);
+std::vector<QColor> markGrounds(const QPalette& palette, const std::vector<QColor>& cardTints);
 
 } // namespace ZeriGround
 

@@ -523,12 +523,12 @@ TEST_F(KeyboardTableX11, EachKeySequenceLeavesWhatAPersonExpectsOnScreen)
               EXPECT_TRUE(t.popover->isVisible()) << "Escape closed the list only";
           } },
         // Return acts only on a ring the person sees: a control scrolled out of sight since Tab put the
-        // focus there takes no Return.
+        // focus there takes no Return, and shows no ring on the screen.
         { "Return on Delete All Statistics scrolled away by the wheel presses nothing; back in sight, it does", popupSettings,
           { tabUntil(deleteButton), scrollAwayFrom(deleteButton), keyPress(Qt::Key_Return) },
           [deleteButton](T& t) {
               EXPECT_EQ(shownDialog(), nullptr) << "Return opened the delete confirmation";
-              EXPECT_EQ(ZeriKeyboardRule::shownRing(), nullptr) << "ringed: " << describe(ZeriKeyboardRule::ringedWidget());
+              EXPECT_EQ(ringPixelsAround(deleteButton(t)), 0) << "a ring on screen around the button out of sight";
               t.scrollIntoSight(deleteButton(t));
               t.expectRingAround(deleteButton(t));
               t.press(Qt::Key_Return, Qt::NoModifier);
@@ -539,9 +539,9 @@ TEST_F(KeyboardTableX11, EachKeySequenceLeavesWhatAPersonExpectsOnScreen)
           } },
         { "Return on Delete All Statistics scrolled away by Page Up presses nothing", popupSettings,
           { tabUntil(deleteButton), scrollAwayFrom(deleteButton, true), keyPress(Qt::Key_Return) },
-          [](T&) {
+          [deleteButton](T& t) {
               EXPECT_EQ(shownDialog(), nullptr) << "Return opened the delete confirmation";
-              EXPECT_EQ(ZeriKeyboardRule::shownRing(), nullptr) << "ringed: " << describe(ZeriKeyboardRule::ringedWidget());
+              EXPECT_EQ(ringPixelsAround(deleteButton(t)), 0) << "a ring on screen around the button out of sight";
           } },
         // No key presses what the person cannot see: Space no more than Return.
         { "Return, keypad Enter and Space on a ringed switch scrolled away flip nothing and save nothing", popupSettings,
