@@ -205,8 +205,7 @@ void AppDelegate::toggleStatusPopover()
 
 void AppDelegate::presentStatusPopoverIfAllowed()
 {
-    const bool statsVisible = statsWindow_ && statsWindow_->isVisible();
-    if (!AppOpenPresentationPolicy::shouldPresentStatusPopover(model().showOnboarding(), UILabConfiguration::isEnabled(), statsVisible))
+    if (!AppOpenPresentationPolicy::shouldPresentStatusPopover(model().showOnboarding(), UILabConfiguration::isEnabled()))
         return;
     if (!statusItem_)
         return;
@@ -393,6 +392,8 @@ void AppDelegate::presentStatsWindow()
     if (model().showOnboarding() || UILabConfiguration::isEnabled())
         return;
     if (statsWindow_) {
+        // Minimised, it comes back: without a taskbar nothing else would bring it.
+        statsWindow_->setWindowState(statsWindow_->windowState() & ~Qt::WindowMinimized);
         statsWindow_->show();
         statsWindow_->raise();
         statsWindow_->activateWindow();

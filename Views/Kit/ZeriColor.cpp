@@ -184,7 +184,7 @@ QColor ZeriColor::labelOn(const QColor& fill)
 
 bool ZeriColor::isDark(const QPalette& palette)
 {
-    return palette.color(QPalette::Window).lightnessF() < 0.5;
+    return ZeriGround::isDark(palette);
 }
 
 QColor ZeriColor::resolve(const QPalette& palette) const
@@ -270,8 +270,7 @@ QColor ZeriColor::resolve(const QPalette& palette) const
         base.setAlphaF(1.0f);
         break;
     case Kind::controlBackground:
-        base = palette.color(QPalette::Base);
-        base.setAlphaF(1.0);
+        base = ZeriGround::solid(palette);
         break;
     case Kind::separator:
         base = pick(palette, QColor(0, 0, 0, 26), QColor(255, 255, 255, 26));
@@ -321,10 +320,15 @@ QColor ZeriColor::resolve(const QPalette& palette) const
         if (const auto found = adjusted.find(key); found != adjusted.end()) {
             base = found->second;
         } else {
-            const ZeriGroundRange grounds = ZeriGround::markGrounds(palette);
+            // The tinted cards' tints (a notice's orange, the danger zone's red) make grounds too.
+            double darkest = 1.0;
+            double lightest = 0.0;
+            for (const QColor& ground : ZeriGround::markGrounds(palette, { orange().resolve(palette), red().resolve(palette) })) {
+                darkest = std::min(darkest, luminance(ground));
+                lightest = std::max(lightest, luminance(ground));
+            }
             const bool dark = isDark(palette);
-            base = key.asMark ? mark(base, grounds.darkest, grounds.lightest, dark)
-                              : fill(base, grounds.darkest, grounds.lightest, dark);
+            base = key.asMark ? mark(base, darkest, lightest, dark) : fill(base, darkest, lightest, dark);
             // Palettes come and go (a theme change): a few dozen entries hold every colour of the ones shown.
             if (adjusted.size() >= 256)
                 adjusted.clear();

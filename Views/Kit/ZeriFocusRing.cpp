@@ -63,22 +63,23 @@ ZeriFocusRing::~ZeriFocusRing()
     delete ring_.data();
 }
 
-namespace {
-
-// Whether a person can see some of `widget`: a part of it lies inside every enclosing widget (a
-// scroll view's viewport among them) and no opaque widget lies over all of it. What the widget's own
-// children cover of it is still the widget.
-bool isInSight(const QWidget* widget)
+QRegion ZeriFocusRing::visiblePart(const QWidget* widget)
 {
     if (!widget->isVisible())
-        return false;
-    if (!widget->visibleRegion().isEmpty())
-        return true;
+        return { };
+    QRegion part = widget->visibleRegion();
     for (const QObject* child : widget->children())
-        if (child->isWidgetType() && !static_cast<const QWidget*>(child)->isWindow()
-            && !static_cast<const QWidget*>(child)->visibleRegion().isEmpty())
-            return true;
-    return false;
+        if (child->isWidgetType() && !static_cast<const QWidget*>(child)->isWindow())
+            part += static_cast<const QWidget*>(child)->visibleRegion().translated(static_cast<const QWidget*>(child)->pos());
+    return part & widget->rect();
+}
+
+namespace {
+
+// Whether a person can see some of `widget` in its window.
+bool isInSight(const QWidget* widget)
+{
+    return !ZeriFocusRing::visiblePart(widget).isEmpty();
 }
 
 } // namespace

@@ -36,6 +36,10 @@ public:
     // Whether a move, a resize, a showing or a hiding of `widget` may move, show or hide the ring: the
     // widget followed, an enclosing one, or another of its window that may cover it.
     bool isAffectedBy(const QWidget* widget) const;
+    // The part of `widget` (in its own coordinates) that its window shows: inside every enclosing
+    // widget (a scroll view's viewport among them) and under no opaque widget of the window. What its
+    // own children cover of it is still the widget.
+    static QRegion visiblePart(const QWidget* widget);
 
 private:
     class Ring;

@@ -1,7 +1,5 @@
 #include "Views/Kit/ZeriGround.h"
 
-#include <algorithm>
-
 namespace tavirel {
 
 namespace {
@@ -16,11 +14,18 @@ QColor zeriGroundOver(const QColor& top, double cover, const QColor& ground)
 
 } // namespace
 
-std::vector<QColor> ZeriGround::markGroundColours(const QPalette& palette)
+QColor ZeriGround::solid(const QPalette& palette)
+{
+    QColor base = palette.color(QPalette::Base);
+    base.setAlphaF(1.0f);
+    return base;
+}
+
+std::vector<QColor> ZeriGround::markGrounds(const QPalette& palette, const std::vector<QColor>& cardTints)
 {
     const QColor white(255, 255, 255);
     const QColor window = palette.color(QPalette::Window);
-    const QColor solid = ZeriColor::controlBackground().resolve(palette);
+    const QColor solid = ZeriGround::solid(palette);
     const double body = glassBody.forPalette(palette);
     const double sheen = glassSheen.forPalette(palette);
     const double wash = cardTint * glassTintWash.forPalette(palette);
@@ -33,7 +38,7 @@ std::vector<QColor> ZeriGround::markGroundColours(const QPalette& palette)
         const QColor track = zeriGroundOver(white, body, card);
         // Only cards are tinted (a notice's orange, the danger zone's red).
         std::vector<QColor> surfaces { pane, card, track };
-        for (const QColor& tint : { ZeriColor::orange().resolve(palette), ZeriColor::red().resolve(palette) })
+        for (const QColor& tint : cardTints)
             surfaces.push_back(zeriGroundOver(tint, wash, card));
         for (const QColor& ground : surfaces) {
             // Bare, under one highlight, and under the pane's and a card's together.
@@ -43,17 +48,6 @@ std::vector<QColor> ZeriGround::markGroundColours(const QPalette& palette)
         }
     }
     return grounds;
-}
-
-ZeriGroundRange ZeriGround::markGrounds(const QPalette& palette)
-{
-    ZeriGroundRange range { 1.0, 0.0 };
-    for (const QColor& ground : markGroundColours(palette)) {
-        const double lum = ZeriColor::luminance(ground);
-        range.darkest = std::min(range.darkest, lum);
-        range.lightest = std::max(range.lightest, lum);
-    }
-    return range;
 }
 
 } // namespace tavirel

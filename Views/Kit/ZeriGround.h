@@ -1,7 +1,5 @@
 #pragma once
 
-#include "Views/Kit/ZeriColor.h"
-
 #include <QColor>
 #include <QPalette>
 
@@ -9,13 +7,24 @@
 
 namespace tavirel {
 
+namespace ZeriGround {
+
+// Whether the palette is a dark one (its window colour below mid-lightness): it takes the dark
+// grounds below, and the colours' dark forms (ZeriColor::isDark asks here).
+inline bool isDark(const QPalette& palette)
+{
+    return palette.color(QPalette::Window).lightnessF() < 0.5;
+}
+
+} // namespace ZeriGround
+
 // How densely a surface lays the palette's window colour between its texts and whatever lies behind
 // the window (a desktop of any tone, a busy picture), for a light and for a dark palette.
 struct ZeriGroundCover {
     double light;
     double dark;
 
-    double forPalette(const QPalette& palette) const { return ZeriColor::isDark(palette) ? dark : light; }
+    double forPalette(const QPalette& palette) const { return ZeriGround::isDark(palette) ? dark : light; }
     // The palette's window colour at this cover.
     QColor colour(const QPalette& palette) const
     {
@@ -25,16 +34,12 @@ struct ZeriGroundCover {
     }
 };
 
-struct ZeriGroundRange {
-    double darkest;
-    double lightest;
-};
-
 // The grounds that keep every text readable and every mark visible, one row per look. The colours' own
-// rule is ZeriColor's (the text forms of the labels and hues, the mark and fill forms, the one accent,
-// which it derives against markGrounds below); each text reaches 4.5:1 and each mark that carries
-// meaning 3:1 on the grounds below, over a white, black, grey or striped desktop. A change here changes
-// every surface of that look: the on-screen sweep of all texts and marks checks it.
+// rule is ZeriColor's, which builds on these grounds (the text forms of the labels and hues, the mark
+// and fill forms, the one accent, which it derives against markGrounds below); each text reaches 4.5:1
+// and each mark that carries meaning 3:1 on the grounds below, over a white, black, grey or striped
+// desktop. A change here changes every surface of that look: the on-screen sweep of all texts and marks
+// checks it.
 namespace ZeriGround {
 
 // Under the popup's large glass pane: nearly opaque, since our glass blurs nothing.
@@ -75,13 +80,14 @@ inline constexpr double hudClearShade = 0.6;
 // The celebration's disc in the glass look.
 inline constexpr ZeriGroundCover celebrationDisc { 0.8, 0.88 };
 
-// The darkest and the lightest ground (relative luminances) that an accent-coloured mark meets on a
-// palette: the popup's glass pane and the cards on it (plain, or tinted orange or red), their
-// highlight, a segmented track, the thin material and the solid look's grounds, each over a white and
-// a black desktop (which bound every other desktop channel by channel).
-ZeriGroundRange markGrounds(const QPalette& palette);
-// The grounds behind that range, for tests and for those who tune the covers above.
-std::vector<QColor> markGroundColours(const QPalette& palette);
+// The solid look's ground: the palette's control background, opaque.
+QColor solid(const QPalette& palette);
+// The grounds that an accent-coloured mark meets on a palette (ZeriColor derives its mark and fill
+// forms against the darkest and the lightest of them): the popup's glass pane and the cards on it (plain, or tinted with `cardTints`, the notice's
+// orange and the danger zone's red as ZeriColor gives them), their highlight, a segmented track, the
+// thin material and the solid look's grounds, each over a white and a black desktop (which bound every
+// other desktop channel by channel).
+std::vector<QColor> markGrounds(const QPalette& palette, const std::vector<QColor>& cardTints);
 
 } // namespace ZeriGround
 

@@ -1,6 +1,7 @@
 #include "Views/Kit/ZeriKeyboardRule.h"
 
 #include "Views/Kit/ZeriReadingOrder.h"
+#include "Platform/X11/X11Stacking.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -16,8 +17,10 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTextEdit>
+#include <QWindow>
 
 namespace tavirel {
 
@@ -30,6 +33,11 @@ bool isReturnKey(const QKeyEvent* key)
 {
     const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
     return enter && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+bool isSpaceKey(const QKeyEvent* key)
+{
+    return key->key() == Qt::Key_Space && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
 }
 
 // The widget in a graphics view's scene that holds the scene's focus (a page of the tour): the key the
@@ -56,6 +64,53 @@ QWidget* hostView(const QWidget* window)
     if (!proxy || !proxy->scene() || proxy->scene()->views().isEmpty())
         return nullptr;
     return proxy->scene()->views().constFirst();
+}
+
+// The window on the screen that shows `widget`: its own, or that of the graphics view showing its page.
+const QWidget* screenWindowOf(const QWidget* widget)
+{
+    const QWidget* window = widget->window();
+    while (const QWidget* host = hostView(window))
+        window = host->window();
+    return window;
+}
+
+qint64 areaOf(const QRegion& region)
+{
+    qint64 area = 0;
+    for (const QRect& rect : region)
+        area += qint64(rect.width()) * rect.height();
+    return area;
+}
+
+// Whether the person sees the control itself, not just a sliver of it or of its ring: at least half
+// of it lies on a screen, inside every view that encloses it, under no widget of its window and under
+// no other window, whichever program's (ours count: a help panel, a list, the popup). The stacking is
+// the X server's, asked afresh, since another program's window may have come over it at any time.
+bool isSeenOnScreen(const QWidget* widget)
+{
+    const QWidget* window = screenWindowOf(widget);
+    if (!widget->isVisible() || !window->isVisible() || !window->windowHandle()
+        || (window->windowState() & Qt::WindowMinimized))
+        return false;
+    // To the screen through the graphics views that show it (the tour's scaled scene among them).
+    const auto toScreen = [widget](const QRect& rect) {
+        return QRect(widget->mapToGlobal(rect.topLeft()), widget->mapToGlobal(rect.bottomRight() + QPoint(1, 1)) - QPoint(1, 1))
+            .normalized();
+    };
+    QRegion seen;
+    for (const QRect& rect : ZeriFocusRing::visiblePart(widget))
+        seen += toScreen(rect);
+    for (const QWidget* page = widget->window(); const QWidget* host = hostView(page); page = host->window()) {
+        const QWidget* port = static_cast<const QGraphicsView*>(host)->viewport();
+        seen &= QRect(port->mapToGlobal(QPoint(0, 0)), port->size());
+    }
+    QRegion screens;
+    for (const QScreen* screen : QGuiApplication::screens())
+        screens += screen->geometry();
+    seen &= screens;
+    seen -= X11Stacking::coveredAbove(window->windowHandle());
+    return areaOf(seen) * 2 >= areaOf(toScreen(widget->rect())) && !seen.isEmpty();
 }
 
 bool isAvailableDefault(const QAbstractButton* button)
@@ -230,9 +285,10 @@ QAbstractButton* ZeriKeyboardRule::defaultButtonFor(QWidget* widget)
     return nullptr;
 }
 
-bool ZeriKeyboardRule::takeReturn(QObject* watched, const QKeyEvent* key) const
+bool ZeriKeyboardRule::takeKey(QObject* watched, const QKeyEvent* key) const
 {
-    if (!isReturnKey(key) || !watched->isWidgetType())
+    const bool space = isSpaceKey(key);
+    if ((!space && !isReturnKey(key)) || !watched->isWidgetType())
         return false;
     auto* widget = static_cast<QWidget*>(watched);
     // The key is decided once, where it arrives: at the focused widget of its window (or the window
@@ -243,9 +299,15 @@ bool ZeriKeyboardRule::takeReturn(QObject* watched, const QKeyEvent* key) const
     QWidget* target = embeddedFocus(widget);
     if (keepsReturn(target))
         return false;
-    // Only a control whose ring the person sees takes the key: not one scrolled out of sight since
-    // the key put the focus there, nor one covered.
-    if (target == ring_.focused() && ring_.shown() && isReturnControl(target)) {
+    if (!isReturnControl(target))
+        return !space && takeReturnWithoutControl(target, key);
+    // Space presses the focused control as the toolkit does, ringed or not, while the person sees it;
+    // out of sight it does what it does where no control has the focus: nothing.
+    if (space)
+        return !isSeenOnScreen(target);
+    // Return presses only the control whose ring the person sees: not one scrolled out of sight since
+    // the key put the focus there, past the screen's edge, nor one covered.
+    if (target == ring_.focused() && ring_.shown() && isSeenOnScreen(target)) {
         if (auto* button = qobject_cast<QAbstractButton*>(target)) {
             // A held key presses once.
             if (!key->isAutoRepeat())
@@ -258,13 +320,19 @@ bool ZeriKeyboardRule::takeReturn(QObject* watched, const QKeyEvent* key) const
             combo->showPopup();
         return true;
     }
+    // A control the person cannot see focused: Return goes where no control has the focus.
+    takeReturnWithoutControl(target, key);
+    return true;
+}
+
+bool ZeriKeyboardRule::takeReturnWithoutControl(QWidget* target, const QKeyEvent* key)
+{
     if (QAbstractButton* button = defaultButtonFor(target)) {
         if (!key->isAutoRepeat())
             button->click();
         return true;
     }
-    // A control the person cannot see focused: Return does nothing.
-    return isReturnControl(target);
+    return false;
 }
 
 bool ZeriKeyboardRule::eventFilter(QObject* watched, QEvent* event)
@@ -272,7 +340,7 @@ bool ZeriKeyboardRule::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::KeyPress:
         lastInputWasKey_ = true;
-        if (takeReturn(watched, static_cast<QKeyEvent*>(event))) {
+        if (takeKey(watched, static_cast<QKeyEvent*>(event))) {
             event->accept();
             return true;
         }
@@ -329,6 +397,12 @@ bool ZeriKeyboardRule::eventFilter(QObject* watched, QEvent* event)
             ring_.drop();
         }
         break;
+    // A widget gone from the window (one that covered the control among them) has left it once the
+    // removal is over.
+    case QEvent::ChildRemoved:
+        if (watched->isWidgetType() && ring_.isAffectedBy(static_cast<QWidget*>(watched)))
+            QMetaObject::invokeMethod(this, [this] { ring_.place(); }, Qt::QueuedConnection);
+        break;
     case QEvent::HideToParent:
         if (auto* widget = qobject_cast<QWidget*>(watched); widget && !widget->isWindow())
             passOnHiddenFocus(widget);
@@ -341,6 +415,8 @@ bool ZeriKeyboardRule::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Move:
     case QEvent::Resize:
     case QEvent::Show:
+    // A widget raised over the ring since it was placed: the ring goes back on top.
+    case QEvent::ZOrderChange:
         if (watched->isWidgetType() && ring_.isAffectedBy(static_cast<QWidget*>(watched)))
             ring_.place();
         break;

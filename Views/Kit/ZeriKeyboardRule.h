@@ -14,11 +14,13 @@ namespace tavirel {
 // - the focus ring (ZeriFocusRing, which the rule owns) follows a focus that a key moved (Tab,
 //   Shift+Tab, a shortcut) and any click or tap ends it;
 // - Return and keypad Enter press the focused button or switch, or open the focused pop-up list, only
-//   while its ring shows on the screen (not on a control since scrolled out of sight or covered);
+//   while its ring shows and the person sees the control itself on the screen (not scrolled out of
+//   sight, not past the screen's edge, not covered by a widget or by any window, ours included);
 //   otherwise they press the window's default button where it has one and it is enabled, and else do
-//   nothing. A text field, an open list or a list view keeps the key for itself. A focus the person
-//   cannot see never takes Return, so a page opened by a click does not go back, switch or choose on
-//   the next Return;
+//   nothing. Space presses the focused control only while the person sees it, and else does nothing.
+//   A text field, an open list or a list view keeps the key for itself. A focus the person cannot see
+//   never takes Return, so a page opened by a click does not go back, switch or choose on the next
+//   Return;
 // - a scroll view that is no control of its own (its content's controls are) takes no Tab stop: it
 //   shows no focus;
 // - the focus moves in reading order (ZeriReadingOrder) through focusFirst(), focusNext() and
@@ -75,9 +77,11 @@ protected:
 private:
     ZeriKeyboardRule();
     ~ZeriKeyboardRule() override;
-    // Return or keypad Enter arriving at `watched`: true when the rule took the key (pressed or did
-    // nothing on purpose), false when it leaves it to the widgets.
-    bool takeReturn(QObject* watched, const QKeyEvent* key) const;
+    // Return, keypad Enter or Space arriving at `watched`: true when the rule took the key (pressed or
+    // did nothing on purpose), false when it leaves it to the widgets.
+    bool takeKey(QObject* watched, const QKeyEvent* key) const;
+    // Return where no control that the person sees has the focus: the window's default button.
+    static bool takeReturnWithoutControl(QWidget* target, const QKeyEvent* key);
     void ringFocused(QWidget* widget);
     static void passOnHiddenFocus(QWidget* hidden);
 

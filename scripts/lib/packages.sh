@@ -8,7 +8,7 @@ TAVIREL_BUILD_PACKAGES=(
 )
 TAVIREL_TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-utils xcompmgr trayer xdotool imagemagick
+  xvfb xauth x11-utils xcompmgr trayer xdotool imagemagick openbox
   pulseaudio pulseaudio-utils dbus-daemon python3 openssl minisign acl
 )
 # Peers for the side-by-side benchmarks (bench/idle).

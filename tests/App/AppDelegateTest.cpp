@@ -221,9 +221,9 @@ TEST_F(AppDelegateTest, WithoutANotificationServiceTheMissingTrayIsAConsoleLine)
 
 TEST_F(AppDelegateTest, PresentationPolicy)
 {
-    for (int bits = 0; bits < 8; ++bits) {
-        const bool onboarding = bits & 1, lab = bits & 2, stats = bits & 4;
-        EXPECT_EQ(AppOpenPresentationPolicy::shouldPresentStatusPopover(onboarding, lab, stats), bits == 0) << bits;
+    for (int bits = 0; bits < 4; ++bits) {
+        const bool onboarding = bits & 1, lab = bits & 2;
+        EXPECT_EQ(AppOpenPresentationPolicy::shouldPresentStatusPopover(onboarding, lab), bits == 0) << bits;
     }
 }
 
@@ -253,19 +253,45 @@ TEST_F(AppDelegateTest, TheIconTogglesThePopupWhichOpensUnderItWithFreshReadings
     EXPECT_TRUE(popoverShown());
 }
 
-TEST_F(AppDelegateTest, TheTourTheLabOrTheStatisticsWindowKeepThePopupClosed)
+TEST_F(AppDelegateTest, TheTourKeepsThePopupClosed)
 {
     launch();
     rig.model->setShowOnboarding(true);
     item->click();
     EXPECT_FALSE(popoverShown());
-    rig.model->setShowOnboarding(false);
-    AppDelegate::showStatsWindow();
-    item->click();
+    delegate->applicationShouldHandleReopen();
+    rig.scheduler.runNextTurns();
     EXPECT_FALSE(popoverShown());
-    delegate->statsWindow()->hide();
+    rig.model->setShowOnboarding(false);
     item->click();
     EXPECT_TRUE(popoverShown());
+}
+
+// The statistics window, shown or minimised, never keeps the popup closed: minimised, it would leave a
+// desktop without a taskbar no way back. Open brings it back, out of its minimised state.
+TEST_F(AppDelegateTest, TheStatisticsWindowInAnyStateLeavesTheWayToThePopupOpen)
+{
+    launch();
+    AppDelegate::showStatsWindow();
+    QWidget* window = delegate->statsWindow();
+    ASSERT_NE(window, nullptr);
+    for (const bool minimised : { false, true }) {
+        SCOPED_TRACE(minimised ? "minimised" : "shown");
+        if (minimised)
+            window->setWindowState(window->windowState() | Qt::WindowMinimized);
+        item->click();
+        EXPECT_TRUE(popoverShown()) << "the tray click";
+        item->click();
+        ASSERT_FALSE(popoverShown());
+        delegate->applicationShouldHandleReopen();
+        rig.scheduler.runNextTurns();
+        EXPECT_TRUE(popoverShown()) << "a second start";
+        AppDelegate::showStatsWindow();
+        EXPECT_FALSE(popoverShown());
+        EXPECT_EQ(delegate->statsWindow(), window);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_FALSE(window->windowState() & Qt::WindowMinimized) << "Open brings it back";
+    }
 }
 
 TEST_F(AppDelegateTest, AClickElsewhereClosesThePopupButNotOneInsideItOrOnTheIcon)

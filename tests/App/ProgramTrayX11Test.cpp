@@ -42,6 +42,19 @@ std::vector<QRect> visibleTavirelWindows()
     return frames;
 }
 
+// The window named `title` that the screen shows (a window manager's frame around it counts as shown).
+std::optional<QRect> shownWindowNamed(const QString& title)
+{
+    const QString info = run("xwininfo", { "-name", title });
+    const auto number = [&](const char* label) {
+        const auto match = QRegularExpression(QStringLiteral("%1:\\s+(-?\\d+)").arg(QLatin1String(label))).match(info);
+        return match.hasMatch() ? match.captured(1).toInt() : -1;
+    };
+    if (!info.contains("Map State: IsViewable"))
+        return std::nullopt;
+    return QRect(number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"), number("Height"));
+}
+
 std::optional<QRect> windowOfSize(const QSize& size)
 {
     for (const QRect& frame : visibleTavirelWindows())
@@ -64,6 +77,29 @@ void clickAt(const QPoint& point)
 }
 
 const QSize popupSize(460, 716);
+
+// A process of the test's own, ended when the test ends.
+class Helper {
+public:
+    Helper(const QString& program, const QStringList& arguments)
+    {
+        process_.setProgram(program);
+        process_.setArguments(arguments);
+        process_.start();
+    }
+    ~Helper()
+    {
+        process_.terminate();
+        if (!process_.waitForFinished(5000)) {
+            process_.kill();
+            process_.waitForFinished(5000);
+        }
+    }
+    QProcess& process() { return process_; }
+
+private:
+    QProcess process_;
+};
 
 } // namespace
 
@@ -92,6 +128,68 @@ TEST(ProgramTray, TheIconAppearsAndAClickOpensAndClosesThePopup)
     ASSERT_TRUE(pollUntil([] { return windowOfSize(popupSize).has_value(); }, 10));
     clickAt(QPoint(100, 700));
     EXPECT_TRUE(pollUntil([] { return !windowOfSize(popupSize); }, 10)) << "a click elsewhere closes it";
+
+    ProgramRun::signal(tavirel, SIGTERM);
+    ASSERT_TRUE(tavirel.waitForFinished(20000));
+    EXPECT_EQ(tavirel.exitCode(), 0);
+}
+
+// With a window manager (openbox) that can minimise the Stats window: minimised, it keeps neither the
+// tray icon nor a second start from showing the popup, and the popup's Open brings it back.
+TEST(ProgramTray, AMinimisedStatsWindowLeavesEveryWayToThePopupOpen)
+{
+    Helper windowManager(QStringLiteral("openbox"), { "--sm-disable" });
+    ASSERT_TRUE(pollUntil([] { return run("xprop", { "-root", "_NET_SUPPORTING_WM_CHECK" }).contains("window id"); }, 10))
+        << "openbox did not start: " << windowManager.process().readAllStandardError().toStdString();
+    // The two starts meet on a session bus of their own.
+    Helper bus(QStringLiteral("dbus-daemon"), { "--session", "--nofork", "--nopidfile", "--print-address" });
+    QByteArray address;
+    ASSERT_TRUE(pollUntil([&] {
+        address += bus.process().readAllStandardOutput();
+        return address.endsWith('\n');
+    }, 10));
+    ProgramRun program;
+    program.useDisplay();
+    program.completeTour();
+    program.environment().insert("DBUS_SESSION_BUS_ADDRESS", QString::fromUtf8(address.trimmed()));
+    QProcess& tavirel = program.start();
+    ASSERT_TRUE(program.waitForError(tavirel, "Created visible system tray status item")) << program.errors(tavirel).toStdString();
+    std::optional<QRect> icon;
+    ASSERT_TRUE(pollUntil([&] { return (icon = trayIcon()).has_value(); }, 20));
+
+    // Stats, then Open (where the popup shows them: the footer's first button, the header's last).
+    const auto openStatsFromThePopup = [&] {
+        std::optional<QRect> popup;
+        if (!pollUntil([&] { return (popup = windowOfSize(popupSize)).has_value(); }, 10))
+            return false;
+        clickAt(popup->topLeft() + QPoint(57, 678));
+        pollUntil([] { return false; }, 1);
+        clickAt(popup->topLeft() + QPoint(410, 64));
+        return pollUntil([] { return shownWindowNamed("Tavirel Stats").has_value(); }, 10);
+    };
+    clickAt(icon->center());
+    ASSERT_TRUE(openStatsFromThePopup()) << "the Stats window opens from the popup";
+    EXPECT_TRUE(pollUntil([] { return !windowOfSize(popupSize); }, 10)) << "and the popup closes";
+
+    const auto minimiseStats = [] {
+        run("xdotool", { "search", "--name", "^Tavirel Stats$", "windowminimize" });
+        return pollUntil([] { return !shownWindowNamed("Tavirel Stats"); }, 10);
+    };
+    ASSERT_TRUE(minimiseStats()) << "the window manager minimises the Stats window";
+    clickAt(icon->center());
+    EXPECT_TRUE(pollUntil([] { return windowOfSize(popupSize).has_value(); }, 10)) << "a tray click shows the popup";
+    clickAt(QPoint(100, 700));
+    ASSERT_TRUE(pollUntil([] { return !windowOfSize(popupSize); }, 10));
+
+    QProcess& second = program.start();
+    ASSERT_TRUE(second.waitForFinished(20000));
+    EXPECT_EQ(second.exitCode(), 0) << program.errors(second).toStdString();
+    EXPECT_TRUE(pollUntil([] { return windowOfSize(popupSize).has_value(); }, 10)) << "a second start shows the popup";
+
+    // Open brings the minimised window back, in front.
+    ASSERT_TRUE(openStatsFromThePopup()) << "Open brings the minimised Stats window back";
+    EXPECT_TRUE(pollUntil([] { return run("xdotool", { "getactivewindow", "getwindowname" }).trimmed() == "Tavirel Stats"; }, 10))
+        << "and makes it the active window";
 
     ProgramRun::signal(tavirel, SIGTERM);
     ASSERT_TRUE(tavirel.waitForFinished(20000));

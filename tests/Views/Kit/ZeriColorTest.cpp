@@ -6,7 +6,6 @@
 #include "Views/Kit/ZeriGlassButton.h"
 #include "Views/Kit/ZeriGlassEnvironment.h"
 #include "Views/Kit/ZeriGlassSegmentedPicker.h"
-#include "Views/Kit/ZeriGround.h"
 #include "Views/Kit/ZeriLabel.h"
 #include "Views/Kit/ZeriTextStyle.h"
 #include "Views/Kit/ZeriSlider.h"
@@ -71,15 +70,13 @@ double hueOf(const QColor& colour)
     return colour.toHsv().hueF();
 }
 
-TEST(ZeriColorRule, TheAccentStandsFromEveryGroundAndCarriesItsLabel)
+// How the accent stands from the grounds the screen shows is measured there (ZeriColorScreenX11Test).
+TEST(ZeriColorRule, TheAccentCarriesItsLabelAndKeepsItsHue)
 {
     for (const DesktopAccent& accent : desktopAccents) {
         for (const DesktopPaletteCase& c : desktopPalettes(accent.colour)) {
             const QColor shown = ZeriColor::accent().resolve(c.palette);
             const std::string where = std::string(accent.name) + " on " + c.name;
-            for (const QColor& ground : ZeriGround::markGroundColours(c.palette))
-                EXPECT_GE(ZeriColor::contrast(shown, ground), ZeriColor::markRatio)
-                    << where << ": accent " << shown.name().toStdString() << " on " << ground.name().toStdString();
             // A filled control's label: white where the palette allows it, always 4.5:1.
             const QColor label = ZeriColor::labelOn(shown);
             EXPECT_GE(ZeriColor::contrast(label, shown), ZeriColor::textRatio) << where;
@@ -97,21 +94,48 @@ TEST(ZeriColorRule, TheAccentStandsFromEveryGroundAndCarriesItsLabel)
     }
 }
 
-TEST(ZeriColorRule, EveryHueAsAMarkStandsFromEveryGround)
+TEST(ZeriColorRule, EveryHuesFillCarriesItsLabel)
 {
     const ZeriColor hues[] = { ZeriColor::red(), ZeriColor::orange(), ZeriColor::yellow(), ZeriColor::green(),
                                ZeriColor::indigo(), ZeriColor::purple() };
     for (const DesktopPaletteCase& c : desktopPalettes(QColor(0x30, 0x8c, 0xc6))) {
         for (const ZeriColor& hue : hues) {
-            const QColor mark = hue.asMark().resolve(c.palette);
             const QColor fill = hue.asFill().resolve(c.palette);
-            for (const QColor& ground : ZeriGround::markGroundColours(c.palette)) {
-                EXPECT_GE(ZeriColor::contrast(mark, ground), ZeriColor::markRatio) << c.name << " " << mark.name().toStdString();
-                EXPECT_GE(ZeriColor::contrast(fill, ground), ZeriColor::markRatio) << c.name << " " << fill.name().toStdString();
-            }
             EXPECT_GE(ZeriColor::contrast(ZeriColor::labelOn(fill), fill), ZeriColor::textRatio) << c.name;
         }
     }
+}
+
+// A colour's forms are derived once per palette and kept: its mark asked after its fill is still its
+// mark, and the other way round, for the hues and the accent (whose every form is its fill).
+TEST(ZeriColorRule, AColoursMarkAndFillStayTheirOwnInEitherOrder)
+{
+    const ZeriColor colours[] = { ZeriColor::red(), ZeriColor::orange(), ZeriColor::yellow(), ZeriColor::green(),
+                                  ZeriColor::blue(), ZeriColor::purple(), QColor(0x3d, 0xae, 0xe9), ZeriColor::accent() };
+    int fresh = 0;
+    int differing = 0;
+    // The same palette as one the forms were never asked on (a colour no form reads changed).
+    const auto unseen = [&fresh](QPalette palette) {
+        palette.setColor(QPalette::ToolTipBase, QColor::fromRgb(QRgb(0xff000000u | unsigned(++fresh))));
+        return palette;
+    };
+    for (const DesktopPaletteCase& c : desktopPalettes(QColor(0x30, 0x8c, 0xc6))) {
+        for (const ZeriColor& colour : colours) {
+            const QColor mark = colour.asMark().resolve(unseen(c.palette));
+            const QColor fill = colour.asFill().resolve(unseen(c.palette));
+            const QPalette markFirst = unseen(c.palette);
+            EXPECT_EQ(colour.asMark().resolve(markFirst), mark) << c.name;
+            EXPECT_EQ(colour.asFill().resolve(markFirst), fill) << c.name << ": the fill asked after the mark";
+            const QPalette fillFirst = unseen(c.palette);
+            EXPECT_EQ(colour.asFill().resolve(fillFirst), fill) << c.name;
+            EXPECT_EQ(colour.asMark().resolve(fillFirst), mark) << c.name << ": the mark asked after the fill";
+            if (colour.kind() == ZeriColor::Kind::accent) {
+                EXPECT_EQ(mark, fill) << "the accent is one colour";
+            }
+            differing += mark != fill;
+        }
+    }
+    EXPECT_GT(differing, 0) << "no colour tells a mark from a fill";
 }
 
 TEST(ZeriColorRule, AMarkOnOneGroundMovesAwayFromItKeepingItsHue)

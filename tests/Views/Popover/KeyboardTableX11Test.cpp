@@ -64,6 +64,7 @@ enum class TableSurface { popup, tour, statsWindow };
 class KeyboardTableX11 : public PopoverTest {
 public:
     using PopoverTest::model;
+    using PopoverTest::appearance;
 
     void TearDown() override
     {
@@ -436,6 +437,12 @@ TEST_F(KeyboardTableX11, EachKeySequenceLeavesWhatAPersonExpectsOnScreen)
     const auto deleteButton = [](T& t) -> QWidget* { return t.buttonTitled(QStringLiteral("Delete All Statistics\u2026")); };
     const auto glassSwitch = [](T& t) -> QAbstractButton* { return t.buttonTitled(QStringLiteral("Liquid Glass")); };
     const auto allowTouchpad = [](T& t) -> QWidget* { return t.buttonTitled(QStringLiteral("Allow Touchpad Access")); };
+    const auto screenPosition = [](T& t) -> QComboBox* {
+        for (auto* list : t.content_->pageWidget(MenuBarPage::settings)->findChildren<QComboBox*>())
+            if (list->accessibleName() == QStringLiteral("Screen position"))
+                return list;
+        return nullptr;
+    };
     const TableStart popupSettings { TableSurface::popup, MenuBarPage::settings };
     const auto escapeBackToOpenHelp = [openHelpButton](T& t) {
         QPointer<QWidget> help = t.helpPanel();
@@ -516,12 +523,12 @@ TEST_F(KeyboardTableX11, EachKeySequenceLeavesWhatAPersonExpectsOnScreen)
               EXPECT_TRUE(t.popover->isVisible()) << "Escape closed the list only";
           } },
         // Return acts only on a ring the person sees: a control scrolled out of sight since Tab put the
-        // focus there takes no Return.
+        // focus there takes no Return, and shows no ring on the screen.
         { "Return on Delete All Statistics scrolled away by the wheel presses nothing; back in sight, it does", popupSettings,
           { tabUntil(deleteButton), scrollAwayFrom(deleteButton), keyPress(Qt::Key_Return) },
           [deleteButton](T& t) {
               EXPECT_EQ(shownDialog(), nullptr) << "Return opened the delete confirmation";
-              EXPECT_EQ(ZeriKeyboardRule::shownRing(), nullptr) << "ringed: " << describe(ZeriKeyboardRule::ringedWidget());
+              EXPECT_EQ(ringPixelsAround(deleteButton(t)), 0) << "a ring on screen around the button out of sight";
               t.scrollIntoSight(deleteButton(t));
               t.expectRingAround(deleteButton(t));
               t.press(Qt::Key_Return, Qt::NoModifier);
@@ -532,17 +539,78 @@ TEST_F(KeyboardTableX11, EachKeySequenceLeavesWhatAPersonExpectsOnScreen)
           } },
         { "Return on Delete All Statistics scrolled away by Page Up presses nothing", popupSettings,
           { tabUntil(deleteButton), scrollAwayFrom(deleteButton, true), keyPress(Qt::Key_Return) },
-          [](T&) {
+          [deleteButton](T& t) {
               EXPECT_EQ(shownDialog(), nullptr) << "Return opened the delete confirmation";
-              EXPECT_EQ(ZeriKeyboardRule::shownRing(), nullptr) << "ringed: " << describe(ZeriKeyboardRule::ringedWidget());
+              EXPECT_EQ(ringPixelsAround(deleteButton(t)), 0) << "a ring on screen around the button out of sight";
           } },
-        { "Return on a ringed switch scrolled away flips nothing", popupSettings, { tabUntil(glassSwitch) },
+        // No key presses what the person cannot see: Space no more than Return.
+        { "Return, keypad Enter and Space on a ringed switch scrolled away flip nothing and save nothing", popupSettings,
+          { tabUntil(glassSwitch) },
           [glassSwitch](T& t) {
               const bool was = glassSwitch(t)->isChecked();
               t.scrollOutOfSight(glassSwitch(t), true);
+              EXPECT_EQ(ringPixelsAround(glassSwitch(t)), 0) << "a ring on screen around the switch out of sight";
               t.press(Qt::Key_Return, Qt::NoModifier);
               t.press(Qt::Key_Enter, Qt::KeypadModifier);
-              EXPECT_EQ(glassSwitch(t)->isChecked(), was) << "Return flipped the switch out of sight";
+              t.press(Qt::Key_Space, Qt::NoModifier);
+              EXPECT_EQ(glassSwitch(t)->isChecked(), was) << "a key flipped the switch out of sight";
+              EXPECT_EQ(t.appearance.liquidGlassEnabled(), was) << "and saved it";
+          } },
+        { "Space on Delete All Statistics scrolled away opens nothing", popupSettings,
+          { tabUntil(deleteButton), scrollAwayFrom(deleteButton), keyPress(Qt::Key_Space) },
+          [](T&) { EXPECT_EQ(shownDialog(), nullptr) << "Space opened the delete confirmation"; } },
+        { "Return and Space on the Screen position list under our own help panel open nothing; uncovered, they do",
+          popupSettings, { clickOnControl(openHelpButton) },
+          [screenPosition](T& t) {
+              QPointer<QWidget> help = t.helpPanel();
+              ASSERT_NE(help, nullptr);
+              QComboBox* list = screenPosition(t);
+              ASSERT_NE(list, nullptr);
+              // The person drags the panel over the list, and goes back to the popup's keys.
+              const QRect listOnScreen = onScreen(list);
+              help->move(listOnScreen.center() - QPoint(help->width() / 2, help->height() / 2));
+              t.popover->activateWindow();
+              t.waitActive(t.popover.get());
+              for (int i = 0; i < 40 && t.focused() != list; ++i)
+                  t.press(Qt::Key_Tab, Qt::NoModifier);
+              ASSERT_EQ(t.focused(), list);
+              ASSERT_TRUE(pollUntil([&] { return help && QApplication::widgetAt(listOnScreen.center())
+                                                 && QApplication::widgetAt(listOnScreen.center())->window() == help; }))
+                  << "the panel lies over the list";
+              EXPECT_EQ(ringPixelsAround(list), 0) << "a ring on screen over the panel";
+              t.press(Qt::Key_Return, Qt::NoModifier);
+              t.press(Qt::Key_Space, Qt::NoModifier);
+              EXPECT_FALSE(list->view()->isVisible()) << "a key opened the list under the panel";
+              help->move(listOnScreen.topLeft() + QPoint(0, 200));
+              t.settle();
+              t.popover->activateWindow();
+              t.waitActive(t.popover.get());
+              t.settle();
+              t.expectRingAround(list);
+              t.press(Qt::Key_Return, Qt::NoModifier);
+              EXPECT_TRUE(list->view()->isVisible()) << "uncovered, Return opens it";
+              t.press(Qt::Key_Escape, Qt::NoModifier);
+          } },
+        { "with the popup partly off the screen, no key flips a switch past the screen's edge", popupSettings,
+          { tabUntil(glassSwitch) },
+          [glassSwitch](T& t) {
+              QAbstractButton* toggle = glassSwitch(t);
+              const bool was = toggle->isChecked();
+              const QPoint home = t.popover->pos();
+              const int screenRight = t.popover->screen()->geometry().right();
+              t.popover->move(home.x() + screenRight - onScreen(toggle).left() - toggle->width() / 4, home.y());
+              t.settle();
+              ASSERT_GT(onScreen(toggle).right(), screenRight) << "the switch lies past the edge";
+              t.press(Qt::Key_Return, Qt::NoModifier);
+              t.press(Qt::Key_Enter, Qt::KeypadModifier);
+              t.press(Qt::Key_Space, Qt::NoModifier);
+              EXPECT_EQ(toggle->isChecked(), was) << "a key flipped the switch past the screen's edge";
+              EXPECT_EQ(t.appearance.liquidGlassEnabled(), was);
+              t.popover->move(home);
+              t.settle();
+              t.expectRingAround(toggle);
+              t.press(Qt::Key_Return, Qt::NoModifier);
+              EXPECT_NE(toggle->isChecked(), was) << "on the screen again, Return flips it";
           } },
         { "the permission help opened by keys stays over the popup and Escape returns there",
           { TableSurface::popup, MenuBarPage::settings },
