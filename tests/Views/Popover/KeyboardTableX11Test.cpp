@@ -62,6 +62,18 @@ namespace {
 
 enum class TableSurface { popup, tour, statsWindow };
 
+// The reasons of the focus a widget takes, in order.
+struct FocusReasons final : QObject {
+    explicit FocusReasons(QWidget* widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn)
+            seen.push_back(static_cast<QFocusEvent*>(event)->reason());
+        return false;
+    }
+    std::vector<Qt::FocusReason> seen;
+};
+
 class KeyboardTableX11 : public PopoverTest {
 public:
     using PopoverTest::model;
@@ -461,17 +473,25 @@ TEST_F(KeyboardTableX11, EachKeySequenceLeavesWhatAPersonExpectsOnScreen)
         ASSERT_NE(help, nullptr);
         ASSERT_TRUE(pollUntil([&] { return help && help->isActiveWindow(); }));
         t.settle();
+        QWidget* opener = openHelpButton(t);
+        FocusReasons reasons(opener);
         t.press(Qt::Key_Escape, Qt::NoModifier);
         EXPECT_EQ(t.helpPanel(), nullptr);
-        ASSERT_TRUE(pollUntil([&] { return t.popover->isActiveWindow(); }));
+        ASSERT_TRUE(pollUntil([&] { return t.popover->isActiveWindow() && !reasons.seen.empty(); }));
         t.settle();
-        QWidget* opener = openHelpButton(t);
+        // The focus handed back is the key's own, not the window's activation, which may come first
+        // or not at all.
+        EXPECT_EQ(reasons.seen.back(), Qt::ShortcutFocusReason);
+        // The compositor puts the ring on the screen a moment after the window drew it.
+        const auto ringReached = [](QWidget* control) { return pollUntil([control] { return ringPixelsAround(control) > 40; }, 2.0); };
+        EXPECT_TRUE(ringReached(opener));
         t.expectRingAround(opener);
         const QList<QWidget*> chain = ZeriReadingOrder::chain(t.content_->pageWidget(MenuBarPage::settings));
         ASSERT_TRUE(chain.contains(opener));
         QWidget* after = chain.value((chain.indexOf(opener) + 1) % chain.size());
         t.press(Qt::Key_Tab, Qt::NoModifier);
         EXPECT_EQ(t.focused(), after) << "Tab went to " << describe(t.focused()) << ", not on from the opener";
+        EXPECT_TRUE(ringReached(after));
         t.expectRingAround(after);
     };
 
