@@ -21,11 +21,9 @@ PermissionFlowCoordinator::~PermissionFlowCoordinator() = default;
 
 void PermissionFlowCoordinator::start(PermissionPane pane, const QRectF& sourceFrameInScreen)
 {
-    // A hand-off already open is simply replaced; its panel makes way for the new one (or, asked for
-    // the same pane, comes to the front).
+    // A hand-off already open is simply replaced: this one is followed now. Its panel stays open (one
+    // panel per permission); asked for the same permission, the open panel comes to the front.
     pane_ = pane;
-    sawSettingsFrontmost_ = false;
-    lastSettingsFrontmost_.reset();
     guide_.authorize(pane, sourceFrameInScreen);
     startMonitoring();
 }
@@ -35,8 +33,6 @@ void PermissionFlowCoordinator::cancel()
     guide_.closePanel();
     stopMonitoring();
     pane_.reset();
-    sawSettingsFrontmost_ = false;
-    lastSettingsFrontmost_.reset();
 }
 
 bool PermissionFlowCoordinator::consumeOnboardingRelaunch()
@@ -72,23 +68,16 @@ void PermissionFlowCoordinator::tick()
         stopMonitoring();
         return;
     }
+    // The permission is read afresh at every poll, whatever window is in front: the panel's commands
+    // are run in a terminal, so the panel left for another window is the grant under way, not a sign
+    // that the person is done.
     if (guide_.isGranted(*pane_)) {
         Log::info(logCategory, QStringLiteral("Permission %1 granted — closing flow").arg(QLatin1String(rawName(*pane_).data())));
         finish(true);
         return;
     }
-    const double now = scheduler_.uptime().now();
-    if (guide_.isPanelFrontmost()) {
-        sawSettingsFrontmost_ = true;
-        lastSettingsFrontmost_ = now;
-        return;
-    }
-    if (!sawSettingsFrontmost_)
-        return; // the guide has not been in front yet: the hand-off stays open, without a time limit
-    const bool graceElapsed = !lastSettingsFrontmost_ || now - *lastSettingsFrontmost_ > dismissGrace;
-    const bool closed = !guide_.isPanelOpen();
-    if (graceElapsed || closed) {
-        Log::info(logCategory, QStringLiteral("Settings dismissed — closing flow"));
+    if (!guide_.isPanelOpen()) {
+        Log::info(logCategory, QStringLiteral("Permission help closed — ending flow"));
         finish(false);
     }
 }
@@ -100,13 +89,11 @@ void PermissionFlowCoordinator::finish(bool granted)
     const std::optional<PermissionPane> finished = pane_;
     pane_.reset();
     hooks_.refreshPermissions();
-    if (!finished)
-        return;
-    if (const auto reason = PermissionFlowRelaunchPolicy::reason(*finished, granted, sawSettingsFrontmost_))
-        requestRelaunch(*finished, *reason);
+    if (finished && PermissionFlowRelaunchPolicy::reason(*finished, granted))
+        requestRelaunch(*finished);
 }
 
-void PermissionFlowCoordinator::requestRelaunch(PermissionPane pane, PermissionFlowRelaunchReason reason)
+void PermissionFlowCoordinator::requestRelaunch(PermissionPane pane)
 {
     if (pane == PermissionPane::inputMonitoring && hooks_.rawTrackpadReady())
         return; // raw touchpad input already works without a restart
@@ -115,13 +102,13 @@ void PermissionFlowCoordinator::requestRelaunch(PermissionPane pane, PermissionF
         hooks_.relaunch();
         return;
     }
-    promptRelaunch(pane, reason);
+    promptRelaunch(pane);
 }
 
-void PermissionFlowCoordinator::promptRelaunch(PermissionPane pane, PermissionFlowRelaunchReason reason)
+void PermissionFlowCoordinator::promptRelaunch(PermissionPane pane)
 {
     hooks_.activateApplication();
-    if (!hooks_.runRelaunchAlert(relaunchPrompt(pane, reason)))
+    if (!hooks_.runRelaunchAlert(relaunchPrompt(pane)))
         return;
     Log::info(logCategory, QStringLiteral("User chose to relaunch after granting %1").arg(QLatin1String(rawName(pane).data())));
     hooks_.relaunch();
@@ -137,19 +124,11 @@ QString PermissionFlowCoordinator::permissionName(PermissionPane pane)
     return QStringLiteral("The permission");
 }
 
-PermissionFlowRelaunchPrompt PermissionFlowCoordinator::relaunchPrompt(PermissionPane pane, PermissionFlowRelaunchReason reason)
+PermissionFlowRelaunchPrompt PermissionFlowCoordinator::relaunchPrompt(PermissionPane pane)
 {
-    const QStringList buttons { QStringLiteral("Restart Now"), QStringLiteral("Later") };
-    if (reason == PermissionFlowRelaunchReason::confirmedGrant) {
-        return { QStringLiteral("Restart Tavirel"),
-            permissionName(pane) + QStringLiteral(" is now granted. Restart Tavirel so the change takes effect."), buttons };
-    }
-    const QString name = PrivacyAccess::title(PermissionPane::accessibility);
-    return { QStringLiteral("Finish %1 Setup").arg(name),
-        QStringLiteral("If you ran the commands for %1, restart Tavirel so the change takes effect. If you closed "
-                       "the permission help without running them, choose Later.")
-            .arg(name),
-        buttons };
+    return { QStringLiteral("Restart Tavirel"),
+        permissionName(pane) + QStringLiteral(" is now granted. Restart Tavirel so the change takes effect."),
+        { QStringLiteral("Restart Now"), QStringLiteral("Later") } };
 }
 
 } // namespace tavirel

@@ -2,7 +2,6 @@
 
 #include "Platform/Time/Scheduler.h"
 #include "Services/PermissionFlowCoordinating.h"
-#include "Services/PermissionFlowRelaunchReason.h"
 
 #include <QObject>
 #include <QString>
@@ -24,10 +23,13 @@ struct PermissionFlowRelaunchPrompt {
     bool operator==(const PermissionFlowRelaunchPrompt&) const = default;
 };
 
-// Guides the user through one privacy pane at a time: opens the guide's help panel, watches every
-// 0.4 s whether the permission was granted or the panel was left, then closes it, has the model read
-// the permissions again and asks for a relaunch where a new grant needs one. During the tour the
-// relaunch happens at once; otherwise the user chooses in an alert. Main thread only.
+// Guides the user through one privacy permission at a time: opens the guide's help panel and reads
+// the permission again every 0.4 s for as long as the panel is open, wherever the focus goes (its
+// commands are typed in a terminal). The hand-off ends when the permission is seen held, which closes
+// the panel, or when the person closes the panel; the model then reads the permissions again, and
+// only a grant seen that this process cannot use without a restart asks for one: during the tour the
+// relaunch happens at once, otherwise the user chooses in an alert, shown once the panel is gone.
+// Main thread only.
 class PermissionFlowCoordinator final : public QObject, public PermissionFlowCoordinating {
     Q_OBJECT
 
@@ -45,7 +47,6 @@ public:
 
     static constexpr double pollInterval = 0.4;
     static constexpr double pollTolerance = 0.1;
-    static constexpr double dismissGrace = 1.5;
     static constexpr const char* logCategory = "PermissionFlow";
 
     PermissionFlowCoordinator(PrivacyGuide& guide, Scheduler& scheduler, Hooks hooks, QObject* parent = nullptr);
@@ -56,29 +57,26 @@ public:
     // Whether a relaunch was requested while the tour showed; clears that note.
     bool consumeOnboardingRelaunch();
 
-    // The open hand-off's pane, and whether the guide has been in front during it.
+    // The open hand-off's pane.
     std::optional<PermissionPane> pane() const { return pane_; }
-    bool sawSettingsFrontmost() const { return sawSettingsFrontmost_; }
     bool isMonitoring() const { return monitorTimer_ != nullptr; }
 
     static QString permissionName(PermissionPane pane);
-    static PermissionFlowRelaunchPrompt relaunchPrompt(PermissionPane pane, PermissionFlowRelaunchReason reason);
+    static PermissionFlowRelaunchPrompt relaunchPrompt(PermissionPane pane);
 
 private:
     void startMonitoring();
     void stopMonitoring();
     void tick();
     void finish(bool granted);
-    void requestRelaunch(PermissionPane pane, PermissionFlowRelaunchReason reason);
-    void promptRelaunch(PermissionPane pane, PermissionFlowRelaunchReason reason);
+    void requestRelaunch(PermissionPane pane);
+    void promptRelaunch(PermissionPane pane);
 
     PrivacyGuide& guide_;
     Scheduler& scheduler_;
     Hooks hooks_;
     std::optional<PermissionPane> pane_;
     ScheduledToken monitorTimer_;
-    bool sawSettingsFrontmost_ = false;
-    std::optional<double> lastSettingsFrontmost_;
     bool onboardingRelaunchPending_ = false;
 };
 

@@ -9,14 +9,14 @@ namespace tavirel {
 
 namespace PermissionFlowRelaunchPolicy {
 
-// A grant asks for a relaunch; so does an Accessibility hand-off that saw the guide in front, since
-// a grant made there may not be visible to the running process yet.
-constexpr std::optional<PermissionFlowRelaunchReason> reason(PermissionPane pane, bool granted, bool sawSettingsFrontmost)
+// Only a Touchpad Access grant can ask for a relaunch, and only where the raw touchpad input does not
+// start by itself once the touchpad can be read (the coordinator asks the model). Key Control needs
+// none: the key sender looks for XTest and /dev/uinput again at each use until it finds one, so a
+// grant works in the running process. Nothing is asked for without a grant seen.
+constexpr std::optional<PermissionFlowRelaunchReason> reason(PermissionPane pane, bool granted)
 {
-    if (granted)
+    if (granted && pane == PermissionPane::inputMonitoring)
         return PermissionFlowRelaunchReason::confirmedGrant;
-    if (pane == PermissionPane::accessibility && sawSettingsFrontmost)
-        return PermissionFlowRelaunchReason::possibleStaleAccessibilityGrant;
     return std::nullopt;
 }
 

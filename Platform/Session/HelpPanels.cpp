@@ -28,9 +28,75 @@ bool isHelpPanel(const QObject* object)
     return object && object->property(helpPanelProperty).toBool();
 }
 
-// The window a panel was asked for from, and the control there that asked. Once the panel hides, the
-// window takes the activation back, with the focus on that control: the reason is the window's, so
-// that the keyboard rule shows the ring there again after a key (Escape) and not after a click.
+// The focus going back to the control that asked for a panel, once the panel's window has closed and
+// the window it was asked from is active again: for the key's reason after a key, so that the focus
+// carries its own ring whatever the window system's activation gave the window first; for none in
+// particular after a click. It lives with that window (the panel is gone by then) and goes once done.
+class FocusReturn final : public QObject {
+public:
+    static void start(QWidget* home, QWidget* opener, Qt::FocusReason reason)
+    {
+        // One at a time: the latest panel closed decides.
+        static QPointer<FocusReturn> latest;
+        delete latest.data();
+        latest = new FocusReturn(home, opener, reason);
+        QPointer<FocusReturn> weak = latest;
+        // Once the panel's window is gone, so that the window system hands nothing else the
+        // activation after ours.
+        QMetaObject::invokeMethod(latest, [weak] {
+            if (!weak)
+                return;
+            QWidget* window = static_cast<QWidget*>(weak->parent());
+            if (!window->isVisible()) {
+                weak->deleteLater();
+                return;
+            }
+            window->raise();
+            window->activateWindow();
+            if (window->isActiveWindow())
+                weak->giveBack();
+        }, Qt::QueuedConnection);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowActivate && watched == parent()) {
+            // After the activation's own focus event, which carries the window's reason.
+            QMetaObject::invokeMethod(this, [this] { giveBack(); }, Qt::QueuedConnection);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    FocusReturn(QWidget* home, QWidget* opener, Qt::FocusReason reason)
+        : QObject(home), opener_(opener), reason_(reason)
+    {
+        home->installEventFilter(this);
+    }
+
+    void giveBack()
+    {
+        deleteLater();
+        if (!opener_ || !opener_->isVisible() || !opener_->isEnabled() || !static_cast<QWidget*>(parent())->isActiveWindow())
+            return;
+        // A control that took the focus with the window's activation takes it again for the key.
+        if (opener_->hasFocus() && reason_ == Qt::ShortcutFocusReason)
+            opener_->clearFocus();
+        opener_->setFocus(reason_);
+    }
+
+    QPointer<QWidget> opener_;
+    Qt::FocusReason reason_;
+};
+
+// Whether the last input the program saw was a key (Escape, or Space on Close) rather than a click.
+bool lastInputWasKey();
+
+// The window a panel was asked for from, and the control there that asked. When the panel closes while
+// it is the active window, that window takes the activation back with the focus on that control
+// (FocusReturn). A panel closed while another program's window is active (a terminal, where the grant
+// was typed) leaves the activation where it is.
 class PanelHome final : public QObject {
 public:
     explicit PanelHome(QWidget* panel) : QObject(panel) { panel->installEventFilter(this); }
@@ -47,26 +113,19 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Hide && watched == parent()) {
-            // Once the panel's window is gone, so that the window system hands nothing else the
-            // activation after ours.
-            QPointer<QWidget> home = home_;
-            QPointer<QWidget> opener = opener_;
-            QMetaObject::invokeMethod(QCoreApplication::instance(), [home, opener] {
-                if (!home || !home->isVisible())
-                    return;
-                if (opener && opener->isVisible() && opener->isEnabled())
-                    opener->setFocus(Qt::ActiveWindowFocusReason);
-                home->raise();
-                home->activateWindow();
-            }, Qt::QueuedConnection);
-        }
+        // Whether the panel is the active window is asked as it closes: by its hiding, the activation
+        // is already on its way out.
+        if (event->type() == QEvent::Close && watched == parent())
+            closedActive_ = static_cast<QWidget*>(watched)->isActiveWindow();
+        else if (event->type() == QEvent::Hide && watched == parent() && closedActive_ && home_)
+            FocusReturn::start(home_, opener_, lastInputWasKey() ? Qt::ShortcutFocusReason : Qt::OtherFocusReason);
         return QObject::eventFilter(watched, event);
     }
 
 private:
     QPointer<QWidget> home_;
     QPointer<QWidget> opener_;
+    bool closedActive_ = false;
 };
 
 // The one panel of a permission, and its hand-off.
@@ -97,6 +156,8 @@ public:
         return watch;
     }
 
+    bool lastInputWasKey() const { return lastInputWasKey_; }
+
     // The control in `home` that asked for a panel just now.
     QWidget* askingControl(QWidget* home) const
     {
@@ -108,11 +169,14 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType())
+        if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
             clicked_ = static_cast<QWidget*>(watched);
-        else if (event->type() == QEvent::KeyPress)
+            lastInputWasKey_ = false;
+        } else if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
+            // A key that a shortcut takes (Escape closing a panel) reaches no widget as a key press.
             clicked_ = nullptr;
-        else if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()
+            lastInputWasKey_ = true;
+        } else if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()
             && !isHelpPanel(watched)) {
             // After the window's own raise, which follows its showing.
             QMetaObject::invokeMethod(this, [] {
@@ -128,7 +192,14 @@ private:
     using QObject::QObject;
 
     QPointer<QWidget> clicked_;
+    bool lastInputWasKey_ = false;
 };
+
+bool lastInputWasKey()
+{
+    const PanelWatch* watch = PanelWatch::installed();
+    return watch && watch->lastInputWasKey();
+}
 
 QWidget* makePanel(PrivacyPane pane)
 {

@@ -18,10 +18,11 @@ namespace tavirel {
 // tour): it is that window's transient window, so the window treats it as its own while it shows
 // (the popup stays open under it), yet it belongs to no window and outlives the closing of every one
 // (a click in a terminal, where its commands are run, closes the popup, not the panel; the tour's
-// window goes when the tour ends, the panel stays). Escape closes the panel alone; closing it makes
-// that window active again while it is open, with the focus back on the control that asked for the
-// panel. An open panel stays above a window of ours that shows after it (the popup opened again).
-// Main thread only.
+// window goes when the tour ends, the panel stays). Escape closes the panel alone; closed while it is
+// the active window, it makes that window active again while it is open, with the focus back on the
+// control that asked for the panel (given for the key's reason after a key, so it shows its ring);
+// closed while another program's window is active, it leaves the activation there. An open panel
+// stays above a window of ours that shows after it (the popup opened again). Main thread only.
 namespace HelpPanels {
 
 // Shows the panel of `pane` saying `text`, centred on `near` (desktop coordinates; over the active

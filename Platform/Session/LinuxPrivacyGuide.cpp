@@ -2,7 +2,6 @@
 
 #include "Platform/Session/HelpPanels.h"
 
-#include <QApplication>
 #include <QWidget>
 
 namespace tavirel {
@@ -39,11 +38,6 @@ bool LinuxPrivacyGuide::isGranted(PrivacyPane pane)
     if (pane == PrivacyPane::inputMonitoring)
         return inputMonitoringRegistered_ && access_.isInputMonitoringTrusted();
     return access_.isAccessibilityTrusted();
-}
-
-bool LinuxPrivacyGuide::isPanelFrontmost() const
-{
-    return panel_ && QApplication::activeWindow() == panel_.data();
 }
 
 bool LinuxPrivacyGuide::isPanelOpen() const

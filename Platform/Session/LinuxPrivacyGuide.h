@@ -19,7 +19,6 @@ public:
     void closePanel() override;
     bool isGranted(PrivacyPane pane) override;
     void registerInputMonitoringStatus() override { inputMonitoringRegistered_ = true; }
-    bool isPanelFrontmost() const override;
     bool isPanelOpen() const override;
 
     // The panel this guide opened last while it is open, for tests.

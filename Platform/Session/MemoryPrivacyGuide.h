@@ -23,7 +23,6 @@ public:
     {
         ++closeCalls;
         panelOpen = false;
-        panelFrontmost = false;
     }
     bool isGranted(PrivacyPane pane) override
     {
@@ -32,13 +31,11 @@ public:
         return accessibilityGranted;
     }
     void registerInputMonitoringStatus() override { inputMonitoringRegistered = true; }
-    bool isPanelFrontmost() const override { return panelFrontmost; }
     bool isPanelOpen() const override { return panelOpen; }
 
     std::vector<Request> requests;
     int closeCalls = 0;
     bool panelOpen = false;
-    bool panelFrontmost = false;
     bool accessibilityGranted = false;
     bool inputMonitoringGranted = false;
     bool inputMonitoringRegistered = false;

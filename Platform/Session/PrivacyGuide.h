@@ -22,9 +22,7 @@ public:
     // status is registered.
     virtual bool isGranted(PrivacyPane pane) = 0;
     virtual void registerInputMonitoringStatus() = 0;
-    // The help panel is the active window.
-    virtual bool isPanelFrontmost() const = 0;
-    // The help panel is open (it may be behind other windows).
+    // The help panel is open, whatever window is active (it may be behind other windows).
     virtual bool isPanelOpen() const = 0;
 };
 

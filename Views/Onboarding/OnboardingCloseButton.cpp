@@ -10,7 +10,7 @@ namespace tavirel {
 
 OnboardingCloseButton::OnboardingCloseButton(QWidget* parent) : QAbstractButton(parent)
 {
-    setFocusPolicy(Qt::TabFocus);
+    setFocusPolicy(Qt::NoFocus);
     setFixedSize(side, side);
     setAccessibleName(QString::fromLatin1(accessibilityLabel));
 }

@@ -5,8 +5,8 @@
 namespace tavirel {
 
 // The tour header's close button: a small "xmark" without bezel in a 28-point frame whose clickable
-// shape is the inscribed circle. Tab reaches it (it comes first in the tour's reading order) and then
-// Space or Return presses it; a click gives it no focus.
+// shape is the inscribed circle. It is for a click only: it never takes the keyboard focus, so Tab
+// passes it by and no key presses it (Skip Tour and the steps are the keyboard's ways out).
 class OnboardingCloseButton : public QAbstractButton {
     Q_OBJECT
 

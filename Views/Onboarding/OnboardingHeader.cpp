@@ -124,7 +124,7 @@ QRectF OnboardingHeader::dotsArea() const
 
 void OnboardingHeader::resizeEvent(QResizeEvent*)
 {
-    close_->move(ringRoom, static_cast<int>(std::lround(stackTop())));
+    close_->move(0, static_cast<int>(std::lround(stackTop())));
 }
 
 void OnboardingHeader::paintEvent(QPaintEvent*)
@@ -135,7 +135,7 @@ void OnboardingHeader::paintEvent(QPaintEvent*)
     const double top = stackTop();
 
     // The program's mark beside the close button, drawn once per pixel density.
-    const QRectF markArea(ringRoom + OnboardingCloseButton::side, top, markSide + rowSpacing + markSpacing + 120,
+    const QRectF markArea(OnboardingCloseButton::side, top, markSide + rowSpacing + markSpacing + 120,
                           OnboardingCloseButton::side);
     const QImage& mark = markCache_.image(markArea.size(), OnboardingPaintCache::pixelRatio(painter),
                                           [](QPainter& p, const QRectF& rect) {

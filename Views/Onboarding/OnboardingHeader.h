@@ -4,7 +4,6 @@
 #include "Views/Onboarding/OnboardingPaintCache.h"
 #include "Views/Onboarding/OnboardingShadow.h"
 #include "Views/Kit/ZeriAnimation.h"
-#include "Views/Kit/ZeriFocusRing.h"
 
 #include <QWidget>
 
@@ -46,11 +45,8 @@ public:
 
     static constexpr QSize frame { 1100, 72 };
     static constexpr int topPadding = 18;
-    // Room on either side of the frame for the focus ring around the close button, which stands at
-    // the frame's leading edge: the bar is placed this much further out.
-    static constexpr int ringRoom = int(ZeriFocusRing::outset + ZeriFocusRing::lineWidth) + 1;
 
-    QSize sizeHint() const override { return QSize(frame.width() + 2 * ringRoom, frame.height() + topPadding); }
+    QSize sizeHint() const override { return QSize(frame.width(), frame.height() + topPadding); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -115,7 +115,7 @@ OnboardingView::OnboardingView(TavirelModel& model, OnboardingPresentationState&
         if (callbacks_.onDismiss)
             callbacks_.onDismiss();
     });
-    embed(header_, canvas_, QPointF(horizontalPadding - OnboardingHeader::ringRoom, 0))->setZValue(1);
+    embed(header_, canvas_, QPointF(horizontalPadding, 0))->setZValue(1);
     // The fade darkens the backdrop's edges, under the header and the pages: where a page's controls
     // reach into the fade (the navigation row near the foot of the screen) they stay as bright as in
     // the window. It lies above the backdrop, made before it, and below the pages, made after it.
@@ -478,7 +478,7 @@ QPoint OnboardingView::viewCentreOf(const QWidget* widget) const
     }
     if (widget == header_ || header_->isAncestorOf(widget)) {
         const QPointF inHeader = QRectF(widget->mapTo(header_, QPoint(0, 0)), widget->size()).center();
-        return mapFromCanvas(inHeader + QPointF(horizontalPadding - OnboardingHeader::ringRoom, 0)).toPoint();
+        return mapFromCanvas(inHeader + QPointF(horizontalPadding, 0)).toPoint();
     }
     return { };
 }

@@ -70,7 +70,7 @@ OnboardingWindowController::OnboardingWindowController(TavirelModel& model, Perm
         weak->reassertFrame();
     });
     // The current value first, as a subscription delivers it: with the flag off this closes any
-    // placeholder settings window and cancels the permission guide.
+    // placeholder settings window.
     showOnboardingChanged(model.showOnboarding());
 }
 
@@ -279,7 +279,8 @@ void OnboardingWindowController::finishOnboarding(bool relaunchIfNeeded)
 void OnboardingWindowController::dismiss()
 {
     waitingForScreen_ = false;
-    permissionFlow_.cancel();
+    // A permission help opened from the tour stays open, and its hand-off goes on: its commands may
+    // still be being typed in a terminal when the tour ends.
     if (env_.applicationWindows) {
         for (QWidget* widget : env_.applicationWindows()) {
             if (widget && OnboardingWindowPolicy::isPlaceholderSettingsWindow(widget->windowTitle().toStdString())) {

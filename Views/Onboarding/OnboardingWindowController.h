@@ -37,7 +37,7 @@ class TavirelModel;
 // window over the whole screen under the pointer and fades it in; false fades it out. Escape, or a
 // permission request, shrinks the tour into a centred rounded window (1040 × 780 at most) first. It
 // also ends the tour: onboarding is marked complete and, when the permission guide asked for it while
-// the tour showed, the program relaunches. With no screen at all the tour waits and opens as soon as a
+// the tour showed, the program relaunches. A permission help opened from the tour outlives it. With no screen at all the tour waits and opens as soon as a
 // screen appears. Main thread only.
 class OnboardingWindowController final : public QObject {
     Q_OBJECT

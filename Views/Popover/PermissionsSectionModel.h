@@ -42,8 +42,9 @@ struct Content {
 inline const QString grantedText = QStringLiteral("All set — Tavirel has the access it needs.");
 // The same words as the settings page's button: both open our permission help panel.
 inline const QString openSettingsTitle = QStringLiteral("Open Permission Help");
+// Said above a Grant Key Control row too, so it speaks of the touchpad alone.
 inline const QString noTouchpadText
-    = QStringLiteral("No touchpad is connected, so there is nothing to grant. The gestures start when you connect one.");
+    = QStringLiteral("No touchpad is connected. The gestures start by themselves when you connect one.");
 
 Content content(const Inputs& inputs);
 

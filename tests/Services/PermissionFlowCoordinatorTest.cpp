@@ -22,11 +22,13 @@ struct CoordinatorRig {
     bool showOnboarding = false;
     bool answerRestart = true;
     std::vector<PermissionFlowRelaunchPrompt> alerts;
+    int alertsOverThePanel = 0;
     PermissionFlowCoordinator coordinator { guide, scheduler,
         { [this] { ++refreshes; }, [this] { return rawTrackpadReady; }, [this] { return showOnboarding; },
             [this] { ++relaunches; }, [] { },
             [this](const PermissionFlowRelaunchPrompt& prompt) {
                 alerts.push_back(prompt);
+                alertsOverThePanel += guide.panelOpen ? 1 : 0;
                 return answerRestart;
             } } };
 
@@ -45,40 +47,50 @@ const QRectF source(484, 284, 32, 32);
 
 } // namespace
 
-TEST(PermissionFlowRelaunchPolicy, GrantOrAStaleAccessibilityGrantAsksForARelaunch)
+TEST(PermissionFlowRelaunchPolicy, OnlyATouchpadGrantCanAskForARelaunch)
 {
     using P = PermissionPane;
     using R = PermissionFlowRelaunchReason;
     struct Case {
         P pane;
         bool granted;
-        bool sawSettings;
         std::optional<R> reason;
     };
     const Case cases[] = {
-        { P::accessibility, true, false, R::confirmedGrant },
-        { P::inputMonitoring, true, true, R::confirmedGrant },
-        { P::accessibility, false, true, R::possibleStaleAccessibilityGrant },
-        { P::accessibility, false, false, std::nullopt },
-        { P::inputMonitoring, false, true, std::nullopt },
+        { P::inputMonitoring, true, R::confirmedGrant },
+        { P::accessibility, true, std::nullopt },
+        { P::accessibility, false, std::nullopt },
+        { P::inputMonitoring, false, std::nullopt },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(PermissionFlowRelaunchPolicy::reason(c.pane, c.granted, c.sawSettings), c.reason)
-            << rawName(c.pane) << c.granted << c.sawSettings;
+        EXPECT_EQ(PermissionFlowRelaunchPolicy::reason(c.pane, c.granted), c.reason) << rawName(c.pane) << c.granted;
 }
 
-TEST(PermissionFlowCoordinator, AGrantClosesTheFlowAtTheNextPollAndAsksToRestart)
+TEST(PermissionFlowCoordinator, TheHandOffWaitsForThePersonWithoutATimeLimit)
 {
-    for (const bool restart : { true, false }) {
+    for (const PermissionPane pane : { PermissionPane::accessibility, PermissionPane::inputMonitoring }) {
         CoordinatorRig rig;
-        rig.answerRestart = restart;
-        Log::Capture log;
-        rig.coordinator.start(PermissionPane::accessibility, source);
+        rig.coordinator.start(pane, source);
         ASSERT_EQ(rig.guide.requests.size(), 1u);
         EXPECT_EQ(rig.guide.requests[0].sourceFrame, source);
-        rig.poll();
-        EXPECT_TRUE(rig.coordinator.isMonitoring());
+        // A minute of typing in a terminal: the panel is open, nothing is granted yet.
+        rig.poll(150);
+        EXPECT_TRUE(rig.coordinator.isMonitoring()) << rawName(pane);
+        EXPECT_TRUE(rig.guide.panelOpen);
+        EXPECT_EQ(rig.guide.closeCalls, 0);
+        EXPECT_EQ(rig.refreshes, 0);
+        EXPECT_TRUE(rig.alerts.empty());
+    }
+}
 
+TEST(PermissionFlowCoordinator, AKeyControlGrantClosesTheFlowWithoutARestart)
+{
+    for (const bool tour : { false, true }) {
+        CoordinatorRig rig;
+        rig.showOnboarding = tour;
+        Log::Capture log;
+        rig.coordinator.start(PermissionPane::accessibility, source);
+        rig.poll();
         rig.guide.accessibilityGranted = true;
         rig.poll();
 
@@ -86,31 +98,38 @@ TEST(PermissionFlowCoordinator, AGrantClosesTheFlowAtTheNextPollAndAsksToRestart
         EXPECT_FALSE(rig.coordinator.isMonitoring());
         EXPECT_EQ(rig.coordinator.pane(), std::nullopt);
         EXPECT_EQ(rig.refreshes, 1);
-        ASSERT_EQ(rig.alerts.size(), 1u);
-        EXPECT_EQ(rig.alerts[0],
-            (PermissionFlowRelaunchPrompt { "Restart Tavirel",
-                "Key Control is now granted. Restart Tavirel so the change takes effect.", { "Restart Now", "Later" } }));
-        EXPECT_EQ(rig.relaunches, restart ? 1 : 0);
+        EXPECT_TRUE(rig.alerts.empty()) << "the grant works in this process";
+        EXPECT_EQ(rig.relaunches, 0);
+        EXPECT_FALSE(rig.coordinator.consumeOnboardingRelaunch());
         EXPECT_TRUE(log.contains("Permission accessibility granted — closing flow"));
-        EXPECT_EQ(log.contains("User chose to relaunch after granting accessibility"), restart);
     }
 }
 
-TEST(PermissionFlowCoordinator, InputMonitoringGrantRelaunchesOnlyWithoutRawTouchpadInput)
+TEST(PermissionFlowCoordinator, ATouchpadGrantAsksToRestartOnlyWithoutRawTouchpadInputAndOnceThePanelIsGone)
 {
     for (const bool raw : { true, false }) {
-        CoordinatorRig rig;
-        rig.rawTrackpadReady = raw;
-        rig.coordinator.start(PermissionPane::inputMonitoring, source);
-        rig.guide.inputMonitoringGranted = true;
-        rig.poll();
-        EXPECT_EQ(rig.refreshes, 1);
-        EXPECT_FALSE(rig.guide.panelOpen);
-        if (raw) {
-            EXPECT_TRUE(rig.alerts.empty());
-        } else {
+        for (const bool restart : { true, false }) {
+            CoordinatorRig rig;
+            rig.rawTrackpadReady = raw;
+            rig.answerRestart = restart;
+            rig.coordinator.start(PermissionPane::inputMonitoring, source);
+            rig.guide.inputMonitoringGranted = true;
+            Log::Capture log;
+            rig.poll();
+            EXPECT_EQ(rig.refreshes, 1);
+            EXPECT_FALSE(rig.guide.panelOpen);
+            EXPECT_EQ(rig.alertsOverThePanel, 0);
+            if (raw) {
+                EXPECT_TRUE(rig.alerts.empty());
+                EXPECT_EQ(rig.relaunches, 0);
+                continue;
+            }
             ASSERT_EQ(rig.alerts.size(), 1u);
-            EXPECT_TRUE(rig.alerts[0].informativeText.startsWith("Touchpad Access is now granted."));
+            EXPECT_EQ(rig.alerts[0],
+                (PermissionFlowRelaunchPrompt { "Restart Tavirel",
+                    "Touchpad Access is now granted. Restart Tavirel so the change takes effect.", { "Restart Now", "Later" } }));
+            EXPECT_EQ(rig.relaunches, restart ? 1 : 0);
+            EXPECT_EQ(log.contains("User chose to relaunch after granting inputMonitoring"), restart);
         }
     }
 }
@@ -128,53 +147,22 @@ TEST(PermissionFlowCoordinator, InputMonitoringReadsUngrantedUntilItsStatusIsReg
     EXPECT_FALSE(rig.coordinator.isMonitoring());
 }
 
-TEST(PermissionFlowCoordinator, LeavingTheGuideForMoreThanTheGraceEndsTheFlow)
+TEST(PermissionFlowCoordinator, ThePanelClosedByThePersonEndsTheFlowAndReadsThePermissionsAgain)
 {
-    CoordinatorRig rig;
-    Log::Capture log;
-    rig.coordinator.start(PermissionPane::accessibility, source);
-    // Never in front: no time limit.
-    rig.poll(100);
-    EXPECT_TRUE(rig.coordinator.isMonitoring());
-
-    rig.guide.panelFrontmost = true;
-    rig.poll();
-    EXPECT_TRUE(rig.coordinator.sawSettingsFrontmost());
-    // Away for 1.2 s, then back: still open.
-    rig.guide.panelFrontmost = false;
-    rig.poll(3);
-    EXPECT_TRUE(rig.coordinator.isMonitoring());
-    rig.guide.panelFrontmost = true;
-    rig.poll();
-    // Away for more than 1.5 s: the fourth poll is 1.6 s after the last sighting.
-    rig.guide.panelFrontmost = false;
-    rig.poll(3);
-    EXPECT_TRUE(rig.coordinator.isMonitoring()) << "1.2 s away";
-    rig.poll();
-    EXPECT_FALSE(rig.coordinator.isMonitoring());
-    EXPECT_TRUE(log.contains("Settings dismissed — closing flow"));
-    EXPECT_EQ(rig.refreshes, 1);
-    ASSERT_EQ(rig.alerts.size(), 1u);
-    EXPECT_EQ(rig.alerts[0].messageText, "Finish Key Control Setup");
-    EXPECT_EQ(rig.alerts[0].informativeText,
-        "If you ran the commands for Key Control, restart Tavirel so the change takes effect. If you closed the "
-        "permission help without running them, choose Later.");
-}
-
-TEST(PermissionFlowCoordinator, ClosingTheGuideAfterItWasInFrontEndsTheFlowWhateverTheGrace)
-{
-    for (const PermissionPane pane : { PermissionPane::accessibility, PermissionPane::inputMonitoring }) {
+    // Closed without a grant: no restart is asked for. Closed right after a grant the poll had not
+    // seen yet: the grant still counts.
+    for (const bool grantedMeanwhile : { false, true }) {
         CoordinatorRig rig;
-        rig.coordinator.start(pane, source);
-        rig.guide.panelFrontmost = true;
-        rig.poll();
-        rig.guide.panelFrontmost = false;
+        Log::Capture log;
+        rig.coordinator.start(PermissionPane::inputMonitoring, source);
+        rig.poll(5);
         rig.guide.panelOpen = false;
+        rig.guide.inputMonitoringGranted = grantedMeanwhile;
         rig.poll();
         EXPECT_FALSE(rig.coordinator.isMonitoring());
         EXPECT_EQ(rig.refreshes, 1);
-        // An Input Monitoring hand-off without a grant only re-reads the permissions.
-        EXPECT_EQ(rig.alerts.size(), pane == PermissionPane::accessibility ? 1u : 0u) << rawName(pane);
+        EXPECT_EQ(rig.alerts.size(), grantedMeanwhile ? 1u : 0u);
+        EXPECT_EQ(log.contains("Permission help closed — ending flow"), !grantedMeanwhile);
     }
 }
 
@@ -182,9 +170,10 @@ TEST(PermissionFlowCoordinator, DuringTheTourARelaunchHappensAtOnceAndIsNotedOnc
 {
     CoordinatorRig rig;
     rig.showOnboarding = true;
-    rig.coordinator.start(PermissionPane::accessibility, source);
-    rig.guide.accessibilityGranted = true;
+    rig.coordinator.start(PermissionPane::inputMonitoring, source);
+    rig.guide.inputMonitoringGranted = true;
     rig.poll();
+    EXPECT_FALSE(rig.guide.panelOpen);
     EXPECT_EQ(rig.relaunches, 1);
     EXPECT_TRUE(rig.alerts.empty());
     // The relaunch did not end this process (its helper could not start): the tour's end asks again.
@@ -196,14 +185,12 @@ TEST(PermissionFlowCoordinator, CancelClosesThePanelStopsPollingAndIgnoresALater
 {
     CoordinatorRig rig;
     rig.showOnboarding = true;
-    rig.coordinator.start(PermissionPane::accessibility, source);
-    rig.guide.panelFrontmost = true;
+    rig.coordinator.start(PermissionPane::inputMonitoring, source);
     rig.poll();
     rig.coordinator.cancel();
     EXPECT_FALSE(rig.guide.panelOpen);
     EXPECT_FALSE(rig.coordinator.isMonitoring());
-    EXPECT_FALSE(rig.coordinator.sawSettingsFrontmost());
-    rig.guide.accessibilityGranted = true;
+    rig.guide.inputMonitoringGranted = true;
     rig.poll(5);
     EXPECT_EQ(rig.refreshes, 0);
     EXPECT_EQ(rig.relaunches, 0);
@@ -214,12 +201,10 @@ TEST(PermissionFlowCoordinator, ANewStartReplacesTheOpenHandOff)
 {
     CoordinatorRig rig;
     rig.coordinator.start(PermissionPane::inputMonitoring, source);
-    rig.guide.panelFrontmost = true;
     rig.poll();
     rig.coordinator.start(PermissionPane::accessibility, QRectF(0, 0, 32, 32));
     EXPECT_EQ(rig.coordinator.pane(), PermissionPane::accessibility);
-    EXPECT_FALSE(rig.coordinator.sawSettingsFrontmost());
-    EXPECT_EQ(rig.guide.closeCalls, 0) << "the earlier panel is not closed first";
+    EXPECT_EQ(rig.guide.closeCalls, 0) << "the earlier panel stays open";
     EXPECT_EQ(rig.scheduler.pendingCount(), 1u) << "one poll timer";
 }
 

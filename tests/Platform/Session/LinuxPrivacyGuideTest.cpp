@@ -36,7 +36,6 @@ TEST(LinuxPrivacyGuide, OpensOnePanelWithThePanesCommandsAndClosesIt)
         PrivacyAccess::helpText(PrivacyPane::inputMonitoring, TouchpadAccess::noTouchpad));
     guide.closePanel();
     EXPECT_FALSE(guide.isPanelOpen());
-    EXPECT_FALSE(guide.isPanelFrontmost());
     EXPECT_TRUE(first->isVisible()) << "closing the followed pane's panel leaves the other";
     first->close();
 }

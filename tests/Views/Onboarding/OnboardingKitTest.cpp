@@ -154,7 +154,7 @@ TEST_F(OnboardingKitTest, HeaderCountsTheStepsAndItsCloseButtonNeverTakesFocus)
     int closes = 0;
     OnboardingHeader header(OnboardingStep::welcome, [&] { ++closes; });
     OnboardingCloseButton* close = header.closeButton();
-    EXPECT_EQ(close->focusPolicy(), Qt::TabFocus) << "Tab reaches it, a click does not focus it";
+    EXPECT_EQ(close->focusPolicy(), Qt::NoFocus) << "a click only: no key reaches it";
     EXPECT_EQ(close->accessibleName(), "Close onboarding");
     click(close, QPointF(14, 14));
     EXPECT_EQ(closes, 1);

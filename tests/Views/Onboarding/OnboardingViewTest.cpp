@@ -546,11 +546,11 @@ TEST_F(OnboardingViewTest, TabWalksAStepInReadingOrderWithAFocusRing)
     settle();
     OnboardingPage* step = view->currentPage();
     const QList<QWidget*> chain = view->readingOrder();
-    // The header's close button, then the step's: trigger (two segments), the two Allow buttons, the
-    // action menu, Back (Continue waits), the skip.
-    ASSERT_GE(chain.size(), 7);
-    EXPECT_EQ(chain.constFirst(), view->header()->closeButton());
-    EXPECT_EQ(chain.mid(1), ZeriReadingOrder::chain(step));
+    // The step's: trigger (two segments), the two Allow buttons, the action menu, Back (Continue
+    // waits), the skip. The header's close button is for a click only.
+    ASSERT_GE(chain.size(), 6);
+    EXPECT_FALSE(chain.contains(view->header()->closeButton()));
+    EXPECT_EQ(chain, ZeriReadingOrder::chain(step));
     // Tab from where the focus is walks the whole chain (from its start when the focus is on none
     // of its stops) and comes back there.
     QWidget* start = step->focusWidget();

@@ -228,14 +228,14 @@ TEST_F(OnboardingWindowControllerTest, DismissalFadesOutClosesThePlaceholderAndR
     makeController(); // created with the tour closed: it closes at once
     EXPECT_FALSE(placeholder.isVisible());
     EXPECT_TRUE(other.isVisible());
-    EXPECT_EQ(flow.cancels, 1);
 
     model().setShowOnboarding(true);
     settle(1);
     placeholder.show();
     QPointer<OnboardingWindow> window = controller->window();
     model().setShowOnboarding(false);
-    EXPECT_EQ(flow.cancels, 2);
+    // A permission help opened from the tour stays with the person: its hand-off goes on.
+    EXPECT_EQ(flow.cancels, 0);
     EXPECT_FALSE(placeholder.isVisible());
     EXPECT_FALSE(controller->window());
     scheduler.advance(0.15);

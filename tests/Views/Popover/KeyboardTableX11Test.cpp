@@ -12,6 +12,7 @@
 #include "Platform/Session/HelpPanels.h"
 #include "Platform/Session/LinuxPrivacyAccess.h"
 #include "Platform/Session/LinuxPrivacyGuide.h"
+#include "Services/PermissionFlowCoordinator.h"
 #include "Views/Kit/ZeriKeyboardRule.h"
 #include "Views/Kit/ZeriReadingOrder.h"
 #include "Views/Kit/ZeriGlassSegmentedPicker.h"
@@ -61,6 +62,18 @@ namespace {
 
 enum class TableSurface { popup, tour, statsWindow };
 
+// The reasons of the focus a widget takes, in order.
+struct FocusReasons final : QObject {
+    explicit FocusReasons(QWidget* widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn)
+            seen.push_back(static_cast<QFocusEvent*>(event)->reason());
+        return false;
+    }
+    std::vector<Qt::FocusReason> seen;
+};
+
 class KeyboardTableX11 : public PopoverTest {
 public:
     using PopoverTest::model;
@@ -80,8 +93,11 @@ public:
         if (terminal)
             terminal->close();
         terminal.reset();
+        if (handOff)
+            handOff->cancel();
         if (guide)
             guide->closePanel();
+        relaunches = restartQuestions = restartQuestionsOverThePanel = 0;
         if (tourWindow && tour) {
             tourWindow->layout()->removeWidget(tour.get());
             tour->setParent(nullptr);
@@ -372,6 +388,11 @@ public:
     std::unique_ptr<QWidget> statsWindow;
     std::unique_ptr<QWidget> terminal;
     std::unique_ptr<LinuxPrivacyGuide> guide;
+    // The program's hand-off over the guide; what it asked of the shell.
+    std::unique_ptr<PermissionFlowCoordinator> handOff;
+    int relaunches = 0;
+    int restartQuestions = 0;
+    int restartQuestionsOverThePanel = 0;
     int toursFinished = 0;
     int toursDismissed = 0;
 };
@@ -424,14 +445,24 @@ TEST_F(KeyboardTableX11, EachKeySequenceLeavesWhatAPersonExpectsOnScreen)
     // program's own guide opens.
     LinuxPrivacyAccess::Probes probes;
     probes.touchpadNodes = [] { return QStringList { QStringLiteral("/dev/input/event-tavirel-test") }; };
-    probes.isReadable = [](const QString&) { return false; };
+    bool touchpadReadable = false;
+    probes.isReadable = [&touchpadReadable](const QString&) { return touchpadReadable; };
     probes.canSynthesize = [] { return true; };
     bool ruleInstalled = false;
     probes.isTouchpadRuleInstalled = [&ruleInstalled] { return ruleInstalled; };
     auto access = std::make_shared<LinuxPrivacyAccess>(probes);
     rig.privacyAccess = access;
     guide = std::make_unique<LinuxPrivacyGuide>(*access);
-    permissionFlow.onStart = [this](PermissionPane pane, const QRectF& source) { guide->authorize(pane, source); };
+    guide->registerInputMonitoringStatus();
+    handOff = std::make_unique<PermissionFlowCoordinator>(*guide, scheduler,
+        PermissionFlowCoordinator::Hooks { [this] { model().refreshPermissions(); }, [this] { return model().rawTrackpadReady(); },
+            [this] { return tour != nullptr; }, [this] { ++relaunches; }, [] { },
+            [this](const PermissionFlowRelaunchPrompt&) {
+                ++restartQuestions;
+                restartQuestionsOverThePanel += grantPanel() ? 1 : 0;
+                return false;
+            } });
+    permissionFlow.onStart = [this](PermissionPane pane, const QRectF& source) { handOff->start(pane, source); };
     const auto grantButton = [](T& t) -> QWidget* { return t.buttonTitled(QStringLiteral("Grant Touchpad Access")); };
     const auto openHelpButton = [](T& t) -> QWidget* { return t.buttonTitled(QStringLiteral("Open Permission Help")); };
     const auto deleteButton = [](T& t) -> QWidget* { return t.buttonTitled(QStringLiteral("Delete All Statistics\u2026")); };
@@ -449,17 +480,25 @@ TEST_F(KeyboardTableX11, EachKeySequenceLeavesWhatAPersonExpectsOnScreen)
         ASSERT_NE(help, nullptr);
         ASSERT_TRUE(pollUntil([&] { return help && help->isActiveWindow(); }));
         t.settle();
+        QWidget* opener = openHelpButton(t);
+        FocusReasons reasons(opener);
         t.press(Qt::Key_Escape, Qt::NoModifier);
         EXPECT_EQ(t.helpPanel(), nullptr);
-        ASSERT_TRUE(pollUntil([&] { return t.popover->isActiveWindow(); }));
+        ASSERT_TRUE(pollUntil([&] { return t.popover->isActiveWindow() && !reasons.seen.empty(); }));
         t.settle();
-        QWidget* opener = openHelpButton(t);
+        // The focus handed back is the key's own, not the window's activation, which may come first
+        // or not at all.
+        EXPECT_EQ(reasons.seen.back(), Qt::ShortcutFocusReason);
+        // The compositor puts the ring on the screen a moment after the window drew it.
+        const auto ringReached = [](QWidget* control) { return pollUntil([control] { return ringPixelsAround(control) > 40; }, 2.0); };
+        EXPECT_TRUE(ringReached(opener));
         t.expectRingAround(opener);
         const QList<QWidget*> chain = ZeriReadingOrder::chain(t.content_->pageWidget(MenuBarPage::settings));
         ASSERT_TRUE(chain.contains(opener));
         QWidget* after = chain.value((chain.indexOf(opener) + 1) % chain.size());
         t.press(Qt::Key_Tab, Qt::NoModifier);
         EXPECT_EQ(t.focused(), after) << "Tab went to " << describe(t.focused()) << ", not on from the opener";
+        EXPECT_TRUE(ringReached(after));
         t.expectRingAround(after);
     };
 
@@ -659,6 +698,26 @@ TEST_F(KeyboardTableX11, EachKeySequenceLeavesWhatAPersonExpectsOnScreen)
               EXPECT_FALSE(t.popover->isVisible()) << "a click in the terminal closes the popup";
               EXPECT_TRUE(help && help->isVisible()) << "and leaves the panel up beside it";
           } },
+        { "the Grant panel stays open while a terminal has the focus, and goes once the permission is held", popupMain,
+          { clickOnControl(grantButton) },
+          [&touchpadReadable](T& t) {
+              QPointer<QWidget> panel = t.grantPanel();
+              ASSERT_NE(panel, nullptr) << "the Grant button's panel opened";
+              ASSERT_TRUE(pollUntil([&] { return panel && panel->isActiveWindow(); }));
+              t.settle();
+              t.activateTerminal();
+              for (int i = 0; i < 5; ++i)
+                  t.settle();
+              EXPECT_TRUE(panel && panel->isVisible()) << "the help closed while its commands were being typed";
+              EXPECT_EQ(t.restartQuestions, 0);
+              touchpadReadable = true;
+              t.settle();
+              EXPECT_FALSE(panel && panel->isVisible()) << "the help stayed after the grant";
+              EXPECT_EQ(t.restartQuestionsOverThePanel, 0) << "a restart question over the open help";
+              EXPECT_EQ(t.restartQuestions, t.model().rawTrackpadReady() ? 0 : 1);
+              touchpadReadable = false;
+              t.model().refreshPermissions();
+          } },
         { "the Grant panel asked for again by keys is raised, and Escape returns to the popup's keys", popupMain,
           { tabUntil(grantButton), keyPress(Qt::Key_Space) },
           [grantButton](T& t) {
@@ -798,19 +857,55 @@ TEST_F(KeyboardTableX11, EachKeySequenceLeavesWhatAPersonExpectsOnScreen)
         { "a click in the tour ends the ring", { TableSurface::tour, MenuBarPage::main, OnboardingStep::threeFinger },
           { keyPress(Qt::Key_Tab), clickOnControl([](T& t) -> QWidget* { return chosen(t.tourPage<ThreeFingerOnboardingStep>()->triggerPicker()); }) },
           [](T&) { EXPECT_EQ(ZeriKeyboardRule::shownRing(), nullptr); } },
-        { "Tab reaches the tour's × in reading order, ringed, and Return on it ends the tour",
-          { TableSurface::tour, MenuBarPage::main, OnboardingStep::welcome },
-          { tabUntil([](T& t) -> QWidget* { return t.tour->header()->closeButton(); }) },
+        { "Tab and Shift+Tab on a step opened by key ring the step's controls, never the tour's ×, which a click alone presses",
+          { TableSurface::tour, MenuBarPage::main, OnboardingStep::welcome }, { keyPress(Qt::Key_Return) },
           [](T& t) {
+              ASSERT_NE(t.tourPage<VolumeOnboardingStep>(), nullptr);
               QWidget* close = t.tour->header()->closeButton();
-              t.expectRingAround(close);
-              t.press(Qt::Key_Tab, Qt::NoModifier);
-              EXPECT_EQ(t.focused(), ZeriReadingOrder::chain(t.tour->currentPage()).value(0)) << "the step's first control follows";
-              t.press(Qt::Key_Backtab, Qt::ShiftModifier);
-              t.expectRingAround(close);
+              const QList<QWidget*> stops = ZeriReadingOrder::chain(t.tour->currentPage());
+              for (const Qt::Key key : { Qt::Key_Tab, Qt::Key_Backtab }) {
+                  for (int i = 0; i < stops.size() + 2; ++i) {
+                      t.press(key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+                      EXPECT_NE(t.focused(), close);
+                      EXPECT_TRUE(stops.contains(t.focused())) << describe(t.focused()) << " is no stop of the step";
+                      t.expectRingAround(t.focused());
+                  }
+              }
               t.press(Qt::Key_Return, Qt::NoModifier);
-              EXPECT_EQ(t.toursDismissed, 1) << "Return on the ringed × ends the tour";
+              t.press(Qt::Key_Space, Qt::NoModifier);
+              EXPECT_EQ(t.toursDismissed, 0) << "a key ended the tour";
+              t.clickOn(close);
+              EXPECT_EQ(t.toursDismissed, 1) << "a click on × ends it";
               EXPECT_EQ(t.toursFinished, 0);
+          } },
+        { "a click in the tour acts while its permission help stays open, and the help goes once the permission is held",
+          { TableSurface::tour, MenuBarPage::main, OnboardingStep::threeFinger }, { clickOnControl(allowTouchpad) },
+          [&touchpadReadable](T& t) {
+              QPointer<QWidget> panel = t.grantPanel();
+              ASSERT_NE(panel, nullptr) << "the tour's Allow button opened the help panel";
+              ASSERT_TRUE(pollUntil([&] { return panel && panel->isActiveWindow(); }));
+              t.settle();
+              auto* step = t.tourPage<ThreeFingerOnboardingStep>();
+              ASSERT_NE(step, nullptr);
+              // The click, which the window manager answers by making the tour active.
+              t.tourWindow->activateWindow();
+              t.waitActive(t.tourWindow.get());
+              t.clickOn(step->skipButton());
+              for (int i = 0; i < 3; ++i)
+                  t.settle();
+              EXPECT_EQ(t.tourPage<ThreeFingerOnboardingStep>(), step);
+              EXPECT_FALSE(step->skipButton()->isVisible()) << "Continue without testing was not applied";
+              EXPECT_TRUE(step->navigation()->isPrimaryEnabled());
+              EXPECT_TRUE(panel && panel->isVisible()) << "the help closed while the tour had the focus";
+              EXPECT_EQ(t.relaunches, 0);
+              // The touchpad becomes readable (the rule applied in a terminal): seen at the next poll.
+              touchpadReadable = true;
+              t.settle();
+              EXPECT_FALSE(panel && panel->isVisible()) << "the help stayed after the grant";
+              EXPECT_EQ(t.restartQuestions, 0) << "no question during the tour";
+              EXPECT_EQ(t.relaunches, t.model().rawTrackpadReady() ? 0 : 1);
+              touchpadReadable = false;
+              t.model().refreshPermissions();
           } },
         { "a permission help opened from the tour outlives the tour's window",
           { TableSurface::tour, MenuBarPage::main, OnboardingStep::threeFinger }, { tabUntil(allowTouchpad), keyPress(Qt::Key_Space) },

@@ -16,6 +16,7 @@ TEST(PermissionsSectionModel, RowsAndHintFollowThePermissionState)
                                "again, or log out and back in.";
     const QString commandsHint = "Grant shows the commands that give Tavirel this access; run them in a terminal.";
     const QString activeHint = "Background control is active. The Touchpad Access grant may update after a relaunch.";
+    const QString noTouchpadNotice = "No touchpad is connected. The gestures start by themselves when you connect one.";
     const M::RequestRow imRow { im, "Grant Touchpad Access", "Lets the zeri work while other apps are active." };
     const M::RequestRow axMedia { ax, "Grant Key Control", "Required for the Play/Pause media key." };
     const auto unreadable = TouchpadAccess::unreadable;
@@ -34,9 +35,9 @@ TEST(PermissionsSectionModel, RowsAndHintFollowThePermissionState)
             TouchpadAccess::unreadableRuleInstalled }, { false, { imRow }, replugHint, { } } },
         // Nothing to grant for a touchpad that is not there: no Input Monitoring row, the card says why.
         { "no touchpad", { false, false, none, false, false, noTouchpad },
-            { false, { }, { }, M::noTouchpadText } },
+            { false, { }, { }, noTouchpadNotice } },
         { "no touchpad, accessibility missing", { false, false, media, false, false, noTouchpad },
-            { false, { axMedia }, commandsHint, M::noTouchpadText } },
+            { false, { axMedia }, commandsHint, noTouchpadNotice } },
         { "raw input, accessibility missing", { false, true, media, false, true, unreadable },
             { false, { axMedia }, activeHint, { } } },
         { "background control, accessibility missing", { false, true, media, false, false, unreadable },
@@ -45,8 +46,14 @@ TEST(PermissionsSectionModel, RowsAndHintFollowThePermissionState)
             { false, { { ax, "Grant Key Control", "Required for the keys your gesture actions send." } }, commandsHint, { } } },
         { "accessibility trusted", { true, true, media, true, false }, { true, { }, { }, { } } },
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(M::content(c.in), c.out) << c.what;
+    for (const Case& c : cases) {
+        const M::Content content = M::content(c.in);
+        EXPECT_EQ(content, c.out) << c.what;
+        // No card says there is nothing to grant above a Grant button.
+        if (!content.requests.empty()) {
+            EXPECT_FALSE(content.notice.contains("nothing to grant") || content.hint.contains("nothing to grant")) << c.what;
+        }
+    }
     EXPECT_EQ(M::grantedText, "All set — Tavirel has the access it needs.");
 }
 
