@@ -1,6 +1,7 @@
 #include "Platform/Files/TrustedFolder.h"
 
 #include "Platform/Files/PathName.h"
+#include "Platform/Files/WholeFile.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -313,34 +314,7 @@ std::variant<TrustedFolder::Entry, TrustedFolder::Stop> TrustedFolder::entry(con
 
 int TrustedFolder::replaceFile(const QByteArray& name, const QByteArray& bytes, mode_t newFileMode) const
 {
-    const int folder = descriptor();
-    const QByteArray temporary = name + ".tmp-" + QByteArray::number(::getpid());
-    // A file left at that name by an ended process of the same id is removed first, never written through.
-    const auto create = [&] { return ::openat(folder, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, newFileMode); };
-    OwnedDescriptor file(create());
-    if (!file.isOpen() && errno == EEXIST && ::unlinkat(folder, temporary.constData(), 0) == 0)
-        file.reset(create());
-    if (!file.isOpen())
-        return errno;
-    int error = 0;
-    struct stat old { };
-    if (::fstatat(folder, name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode) && ::fchmod(file.get(), old.st_mode & 07777) != 0)
-        error = errno;
-    for (qsizetype written = 0; error == 0 && written < bytes.size();) {
-        const ssize_t n = ::write(file.get(), bytes.constData() + written, size_t(bytes.size() - written));
-        if (n > 0)
-            written += n;
-        else if (n == 0 || errno != EINTR)
-            error = n == 0 ? ENOSPC : errno;
-    }
-    // Some file systems say only at close that the data found no room.
-    if (const int closed = file.close(); error == 0 && closed != 0 && errno != EINTR)
-        error = errno;
-    if (error == 0 && ::renameat(folder, temporary.constData(), folder, name.constData()) != 0)
-        error = errno;
-    if (error != 0)
-        ::unlinkat(folder, temporary.constData(), 0);
-    return error;
+    return WholeFile::replaceIn(descriptor(), name, bytes, newFileMode, false);
 }
 
 OwnedDescriptor TrustedFolder::openForReading() const

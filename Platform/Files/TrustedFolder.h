@@ -45,10 +45,8 @@ public:
     const QString& path() const { return path_; }
     const struct stat& status() const { return status_; }
     bool isFolder(const struct stat& other) const { return other.st_dev == status_.st_dev && other.st_ino == status_.st_ino; }
-    // Replaces the entry `name` here whole with a file holding `bytes`: written to "<name>.tmp-<pid>"
-    // (made new, never through a link) and renamed over it, so a reader or a crash sees either the old
-    // file or the new one. A regular file replaced keeps its mode; a new one gets `newFileMode` (less
-    // the umask). 0, or the system's error.
+    // Replaces the entry `name` here whole with a file holding `bytes` (WholeFile::replaceIn, not flushed:
+    // settings are written at every change). 0, or the system's error.
     int replaceFile(const QByteArray& name, const QByteArray& bytes, mode_t newFileMode) const;
     // A descriptor of this folder that reads its entries or holds a lock (the walk's own only names it).
     OwnedDescriptor openForReading() const;

@@ -2,8 +2,7 @@
 
 #include "Platform/Files/OwnedDescriptor.h"
 #include "Platform/Files/PathName.h"
-
-#include <QCoreApplication>
+#include "Platform/Files/SystemReason.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,15 +10,49 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 
 namespace tavirel {
 
-namespace {
-
-QString reasonOf(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
-
-} // namespace
+int WholeFile::replaceIn(int folder, const QByteArray& name, const QByteArray& bytes, mode_t newFileMode, bool flush)
+{
+    const QByteArray temporary = name + ".tmp-" + QByteArray::number(::getpid());
+    const auto create = [&] {
+        return ::openat(folder, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, newFileMode);
+    };
+    OwnedDescriptor file(create());
+    if (!file.isOpen() && errno == EEXIST && ::unlinkat(folder, temporary.constData(), 0) == 0)
+        file.reset(create());
+    if (!file.isOpen())
+        return errno;
+    int error = 0;
+    struct stat old { };
+    if (::fstatat(folder, name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode)
+        && ::fchmod(file.get(), old.st_mode & 07777) != 0)
+        error = errno;
+    for (qsizetype written = 0; error == 0 && written < bytes.size();) {
+        const ssize_t n = ::write(file.get(), bytes.constData() + written, size_t(bytes.size() - written));
+        if (n > 0)
+            written += n;
+        else if (n == 0 || errno != EINTR)
+            error = n == 0 ? ENOSPC : errno;
+    }
+    if (flush && error == 0 && ::fsync(file.get()) != 0)
+        error = errno;
+    // Some file systems say only at close that the data found no room.
+    if (const int closed = file.close(); error == 0 && closed != 0 && errno != EINTR)
+        error = errno;
+    if (error == 0 && ::renameat(folder, temporary.constData(), folder, name.constData()) != 0)
+        error = errno;
+    if (error != 0) {
+        ::unlinkat(folder, temporary.constData(), 0);
+        return error;
+    }
+    // The new name on the disk too. A folder that cannot be flushed this way (some file systems say
+    // EINVAL) still holds the renamed file.
+    if (flush && ::fsync(folder) != 0 && errno != EINVAL && errno != EROFS)
+        return errno;
+    return 0;
+}
 
 std::optional<QString> WholeFile::replace(const QString& path, const QByteArray& bytes)
 {
@@ -32,50 +65,12 @@ std::optional<QString> WholeFile::replace(const QString& path, const QByteArray&
         }
     }
     const qsizetype slash = target.lastIndexOf('/');
-    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.left(slash);
-    const QByteArray name = target.mid(slash + 1);
-
-    // A hidden name of our own beside the file; the mode asked for goes through the umask as any new
-    // file's does, and a file replaced keeps its own below.
-    QByteArray temporary;
-    OwnedDescriptor file;
-    for (int attempt = 0; attempt < 100 && !file.isOpen(); ++attempt) {
-        temporary = folder + "/." + name + ".tmp-" + QByteArray::number(QCoreApplication::applicationPid()) + "-"
-            + QByteArray::number(attempt);
-        file.reset(::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
-        if (!file.isOpen() && errno != EEXIST)
-            return reasonOf(errno);
-    }
-    if (!file.isOpen())
-        return reasonOf(EEXIST);
-    const auto fail = [&temporary](int error) -> std::optional<QString> {
-        ::unlink(temporary.constData());
-        return reasonOf(error);
-    };
-    if (struct stat old { }; ::stat(target.constData(), &old) == 0 && S_ISREG(old.st_mode)
-        && ::fchmod(file.get(), old.st_mode & 07777) != 0)
-        return fail(errno);
-    for (qsizetype written = 0; written < bytes.size();) {
-        const ssize_t n = ::write(file.get(), bytes.constData() + written, size_t(bytes.size() - written));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return fail(n < 0 ? errno : ENOSPC);
-        written += n;
-    }
-    // On the disk, not only in the page cache: a file system may find out only now that there is no
-    // room (or the device fails), and a rename before that could leave an empty file after a crash.
-    if (::fsync(file.get()) != 0)
-        return fail(errno);
-    if (file.close() != 0 && errno != EINTR)
-        return fail(errno);
-    if (::rename(temporary.constData(), target.constData()) != 0)
-        return fail(errno);
-    // The new name on the disk too. A folder that cannot be flushed this way (some file systems say
-    // EINVAL) still holds the renamed file.
-    OwnedDescriptor directory(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (directory.isOpen() && ::fsync(directory.get()) != 0 && errno != EINVAL && errno != EROFS)
-        return reasonOf(errno);
+    const QByteArray folderName = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.left(slash);
+    const OwnedDescriptor folder(::open(folderName.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.isOpen())
+        return systemReason(errno);
+    if (const int error = replaceIn(folder.get(), target.mid(slash + 1), bytes, 0666, true))
+        return systemReason(error);
     return std::nullopt;
 }
 

@@ -5,16 +5,26 @@
 
 #include <optional>
 
+#include <sys/types.h>
+
 namespace tavirel {
 
-// A file written whole or not at all, and said written only once its bytes are on the disk.
+// A file written whole or not at all: a new file beside it, renamed over it, so a reader or a crash sees
+// either the old file or the new one.
 class WholeFile {
 public:
-    // Writes `bytes` to a new file beside `path` (in the same folder, so on the same file system), checks
-    // every write, flushes it to the disk and closes it, then renames it over `path` and flushes the
-    // folder. On any failure the new file is removed, whatever stood at `path` is left as it was, and the
-    // system's reason comes back ("No space left on device"); nothing comes back on success. Where
-    // `path` is a link, the file it names is replaced and the link stays. A file replaced keeps its mode.
+    // Replaces the entry `name` of the open folder `folder` with a file holding `bytes`: written to
+    // "<name>.tmp-<pid>" (made new, never through a link; one an ended process of the same id left is
+    // removed first), every write checked, then renamed over `name` within that folder. A regular file
+    // replaced keeps its mode; a new one gets `newFileMode` less the umask. With `flush`, the file and
+    // then the folder are flushed to the disk before it counts as written, since a file system may find
+    // out only then that there is no room. On any failure the new file is removed and what stood at
+    // `name` is left as it was. 0, or the system's error.
+    static int replaceIn(int folder, const QByteArray& name, const QByteArray& bytes, mode_t newFileMode, bool flush);
+
+    // The same for a path a person chose, said done only once its bytes are on the disk: nothing on
+    // success, else the system's reason ("No space left on device"). Where `path` is a link, the file it
+    // names is replaced and the link stays.
     static std::optional<QString> replace(const QString& path, const QByteArray& bytes);
 };
 

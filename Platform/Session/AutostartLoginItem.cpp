@@ -140,7 +140,9 @@ std::optional<bool> AutostartLoginItem::isRegistered() const
     // user's own and leads through folders the user can trust.
     auto opened = TrustedFolder::open(autostartFolder());
     if (const auto* stopped = std::get_if<TrustedFolder::Stop>(&opened))
-        return stopped->at == TrustedFolder::Stop::At::system && stopped->error == ENOENT ? std::optional<bool>(false) : std::nullopt;
+        return stopped->at == TrustedFolder::Stop::At::system && (stopped->error == ENOENT || stopped->error == ENOTDIR)
+            ? std::optional<bool>(false) // no folder, so no entry
+            : std::nullopt;
     auto entry = std::get<TrustedFolder>(opened).entry(fileName);
     const auto* found = std::get_if<TrustedFolder::Entry>(&entry);
     if (!found)

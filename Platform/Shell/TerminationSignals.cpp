@@ -1,5 +1,6 @@
 #include "Platform/Shell/TerminationSignals.h"
 
+#include "Platform/Files/SystemReason.h"
 #include "Platform/Log/Log.h"
 
 #include <QSocketNotifier>
@@ -39,7 +40,7 @@ TerminationSignals::TerminationSignals(std::function<void(int)> handler, QObject
         return;
     }
     if (::pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0) {
-        Log::error("Shell", QStringLiteral("No pipe for termination signals: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+        Log::error("Shell", QStringLiteral("No pipe for termination signals: %1").arg(systemReason(errno)));
         pipeFds[0] = pipeFds[1] = -1;
         return;
     }

@@ -1,5 +1,6 @@
 #include "Platform/Update/UpdateArchiveUnpacker.h"
 
+#include "Platform/Files/SystemReason.h"
 #include "Platform/Update/UpdateError.h"
 
 #include <archive.h>
@@ -24,7 +25,7 @@ namespace {
 
 [[noreturn]] void unpackDiskFailure(const std::string& what, int error)
 {
-    throw UpdateError(UpdateError::Code::disk, "The update could not be unpacked: " + what + ": " + std::strerror(error));
+    throw UpdateError(UpdateError::Code::disk, "The update could not be unpacked: " + what + ": " + systemReason(error).toStdString());
 }
 
 // Every piece between slashes, empty ones included.

@@ -1,5 +1,7 @@
 #include "Platform/Update/UpdateDownload.h"
 
+#include "Platform/Files/SystemReason.h"
+
 #include <QFile>
 #include <QIODevice>
 #include <QLocale>
@@ -414,7 +416,7 @@ bool UpdateDownload::take(QByteArrayView piece, bool expanded)
         const int reason = errno;
         refuse(UpdateError(UpdateError::Code::disk,
             QStringLiteral("The update could not be saved: %1")
-                .arg(written >= 0 && reason != 0 ? QString::fromLocal8Bit(std::strerror(reason)) : sink_.errorString())
+                .arg(written >= 0 && reason != 0 ? systemReason(reason) : sink_.errorString())
                 .toStdString()));
         return false;
     }

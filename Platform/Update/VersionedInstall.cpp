@@ -1,6 +1,7 @@
 #include "Platform/Update/VersionedInstall.h"
 
 #include "Platform/Files/OwnedDescriptor.h"
+#include "Platform/Files/SystemReason.h"
 #include "Platform/Log/Log.h"
 #include "Platform/Update/UpdateError.h"
 
@@ -29,7 +30,7 @@ constexpr const char* versionedInstallLog = "Updater";
 [[noreturn]] void installDiskFailure(const QString& what, int error)
 {
     throw UpdateError(UpdateError::Code::disk,
-        QStringLiteral("The update could not be installed: %1: %2").arg(what, QString::fromLocal8Bit(std::strerror(error))).toStdString());
+        QStringLiteral("The update could not be installed: %1: %2").arg(what, systemReason(error)).toStdString());
 }
 
 std::optional<QString> readLink(const QString& link)
@@ -53,7 +54,7 @@ struct FolderStreamCloser {
 
 void warnNotRemoved(const QString& what, int error)
 {
-    Log::warning(versionedInstallLog, QStringLiteral("Could not remove %1: %2").arg(what, QString::fromLocal8Bit(std::strerror(error))));
+    Log::warning(versionedInstallLog, QStringLiteral("Could not remove %1: %2").arg(what, systemReason(error)));
 }
 
 // Removes every entry of the open folder `folder` that is not a folder, and answers the names of the

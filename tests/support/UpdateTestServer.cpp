@@ -34,13 +34,13 @@ UpdateTestServer::UpdateTestServer()
     server_.start("python3", { script, "--root", root(), "--cert", dir + "/server.pem", "--key", dir + "/server.key", "--lifetime", "600", "--log", dir + "/requests.log",
                                "--sent-log", dir + "/sent.log" });
     // Generous: under a full parallel test run on a shared machine, Python alone can take seconds to start.
-    if (!server_.waitForStarted(60000) || !server_.waitForReadyRead(60000)) {
+    // Each port is read once its whole line is there: a line can arrive in pieces.
+    const auto portLine = [this] {
+        while (!server_.canReadLine() && server_.waitForReadyRead(60000)) { }
+        return server_.canReadLine() ? server_.readLine().trimmed().toInt() : 0;
+    };
+    if (!server_.waitForStarted(60000) || (port_ = portLine()) == 0 || (plainPort_ = portLine()) == 0)
         problem_ = "the test HTTPS server did not start";
-        return;
-    }
-    port_ = server_.readLine().trimmed().toInt();
-    while (!server_.canReadLine() && server_.waitForReadyRead(60000)) { }
-    plainPort_ = server_.readLine().trimmed().toInt();
 }
 
 UpdateTestServer::~UpdateTestServer()

@@ -23,7 +23,8 @@ Every request's path is appended to --log as one line, when given, so a test can
 When an answer ends, its path and the number of body bytes the socket took (a tab between) are appended
 to --sent-log, when given: what the server really sent, whether the client read it or dropped it.
 Prints the port it listens on as its first line, and on its second the port of a plain (unencrypted)
-HTTP server on the same files, and exits by itself after --lifetime seconds.
+port that answers whatever it is sent with an HTTP error, as a web server does to a TLS greeting, and
+exits by itself after --lifetime seconds.
 """
 import argparse
 import gzip
@@ -219,14 +220,31 @@ def main():
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(arguments.cert, arguments.key)
     server.socket = context.wrap_socket(server.socket, server_side=True)
-    plain = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-    plain.daemon_threads = True
-    threading.Thread(target=plain.serve_forever, daemon=True).start()
+    plain = socket.create_server(("127.0.0.1", 0))
+    threading.Thread(target=answer_in_plain_http, args=(plain,), daemon=True).start()
     print(server.server_address[1], flush=True)
-    print(plain.server_address[1], flush=True)
+    print(plain.getsockname()[1], flush=True)
     threading.Timer(arguments.lifetime, server.shutdown).start()
     server.serve_forever()
     sys.exit(0)
+
+
+def answer_in_plain_http(listening):
+    """Answers every connection in plain HTTP at its first bytes, whatever they are, and reads on until
+    the client hangs up: closing with unread bytes would reset the connection, which a client could take
+    for a refused one rather than for a server that speaks no TLS."""
+    while True:
+        connection, _ = listening.accept()
+        with connection:
+            connection.recv(65536)
+            connection.sendall(b"HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")
+            connection.shutdown(socket.SHUT_WR)
+            connection.settimeout(10)
+            try:
+                while connection.recv(65536):
+                    pass
+            except OSError:
+                pass
 
 
 if __name__ == "__main__":
