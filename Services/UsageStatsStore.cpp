@@ -203,7 +203,7 @@ void UsageStatsStore::saveNow()
     defaults_.setData(QString::fromLatin1(defaultsKey), QByteArray::fromStdString(*json));
 }
 
-void UsageStatsStore::reset()
+bool UsageStatsStore::reset()
 {
     recorder_.reset();
     pendingFlush_.reset();
@@ -212,11 +212,12 @@ void UsageStatsStore::reset()
     // Every count means the damaged copies kept aside too: they are statistics as well.
     QStringList keys = defaults_.keysStartingWith(QString::fromLatin1(corruptKeyPrefix));
     keys.prepend(QString::fromLatin1(defaultsKey));
-    defaults_.removeAll(keys);
+    const bool written = defaults_.removeAll(keys);
     if (keptAside_) {
         keptAside_.reset();
         emit keptAsideRemoved();
     }
+    return written;
 }
 
 std::optional<QByteArray> UsageStatsStore::exportData(QString* error) const

@@ -71,8 +71,9 @@ public:
     // Publishes and writes at once, cancelling whatever was scheduled.
     void saveNow();
     // Deletes every count: empty record published at once, pending work cancelled, the stored record
-    // and every copy of damaged statistics kept aside removed from the settings in one write.
-    void reset();
+    // and every copy of damaged statistics kept aside removed from the settings in one write. False when
+    // that write did not reach the disk: the counts are gone from this run, not yet from the file.
+    bool reset();
 
     // A stored value that could not be read as a record when the store was made: why, the key it is
     // kept under and the file that holds it (empty for settings kept in memory), so that the statistics

@@ -53,10 +53,11 @@ std::optional<QByteArray> Defaults::storedText(const QString& key) const
     return std::visit(Visitor { }, *stored);
 }
 
-void Defaults::removeAll(const QStringList& keys)
+bool Defaults::removeAll(const QStringList& keys)
 {
     for (const QString& key : keys)
         remove(key);
+    return true;
 }
 
 Defaults& Defaults::standard()

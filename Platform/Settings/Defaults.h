@@ -41,8 +41,9 @@ public:
     // What stands under `key` as it is stored, value only, or nothing: two entries that store alike
     // hold the same, and its size is the room the entry takes.
     virtual std::optional<QByteArray> storedText(const QString& key) const;
-    // Removes every one of `keys` that holds something, in one write.
-    virtual void removeAll(const QStringList& keys);
+    // Removes every one of `keys` that holds something, in one write; false when that write did not
+    // reach the disk (the keys are gone for this run all the same).
+    virtual bool removeAll(const QStringList& keys);
     // The file the suite is kept in; empty for a suite kept in memory.
     virtual QString filePath() const { return { }; }
     std::optional<bool> boolValue(const QString& key) const;

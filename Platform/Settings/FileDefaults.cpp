@@ -605,6 +605,7 @@ bool FileDefaults::save()
         return false;
     const auto refuse = [this](const QString& why, bool notOwn = false) {
         Log::error("Defaults", QStringLiteral("Cannot write settings file %1: %2").arg(path_, why));
+        unsaved_ = true;
         reportWriteFailure({ path_, why, notOwn });
         return false;
     };
@@ -630,6 +631,7 @@ bool FileDefaults::save()
     // device").
     if (const int error = place.file.folder.replaceFile(place.file.name, bytes, 0600))
         return refuse(writeFailure(place, systemReason(error)));
+    unsaved_ = false;
     reportWriteSuccess();
     return true;
 }
@@ -754,7 +756,7 @@ std::optional<QByteArray> FileDefaults::storedText(const QString& key) const
     return it->second.mid(stringEnd(it->second, 0) + 1);
 }
 
-void FileDefaults::removeAll(const QStringList& keys)
+bool FileDefaults::removeAll(const QStringList& keys)
 {
     bool removed = false;
     for (const QString& key : keys) {
@@ -764,8 +766,9 @@ void FileDefaults::removeAll(const QStringList& keys)
             removed = true;
         }
     }
-    if (removed)
-        save();
+    // Keys removed by a write that failed are gone from memory but not from the file: asked again, it
+    // writes again rather than answer that nothing is left to remove.
+    return (!removed && !unsaved_) || save();
 }
 
 } // namespace tavirel

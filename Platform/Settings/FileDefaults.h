@@ -52,7 +52,7 @@ public:
     bool moveEntry(const QString& from, const QString& to) override;
     QStringList keysStartingWith(const QString& prefix) const override;
     std::optional<QByteArray> storedText(const QString& key) const override;
-    void removeAll(const QStringList& keys) override;
+    bool removeAll(const QStringList& keys) override;
     // The settings folder (or the file in it) cannot be written by this process.
     std::optional<WriteProblem> writeProblem() const override;
 
@@ -111,6 +111,7 @@ private:
     std::optional<QString> notOwn_; // why the settings are not the user's own: not read, never written
     std::optional<KeptAside> keptAside_;
     WriteGuard writeGuard_;
+    bool unsaved_ = false; // the last write did not reach the disk
 };
 
 } // namespace tavirel

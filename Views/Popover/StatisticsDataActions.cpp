@@ -24,7 +24,7 @@ StatisticsDataActions::Operations StatisticsDataActions::operationsFor(UsageStat
         // The live record, with the counts not yet published or saved.
         [&store](QString* error) { return store.exportData(error); },
         [&store, &clipboard] { return UsageStatsShareImage::copyToClipboard(store.currentStats(), clipboard); },
-        [&store] { store.reset(); },
+        [&store] { return store.reset(); },
     };
 }
 
@@ -133,8 +133,10 @@ void StatisticsDataActions::answerStatsReset(StatsResetAnswer answer, QWidget* d
     case StatsResetAnswer::deleteStatistics:
         if (reportIfMissing(bool(operations_.resetStatistics)))
             break;
-        operations_.resetStatistics();
-        setDataStatus(QStringLiteral("Statistics deleted."));
+        // "Deleted" only once the file no longer holds them; the "Not Saved" card says why it does.
+        setDataStatus(operations_.resetStatistics()
+                ? QStringLiteral("Statistics deleted.")
+                : QStringLiteral("Statistics cleared for now, but the settings file still holds them: it could not be written."));
         break;
     }
 }

@@ -36,7 +36,7 @@ public:
         std::function<std::optional<QString>(QWidget* dialogParent)> chooseExportPath;
         std::function<std::optional<QByteArray>(QString* error)> exportData;
         std::function<bool()> copyShareImage;
-        std::function<void()> resetStatistics;
+        std::function<bool()> resetStatistics; // false: not yet removed from the disk
     };
 
     explicit StatisticsDataActions(Operations operations, QObject* parent = nullptr);

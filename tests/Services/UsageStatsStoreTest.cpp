@@ -463,6 +463,35 @@ TEST_F(StoreFixture, DamagedStatisticsOnAFullDiskAreNotSaidKept)
     EXPECT_EQ(reopened.dataValue(store.keptAside()->key), "not json");
 }
 
+// Deleting on a full disk empties the counts of this run but is not said done: the file still holds them
+// until a write reaches it.
+TEST_F(StoreFixture, ADeleteTheDiskDoesNotTakeIsNotSaidDone)
+{
+    tavirel::test::FullFileSystem disk;
+    if (!disk.isMounted())
+        GTEST_SKIP() << disk.skipReason.toStdString();
+    FileDefaults settings("suite", clock, disk.path());
+    UsageStatsStore store(settings, scheduler, clock);
+    store.recordAdjustment(ControlTarget::volume, 5, false);
+    store.saveNow();
+    const QString path = disk.path() + "/suite.json";
+    QFile before(path);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray stored = before.readAll();
+    ASSERT_TRUE(stored.contains("usageStats.v1"));
+
+    disk.fill();
+    EXPECT_FALSE(store.reset());
+    EXPECT_TRUE(store.stats().days.empty());
+    QFile after(path);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), stored);
+
+    ASSERT_TRUE(QFile::remove(disk.path() + "/filler"));
+    EXPECT_TRUE(store.reset());
+    EXPECT_FALSE(FileDefaults("suite", clock, disk.path()).holds("usageStats.v1"));
+}
+
 TEST_F(StoreFixture, AnEmptyStoreLoadsSilentlyAndWritesNothing)
 {
     Log::Capture log;

@@ -43,6 +43,7 @@ struct Fixture {
     bool encodingFails = false;
     bool clipboardTakesImage = true;
     int resets = 0;
+    bool resetReachesTheDisk = true;
     int dialogs = 0;
 
     StatisticsDataActions::Operations operations()
@@ -59,7 +60,7 @@ struct Fixture {
                 return std::nullopt;
             },
             [this] { return clipboardTakesImage; },
-            [this] { ++resets; },
+            [this] { ++resets; return resetReachesTheDisk; },
         };
     }
 };
@@ -235,6 +236,13 @@ TEST(StatisticsDataActions, TheDeleteConfirmationsThreeAnswers)
     EXPECT_FALSE(actions.confirmingStatsReset());
     EXPECT_EQ(store.resets, 1);
     EXPECT_EQ(actions.dataStatus(), "Statistics deleted.");
+
+    // A removal the disk did not take is not said done.
+    store.resetReachesTheDisk = false;
+    actions.answerStatsReset(StatsResetAnswer::deleteStatistics);
+    EXPECT_EQ(store.resets, 2);
+    EXPECT_EQ(actions.dataStatus(),
+        "Statistics cleared for now, but the settings file still holds them: it could not be written.");
 }
 
 // A host that gives an action no operation gets a status line, not a call through an empty function.
