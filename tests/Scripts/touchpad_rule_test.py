@@ -49,7 +49,7 @@ class Stand:
 
     def run_step(self, rule):
         return subprocess.run(
-            ["/bin/bash", "-c", 'source "$1"; install_touchpad_rule "$2"', "-", ROOT_SH, rule],
+            ["/bin/bash", "-c", 'set -euo pipefail; source "$1"; install_touchpad_rule "$2"', "-", ROOT_SH, rule],
             env={"PATH": self.folder}, stdin=subprocess.DEVNULL, capture_output=True, text=True)
 
     def paste(self, line):
