@@ -351,9 +351,31 @@ void TavirelModel::start()
     gestureMonitor_->start();
     updateSystemDisplayMonitoring();
     refreshGestureBackend();
+    sayWhatIsMissingAtStart();
     startPermissionRefreshTimer();
     observeTouchpads();
     previewCelebrationIfRequested();
+}
+
+// Said at start only, not at each permission poll: the popup's cards follow what changes later.
+void TavirelModel::sayWhatIsMissingAtStart()
+{
+    if (touchpadAccess() == TouchpadAccess::noTouchpad)
+        Log::console(QString::fromLatin1(noTouchpadConsoleLine));
+    const KeyControlNeed need = keyControlNeed();
+    if (need.any() && !accessibilityTrusted())
+        Log::console(keyControlMissingConsoleLine(need));
+}
+
+QString TavirelModel::keyControlMissingConsoleLine(const KeyControlNeed& need)
+{
+    const QString what = need.mediaKey && need.keyActions ? QStringLiteral("the Play/Pause media key or the keys of your gesture actions")
+        : need.mediaKey                                   ? QStringLiteral("the Play/Pause media key")
+                                                          : QStringLiteral("the keys of your gesture actions");
+    const QString keyControl = PrivacyAccess::title(PrivacyPane::accessibility);
+    return QStringLiteral("Tavirel: %1 is missing, so Tavirel cannot press %2 for you; the Grant %1 button in "
+                          "Tavirel's popup shows how to give it.")
+        .arg(keyControl, what);
 }
 
 void TavirelModel::observeTouchpads()

@@ -151,8 +151,13 @@ public:
         std::shared_ptr<CelebrationPresenting> celebrationController = nullptr);
 
     // Starts the gesture input, the watcher when both HUD switches are on, and the permission poll;
-    // previews a celebration when TAVIREL_CELEBRATE asks. Runs once; later calls do nothing.
+    // previews a celebration when TAVIREL_CELEBRATE asks. Says on the console, once, what keeps the
+    // gestures from working as it starts: no touchpad connected, Key Control missing where a chosen
+    // gesture sends keys (the popup's cards say it too). Runs once; later calls do nothing.
     void start();
+    // Those console lines.
+    static constexpr const char* noTouchpadConsoleLine = "Tavirel: no touchpad is connected; the gestures start once one is.";
+    static QString keyControlMissingConsoleLine(const KeyControlNeed& need);
 
     // Settings.
     bool isEnabled() const { return isEnabled_.value; }
@@ -381,6 +386,7 @@ private:
     // Live state.
     void refreshGestureBackend();
     void startPermissionRefreshTimer();
+    void sayWhatIsMissingAtStart();
     void observeTouchpads();
     void soundServerChanged();
     void lookForSoundOutput(int retries);

@@ -47,6 +47,16 @@ public:
     static constexpr const char* touchpadRulePath = "/etc/udev/rules.d/60-tavirel-touchpad.rules";
     // The one terminal command that installs the rule and applies it to the touchpads present.
     static QString touchpadRuleCommand();
+    // The commands that grant a permission, typed by a user with sudo: the touchpad rule's one command,
+    // or Key Control's lines that give the user at the seat write access to /dev/uinput.
+    static QString sudoCommands(PrivacyPane pane);
+    // The same steps as one shell command to be run as root, without sudo.
+    static QString rootCommand(PrivacyPane pane);
+    // The line that runs `command` as root through su, for a user whom sudo does not serve (a Debian
+    // installed with a root password gives its user none): `su - -c '<command>'`, the command quoted
+    // for any POSIX shell. The login form, since a plain su keeps the user's PATH, which lacks
+    // /usr/sbin (modprobe).
+    static QString suCommand(const QString& command);
     // The permission's name wherever a person reads it (the permissions card, the tour, the help
     // panel): what it lets Tavirel do here, "Touchpad Access" and "Key Control".
     static QString title(PrivacyPane pane);

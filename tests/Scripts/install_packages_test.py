@@ -1,6 +1,7 @@
 """The package step of the README's commands, for a user who is not root: what it runs through sudo, and
 what it says where sudo cannot be used."""
 import os
+import pty
 import stat
 import subprocess
 import tempfile
@@ -18,9 +19,10 @@ def tool(folder, name, body):
     os.chmod(path, stat.S_IRWXU)
 
 
-def install(sudo_body, installed=("a",), wanted=("a", "b", "c")):
+def install(sudo_body, installed=("a",), wanted=("a", "b", "c"), terminal=False, environment=None):
     """Runs install_packages for `wanted` as uid 1000 with stand-ins for id, dpkg-query, apt-get and (where
-    `sudo_body` is not None) sudo; returns the result and the calls the stand-ins logged."""
+    `sudo_body` is not None) sudo, on a terminal where `terminal` is set; returns the result and the calls
+    the stand-ins logged."""
     with tempfile.TemporaryDirectory() as folder:
         log = os.path.join(folder, "calls")
         tool(folder, "id", 'echo 1000')
@@ -38,9 +40,16 @@ def install(sudo_body, installed=("a",), wanted=("a", "b", "c")):
                 if os.path.exists(os.path.join(where, name)):
                     os.symlink(os.path.join(where, name), os.path.join(basics, name))
                     break
-        result = subprocess.run(
-            ["/bin/bash", "-c", 'source "$1"; shift; install_packages "$@"', "-", PACKAGES, *wanted],
-            env={"PATH": folder + ":" + basics}, stdin=subprocess.DEVNULL, capture_output=True, text=True)
+        master, slave = pty.openpty() if terminal else (None, None)
+        try:
+            result = subprocess.run(
+                ["/bin/bash", "-c", 'source "$1"; shift; install_packages "$@"', "-", PACKAGES, *wanted],
+                env={"PATH": folder + ":" + basics, **(environment or {})},
+                stdin=slave if terminal else subprocess.DEVNULL, capture_output=True, text=True)
+        finally:
+            if terminal:
+                os.close(master)
+                os.close(slave)
         calls = []
         if os.path.exists(log):
             with open(log) as f:
@@ -68,7 +77,40 @@ class InstallPackagesTest(unittest.TestCase):
                 self.assertNotEqual(result.returncode, 0)
                 self.assertIn(why, result.stderr)
                 self.assertIn("  apt-get install b c\n", result.stderr)
+                self.assertIn("\n  su - -c 'apt-get install b c'\n", result.stderr)
                 self.assertFalse([c for c in calls if c.startswith("apt-get")])
+
+    def test_a_user_sudo_refuses_is_given_the_su_line_and_never_asked_for_a_password(self):
+        # Debian's sudo answers -v without a password for a user it has no rule for, in the words of the
+        # locale: only the C locale's are read.
+        refusing = ('[ "$1 $2" = "-n -v" ] || { echo "sudo: a password is required" >&2; exit 1; }\n'
+                    '[ "$LC_ALL" = C ] && echo "Sorry, user bob may not run sudo on host." >&2 '
+                    '|| echo "Leider darf der Benutzer bob sudo auf host nicht ausfuehren." >&2\n'
+                    'exit 1')
+        for terminal in (False, True):
+            with self.subTest(terminal=terminal):
+                result, calls = install(refusing, terminal=terminal, environment={"LC_ALL": "de_DE.UTF-8"})
+                self.assertNotEqual(result.returncode, 0)
+                self.assertIn("sudo does not let this user run commands as root", result.stderr)
+                self.assertIn("  apt-get install b c\n", result.stderr)
+                self.assertIn("\n  su - -c 'apt-get install b c'\n", result.stderr)
+                self.assertNotIn("sudo apt-get", result.stderr)
+                self.assertEqual([c for c in calls if not c.startswith("sudo -n ")], [])
+
+    def test_a_user_sudo_serves_with_a_password_is_asked_on_a_terminal(self):
+        asking = ('[ "$1" = -n ] && { echo "sudo: a password is required" >&2; exit 1; }\n'
+                  'exec "$@"')
+        result, calls = install(asking, terminal=True)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq b c", calls)
+        self.assertIn("apt-get install -y -qq b c", calls)
+
+        # Without a terminal it says how, with sudo and through su.
+        result, calls = install(asking)
+        self.assertNotEqual(result.returncode, 0)
+        self.assertIn("\n  sudo apt-get install b c\n", result.stderr)
+        self.assertIn("\n  su - -c 'apt-get install b c'\n", result.stderr)
+        self.assertFalse([c for c in calls if c.startswith("apt-get")])
 
     def test_nothing_missing_asks_nothing(self):
         result, calls = install('exit 1', installed=("a", "b", "c"))

@@ -5,6 +5,7 @@
 #include "support/ModelRig.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -412,6 +413,65 @@ TEST(TavirelModelLiveState, WithNoTouchpadThePollIsSlowAndAnArrivingTouchpadIsHe
     EXPECT_TRUE(model.hasPermissionToGrant());
     EXPECT_TRUE(model.permissionTimerIsFast());
     EXPECT_EQ(rig.scheduler.pendingCount(), 1u) << "one poll timer, never two";
+}
+
+// At start the console says, once, what keeps the gestures from working: no touchpad connected, and Key
+// Control missing only where a chosen gesture sends keys, naming what and how to give it. A poll, or a
+// change after start, says nothing more.
+TEST(TavirelModelLiveState, StartSaysOnceWhatKeepsTheGesturesFromWorking)
+{
+    const QStringList noTouchpad { "no touchpad is connected", "the gestures start once one is" };
+    const auto keyControl = [](const QString& what) {
+        return QStringList { "Key Control is missing", "cannot press " + what + " for you", "Grant Key Control button" };
+    };
+    const struct {
+        const char* name;
+        TouchpadAccess touchpad;
+        bool keyControlHeld;
+        std::function<void(TavirelModel&)> settings; // the defaults' three-finger gesture sends the media key
+        std::vector<QStringList> said;
+    } cases[] = {
+        { "all there", TouchpadAccess::readable, true, nullptr, { } },
+        { "no touchpad", TouchpadAccess::noTouchpad, true, nullptr, { noTouchpad } },
+        { "a touchpad that cannot be read yet", TouchpadAccess::unreadable, true, nullptr, { } },
+        { "media key", TouchpadAccess::readable, false, nullptr, { keyControl("the Play/Pause media key") } },
+        { "key actions", TouchpadAccess::readable, false,
+            [](TavirelModel& m) { m.setPlayPauseEnabled(false); m.setControlTarget(ControlTarget::actions); },
+            { keyControl("the keys of your gesture actions") } },
+        { "both", TouchpadAccess::readable, false, [](TavirelModel& m) { m.setControlTarget(ControlTarget::actions); },
+            { keyControl("the Play/Pause media key or the keys of your gesture actions") } },
+        { "no gesture sends keys", TouchpadAccess::readable, false, [](TavirelModel& m) { m.setPlayPauseEnabled(false); }, { } },
+        { "no touchpad and no Key Control", TouchpadAccess::noTouchpad, false, nullptr,
+            { noTouchpad, keyControl("the Play/Pause media key") } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelRig rig;
+        rig.privacy->inputMonitoringTrusted = c.touchpad == TouchpadAccess::readable;
+        rig.privacy->touchpadWithoutAccess = c.touchpad;
+        rig.privacy->accessibilityTrusted = c.keyControlHeld;
+        TavirelModel& model = rig.make();
+        if (c.settings)
+            c.settings(model);
+        Log::Capture log;
+        const auto said = [&log] { return log.lines().filter(QRegularExpression("^Tavirel: ")); };
+        model.start();
+        const QStringList atStart = said();
+        ASSERT_EQ(atStart.size(), int(c.said.size())) << atStart.join('\n').toStdString();
+        for (size_t i = 0; i < c.said.size(); ++i)
+            for (const QString& fragment : c.said[i])
+                EXPECT_TRUE(atStart[int(i)].contains(fragment)) << atStart[int(i)].toStdString() << " lacks " << fragment.toStdString();
+
+        // Polls, and the same state found again after a change, add nothing.
+        rig.privacy->inputMonitoringTrusted = false;
+        rig.privacy->touchpadWithoutAccess = TouchpadAccess::noTouchpad;
+        rig.privacy->accessibilityTrusted = false;
+        for (int tick = 0; tick < 3; ++tick) {
+            rig.scheduler.advance(10.0);
+            rig.scheduler.runNextTurns();
+        }
+        EXPECT_EQ(said(), atStart);
+    }
 }
 
 TEST(TavirelModelLiveState, PermissionCommandsAskThenReadAgain)

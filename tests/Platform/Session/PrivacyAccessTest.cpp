@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include "Platform/Session/HelpPanels.h"
@@ -114,6 +115,83 @@ TEST(LinuxPrivacyAccess, InputMonitoringHelpSaysWhatFitsTheTouchpad)
     for (TouchpadAccess touchpad : { TouchpadAccess::noTouchpad, TouchpadAccess::unreadableRuleInstalled, TouchpadAccess::readable })
         EXPECT_FALSE(help(touchpad).contains("sudo")) << int(touchpad);
     EXPECT_TRUE(help(TouchpadAccess::unreadable).contains(PrivacyAccess::touchpadRuleCommand()));
+}
+
+namespace {
+
+// Stand-ins for the programs the help's commands run, each writing what it was given to `calls`: sudo
+// runs its command as given, su runs the one command of `su - -c '…'` with /bin/sh as root's shell would.
+struct GrantTools {
+    QTemporaryDir folder;
+    QString calls = folder.filePath("calls");
+
+    GrantTools()
+    {
+        const auto tool = [this](const QString& name, const QString& body) {
+            QFile file(folder.filePath(name));
+            file.open(QIODevice::WriteOnly);
+            file.write(("#!/bin/sh\n" + body + "\n").toUtf8());
+            file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        };
+        const QString log = "printf '%s\\n' \"$(basename \"$0\") $*\" >> '" + calls + "'";
+        tool("sudo", "exec \"$@\"");
+        tool("su", "[ \"$1\" = - ] && [ \"$2\" = -c ] && [ $# -eq 3 ] || exit 9\nexec /bin/sh -c \"$3\"");
+        tool("tee", log + "\ncat >> '" + calls + "'");
+        tool("modprobe", log);
+        tool("udevadm", log);
+    }
+
+    // Pastes `text` into an interactive bash, as a person does in a terminal (history expansion and
+    // all); returns the calls the tools saw.
+    QString paste(const QString& text)
+    {
+        QFile::remove(calls);
+        QProcess bash;
+        QProcessEnvironment environment;
+        environment.insert("PATH", folder.path() + ":/usr/bin:/bin");
+        environment.insert("HISTFILE", "/dev/null");
+        bash.setProcessEnvironment(environment);
+        bash.start("/bin/bash", { "--norc", "--noprofile", "-i" });
+        bash.write((text + "\nexit\n").toUtf8());
+        bash.closeWriteChannel();
+        bash.waitForFinished(10000);
+        QFile file(calls);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+};
+
+} // namespace
+
+// Every permission's commands come with sudo and, for a user without sudo, as root through su; both run
+// the same steps, exactly as shown, when pasted into a terminal. The su form quotes a command holding
+// single quotes, double quotes and "!".
+TEST(LinuxPrivacyAccess, TheHelpsCommandsRunTheSameStepsWithSudoAndThroughSu)
+{
+    const QString uinputRule = R"(KERNEL=="uinput", SUBSYSTEM=="misc", OPTIONS+="static_node=uinput", TAG+="uaccess")";
+    const struct {
+        PrivacyPane pane;
+        QString calls;
+    } cases[] = {
+        { PrivacyPane::inputMonitoring, "tee /etc/udev/rules.d/60-tavirel-touchpad.rules\n" + PrivacyAccess::touchpadRule()
+                                            + "\nudevadm control --reload\nudevadm trigger --subsystem-match=input\n" },
+        { PrivacyPane::accessibility, "tee /etc/udev/rules.d/60-tavirel-uinput.rules\n" + uinputRule
+                                          + "\nmodprobe uinput\nudevadm control --reload\nudevadm trigger --subsystem-match=misc\n" },
+    };
+    GrantTools tools;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(PrivacyAccess::title(c.pane).toStdString());
+        const QString sudo = PrivacyAccess::sudoCommands(c.pane);
+        const QString su = PrivacyAccess::suCommand(PrivacyAccess::rootCommand(c.pane));
+        EXPECT_TRUE(su.startsWith("su - -c '")) << su.toStdString();
+        EXPECT_EQ(QString(sudo).remove("sudo ").replace('\n', " && "), PrivacyAccess::rootCommand(c.pane));
+        const QString help = PrivacyAccess::helpText(c.pane);
+        EXPECT_TRUE(help.contains("\n\n" + sudo + "\n\n")) << help.toStdString();
+        EXPECT_TRUE(help.contains("\n\n" + su + "\n\n")) << help.toStdString();
+        EXPECT_EQ(tools.paste(sudo), c.calls);
+        EXPECT_EQ(tools.paste(su), c.calls);
+    }
+    // Key Control's help says that its commands serve on X11 too, where the X server lacks XTest.
+    EXPECT_TRUE(PrivacyAccess::helpText(PrivacyPane::accessibility).contains("on an X server without XTest"));
 }
 
 TEST(TouchpadNodes, ReadabilityIsAnActualOpen)
