@@ -112,49 +112,36 @@ GroupVerdict groupVerdict(gid_t group)
     const uid_t user = ::geteuid();
     GroupVerdict verdict;
     verdict.name = QStringLiteral("group ID %1").arg(group);
+    const auto holding = [&verdict](GroupHolds holds, int error = 0) {
+        verdict.holds = holds;
+        verdict.error = error;
+        return verdict;
+    };
     struct group entry { };
     struct group* found = nullptr;
     std::vector<char> groupBuffer;
-    if (const int error = withRoomFor(groupBuffer, [&] { return lookups.groupById(group, &entry, groupBuffer.data(), groupBuffer.size(), &found); })) {
-        verdict.holds = GroupHolds::unreadable;
-        verdict.error = error;
-        return verdict;
-    }
-    if (!found) {
-        verdict.holds = GroupHolds::unknown;
-        return verdict;
-    }
+    if (const int error = withRoomFor(groupBuffer, [&] { return lookups.groupById(group, &entry, groupBuffer.data(), groupBuffer.size(), &found); }))
+        return holding(GroupHolds::unreadable, error);
+    if (!found)
+        return holding(GroupHolds::unknown);
     if (found->gr_name)
         verdict.name = QStringLiteral("the group %1").arg(QString::fromLocal8Bit(found->gr_name));
     struct passwd self { };
     struct passwd* selfFound = nullptr;
     std::vector<char> selfBuffer;
-    if (const int error = withRoomFor(selfBuffer, [&] { return lookups.userById(user, &self, selfBuffer.data(), selfBuffer.size(), &selfFound); })) {
-        verdict.holds = GroupHolds::unreadable;
-        verdict.error = error;
-        return verdict;
-    }
+    if (const int error = withRoomFor(selfBuffer, [&] { return lookups.userById(user, &self, selfBuffer.data(), selfBuffer.size(), &selfFound); }))
+        return holding(GroupHolds::unreadable, error);
     // Its members: none, or the user alone (by name: a user the system does not know is no member).
     int members = 0;
-    for (char** member = found->gr_mem; member && *member; ++member) {
-        if (!selfFound || !selfFound->pw_name || std::strcmp(*member, selfFound->pw_name) != 0) {
-            verdict.holds = GroupHolds::others;
-            return verdict;
-        }
-        ++members;
-    }
-    if (members == 0 && !(selfFound && selfFound->pw_gid == group)) {
-        verdict.holds = GroupHolds::notUsers;
-        return verdict;
-    }
+    for (char** member = found->gr_mem; member && *member; ++member, ++members)
+        if (!selfFound || !selfFound->pw_name || std::strcmp(*member, selfFound->pw_name) != 0)
+            return holding(GroupHolds::others);
+    if (members == 0 && !(selfFound && selfFound->pw_gid == group))
+        return holding(GroupHolds::notUsers);
     bool othersPrimary = false;
-    if (const int error = otherUserHasPrimaryGroup(group, user, othersPrimary)) {
-        verdict.holds = GroupHolds::usersUnreadable;
-        verdict.error = error;
-        return verdict;
-    }
-    verdict.holds = othersPrimary ? GroupHolds::others : GroupHolds::userAlone;
-    return verdict;
+    if (const int error = otherUserHasPrimaryGroup(group, user, othersPrimary))
+        return holding(GroupHolds::usersUnreadable, error);
+    return holding(othersPrimary ? GroupHolds::others : GroupHolds::userAlone);
 }
 
 // The entries of a place's access list (system.posix_acl_access): none where it has only its mode; or
