@@ -284,7 +284,7 @@ QString SettingsFolderLock::message() const
     switch (outcome_) {
     case Outcome::held:
         if (cannotSave_)
-            return QStringLiteral("Tavirel can read its settings file %1 but cannot save it (%2), so nothing is saved while it runs.")
+            return QStringLiteral("Tavirel cannot save its settings file %1 (%2), so nothing is saved while it runs.")
                 .arg(settingsFile(), *cannotSave_);
         return { };
     case Outcome::heldByAnother: {

@@ -773,7 +773,7 @@ TEST(ProgramSettingsFolder, SettingsThatCanBeReadButNotSavedAreSaidOnceAtStart)
     ownedBy(settings, settingsOwner, 0);
 
     QProcess& program = owners.start(run, ownersHome, config);
-    const QString said = QStringLiteral("Tavirel can read its settings file %1 but cannot save it (it links into %2: Permission denied), so "
+    const QString said = QStringLiteral("Tavirel cannot save its settings file %1 (it links into %2: Permission denied), so "
                                         "nothing is saved while it runs.")
                              .arg(settings, defaults);
     ASSERT_TRUE(run.waitForError(program, started, 20)) << run.errors(program).toStdString();
