@@ -19,9 +19,9 @@ QString shellWord(const QString& path)
     return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
 
-} // namespace
-
-QString SettingsOwnership::remedy(const TrustedFolder::Stop& stopped, const QString& folder)
+// What to do about a place refused as not the user's own, naming it: "To use it, run chmod go-w
+// /x/tavirel, or start Tavirel with XDG_CONFIG_HOME set to a folder of your own."
+QString remedyFor(const TrustedFolder::Stop& stopped, const QString& folder)
 {
     using Mend = TrustedFolder::Stop::Mend;
     const QString elsewhere = QStringLiteral("start Tavirel with XDG_CONFIG_HOME set to a folder of your own");
@@ -37,6 +37,8 @@ QString SettingsOwnership::remedy(const TrustedFolder::Stop& stopped, const QStr
     return QStringLiteral("To use it, %1.").arg(elsewhere);
 }
 
+} // namespace
+
 std::variant<SettingsPlace, SettingsOwnership::Refusal> SettingsOwnership::open(const QString& file, bool makeFolder)
 {
     using At = TrustedFolder::Stop::At;
@@ -51,7 +53,7 @@ std::variant<SettingsPlace, SettingsOwnership::Refusal> SettingsOwnership::open(
             refusal.systemWords = stopped.sentence(settingsFolder, entry.value_or(QString()));
         } else {
             refusal.notOwn = stopped.sentence(settingsFolder, entry.value_or(QString()));
-            refusal.remedy = remedy(stopped, settingsFolder);
+            refusal.remedy = remedyFor(stopped, settingsFolder);
         }
         return refusal;
     };

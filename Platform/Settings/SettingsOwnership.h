@@ -36,10 +36,6 @@ public:
     // settings folder and the missing folders above it are made (0700), also where a link of the user's
     // own leads, never the folder the settings file's own link leads into.
     static std::variant<SettingsPlace, Refusal> open(const QString& file, bool makeFolder);
-
-    // What to do about a place refused as not the user's own, naming it: "To use it, run chmod go-w
-    // /x/tavirel, or start Tavirel with XDG_CONFIG_HOME set to a folder of your own."
-    static QString remedy(const TrustedFolder::Stop& stopped, const QString& folder);
 };
 
 } // namespace tavirel
