@@ -88,6 +88,9 @@ int main(int argc, char** argv)
             FileDefaults::standardSuite().setWriteGuard(
                 [lock = settingsLock.get()](const SettingsPlace& place) { return lock->confirm(place); });
             settingsLock->followReplacement();
+            // Held, though nothing can be saved there (a settings file linked into a folder of root's).
+            if (const QString said = settingsLock->message(); !said.isEmpty())
+                Log::console(said);
             break;
         case SettingsFolderLock::Outcome::readOnly:
             // Where nothing can be saved, two programs cannot undo each other's changes.

@@ -244,7 +244,10 @@ QString TavirelModel::storageProblemText(const Defaults::WriteProblem& problem)
                              .arg(problem.file, problem.reason);
     if (!problem.notOwn)
         return text;
-    // Settings that are not the user's own stay unused until the person acts: say what to do.
+    // Settings that are not the user's own stay unused until the person acts: say what to do, with the
+    // command naming the place at fault, so that it can be copied from the card.
+    if (!problem.remedy.isEmpty())
+        return text + QLatin1Char(' ') + problem.remedy;
     return text
         + QStringLiteral(" Check the folder or link named: it must be yours (or root's), and no one else may write "
                          "into it (for a folder of yours, chmod go-w, and remove any access list with setfacl -b). "

@@ -84,25 +84,6 @@ QString AutostartLoginItem::entryText() const
         .arg(execValue(command));
 }
 
-namespace {
-
-// The words for an autostart folder that cannot be trusted, or the system's reason it cannot be opened.
-QString autostartFault(const TrustedFolder::Stop& stopped)
-{
-    switch (stopped.at) {
-    case TrustedFolder::Stop::At::folder:
-    case TrustedFolder::Stop::At::folderOnTheWay:
-        return QStringLiteral("the folder %1 %2").arg(stopped.path, stopped.words);
-    case TrustedFolder::Stop::At::link:
-        return QStringLiteral("the link %1 %2").arg(stopped.path, stopped.words);
-    case TrustedFolder::Stop::At::system:
-        break;
-    }
-    return systemReason(stopped.error);
-}
-
-} // namespace
-
 void AutostartLoginItem::registerItem()
 {
     // The folder is opened once, judged as the settings folder is (the user's or root's, the whole way,
@@ -114,7 +95,7 @@ void AutostartLoginItem::registerItem()
     if (const auto* stopped = std::get_if<TrustedFolder::Stop>(&opened)) {
         if (stopped->at == TrustedFolder::Stop::At::system)
             throw LoginItemError(LoginItemError::Code::folderNotCreated, folder, systemReason(stopped->error));
-        throw LoginItemError(LoginItemError::Code::notWritten, path, autostartFault(*stopped));
+        throw LoginItemError(LoginItemError::Code::notWritten, path, stopped->sentence(folder, path));
     }
     // Replaced whole, a link in its place included, and nothing it named is written.
     if (const int error = std::get<TrustedFolder>(opened).replaceFile(fileName, entryText().toUtf8(), 0666))
@@ -123,12 +104,13 @@ void AutostartLoginItem::registerItem()
 
 void AutostartLoginItem::unregisterItem()
 {
+    const QString folder = autostartFolder();
     const QString path = entryPath();
-    auto opened = TrustedFolder::open(autostartFolder());
+    auto opened = TrustedFolder::open(folder);
     if (const auto* stopped = std::get_if<TrustedFolder::Stop>(&opened)) {
         if (stopped->at == TrustedFolder::Stop::At::system && (stopped->error == ENOENT || stopped->error == ENOTDIR))
             return; // no folder, so no entry
-        throw LoginItemError(LoginItemError::Code::notRemoved, path, autostartFault(*stopped));
+        throw LoginItemError(LoginItemError::Code::notRemoved, path, stopped->sentence(folder, path));
     }
     if (::unlinkat(std::get<TrustedFolder>(opened).descriptor(), fileName, 0) != 0 && errno != ENOENT)
         throw LoginItemError(LoginItemError::Code::notRemoved, path, systemReason(errno));

@@ -66,6 +66,9 @@ public:
         // The settings are not the user's own (a folder or link of another user's, or a folder others
         // may write into): nothing is written there until that changes.
         bool notOwn = false;
+        // For settings that are not the user's own: what to do, naming the place ("To use it, run chmod
+        // go-w /x/tavirel, or …").
+        QString remedy = { };
         bool operator==(const WriteProblem&) const = default;
     };
     // Why nothing written now could reach the disk (a folder that cannot be written), when that can

@@ -194,6 +194,7 @@ void FileDefaults::load()
         // start says so in its own sentence; this line is for a closer look only.
         if (refused->notOwn) {
             notOwn_ = refused->notOwn;
+            notOwnRemedy_ = refused->remedy;
             Log::debug("Defaults", QStringLiteral("Settings file %1 is not used, and nothing is saved: %2").arg(path_, *notOwn_));
             return;
         }
@@ -603,10 +604,10 @@ bool FileDefaults::save()
 {
     if (memoryOnly_ || notOwn_)
         return false;
-    const auto refuse = [this](const QString& why, bool notOwn = false) {
+    const auto refuse = [this](const QString& why, bool notOwn = false, const QString& remedy = { }) {
         Log::error("Defaults", QStringLiteral("Cannot write settings file %1: %2").arg(path_, why));
         unsaved_ = true;
-        reportWriteFailure({ path_, why, notOwn });
+        reportWriteFailure({ path_, why, notOwn, remedy });
         return false;
     };
     // The place is opened and judged once per write, and everything after goes through what was opened:
@@ -614,7 +615,7 @@ bool FileDefaults::save()
     // any more): it is made again, but never the folder of a file that a link names elsewhere.
     auto opened = SettingsOwnership::open(path_, true);
     if (const auto* refused = std::get_if<SettingsOwnership::Refusal>(&opened))
-        return refuse(refused->reason(), refused->notOwn.has_value());
+        return refuse(refused->reason(), refused->notOwn.has_value(), refused->remedy);
     const SettingsPlace& place = std::get<SettingsPlace>(opened);
     if (writeGuard_) {
         if (const auto refused = writeGuard_(place))
@@ -670,7 +671,7 @@ std::optional<Defaults::WriteProblem> FileDefaults::writeProblem() const
     if (memoryOnly_)
         return WriteProblem { path_, QStringLiteral("it could not be read, and is left as it is") };
     if (notOwn_)
-        return WriteProblem { path_, *notOwn_, true };
+        return WriteProblem { path_, *notOwn_, true, notOwnRemedy_ };
     const auto opened = SettingsOwnership::open(path_, false);
     if (const auto* refused = std::get_if<SettingsOwnership::Refusal>(&opened)) {
         // A settings folder not there yet is made by the write, where the folder above lets it.
@@ -679,12 +680,18 @@ std::optional<Defaults::WriteProblem> FileDefaults::writeProblem() const
                 return WriteProblem { path_, *problem };
             return std::nullopt;
         }
-        return WriteProblem { path_, refused->reason(), refused->notOwn.has_value() };
+        return WriteProblem { path_, refused->reason(), refused->notOwn.has_value(), refused->remedy };
     }
+    if (const auto problem = placeWriteProblem(std::get<SettingsPlace>(opened)))
+        return WriteProblem { path_, *problem };
+    return std::nullopt;
+}
+
+std::optional<QString> FileDefaults::placeWriteProblem(const SettingsPlace& place)
+{
     // The file is written in the folder it is in, as the system reaches it; that folder is never made.
-    const SettingsPlace& place = std::get<SettingsPlace>(opened);
     if (::faccessat(place.file.folder.descriptor(), ".", W_OK | X_OK, 0) != 0)
-        return WriteProblem { path_, writeFailure(place, systemReason(errno)) };
+        return writeFailure(place, systemReason(errno));
     return std::nullopt;
 }
 

@@ -39,7 +39,8 @@ class Clock;
 // - Entries this version cannot read (a kind written by a newer version, a number out of range) read
 //   as absent and are logged once; they are written back as they were until a key is set or removed.
 // - Settings that are not the user's own (SettingsOwnership: a folder or link of another user's on the
-//   way, or a folder others may write into) are neither read nor written; writeProblem() says why.
+//   way, a folder others may write into, or a settings file another user owns or may write) are neither
+//   read nor written; writeProblem() says why and what to do.
 class FileDefaults final : public Defaults {
 public:
     // `folder` overrides the configuration folder (tests).
@@ -75,6 +76,9 @@ public:
     static QString configFolder();
     // Why nothing can be written into `folder`, or nothing when it can (or could be made). Makes nothing.
     static std::optional<QString> folderWriteProblem(const QString& folder);
+    // Why nothing can be written where `place` writes its file (the folder the file is in, as the
+    // system reaches it), or nothing when it can.
+    static std::optional<QString> placeWriteProblem(const SettingsPlace& place);
     // The standard suite as this class (Defaults::standard() is this one).
     static FileDefaults& standardSuite();
 
@@ -109,6 +113,7 @@ private:
     std::set<QString> written_; // keys this process has written: never given up
     bool memoryOnly_ = false; // the file could be neither read nor moved aside
     std::optional<QString> notOwn_; // why the settings are not the user's own: not read, never written
+    QString notOwnRemedy_;          // and what to do about it
     std::optional<KeptAside> keptAside_;
     WriteGuard writeGuard_;
     bool unsaved_ = false; // the last write did not reach the disk

@@ -120,6 +120,7 @@ SettingsFolderLock::Outcome SettingsFolderLock::acquire()
     // user who holds their folder keeps no one out), and nothing is saved.
     if (refused && refused->notOwn) {
         notOwn_ = refused->notOwn;
+        notOwnRemedy_ = refused->remedy;
         refusing_ = folder_;
         outcome_ = Outcome::readOnly;
         return outcome_;
@@ -147,6 +148,10 @@ SettingsFolderLock::Outcome SettingsFolderLock::acquire()
     // Where nothing can be saved, two programs cannot undo each other's changes.
     if (outcome == Outcome::unavailable && FileDefaults::folderWriteProblem(refusing_))
         outcome = Outcome::readOnly;
+    // Held, and yet nothing can be saved where the file is written (a settings file linked into a
+    // folder of root's, a folder the user made read-only): said at start, not first at a write.
+    if (outcome == Outcome::held && place)
+        cannotSave_ = FileDefaults::placeWriteProblem(*place);
     outcome_ = outcome;
     return outcome;
 }
@@ -278,6 +283,9 @@ QString SettingsFolderLock::message() const
 {
     switch (outcome_) {
     case Outcome::held:
+        if (cannotSave_)
+            return QStringLiteral("Tavirel cannot save its settings file %1 (%2), so nothing is saved while it runs.")
+                .arg(settingsFile(), *cannotSave_);
         return { };
     case Outcome::heldByAnother: {
         if (holder_ && holderIsAnotherUser_)
@@ -304,8 +312,9 @@ QString SettingsFolderLock::message() const
             .arg(refusingPlace(), problem_);
     case Outcome::readOnly:
         if (notOwn_)
-            return QStringLiteral("Tavirel does not use its settings file %1, so nothing is saved while it runs: %2.")
-                .arg(settingsFile(), *notOwn_);
+            return QStringLiteral("Tavirel does not use its settings file %1, so nothing is saved while it runs: %2. %3")
+                .arg(settingsFile(), *notOwn_, notOwnRemedy_)
+                .trimmed();
         return QStringLiteral("Tavirel could not lock %1 (%2). Nothing can be saved there, so it runs without noticing a "
                               "second start from another session.")
             .arg(refusingPlace(), problem_);

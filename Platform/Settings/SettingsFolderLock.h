@@ -42,8 +42,9 @@ public:
     SettingsFolderLock(const SettingsFolderLock&) = delete;
     SettingsFolderLock& operator=(const SettingsFolderLock&) = delete;
 
-    // Makes the settings folder (0700) when it is missing, never the folder a link leads into. Never
-    // waits: either the lock is free now, or another process has it.
+    // Makes the settings folder (0700) when it is missing, and the missing folders above it, also where
+    // a link of the user's own on the way leads; never the folder the settings file's own link leads
+    // into. Never waits: either the lock is free now, or another process has it.
     Outcome acquire();
     // For every outcome but held: the folder that is held elsewhere or cannot be locked, the settings
     // folder or the one its settings file leads into (for settings not the user's own, the settings
@@ -65,7 +66,9 @@ public:
     void followReplacement();
 
     // What a start that does not hold the folder says: the notification's summary, and the sentence on
-    // the console and in the notification (readOnly: on the console only).
+    // the console and in the notification (readOnly: on the console only). For held, where nothing can
+    // be saved all the same (the folder the file is written in cannot be written), the console's
+    // sentence that says so; otherwise nothing.
     QString summary() const;
     QString message() const;
 
@@ -91,6 +94,8 @@ private:
     bool holderIsAnotherUser_ = false;
     QString problem_;
     std::optional<QString> notOwn_; // why the settings are not the user's own
+    QString notOwnRemedy_;          // and what to do about it
+    std::optional<QString> cannotSave_; // held, but why nothing can be written where the file is
     QString refusing_;
     Outcome outcome_ = Outcome::unavailable;
     // The folder above the settings folder, watched by its name's bytes (inotify).

@@ -1,57 +1,77 @@
 #include "Platform/Settings/SettingsOwnership.h"
 
 #include "Platform/Files/PathName.h"
-#include "Platform/Files/SystemReason.h"
+
+#include <algorithm>
 
 namespace tavirel {
 
-QString SettingsOwnership::Refusal::reason() const
+namespace {
+
+// A path as a shell command takes it: bare where it holds nothing the shell reads, else in single quotes.
+QString shellWord(const QString& path)
 {
-    if (notOwn)
-        return *notOwn;
-    if (!linksInto.isEmpty())
-        return QStringLiteral("it links into %1: %2").arg(linksInto, systemReason(error));
-    return systemReason(error);
+    static const QString plain = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/._-+,:@%");
+    if (!path.isEmpty() && std::all_of(path.begin(), path.end(), [](QChar c) { return plain.contains(c); }))
+        return path;
+    QString quoted = path;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
+
+// What to do about a place refused as not the user's own, naming it: "To use it, run chmod go-w
+// /x/tavirel, or start Tavirel with XDG_CONFIG_HOME set to a folder of your own."
+QString remedyFor(const TrustedFolder::Stop& stopped, const QString& folder)
+{
+    using Mend = TrustedFolder::Stop::Mend;
+    const QString elsewhere = QStringLiteral("start Tavirel with XDG_CONFIG_HOME set to a folder of your own");
+    const QString place = shellWord(stopped.mendedPath(folder));
+    switch (stopped.mend) {
+    case Mend::mode:
+        return QStringLiteral("To use it, run chmod go-w %1, or %2.").arg(place, elsewhere);
+    case Mend::accessList:
+        return QStringLiteral("To use it, run setfacl -b %1 && chmod go-w %1, or %2.").arg(place, elsewhere);
+    case Mend::elsewhere:
+        break;
+    }
+    return QStringLiteral("To use it, %1.").arg(elsewhere);
+}
+
+} // namespace
 
 std::variant<SettingsPlace, SettingsOwnership::Refusal> SettingsOwnership::open(const QString& file, bool makeFolder)
 {
     using At = TrustedFolder::Stop::At;
-    const auto notOwn = [](QString words) { return Refusal { std::move(words), 0, { }, false }; };
     const QString settingsFolder = PathName::folderOf(file);
-    auto folder = TrustedFolder::open(settingsFolder, makeFolder);
-    if (const auto* stopped = std::get_if<TrustedFolder::Stop>(&folder)) {
-        switch (stopped->at) {
-        case At::folder:
-            return notOwn(QStringLiteral("its folder %1 %2").arg(settingsFolder, stopped->words));
-        case At::folderOnTheWay:
-            return notOwn(QStringLiteral("the folder %1 on the way to it %2").arg(stopped->path, stopped->words));
-        case At::link:
-            if (stopped->path == settingsFolder)
-                return notOwn(QStringLiteral("its folder %1 is a link that %2").arg(settingsFolder, stopped->words));
-            return notOwn(QStringLiteral("it leads through the link %1, which %2").arg(stopped->path, stopped->words));
-        case At::system:
-            return Refusal { std::nullopt, stopped->error, { }, true };
+    // `entry`: the settings file's path in its folder as the system reached it; none where the walk to
+    // the folder stopped.
+    const auto refused = [&](const TrustedFolder::Stop& stopped, const std::optional<QString>& entry) {
+        Refusal refusal;
+        refusal.inSettingsFolderWalk = !entry;
+        if (stopped.at == At::system) {
+            refusal.error = stopped.error;
+            refusal.systemWords = stopped.sentence(settingsFolder, entry.value_or(QString()));
+        } else {
+            refusal.notOwn = stopped.sentence(settingsFolder, entry.value_or(QString()));
+            refusal.remedy = remedyFor(stopped, settingsFolder);
         }
-    }
+        return refusal;
+    };
+    auto folder = TrustedFolder::open(settingsFolder, makeFolder);
+    if (const auto* stopped = std::get_if<TrustedFolder::Stop>(&folder))
+        return refused(*stopped, std::nullopt);
     const TrustedFolder& opened = std::get<TrustedFolder>(folder);
     const QByteArray fileName = PathName::toBytes(file.mid(settingsFolder.size() + 1));
+    const QString entryPath = (opened.path().endsWith(QLatin1Char('/')) ? opened.path() : opened.path() + QLatin1Char('/')) + PathName::fromBytes(fileName);
     auto entry = fileName.isEmpty() ? TrustedFolder::Entry { opened.duplicate(), { }, false } : opened.entry(fileName);
-    if (const auto* stopped = std::get_if<TrustedFolder::Stop>(&entry)) {
-        switch (stopped->at) {
-        case At::link:
-            if (stopped->path == opened.path() + QLatin1Char('/') + PathName::fromBytes(fileName))
-                return notOwn(QStringLiteral("it is a link that %1").arg(stopped->words));
-            return notOwn(QStringLiteral("it leads through the link %1, which %2").arg(stopped->path, stopped->words));
-        case At::folder:
-            return notOwn(QStringLiteral("it leads into %1, a folder that %2").arg(stopped->path, stopped->words));
-        case At::folderOnTheWay:
-            return notOwn(QStringLiteral("it leads through the folder %1, which %2").arg(stopped->path, stopped->words));
-        case At::system:
-            return Refusal { std::nullopt, stopped->error, stopped->path, false };
-        }
+    if (const auto* stopped = std::get_if<TrustedFolder::Stop>(&entry))
+        return refused(*stopped, entryPath);
+    auto& found = std::get<TrustedFolder::Entry>(entry);
+    if (!fileName.isEmpty()) {
+        if (const auto stopped = found.fault())
+            return refused(*stopped, entryPath);
     }
-    return SettingsPlace { std::move(std::get<TrustedFolder>(folder)), fileName, std::move(std::get<TrustedFolder::Entry>(entry)) };
+    return SettingsPlace { std::move(std::get<TrustedFolder>(folder)), fileName, std::move(found) };
 }
 
 } // namespace tavirel

@@ -78,6 +78,9 @@ MenuBarMainPage::MenuBarMainPage(TavirelModel& model, PermissionFlowCoordinating
     stack->addWidget(nowCard_);
     storageCard_ = makeNoticeCard(QStringLiteral("Not Saved"), ZeriColor::red(), storageText_, storageDismiss_,
         [this] { model_.dismissStorageProblem(); });
+    // Its text names the file and the command that mends it: selected with the mouse or the keyboard
+    // (a click gives it the focus; it is no Tab stop), so that a long path need not be typed again.
+    storageText_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     stack->addWidget(storageCard_);
     keptAsideCard_ = makeNoticeCard(QString::fromLatin1(TavirelModel::settingsKeptAsideTitle), ZeriColor::orange(),
         keptAsideText_, keptAsideDismiss_, [this] { model_.dismissSettingsKeptAside(); });

@@ -575,25 +575,58 @@ std::string contentsOf(const QString& folder)
     return found.join(QLatin1Char('\n')).toStdString();
 }
 
+// The program as the owner runs it: a copy the owner can reach (the build folder may lie where only root
+// can go, a checkout under /root), started in a home of the owner's.
+struct OwnersProgram {
+    QTemporaryDir folder;
+    QString path = folder.filePath("tavirel");
+    OwnersProgram()
+    {
+        EXPECT_TRUE(QFile::copy(QStringLiteral(TAVIREL_PROGRAM), path));
+        EXPECT_EQ(::chmod(QFile::encodeName(folder.path()).constData(), 0755), 0);
+        EXPECT_EQ(::chmod(QFile::encodeName(path).constData(), 0755), 0);
+    }
+    // Makes the owner's home `home` (0700, with the folders a start uses) in the run's home, which others
+    // may pass through as they may through /home.
+    static void makeHome(ProgramRun& run, const QString& home)
+    {
+        ASSERT_EQ(::chmod(QFile::encodeName(run.homePath()).constData(), 0755), 0);
+        for (const char* place : { "", "/runtime", "/data", "/cache", "/state" }) {
+            ASSERT_TRUE(QDir().mkpath(home + place));
+            ownedBy(home + place, settingsOwner, 0700);
+        }
+    }
+    // Starts it as the owner, at home in `home`, with `config` as its configuration folder and no session bus.
+    QProcess& start(ProgramRun& run, const QString& home, const QString& config)
+    {
+        run.environment().insert("HOME", home);
+        run.environment().insert("XDG_CONFIG_HOME", config);
+        run.environment().insert("XDG_RUNTIME_DIR", home + "/runtime");
+        run.environment().insert("XDG_DATA_HOME", home + "/data");
+        run.environment().insert("XDG_CACHE_HOME", home + "/cache");
+        run.environment().insert("XDG_STATE_HOME", home + "/state");
+        run.runThrough(asUser(settingsOwner));
+        run.useProgram(path);
+        onSessionBus(run, false);
+        return run.start();
+    }
+};
+
 } // namespace
 
 // A shared configuration folder (1777, as under /tmp) lets another person make the settings folder
 // before the owner does, put a settings file in it, or a link named like the settings file that points
 // at one of the owner's files, and hold the folder's lock. The owner's program uses no settings folder
-// that is another person's or that every person may write: it runs with nothing saved and says why in
-// one sentence, and nothing there or of the owner's is written, moved or made. A folder of the owner's
-// own is used, group-writable too, under the shared folder too.
+// that is another person's or that every person may write, and no settings file that another person
+// may write: it runs with nothing saved and says why once, in one sentence, then what to do, naming the
+// place at fault; nothing there or of the owner's is written, moved or made. A folder of the owner's
+// own is used, under the shared folder too, and a settings file of 0600 in it; a group-writable one
+// only where the system can tell that its group holds the owner alone.
 TEST(ProgramSettingsFolder, ASettingsFolderThatIsNotTheOwnersIsNotUsed)
 {
     if (!runsAsRoot())
         GTEST_SKIP() << "needs two people, played through user IDs that only root can take";
-    // The build folder may lie where only root can go (a checkout under /root): the owner runs a copy.
-    QTemporaryDir programFolder;
-    ASSERT_TRUE(programFolder.isValid());
-    const QString program = programFolder.filePath("tavirel");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(TAVIREL_PROGRAM), program));
-    ASSERT_EQ(::chmod(QFile::encodeName(programFolder.path()).constData(), 0755), 0);
-    ASSERT_EQ(::chmod(QFile::encodeName(program).constData(), 0755), 0);
+    OwnersProgram owners;
     const QByteArray ownersFileBytes = "{\n    \"myNote\": {\"string\": \"laid out by hand\"}\n}\n";
     const QByteArray ownersNotes = "My own notes, no settings at all.\n";
     const QByteArray othersSettings = R"({"hasCompletedOnboarding": {"bool": true}, "isEnabled": {"bool": false}})";
@@ -601,47 +634,60 @@ TEST(ProgramSettingsFolder, ASettingsFolderThatIsNotTheOwnersIsNotUsed)
         const char* what;
         uid_t folderOwner; // of the settings folder, made before the start; 0: not made
         mode_t folderMode;
-        const char* inFolder;  // "file": the other person's settings; "link" or "link to notes": to the owner's file
+        // "file": settings of the folder owner's (0644; "file 0666", "file 0600", "file with acl": another
+        // user may write it through its access list); "link" or "link to notes": to the owner's file
+        const char* inFolder;
         bool otherHoldsLock;
-        const char* why; // after the colon of the sentence; empty where the folder is used
+        const char* why;     // after the colon of the sentence; empty where the folder is used
+        const char* command; // what the sentence says to run, naming the place; empty: only another XDG_CONFIG_HOME
         uid_t configOwner = 0; // of the configuration folder: root's, 1777, or another person's, 0755
     } cases[] = {
         { "the other person's folder, linking to the owner's settings-like file", otherPerson, 0755, "link", false,
-          "its folder {folder} belongs to user ID {other}, not to you" },
+          "its folder {folder} belongs to user ID {other}, not to you", "" },
         { "the other person's folder, linking to the owner's notes", otherPerson, 0755, "link to notes", false,
-          "its folder {folder} belongs to user ID {other}, not to you" },
+          "its folder {folder} belongs to user ID {other}, not to you", "" },
         { "the other person's folder with their settings, its lock held by them", otherPerson, 0755, "file", true,
-          "its folder {folder} belongs to user ID {other}, not to you" },
+          "its folder {folder} belongs to user ID {other}, not to you", "" },
         { "a folder of the owner's that every person may write", settingsOwner, 0777, "file", false,
-          "its folder {folder} has mode 0777, which lets every user write into it" },
-        { "a group-writable folder of the owner's", settingsOwner, 0770, "", false, "" },
+          "its folder {folder} has mode 0777, which lets every user write into it", "chmod go-w {folder}" },
+        // The owner's group is one this system has no entry for (the owner is a bare user ID): who is in
+        // it cannot be told, so it is not trusted to hold the owner alone.
+        { "a group-writable folder of the owner's, its group unknown to the system", settingsOwner, 0770, "", false,
+          "its folder {folder} has mode 0770, which lets group ID {owner} write into it, a group this system does not know",
+          "chmod go-w {folder}" },
         { "the owner's folder in a configuration folder of the other person's", settingsOwner, 0700, "file", false,
-          "the folder {shared} on the way to it belongs to user ID {other}, not to you", otherPerson },
-        { "a first start under the shared folder", 0, 0, "", false, "" },
+          "the folder {shared} on the way to it belongs to user ID {other}, not to you", "", otherPerson },
+        { "the owner's settings file that every person may write", settingsOwner, 0700, "file 0666", false,
+          "it has mode 0666, which lets every user write it", "chmod go-w {settings}" },
+        { "the owner's settings file that the other person may write through its access list", settingsOwner, 0700,
+          "file with acl", false, "it lets user ID {other} write it through its access list (ACL)",
+          "setfacl -b {settings} && chmod go-w {settings}" },
+        { "the owner's settings file of 0600", settingsOwner, 0700, "file 0600", false, "", "" },
+        { "a first start under the shared folder", 0, 0, "", false, "", "" },
     };
     const auto check = [&](const auto& c) {
         ProgramRun run;
         const QString home = run.homePath();
-        ASSERT_EQ(::chmod(QFile::encodeName(home).constData(), 0755), 0);
         const QString shared = home + "/shared";
         const QString ownersHome = home + "/owner";
         const QString folder = shared + "/tavirel";
         const QString settings = folder + "/com.kestrune.tavirel.json";
         ASSERT_TRUE(QDir().mkpath(shared));
         ownedBy(shared, 0, 01777);
-        for (const char* place : { "", "/runtime", "/data", "/cache", "/state" }) {
-            ASSERT_TRUE(QDir().mkpath(ownersHome + place));
-            ownedBy(ownersHome + place, settingsOwner, 0700);
-        }
+        OwnersProgram::makeHome(run, ownersHome);
         const QString ownersFile = ownersHome + "/mine.json";
         const bool toNotes = QByteArray(c.inFolder) == "link to notes";
         writeBytes(ownersFile, toNotes ? ownersNotes : ownersFileBytes);
         ownedBy(ownersFile, settingsOwner, 0600);
         if (c.folderOwner != 0) {
             ASSERT_TRUE(QDir().mkpath(folder));
-            if (QByteArray(c.inFolder) == "file") {
+            if (QByteArray(c.inFolder).startsWith("file")) {
                 writeBytes(settings, othersSettings);
-                ownedBy(settings, c.folderOwner, 0644);
+                const QByteArray mode = QByteArray(c.inFolder).mid(5);
+                ownedBy(settings, c.folderOwner, mode.isEmpty() || mode == "with acl" ? 0644 : mode.toUInt(nullptr, 8));
+                if (mode == "with acl") {
+                    ASSERT_EQ(QProcess::execute("setfacl", { "-m", QStringLiteral("u:%1:rw").arg(otherPerson), settings }), 0);
+                }
             } else if (QByteArray(c.inFolder).startsWith("link")) {
                 ASSERT_TRUE(QFile::link(ownersFile, settings));
                 ownedBy(settings, c.folderOwner, 0);
@@ -662,24 +708,25 @@ TEST(ProgramSettingsFolder, ASettingsFolderThatIsNotTheOwnersIsNotUsed)
         }
         const std::string folderBefore = contentsOf(folder);
 
-        run.environment().insert("HOME", ownersHome);
-        run.environment().insert("XDG_CONFIG_HOME", shared);
-        run.environment().insert("XDG_RUNTIME_DIR", ownersHome + "/runtime");
-        run.environment().insert("XDG_DATA_HOME", ownersHome + "/data");
-        run.environment().insert("XDG_CACHE_HOME", ownersHome + "/cache");
-        run.environment().insert("XDG_STATE_HOME", ownersHome + "/state");
-        run.runThrough(asUser(settingsOwner));
-        run.useProgram(program);
-        onSessionBus(run, false);
-        QProcess& program = run.start();
+        QProcess& program = owners.start(run, ownersHome, shared);
         ASSERT_TRUE(run.waitForError(program, started, 20)) << run.errors(program).toStdString();
         ProgramRun::signal(program, SIGTERM); // saves the statistics on the way out, where it saves at all
         ASSERT_TRUE(endsWithin(program, 20));
         EXPECT_EQ(program.exitCode(), 0);
 
-        const QString why =
-            QString::fromUtf8(c.why).replace("{folder}", folder).replace("{shared}", shared).replace("{other}", QString::number(otherPerson));
-        const QString said = QStringLiteral("Tavirel does not use its settings file %1, so nothing is saved while it runs: %2.").arg(settings, why);
+        const auto placed = [&](const char* words) {
+            return QString::fromUtf8(words)
+                .replace("{folder}", folder)
+                .replace("{shared}", shared)
+                .replace("{settings}", settings)
+                .replace("{owner}", QString::number(settingsOwner))
+                .replace("{other}", QString::number(otherPerson));
+        };
+        const QString why = placed(c.why);
+        const QString elsewhere = "start Tavirel with XDG_CONFIG_HOME set to a folder of your own.";
+        const QString remedy = QByteArray(c.command).isEmpty() ? "To use it, " + elsewhere
+                                                               : QStringLiteral("To use it, run %1, or %2").arg(placed(c.command), elsewhere);
+        const QString said = QStringLiteral("Tavirel does not use its settings file %1, so nothing is saved while it runs: %2. %3").arg(settings, why, remedy);
         QFile owners(ownersFile);
         ASSERT_TRUE(owners.open(QIODevice::ReadOnly));
         EXPECT_EQ(owners.readAll().toStdString(), (toNotes ? ownersNotes : ownersFileBytes).toStdString())
@@ -698,4 +745,44 @@ TEST(ProgramSettingsFolder, ASettingsFolderThatIsNotTheOwnersIsNotUsed)
         SCOPED_TRACE(c.what);
         check(c);
     }
+}
+
+// A settings file linked into a folder of root's (an administrator's defaults) is read, but nothing can
+// be saved there: the start says so at once, and once, as it says of a folder that cannot be written,
+// and the program runs; root's file stays as it was.
+TEST(ProgramSettingsFolder, SettingsThatCanBeReadButNotSavedAreSaidOnceAtStart)
+{
+    if (!runsAsRoot())
+        GTEST_SKIP() << "needs a folder of root's and a user who is not root, played through a user ID only root can take";
+    OwnersProgram owners;
+    ProgramRun run;
+    const QString ownersHome = run.homePath() + "/owner";
+    OwnersProgram::makeHome(run, ownersHome);
+    const QString config = ownersHome + "/config";
+    const QString settings = config + "/tavirel/com.kestrune.tavirel.json";
+    const QString defaults = run.homePath() + "/defaults";
+    const QByteArray rootsBytes = R"({"hasCompletedOnboarding": {"bool": true}})";
+    ASSERT_TRUE(QDir().mkpath(defaults));
+    ownedBy(defaults, 0, 0755);
+    writeBytes(defaults + "/com.kestrune.tavirel.json", rootsBytes);
+    ownedBy(defaults + "/com.kestrune.tavirel.json", 0, 0644);
+    ASSERT_TRUE(QDir().mkpath(config + "/tavirel"));
+    ownedBy(config, settingsOwner, 0700);
+    ownedBy(config + "/tavirel", settingsOwner, 0700);
+    ASSERT_TRUE(QFile::link(defaults + "/com.kestrune.tavirel.json", settings));
+    ownedBy(settings, settingsOwner, 0);
+
+    QProcess& program = owners.start(run, ownersHome, config);
+    const QString said = QStringLiteral("Tavirel cannot save its settings file %1 (it links into %2: Permission denied), so "
+                                        "nothing is saved while it runs.")
+                             .arg(settings, defaults);
+    ASSERT_TRUE(run.waitForError(program, started, 20)) << run.errors(program).toStdString();
+    EXPECT_EQ(run.errors(program).count(said), 1) << "said at start: " << run.errors(program).toStdString();
+    ProgramRun::signal(program, SIGTERM); // tries to save the statistics on the way out
+    ASSERT_TRUE(endsWithin(program, 20));
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(run.errors(program).count(said), 1) << "once: " << run.errors(program).toStdString();
+    QFile rootsFile(defaults + "/com.kestrune.tavirel.json");
+    ASSERT_TRUE(rootsFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(rootsFile.readAll().toStdString(), rootsBytes.toStdString()) << "root's file, byte for byte";
 }

@@ -311,15 +311,18 @@ TEST(TavirelModelSettings, SettingsThatCannotBeSavedAreToldOnceAndKeepTheTourAwa
 }
 
 // Settings that are not the person's own stay unused until they act: the card names the folder at
-// fault, as the reason does, and says what to do about it; a failure of the disk asks for nothing.
+// fault, as the reason does, and says what to do about it, in the settings' own words where they give
+// them (the command naming the place at fault); a failure of the disk asks for nothing.
 TEST(TavirelModelSettings, SettingsThatAreNotTheUsersOwnSayWhatToDo)
 {
     const QString reason = "its folder /srv/shared/tavirel belongs to the user alex, not to you";
+    const QString remedy = "To use it, run chmod go-w /srv/shared/tavirel, or start Tavirel with XDG_CONFIG_HOME set to a folder of your own.";
     const struct {
         Defaults::WriteProblem problem;
         bool advises;
     } cases[] = {
         { { "/srv/shared/tavirel/com.kestrune.tavirel.json", reason, true }, true },
+        { { "/srv/shared/tavirel/com.kestrune.tavirel.json", reason, true, remedy }, true },
         { { "/home/u/.config/tavirel/com.kestrune.tavirel.json", "Permission denied" }, false },
     };
     for (const auto& c : cases) {
@@ -329,8 +332,11 @@ TEST(TavirelModelSettings, SettingsThatAreNotTheUsersOwnSayWhatToDo)
         ASSERT_TRUE(model.storageProblem());
         const QString& text = *model.storageProblem();
         EXPECT_TRUE(text.contains(QStringLiteral("(%1)").arg(c.problem.reason))) << text.toStdString();
-        EXPECT_EQ(text.contains("Check the folder or link named"), c.advises) << text.toStdString();
+        EXPECT_EQ(text.contains("Check the folder or link named"), c.advises && c.problem.remedy.isEmpty()) << text.toStdString();
         EXPECT_EQ(text.contains("start Tavirel with XDG_CONFIG_HOME set to a folder of your own"), c.advises) << text.toStdString();
+        if (!c.problem.remedy.isEmpty()) {
+            EXPECT_TRUE(text.endsWith(" " + c.problem.remedy)) << text.toStdString();
+        }
     }
 }
 

@@ -216,7 +216,7 @@ TEST(AutostartLoginItem, TheEntryIsWrittenOnlyThroughAFolderTheUserCanTrust)
         const char* said; // empty: written
     } cases[] = {
         { "the other person's autostart folder", otherPerson, 0777,
-          "The login item {autostart}/com.kestrune.tavirel.desktop could not be written: the folder {autostart} belongs to user ID "
+          "The login item {autostart}/com.kestrune.tavirel.desktop could not be written: its folder {autostart} belongs to user ID "
           "60002, not to you" },
         { "the owner's autostart folder with a link in the entry's place", settingsOwner, 0700, "" },
     };

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -204,9 +205,11 @@ void writeAll(const QString& path, const QByteArray& bytes)
 
 // Settings that another user owns, or that every user may write into, are not used: not the folder
 // (with a file of another user's in it, or a link of theirs naming one of the user's files), not a link
-// another user owns on the way, not the folder a link leads into. The start runs with nothing saved and
-// says why in one sentence; nothing is made, read, locked or written there, so another user who holds
-// such a folder keeps no one out. The user's own folder stays fine, group-writable too, and so does a
+// another user owns on the way, not the folder a link leads into, not a settings file another user owns
+// or may write (by its mode or its access list), where it stands or where a link leads. The start runs
+// with nothing saved and says why in one sentence, then what to do, naming the place at fault; nothing
+// is made, read, locked or written there, so another user who holds such a folder keeps no one out.
+// The user's own folder stays fine, group-writable too, with a settings file of 0600, and so does a
 // shared configuration folder (1777) above it.
 TEST(SettingsFolderLock, SettingsThatAreNotTheUsersOwnAreNotUsed)
 {
@@ -232,6 +235,7 @@ TEST(SettingsFolderLock, SettingsThatAreNotTheUsersOwnAreNotUsed)
         const char* what;
         std::function<void()> make;
         const char* why; // the words after the colon; empty where the settings are used
+        const char* command; // what the console says to run, naming the place; empty: only another XDG_CONFIG_HOME
         bool heldByTheOtherUser = false;
     } cases[] = {
         { "another user's folder with a settings file of theirs",
@@ -241,7 +245,7 @@ TEST(SettingsFolderLock, SettingsThatAreNotTheUsersOwnAreNotUsed)
               giveAway(folder + "/suite.json");
               giveAway(folder);
           },
-          "its folder {folder} belongs to user ID {other}, not to you", true },
+          "its folder {folder} belongs to user ID {other}, not to you", "", true },
         { "another user's folder with their link to a file of the user's",
           [&] {
               makeFolder(folder, 0755);
@@ -249,20 +253,20 @@ TEST(SettingsFolderLock, SettingsThatAreNotTheUsersOwnAreNotUsed)
               giveAway(folder + "/suite.json");
               giveAway(folder);
           },
-          "its folder {folder} belongs to user ID {other}, not to you" },
+          "its folder {folder} belongs to user ID {other}, not to you", "" },
         { "a folder of the user's own that every user may write",
           [&] {
               makeFolder(folder, 0777);
               writeAll(folder + "/suite.json", R"({"flag": {"bool": true}})");
           },
-          "its folder {folder} has mode 0777, which lets every user write into it" },
+          "its folder {folder} has mode 0777, which lets every user write into it", "chmod go-w {folder}" },
         { "another user's link in a group-writable folder of the user's",
           [&] {
               makeFolder(folder, 0770);
               link(mine, folder + "/suite.json");
               giveAway(folder + "/suite.json");
           },
-          "it is a link that belongs to user ID {other}, not to you" },
+          "it is a link that belongs to user ID {other}, not to you", "" },
         { "the user's link through a link of another user's",
           [&] {
               makeFolder(folder, 0700);
@@ -271,7 +275,7 @@ TEST(SettingsFolderLock, SettingsThatAreNotTheUsersOwnAreNotUsed)
               giveAway(theirs + "/relay.json");
               link(theirs + "/relay.json", folder + "/suite.json");
           },
-          "it leads through the link {theirs}/relay.json, which belongs to user ID {other}, not to you" },
+          "it leads through the link {theirs}/relay.json, which belongs to user ID {other}, not to you", "" },
         { "the user's link into another user's folder",
           [&] {
               makeFolder(folder, 0700);
@@ -280,16 +284,56 @@ TEST(SettingsFolderLock, SettingsThatAreNotTheUsersOwnAreNotUsed)
               giveAway(theirs);
               link(theirs + "/suite.json", folder + "/suite.json");
           },
-          "it leads into {theirs}, a folder that belongs to user ID {other}, not to you" },
+          "it leads into {theirs}, a folder that belongs to user ID {other}, not to you", "" },
         { "the user's link into a folder every user may write",
           [&] {
               makeFolder(folder, 0700);
               makeFolder(theirs, 01777);
               link(theirs + "/suite.json", folder + "/suite.json");
           },
-          "it leads into {theirs}, a folder that has mode 1777, which lets every user write into it" },
-        { "a group-writable folder of the user's own", [&] { makeFolder(folder, 0770); }, "" },
-        { "a first start", [] { }, "" },
+          "it leads into {theirs}, a folder that has mode 1777, which lets every user write into it", "chmod go-w {theirs}" },
+        { "a settings file every user may write, in the user's own folder",
+          [&] {
+              makeFolder(folder, 0700);
+              writeAll(folder + "/suite.json", R"({"flag": {"bool": true}})");
+              ASSERT_EQ(::chmod(QFile::encodeName(folder + "/suite.json").constData(), 0666), 0);
+          },
+          "it has mode 0666, which lets every user write it", "chmod go-w {folder}/suite.json" },
+        { "a settings file another user may write through its access list",
+          [&] {
+              makeFolder(folder, 0700);
+              writeAll(folder + "/suite.json", R"({"flag": {"bool": true}})");
+              ASSERT_EQ(::chmod(QFile::encodeName(folder + "/suite.json").constData(), 0600), 0);
+              ASSERT_EQ(QProcess::execute("setfacl", { "-m", QStringLiteral("u:%1:rw").arg(otherUser), folder + "/suite.json" }), 0);
+          },
+          "it lets user ID {other} write it through its access list (ACL)",
+          "setfacl -b {folder}/suite.json && chmod go-w {folder}/suite.json" },
+        { "a settings file of another user's in the user's own folder",
+          [&] {
+              makeFolder(folder, 0700);
+              writeAll(folder + "/suite.json", R"({"flag": {"bool": true}})");
+              giveAway(folder + "/suite.json");
+          },
+          "it belongs to user ID {other}, not to you", "" },
+        { "the user's link to a file every user may write",
+          [&] {
+              makeFolder(folder, 0700);
+              makeFolder(theirs, 0755);
+              writeAll(theirs + "/suite.json", R"({"flag": {"bool": true}})");
+              ASSERT_EQ(::chmod(QFile::encodeName(theirs + "/suite.json").constData(), 0666), 0);
+              link(theirs + "/suite.json", folder + "/suite.json");
+          },
+          "it leads to {theirs}/suite.json, a file that has mode 0666, which lets every user write it",
+          "chmod go-w {theirs}/suite.json" },
+        { "a settings file of the user's own, 0600",
+          [&] {
+              makeFolder(folder, 0700);
+              writeAll(folder + "/suite.json", R"({"flag": {"bool": false}})");
+              ASSERT_EQ(::chmod(QFile::encodeName(folder + "/suite.json").constData(), 0600), 0);
+          },
+          "", "" },
+        { "a group-writable folder of the user's own", [&] { makeFolder(folder, 0770); }, "", "" },
+        { "a first start", [] { }, "", "" },
     };
     const auto check = [&](const auto& c) {
         makeFolder(shared, 01777);
@@ -310,21 +354,27 @@ TEST(SettingsFolderLock, SettingsThatAreNotTheUsersOwnAreNotUsed)
         suite.setWriteFailureHandler([&](const Defaults::WriteProblem& problem) { failed = problem; });
         if (QString::fromUtf8(c.why).isEmpty()) {
             EXPECT_EQ(lock.acquire(), SettingsFolderLock::Outcome::held);
+            EXPECT_EQ(lock.message(), QString()) << "nothing to say at start";
             EXPECT_EQ(suite.writeProblem(), std::nullopt);
+            EXPECT_EQ(suite.boolValue("flag"), before.count((folder + "/suite.json").toStdString()) ? std::optional<bool>(false) : std::nullopt)
+                << "read where there is a file";
             suite.setWriteGuard([&lock](const SettingsPlace& place) { return lock.confirm(place); });
             suite.setBool("flag", true);
             EXPECT_FALSE(failed) << failed->reason.toStdString();
             EXPECT_TRUE(QFileInfo::exists(folder + "/suite.json")) << "saved";
             return;
         }
-        const QString why = QString::fromUtf8(c.why)
-                                .replace("{folder}", folder)
-                                .replace("{other}", QString::number(otherUser))
-                                .replace("{theirs}", theirs);
+        const auto placed = [&](const char* words) {
+            return QString::fromUtf8(words).replace("{folder}", folder).replace("{other}", QString::number(otherUser)).replace("{theirs}", theirs);
+        };
+        const QString why = placed(c.why);
+        const QString elsewhere = "start Tavirel with XDG_CONFIG_HOME set to a folder of your own.";
+        const QString remedy = QByteArray(c.command).isEmpty() ? "To use it, " + elsewhere
+                                                               : QStringLiteral("To use it, run %1, or %2").arg(placed(c.command), elsewhere);
         EXPECT_EQ(lock.acquire(), SettingsFolderLock::Outcome::readOnly);
         EXPECT_EQ(lock.message().toStdString(),
-            QStringLiteral("Tavirel does not use its settings file %1/suite.json, so nothing is saved while it runs: %2.")
-                .arg(folder, why)
+            QStringLiteral("Tavirel does not use its settings file %1/suite.json, so nothing is saved while it runs: %2. %3")
+                .arg(folder, why, remedy)
                 .toStdString());
         EXPECT_EQ(suite.boolValue("flag"), std::nullopt) << "nothing read from it";
         ASSERT_TRUE(suite.writeProblem());

@@ -114,12 +114,13 @@ bool runsAsRoot() { return ::geteuid() == 0; }
 } // namespace
 
 // Another user who may rename in the settings folder or above it swaps a link to one of the owner's
-// files in and out of the settings file's place, over and over, while the owner's program saves again
-// and again. Whatever the moment, no save follows their link: the owner's file stays byte for byte,
-// and the settings are said not to be the owner's own, in one sentence naming the folder and the fault.
-// Each way in is one row: an access list (the mode still shows 0770), a group-writable folder whose
-// group holds other people too, and a configuration folder the other user owns.
-TEST(SettingsTwoUsers, ASwapLoopOfAnotherUserNeverRedirectsASave)
+// files in and out of the settings file's place, over and over, while the owner's program tries to save
+// again and again. A place another user may write never passes the check, so every one of those saves
+// is refused, whatever the moment of the swap: no save follows their link, the owner's file stays byte
+// for byte, and the settings are said not to be the owner's own, in one sentence naming the folder and
+// the fault. Each way in is one row: an access list (the mode still shows 0770), a group-writable folder
+// whose group holds other people too, and a configuration folder the other user owns.
+TEST(SettingsTwoUsers, EverySaveIsRefusedWhileAnotherUsersSwapLoopRunsAndNoneIsRedirected)
 {
     if (!runsAsRoot())
         GTEST_SKIP() << "needs two people, played through user IDs that only root can take";

@@ -26,6 +26,7 @@
 #include "support/QtWarningFailure.h"
 
 #include <QAbstractItemView>
+#include <QClipboard>
 #include <QAccessible>
 #include <QComboBox>
 #include <QLineEdit>
@@ -316,6 +317,37 @@ TEST_F(PopoverTest, TheSettingsNoticesShowUntilDismissedOrMended)
     click(page->keptAsideDismissButton(), QRectF(page->keptAsideDismissButton()->rect()).center());
     EXPECT_FALSE(page->keptAsideCard()->isVisible());
     EXPECT_FALSE(model().settingsKeptAside());
+}
+
+// Settings that are not the person's own: "Not Saved" names the command that mends them with the place
+// at fault, and its text is the person's to select, with the mouse (a double click takes a word) or
+// the keyboard once clicked (Ctrl+A, then Ctrl+C copies it whole), so that a long path is not typed
+// again. It is no Tab stop: Tab still goes from control to control.
+TEST_F(PopoverTest, NotSavedNamesItsCommandAndItsTextCanBeSelectedAndCopied)
+{
+    rig.defaults.problem = Defaults::WriteProblem { "/home/u/.config/tavirel/com.kestrune.tavirel.json",
+        "its folder /home/u/.config/tavirel has mode 0777, which lets every user write into it", true,
+        "To use it, run chmod go-w /home/u/.config/tavirel, or start Tavirel with XDG_CONFIG_HOME set to a folder of your own." };
+    auto view = makeView();
+    MenuBarMainPage* page = view->mainPage();
+    ASSERT_TRUE(page->storageCard()->isVisible());
+    ZeriText* text = page->storageText();
+    EXPECT_TRUE(text->text().endsWith(rig.defaults.problem->remedy)) << text->text().toStdString();
+    EXPECT_FALSE(ZeriReadingOrder::chain(page).contains(text)) << "no Tab stop";
+
+    view->activateWindow();
+    QCoreApplication::processEvents();
+    const QPoint word = QPoint(8, text->height() / 2 - text->height() / 4);
+    QTest::mouseDClick(text, Qt::LeftButton, Qt::NoModifier, word);
+    EXPECT_FALSE(text->selectedText().isEmpty()) << "a double click selects a word";
+    EXPECT_TRUE(text->text().contains(text->selectedText()));
+
+    QTest::mouseClick(text, Qt::LeftButton, Qt::NoModifier, word);
+    EXPECT_EQ(QApplication::focusWidget(), text) << "a click gives it the keyboard";
+    QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(text->selectedText(), text->text());
+    QTest::keyClick(text, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), text->text()) << "copied whole, the command and its path with it";
 }
 
 // Statistics kept aside take the same card under their own title.
