@@ -443,8 +443,11 @@ void UpdateDownload::reportReceived()
 {
     receivedQueued_ = false;
     const uint64_t bytes = std::exchange(unreportedBytes_, 0);
-    if (bytes > 0 && !done_)
-        callbacks_.received(bytes);
+    if (bytes == 0 || done_)
+        return;
+    // A copy runs: the owner may destroy this object, and the callback with it, from the callback.
+    const auto received = callbacks_.received;
+    received(bytes);
 }
 
 void UpdateDownload::refuse(UpdateError error)
