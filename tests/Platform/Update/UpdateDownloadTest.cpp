@@ -32,10 +32,15 @@ constexpr std::string_view silentNameSuffix = ".lookup-hangs.test";
 struct SilentLookups {
     std::mutex mutex;
     std::condition_variable changed;
-    int started = 0;
     int waiting = 0;
     bool released = false;
 
+    // Lookups of silent names block from now on.
+    void hold()
+    {
+        std::lock_guard lock(mutex);
+        released = false;
+    }
     void release()
     {
         std::unique_lock lock(mutex);
@@ -69,7 +74,6 @@ extern "C" int getaddrinfo(const char* name, const char* service, const addrinfo
     if (name && std::string_view(name).ends_with(silentNameSuffix)) {
         SilentLookups& lookups = silentLookups();
         std::unique_lock lock(lookups.mutex);
-        ++lookups.started;
         ++lookups.waiting;
         lookups.changed.wait_for(lock, std::chrono::seconds(10), [&] { return lookups.released; });
         --lookups.waiting;
@@ -100,6 +104,7 @@ namespace {
 // its host name is being looked up, it must not wait on the main thread for the lookup to end.
 TEST(UpdateDownloadLookup, IsDroppedWithoutWaitingForTheLookup)
 {
+    silentLookups().hold();
     CurlMultiDriver transfers(QtScheduler::shared());
     QBuffer sink;
     sink.open(QIODevice::WriteOnly);
