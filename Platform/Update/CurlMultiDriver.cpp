@@ -19,6 +19,17 @@ struct LaterDeleter {
 };
 using NotifierHandle = std::unique_ptr<QSocketNotifier, LaterDeleter>;
 
+// libcurl's process-wide state, set up once for the whole program rather than by each driver: set up
+// while static objects are made, before main starts any thread (the set-up is not thread-safe on every
+// build of libcurl), and torn down once main has returned and no transfer is left.
+struct LibcurlSetUp {
+    LibcurlSetUp() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+    ~LibcurlSetUp() { curl_global_cleanup(); }
+    LibcurlSetUp(const LibcurlSetUp&) = delete;
+    LibcurlSetUp& operator=(const LibcurlSetUp&) = delete;
+};
+const LibcurlSetUp libcurlSetUp;
+
 } // namespace
 
 struct CurlMultiDriver::Watch {
@@ -28,8 +39,6 @@ struct CurlMultiDriver::Watch {
 
 CurlMultiDriver::CurlMultiDriver(Scheduler& scheduler) : scheduler_(scheduler)
 {
-    // Once per process, before the first handle; later calls only count.
-    curl_global_init(CURL_GLOBAL_DEFAULT);
     multi_ = curl_multi_init();
     curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, &CurlMultiDriver::watchSocket);
     curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
@@ -46,7 +55,6 @@ CurlMultiDriver::~CurlMultiDriver()
     curl_multi_cleanup(multi_);
     watches_.clear();
     timer_.reset();
-    curl_global_cleanup();
 }
 
 void CurlMultiDriver::add(CURL* easy, std::function<void(CURLcode)> ended)
@@ -95,10 +103,23 @@ int CurlMultiDriver::setTimer(CURLM*, long milliseconds, void* data)
     return 0;
 }
 
+void CurlMultiDriver::later(std::function<void()> work)
+{
+    later_.push_back(std::move(work));
+}
+
 void CurlMultiDriver::act(curl_socket_t socket, int events)
 {
     int running = 0;
     curl_multi_socket_action(multi_, socket, events, &running);
+    // The callbacks' news, now that libcurl no longer holds their handles: any of it may remove
+    // transfers, or end the driver itself.
+    const std::weak_ptr<bool> alive = alive_;
+    for (auto& work : std::exchange(later_, {})) {
+        work();
+        if (!alive.lock())
+            return;
+    }
     reportEnded();
 }
 

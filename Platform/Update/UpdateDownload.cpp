@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace tavirel {
 
@@ -223,6 +224,10 @@ void UpdateDownload::request(const QUrl& address)
     // before it is asked for, and its body is never read.
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    // A transfer dropped while its host name is looked up (given up at a deadline, or the program
+    // quitting) leaves the lookup's thread to end by itself: waited for, it would hold the main thread
+    // as long as the system's resolver takes (5 seconds for each try of each name server).
+    curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
     // Through a proxy, only the server's own answers are read as answers.
     curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     // Bodies arrive as they were sent: a feed is expanded here, under its own limit (libcurl would
@@ -421,9 +426,28 @@ bool UpdateDownload::take(QByteArrayView piece, bool expanded)
         return false;
     }
     receivedBytes_ += uint64_t(piece.size());
-    if (callbacks_.received)
-        callbacks_.received(uint64_t(piece.size()));
+    unreportedBytes_ += uint64_t(piece.size());
+    // Told once libcurl's call has returned, as the end is: whoever hears it may destroy this download,
+    // which must not clean up the handle libcurl is using now.
+    if (callbacks_.received && !receivedQueued_) {
+        receivedQueued_ = true;
+        transfers_.later([this, alive = std::weak_ptr<bool>(alive_)] {
+            if (alive.lock())
+                reportReceived();
+        });
+    }
     return true;
+}
+
+void UpdateDownload::reportReceived()
+{
+    receivedQueued_ = false;
+    const uint64_t bytes = std::exchange(unreportedBytes_, 0);
+    if (bytes == 0 || done_)
+        return;
+    // A copy runs: the owner may destroy this object, and the callback with it, from the callback.
+    const auto received = callbacks_.received;
+    received(bytes);
 }
 
 void UpdateDownload::refuse(UpdateError error)

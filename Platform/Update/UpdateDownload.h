@@ -43,7 +43,8 @@ public:
         double headerTimeout = 10;
     };
     struct Callbacks {
-        // Bytes just written to the sink.
+        // Bytes written to the sink since the last report, told outside libcurl's own calls (and
+        // before the end), so the download may be destroyed from here.
         std::function<void(uint64_t bytes)> received;
         // Once, at the end: nothing on success, else why it failed. The download may be destroyed
         // from here.
@@ -81,6 +82,8 @@ private:
     // Counts a piece of the body (as it came, or `expanded` from a compressed one) and writes it to the
     // sink; false when that ended the download.
     bool take(QByteArrayView piece, bool expanded);
+    // Tells the owner of the bytes taken since the last report.
+    void reportReceived();
     // Remembers why the transfer is stopped, reported when libcurl has let go of it.
     void refuse(UpdateError error);
     void transferEnded(CURLcode result);
@@ -100,6 +103,9 @@ private:
     ScheduledToken deadline_;
     double lastActivity_ = 0;
     uint64_t receivedBytes_ = 0;
+    // Taken but not yet told to the owner, and whether the telling is queued.
+    uint64_t unreportedBytes_ = 0;
+    bool receivedQueued_ = false;
     // A compressed feed, expanded as it arrives.
     std::unique_ptr<BodyInflater> inflater_;
     // The address of this hop, against which a relative redirect is resolved.

@@ -32,14 +32,14 @@ UpdateTestServer::UpdateTestServer()
     const QString script = QFileInfo(QStringLiteral(TAVIREL_FIXTURES_DIR "/../support/https_test_server.py")).absoluteFilePath();
     server_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     server_.start("python3", { script, "--root", root(), "--cert", dir + "/server.pem", "--key", dir + "/server.key", "--lifetime", "600", "--log", dir + "/requests.log",
-                               "--sent-log", dir + "/sent.log" });
+                               "--sent-log", dir + "/sent.log", "--proxy-log", dir + "/proxy.log" });
     // Generous: under a full parallel test run on a shared machine, Python alone can take seconds to start.
     // Each port is read once its whole line is there: a line can arrive in pieces.
     const auto portLine = [this] {
         while (!server_.canReadLine() && server_.waitForReadyRead(60000)) { }
         return server_.canReadLine() ? server_.readLine().trimmed().toInt() : 0;
     };
-    if (!server_.waitForStarted(60000) || (port_ = portLine()) == 0 || (plainPort_ = portLine()) == 0)
+    if (!server_.waitForStarted(60000) || (port_ = portLine()) == 0 || (plainPort_ = portLine()) == 0 || (proxyPort_ = portLine()) == 0)
         problem_ = "the test HTTPS server did not start";
 }
 
@@ -82,6 +82,19 @@ std::string UpdateTestServer::address(const QString& path) const
 std::string UpdateTestServer::addressOnPlainPort(const QString& path) const
 {
     return QStringLiteral("https://127.0.0.1:%1/%2").arg(plainPort_).arg(path).toStdString();
+}
+
+std::string UpdateTestServer::proxyAddress() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(proxyPort_).toStdString();
+}
+
+QStringList UpdateTestServer::proxied() const
+{
+    QFile log(folder_.path() + "/proxy.log");
+    if (!log.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 std::string UpdateTestServer::sign(const QString& file, const std::string& trustedComment) const

@@ -29,6 +29,11 @@ public:
     std::string address(const QString& path) const;
     // An https: address of `path` on the port where the same files are served without encryption.
     std::string addressOnPlainPort(const QString& path) const;
+    // The address of the server's HTTP proxy, which tunnels CONNECT requests to loopback ports, as
+    // `https_proxy` names it.
+    std::string proxyAddress() const;
+    // The targets ("host:port") of the CONNECT requests the proxy was sent so far, in order.
+    QStringList proxied() const;
     // The run's own authority as a PEM file, to trust it and nothing else.
     QString authorities() const;
 
@@ -57,6 +62,7 @@ private:
     QProcess server_;
     int port_ = 0;
     int plainPort_ = 0;
+    int proxyPort_ = 0;
     QString problem_;
     std::string publicKey_;
 };

@@ -22,9 +22,11 @@ Serves the files under --root. A file may have a sidecar that changes how it is 
 Every request's path is appended to --log as one line, when given, so a test can count the requests.
 When an answer ends, its path and the number of body bytes the socket took (a tab between) are appended
 to --sent-log, when given: what the server really sent, whether the client read it or dropped it.
-Prints the port it listens on as its first line, and on its second the port of a plain (unencrypted)
-port that answers whatever it is sent with an HTTP error, as a web server does to a TLS greeting, and
-exits by itself after --lifetime seconds.
+Prints the port it listens on as its first line, on its second the port of a plain (unencrypted)
+port that answers whatever it is sent with an HTTP error, as a web server does to a TLS greeting, and on
+its third the port of an HTTP proxy that tunnels CONNECT requests to loopback ports (and refuses any
+other request, and any other host); each CONNECT target is appended to --proxy-log, when given, before
+the tunnel opens. Exits by itself after --lifetime seconds.
 """
 import argparse
 import gzip
@@ -210,6 +212,7 @@ def main():
     parser.add_argument("--lifetime", type=float, default=300)
     parser.add_argument("--log")
     parser.add_argument("--sent-log")
+    parser.add_argument("--proxy-log")
     arguments = parser.parse_args()
 
     Handler.root = os.path.realpath(arguments.root)
@@ -222,8 +225,11 @@ def main():
     server.socket = context.wrap_socket(server.socket, server_side=True)
     plain = socket.create_server(("127.0.0.1", 0))
     threading.Thread(target=answer_in_plain_http, args=(plain,), daemon=True).start()
+    proxy = socket.create_server(("127.0.0.1", 0))
+    threading.Thread(target=proxy_connections, args=(proxy, arguments.proxy_log), daemon=True).start()
     print(server.server_address[1], flush=True)
     print(plain.getsockname()[1], flush=True)
+    print(proxy.getsockname()[1], flush=True)
     threading.Timer(arguments.lifetime, server.shutdown).start()
     server.serve_forever()
     sys.exit(0)
@@ -245,6 +251,67 @@ def answer_in_plain_http(listening):
                     pass
             except OSError:
                 pass
+
+
+def proxy_connections(listening, log):
+    """Serves each proxy client in a thread of its own."""
+    while True:
+        connection, _ = listening.accept()
+        threading.Thread(target=tunnel, args=(connection, log), daemon=True).start()
+
+
+def tunnel(client, log):
+    """Reads one CONNECT request and, for a loopback port, relays bytes both ways until both ends close."""
+    with client:
+        head = b""
+        while b"\r\n\r\n" not in head:
+            data = client.recv(4096)
+            if not data or len(head) > 64 * 1024:
+                return
+            head += data
+        words = head.split(b"\r\n", 1)[0].decode("latin-1").split()
+        if len(words) != 3 or words[0] != "CONNECT":
+            client.sendall(b"HTTP/1.1 405 Method Not Allowed\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")
+            return
+        target = words[1]
+        if log:
+            with Handler.log_lock, open(log, "a") as f:
+                f.write(target + "\n")
+        host, _, port = target.rpartition(":")
+        if host not in ("127.0.0.1", "localhost") or not port.isdigit():
+            client.sendall(b"HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")
+            return
+        try:
+            upstream = socket.create_connection(("127.0.0.1", int(port)), timeout=10)
+        except OSError:
+            client.sendall(b"HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")
+            return
+        with upstream:
+            upstream.settimeout(None)
+            client.sendall(b"HTTP/1.1 200 Connection established\r\n\r\n")
+            early = head[head.index(b"\r\n\r\n") + 4 :]
+            if early:
+                upstream.sendall(early)
+            back = threading.Thread(target=relay, args=(upstream, client), daemon=True)
+            back.start()
+            relay(client, upstream)
+            back.join()
+
+
+def relay(source, target):
+    """Copies bytes from source to target until source ends, then ends target's direction."""
+    try:
+        while True:
+            data = source.recv(CHUNK)
+            if not data:
+                break
+            target.sendall(data)
+    except OSError:
+        pass
+    try:
+        target.shutdown(socket.SHUT_WR)
+    except OSError:
+        pass
 
 
 if __name__ == "__main__":

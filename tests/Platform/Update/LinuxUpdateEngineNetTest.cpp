@@ -6,6 +6,7 @@
 #include "Services/UpdaterService.h"
 #include "support/MinisignTestKey.h"
 #include "support/PollUntil.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TestArchive.h"
 #include "support/UpdateTestServer.h"
 
@@ -284,6 +285,15 @@ Publication with(std::function<void(Publication&)> change)
     return p;
 }
 
+// A feed that lists no release, padded with white space to `bytes`, served as `sidecar` says.
+Publication emptyFeedOf(qsizetype bytes, const char* sidecar = "")
+{
+    Publication p;
+    p.feedText = QByteArray(R"({"releases": []})").leftJustified(bytes, ' ');
+    p.feedSidecar = QString::fromLatin1(sidecar);
+    return p;
+}
+
 class UpdateEngineNetRefusal : public UpdateEngineNet, public ::testing::WithParamInterface<RefusalCase> { };
 
 TEST_P(UpdateEngineNetRefusal, LeavesTheInstalledVersionUntouched)
@@ -390,7 +400,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, UpdateEngineNetRefusal,
         RefusalCase { "archiveChunkClaimingAllBytes", with([](Publication& p) { p.sidecar = ".flood"; p.sidecarText = "hugechunk"; }),
             "The update server sent the download in a chunked form that cannot be read." },
         RefusalCase { "notInstalledInAPrefix", Publication {}, "cannot update itself", true, false },
-        RefusalCase { "buildWithoutKey", Publication {}, "no key to check updates with", true, true, false }));
+        RefusalCase { "buildWithoutKey", Publication {}, "no key to check updates with", true, true, false },
+        // The feed's bound is exact: 1 MiB once expanded is read, a byte more is refused, whether the
+        // answer declares its length, declares none or comes compressed.
+        RefusalCase { "feedOfExactlyTheLimit", emptyFeedOf(1024 * 1024), "" },
+        RefusalCase { "feedOfExactlyTheLimitWithoutLength", emptyFeedOf(1024 * 1024, ".nolength"), "" },
+        RefusalCase { "feedAByteOverTheLimitWithoutLength", emptyFeedOf(1024 * 1024 + 1, ".nolength"),
+            "The update feed is too large: a feed may be at most 1 MiB." },
+        RefusalCase { "compressedFeedOfExactlyTheLimit", emptyFeedOf(1024 * 1024, ".gzip"), "" },
+        RefusalCase { "compressedFeedAByteOverTheLimit", emptyFeedOf(1024 * 1024 + 1, ".gzip"),
+            "The update feed is too large once expanded: a feed may be at most 1 MiB." }));
 
 struct RedirectCase {
     int feedHops;
@@ -606,6 +625,26 @@ TEST_F(UpdateEngineNet, AnswerRefusedAtItsHeadersTakesNothingOfItsBody)
         EXPECT_TRUE(sink.data().isEmpty()) << row.name;
         EXPECT_EQ(*server->bytesSent(path), 0u) << row.name;
     }
+}
+
+// A proxy named in `https_proxy` carries the whole update, feed and archive, tunnelled to the server.
+TEST_F(UpdateEngineNet, ComesThroughTheProxyInHttpsProxy)
+{
+    const std::string feed = publish(Publication {});
+    const ScopedEnvironment proxy("https_proxy", server->proxyAddress());
+    // Loopback addresses may be listed in the environment as reached without a proxy.
+    const ScopedEnvironment noProxy("no_proxy", std::nullopt);
+    const ScopedEnvironment noProxyUpper("NO_PROXY", std::nullopt);
+    auto service = makeService(feed);
+    checkAndInstall(*service);
+
+    const auto& state = service->presentationState();
+    ASSERT_EQ(relaunches, 1) << (state.is<S::Failed>() ? state.get<S::Failed>()->message : "not installed");
+    EXPECT_EQ(readLink(prefix + "/current"), "versions/20");
+    const QString target = QStringLiteral("127.0.0.1:%1").arg(QUrl(QString::fromStdString(feed)).port());
+    const QStringList proxied = server->proxied();
+    EXPECT_FALSE(proxied.isEmpty());
+    EXPECT_EQ(std::count(proxied.begin(), proxied.end(), target), proxied.size()) << proxied.join(' ').toStdString();
 }
 
 // An HTTPS address whose port answers in plain HTTP is said in the program's words, not the TLS library's.
