@@ -309,6 +309,11 @@ protected:
         ASSERT_TRUE(windowManager.waitForStarted(5000)) << "needs openbox";
         ASSERT_TRUE(pollUntil([] { return windowManagerRuns(); }, 10)) << "openbox did not start";
         ZeriKeyboardRuleX11Test::SetUp();
+        // The window may have taken the focus before the window manager took it in, and lost it
+        // when it was put in its frame: it takes the focus again once it is managed.
+        ASSERT_TRUE(pollUntil([&] { return hasWindowState(xcb_window_t(window.winId())); }));
+        window.activateWindow();
+        ASSERT_TRUE(pollUntil([&] { return window.isActiveWindow(); }));
     }
     void TearDown() override
     {
@@ -317,6 +322,20 @@ protected:
         if (!windowManager.waitForFinished(5000))
             windowManager.kill();
         windowManager.waitForFinished(5000);
+    }
+
+    // Whether the window manager has taken `window` in (it marks the windows it manages).
+    static bool hasWindowState(xcb_window_t window)
+    {
+        xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            connection,
+            xcb_get_property(connection, 0, window, ForeignWindow::atom(connection, "WM_STATE"), XCB_GET_PROPERTY_TYPE_ANY, 0, 1),
+            nullptr);
+        const bool managed = reply && reply->type != XCB_NONE;
+        std::free(reply);
+        xcb_disconnect(connection);
+        return managed;
     }
 
     static bool windowManagerRuns()
