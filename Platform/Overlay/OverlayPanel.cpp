@@ -1,5 +1,7 @@
 #include "Platform/Overlay/OverlayPanel.h"
 
+#include "Platform/X11/X11Stacking.h"
+
 #include <QPainter>
 #include <QPaintEvent>
 
@@ -65,6 +67,8 @@ void OverlayPanel::setOpaqueShape(const QRegion& shape)
 {
     opaqueShape_ = shape;
     applyShape();
+    if (isVisible())
+        X11Stacking::declareDrawnShape(windowHandle(), opaqueShape_);
 }
 
 void OverlayPanel::present(const QPoint& topLeft)
@@ -77,6 +81,10 @@ void OverlayPanel::present(const QPoint& topLeft)
         show();
     else
         raise();
+    // With a compositor the panel keeps its whole square, since a bounding shape would cut the soft
+    // shadow round what it draws; that shape is declared instead, so that what lies under the
+    // see-through corners counts as seen. Declared at each showing: the X window may be a new one.
+    X11Stacking::declareDrawnShape(windowHandle(), opaqueShape_);
 }
 
 bool OverlayPanel::isComposited() const

@@ -48,7 +48,9 @@ public:
     double presentationScale() const { return scale_; }
     double presentationOpacity() const { return opacity_; }
 
-    // The region the panel keeps when no compositor runs; empty keeps the whole panel.
+    // The region the panel draws on, its faint shadow aside: all it keeps when no compositor runs, and
+    // what it counts as drawn over the windows beneath it (X11Stacking::declareDrawnShape); empty keeps
+    // and counts the whole panel.
     void setOpaqueShape(const QRegion& shape);
 
     // Shows the panel at `topLeft` (desktop coordinates) above other windows without activating

@@ -3,7 +3,7 @@ TAVIREL_BUILD_PACKAGES=(
   g++ cmake ninja-build pkg-config mold
   qt6-base-dev qt6-svg-dev qt6-charts-dev libqt6opengl6-dev libxkbcommon-dev qt6-qpa-plugins
   libevdev-dev libudev-dev libpulse-dev
-  libx11-dev libxtst-dev libxrandr-dev libxi-dev libxfixes-dev libxau-dev
+  libx11-dev libxtst-dev libxrandr-dev libxi-dev libxfixes-dev libxau-dev libxcb-shape0-dev
   libsodium-dev libarchive-dev zlib1g-dev libcurl4-openssl-dev nlohmann-json3-dev adwaita-icon-theme fonts-dejavu-core fonts-noto-color-emoji
 )
 TAVIREL_TEST_PACKAGES=(

@@ -5,58 +5,33 @@
 #include "Views/Kit/ZeriKeyboardRule.h"
 
 #include "KitTestSupport.h"
+#include "Platform/Display/SystemScreens.h"
+#include "Platform/Overlay/OverlayPanel.h"
+#include "Platform/Time/VirtualScheduler.h"
+#include "Views/HUD/OverlayWindowController.h"
 #include "support/ControlName.h"
+#include "support/ForeignWindow.h"
 #include "support/KeyPresses.h"
 #include "support/PollUntil.h"
 #include "support/RingPixels.h"
 
 #include <QPushButton>
+#include <QProcess>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWindow>
-
-#include <xcb/xcb.h>
 
 #include <functional>
 #include <memory>
 
 using namespace tavirel;
 using tavirel::test::controlName;
+using tavirel::test::ForeignWindow;
 using tavirel::test::pollUntil;
 using tavirel::test::pressKey;
 
 namespace {
-
-// A window of another program: a plain grey X window on a connection of its own, stacked on top.
-class ForeignWindow {
-public:
-    explicit ForeignWindow(const QRect& frame)
-    {
-        connection_ = xcb_connect(nullptr, nullptr);
-        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
-        window_ = xcb_generate_id(connection_);
-        const uint32_t values[] = { 0x808080, 1 };
-        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, screen->root, int16_t(frame.x()), int16_t(frame.y()),
-                          uint16_t(frame.width()), uint16_t(frame.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                          screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
-        xcb_map_window(connection_, window_);
-        xcb_flush(connection_);
-    }
-    ~ForeignWindow() { xcb_disconnect(connection_); }
-    bool isMapped() const
-    {
-        xcb_get_window_attributes_reply_t* reply
-            = xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, window_), nullptr);
-        const bool mapped = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
-        std::free(reply);
-        return mapped;
-    }
-
-private:
-    xcb_connection_t* connection_;
-    xcb_window_t window_;
-};
 
 class ZeriKeyboardRuleX11Test : public tavirel::test::KitTest {
 protected:
@@ -87,6 +62,24 @@ protected:
         made->setGeometry(frame);
         QObject::connect(made, &QAbstractButton::clicked, [this] { ++presses; });
         return made;
+    }
+
+    // Where `near` shows on the screen.
+    QRect nearOnScreen() const { return QRect(near->mapToGlobal(QPoint(0, 0)), near->size()); }
+
+    // Puts a window of another program at `frame()` (the server's pixels are the toolkit's here),
+    // dressed by `dress`, and gives the keys back to the test's window; what it returns takes the
+    // window away.
+    std::function<std::function<void()>()> foreignAt(std::function<QRect()> frame, ForeignWindow::Dress dress = { },
+                                                     bool managed = false)
+    {
+        return [this, frame, dress, managed]() -> std::function<void()> {
+            auto other = std::make_shared<ForeignWindow>(frame(), dress, managed);
+            EXPECT_TRUE(pollUntil([&] { return other->isMapped(); })) << "the other program's window shows";
+            window.activateWindow();
+            pollUntil([&] { return window.isActiveWindow(); });
+            return [other]() mutable { other.reset(); };
+        };
     }
 
     // The ring's pixels around `control` once everything has painted and the server shows it.
@@ -174,11 +167,7 @@ TEST_F(ZeriKeyboardRuleX11Test, NoKeyPressesAControlThePersonCannotSee)
           coverWith([this] { return QRect(near->mapToGlobal(QPoint(-10, -10)), QSize(near->width() * 3 / 4, near->height() + 20)); }),
           true },
         { "under another program's window", [this] { return near; },
-          [this]() -> std::function<void()> {
-              auto other = std::make_shared<ForeignWindow>(QRect(near->mapToGlobal(QPoint(-10, -10)), near->size() + QSize(20, 20)));
-              pollUntil([&] { return other->isMapped(); });
-              return [other]() mutable { other.reset(); };
-          } },
+          foreignAt([this] { return nearOnScreen().adjusted(-10, -10, 10, 10); }) },
         { "under a widget of its window raised over it", [this] { return near; },
           [this]() -> std::function<void()> {
               auto* cover = new QWidget(&window);
@@ -239,6 +228,157 @@ TEST_F(ZeriKeyboardRuleX11Test, TheRingStaysOverAWidgetRaisedLater)
     strip->raise();
     EXPECT_GE(ringColouredIn(band), before * 9 / 10) << "the strip lies over the ring";
     EXPECT_EQ(pressesOfEachKey(), 3);
+}
+
+// A window above covers what it draws, not its whole rectangle: a control seen through the hole of a
+// shaped window, beside a window's client-side shadow or under the HUD's see-through corner takes its
+// keys; one under what such a window draws takes none.
+TEST_F(ZeriKeyboardRuleX11Test, AWindowAboveCoversOnlyWhatItDraws)
+{
+    struct Row {
+        const char* name;
+        // Puts the window over the control; what it returns takes it away.
+        std::function<std::function<void()>()> cover;
+        int presses;
+    };
+    // A window 24 pixels larger than the control all round, drawing only where `drawn` says.
+    const auto shapedRound = [this](std::vector<QRect> drawn) {
+        return foreignAt([this] { return nearOnScreen().adjusted(-24, -24, 24, 24); },
+                         ForeignWindow::shapedTo(XCB_SHAPE_SK_BOUNDING, std::move(drawn)));
+    };
+    // A window with a shadow of 40 pixels round its content, clicks taken on the content alone.
+    const auto withShadow = [this](std::function<QRect()> content) {
+        return foreignAt([content] { return content().adjusted(-40, -40, 40, 40); },
+                         [content](xcb_connection_t* connection, xcb_window_t window) {
+                             ForeignWindow::declaringShadow(40)(connection, window);
+                             ForeignWindow::shapedTo(XCB_SHAPE_SK_INPUT, { QRect(QPoint(40, 40), content().size()) })(
+                                 connection, window);
+                         });
+    };
+    // The HUD (with a compositor: its whole square is a window; without one, a disc) with its top left
+    // corner on the control's: the square holds the control, the disc only touches its lower edge.
+    const auto hudOnTheCorner = [this](bool compositing) {
+        return [this, compositing]() -> std::function<void()> {
+            struct Hud {
+                VirtualScheduler scheduler;
+                SystemScreens screens;
+                std::unique_ptr<OverlayWindowController> controller;
+            };
+            auto hud = std::make_shared<Hud>();
+            hud->controller = std::make_unique<OverlayWindowController>(
+                hud->scheduler, hud->screens, nullptr, std::function<AccessibilityDisplayOptions()> { },
+                [] { return false; }, [compositing] { return compositing; });
+            hud->controller->show(OverlaySnapshot(ControlTarget::volume, 0.5f, false, 0));
+            hud->scheduler.advance(0.4);
+            hud->controller->panel()->move(near->mapToGlobal(QPoint(0, 0)));
+            EXPECT_TRUE(pollUntil([&] { return hud->controller->panel()->windowHandle()->isExposed(); }));
+            return [hud] { hud->controller.reset(); };
+        };
+    };
+    const std::vector<Row> rows = {
+        // A rim 28 pixels wide (4 of them on the control) round a hole that shows the rest.
+        { "a round clock's rim over the control's edge",
+          shapedRound({ { 0, 0, 188, 28 }, { 0, 52, 188, 28 }, { 0, 28, 28, 24 }, { 160, 28, 28, 24 } }), 3 },
+        { "a shaped window's hands over three quarters of the control", shapedRound({ { 24, 24, 105, 32 } }), 0 },
+        { "a window whose client-side shadow lies over the control, its content just below it",
+          withShadow([this] { return QRect(nearOnScreen().bottomLeft() + QPoint(-30, 7), QSize(200, 80)); }), 3 },
+        { "a window with a client-side shadow, its content over the control",
+          withShadow([this] { return nearOnScreen().adjusted(-10, -10, 10, 10); }), 0 },
+        { "a window that takes no clicks over the control",
+          foreignAt([this] { return nearOnScreen().adjusted(-10, -10, 10, 10); },
+                    ForeignWindow::shapedTo(XCB_SHAPE_SK_INPUT, { })), 0 },
+        { "the HUD's see-through corner over the control", hudOnTheCorner(true), 3 },
+        { "the HUD's corner over the control without a compositor", hudOnTheCorner(false), 3 },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ringByKey(near);
+        const std::function<void()> takeAway = row.cover();
+        EXPECT_EQ(pressesOfEachKey(), row.presses);
+        takeAway();
+    }
+}
+
+// The test's window under a window manager (openbox), which holds each window it manages in a frame of
+// its own: a framed window counts by the client window inside the frame.
+class ZeriKeyboardRuleManagedX11Test : public ZeriKeyboardRuleX11Test {
+protected:
+    void SetUp() override
+    {
+        windowManager.start(QStringLiteral("openbox"), { QStringLiteral("--sm-disable") });
+        ASSERT_TRUE(windowManager.waitForStarted(5000)) << "needs openbox";
+        ASSERT_TRUE(pollUntil([] { return windowManagerRuns(); }, 10)) << "openbox did not start";
+        ZeriKeyboardRuleX11Test::SetUp();
+        // The window may have taken the focus before the window manager took it in, and lost it
+        // when it was put in its frame: it takes the focus again once it is managed.
+        ASSERT_TRUE(pollUntil([&] { return hasWindowState(xcb_window_t(window.winId())); }));
+        window.activateWindow();
+        ASSERT_TRUE(pollUntil([&] { return window.isActiveWindow(); }));
+    }
+    void TearDown() override
+    {
+        ZeriKeyboardRuleX11Test::TearDown();
+        windowManager.terminate();
+        if (!windowManager.waitForFinished(5000))
+            windowManager.kill();
+        windowManager.waitForFinished(5000);
+    }
+
+    // Whether the window manager has taken `window` in (it marks the windows it manages).
+    static bool hasWindowState(xcb_window_t window)
+    {
+        xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            connection,
+            xcb_get_property(connection, 0, window, ForeignWindow::atom(connection, "WM_STATE"), XCB_GET_PROPERTY_TYPE_ANY, 0, 1),
+            nullptr);
+        const bool managed = reply && reply->type != XCB_NONE;
+        std::free(reply);
+        xcb_disconnect(connection);
+        return managed;
+    }
+
+    static bool windowManagerRuns()
+    {
+        xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            connection,
+            xcb_get_property(connection, 0, root, ForeignWindow::atom(connection, "_NET_SUPPORTING_WM_CHECK"),
+                             XCB_ATOM_WINDOW, 0, 1),
+            nullptr);
+        const bool runs = reply && xcb_get_property_value_length(reply) == 4;
+        std::free(reply);
+        xcb_disconnect(connection);
+        return runs;
+    }
+
+    QProcess windowManager;
+};
+
+TEST_F(ZeriKeyboardRuleManagedX11Test, AFramedWindowCoversWhatItsClientDraws)
+{
+    const auto framedWithShadow = [this](std::function<QRect()> content) {
+        return foreignAt([content] { return content().adjusted(-40, -40, 40, 40); }, ForeignWindow::declaringShadow(40), true);
+    };
+    const struct {
+        const char* name;
+        std::function<std::function<void()>()> cover;
+        int presses;
+    } rows[] = {
+        { "a framed window whose client-side shadow lies over the control, its content just below it",
+          framedWithShadow([this] { return QRect(nearOnScreen().bottomLeft() + QPoint(-30, 7), QSize(200, 80)); }), 3 },
+        { "a framed window whose content lies over the control",
+          framedWithShadow([this] { return nearOnScreen().adjusted(-10, -10, 10, 10); }), 0 },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ringByKey(near);
+        ASSERT_GT(ringOnScreen(near), 40) << "the control shows in its frame";
+        const std::function<void()> takeAway = row.cover();
+        EXPECT_EQ(pressesOfEachKey(), row.presses);
+        takeAway();
+    }
 }
 
 } // namespace
