@@ -625,10 +625,10 @@ bool FileDefaults::save()
         return refuse(*tooLarge);
     const QByteArray& bytes = std::get<QByteArray>(encoded);
     // Written beside the file it replaces and renamed over it; a new file is its owner's alone (0600),
-    // one that exists keeps its mode. No fsync: a setting may change on every step of a gesture (the
-    // gamma level), and a disk flush on the main thread each time would stall the gesture; the rename
-    // still replaces the file whole. A failure is said in the system's own words ("No space left on
-    // device").
+    // one that exists keeps its mode but for the group's and others' write. No fsync: a setting may
+    // change on every step of a gesture (the gamma level), and a disk flush on the main thread each
+    // time would stall the gesture; the rename still replaces the file whole. A failure is said in the
+    // system's own words ("No space left on device").
     if (const int error = place.file.folder.replaceFile(place.file.name, bytes, 0600))
         return refuse(writeFailure(place, systemReason(error)));
     unsaved_ = false;

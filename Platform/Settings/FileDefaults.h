@@ -18,8 +18,9 @@ class Clock;
 // Every change rewrites the file atomically (written to "<file>.tmp-<pid>", then renamed over it), so an
 // interrupted write leaves the last good file; loading removes the temporary files of processes that
 // are gone. Where the file is a link (a settings file kept with the user's other dotfiles), the write
-// goes to the file the link names, beside it, so the link stays a link; the file keeps its mode. What
-// the suite makes is its owner's alone: folders 0700, a new file 0600. Each read and each write opens
+// goes to the file the link names, beside it, so the link stays a link; the file keeps its mode, less
+// the group's and others' write permission (WholeFile). What the suite makes is its owner's alone:
+// folders 0700, a new file 0600. Each read and each write opens
 // the settings folder once, judges it and the way to it on what was opened (SettingsOwnership), and
 // goes through that descriptor alone (openat, renameat), so nothing swapped meanwhile redirects it.
 // Whatever is written reads back whole at the next start: it is compact, and never larger than

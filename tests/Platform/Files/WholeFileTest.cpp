@@ -6,7 +6,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tavirel;
 
@@ -50,4 +52,80 @@ TEST(WholeFile, ReplacesTheFileALinkNamesAndKeepsItsMode)
 
     const auto missing = WholeFile::replace(dir.filePath("gone/export.json"), "{}");
     EXPECT_EQ(missing, "No such file or directory");
+}
+
+// Whatever the file it replaces allowed, and whatever mode a new file is asked for, what is written
+// never lets the group or others write it: the rest of the old mode stays. Both ways in: through a
+// folder (the settings file, 0600 when new; the login entry, 0666 when new) and through a chosen path
+// (the export).
+TEST(WholeFile, NoFileItWritesLetsTheGroupOrOthersWriteIt)
+{
+    const mode_t mask = ::umask(0);
+    const struct {
+        bool chosenPath;
+        mode_t old; // 0: no file there yet
+        mode_t asked;
+        mode_t written;
+    } cases[] = {
+        { false, 0666, 0600, 0644 },
+        { false, 0777, 0600, 0755 },
+        { false, 0620, 0600, 0600 },
+        { false, 02664, 0600, 02644 },
+        { false, 0640, 0600, 0640 },
+        { false, 0, 0666, 0644 },
+        { false, 0, 0600, 0600 },
+        { true, 0666, 0, 0644 },
+        { true, 0775, 0, 0755 },
+        { true, 0, 0, 0644 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.chosenPath ? "chosen path" : "through the folder") << std::oct << ", old "
+                                        << c.old << ", asked " << c.asked);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("file.json");
+        if (c.old != 0) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), c.old), 0);
+        }
+        if (c.chosenPath) {
+            EXPECT_EQ(WholeFile::replace(path, "{}"), std::nullopt);
+        } else {
+            const int folder = ::open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ASSERT_GE(folder, 0);
+            EXPECT_EQ(WholeFile::replaceIn(folder, "file.json", "{}", c.asked, false), 0);
+            ::close(folder);
+        }
+        EXPECT_EQ(contentOf(path), "{}");
+        EXPECT_EQ(permissionsOf(path), c.written);
+    }
+    ::umask(mask);
+}
+
+// A chosen name that is a link leading nowhere is left as it is and said so: no file is made where it
+// points, nor put in its place. A link that cannot be followed at all says the system's reason.
+TEST(WholeFile, ALinkThatLeadsNowhereIsLeftAsItIsAndSaidSo)
+{
+    const struct {
+        const char* what;
+        const char* pointsTo;
+        const char* reason;
+    } cases[] = {
+        { "a file not there", "kept/gone.json", "it is a link that leads nowhere (kept/gone.json is not there)" },
+        { "a folder not there", "missing/export.json", "it is a link that leads nowhere (missing/export.json is not there)" },
+        { "a link to itself", "export.json", "Too many levels of symbolic links" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        ASSERT_TRUE(QDir().mkpath(dir.filePath("kept")));
+        const QString link = dir.filePath("export.json");
+        ASSERT_EQ(::symlink(c.pointsTo, QFile::encodeName(link).constData()), 0);
+
+        EXPECT_EQ(WholeFile::replace(link, "{}"), QString::fromLatin1(c.reason));
+        EXPECT_EQ(QFileInfo(link).symLinkTarget(), QFileInfo(dir.filePath(c.pointsTo)).absoluteFilePath()) << "the link stays";
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+            (QStringList { "export.json", "kept" }));
+        EXPECT_TRUE(QDir(dir.filePath("kept")).isEmpty());
+    }
 }
