@@ -3,8 +3,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -127,5 +131,71 @@ TEST(WholeFile, ALinkThatLeadsNowhereIsLeftAsItIsAndSaidSo)
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
             (QStringList { "export.json", "kept" }));
         EXPECT_TRUE(QDir(dir.filePath("kept")).isEmpty());
+    }
+}
+
+// A disk that fails only at the flush or at the close of the new file (which the file systems here
+// never do on demand; a preloaded library makes the calls fail): the write is said to have failed in the
+// system's words, where the person reads it (the export's status line, the reason a settings write
+// gives), what stood there is left byte for byte, and no temporary file stays. Writes with nothing
+// failing show that the writer and the library do their part.
+TEST(WholeFile, AFlushOrCloseTheDiskRefusesLeavesTheOldFileAndNothingBeside)
+{
+    const struct {
+        const char* what;
+        const char* writes; // "export" or "settings"
+        const char* failingCall;
+        int error;
+        bool oldFile;
+        const char* told;
+    } cases[] = {
+        { "export, nothing fails", "export", nullptr, 0, true, "Statistics exported." },
+        { "export, the flush fails", "export", "fsync", EIO, true, "Export failed: Input/output error" },
+        { "export, the close finds no room", "export", "close", ENOSPC, true, "Export failed: No space left on device" },
+        { "export to a new name, the flush finds no room", "export", "fsync", ENOSPC, false,
+          "Export failed: No space left on device" },
+        { "settings, nothing fails", "settings", nullptr, 0, true, "written" },
+        { "settings, the close fails", "settings", "close", EIO, true, "Input/output error" },
+        { "settings, the close finds no room", "settings", "close", ENOSPC, true, "No space left on device" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const bool exports = std::strcmp(c.writes, "export") == 0;
+        const QString name = exports ? "export.json" : "suite.json";
+        const QByteArray before = R"({"isEnabled":{"bool":true}})";
+        if (c.oldFile) {
+            QFile file(dir.filePath(name));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(before);
+        }
+        QProcess writer;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("LD_PRELOAD", TAVIREL_FAILING_DISK_CALLS);
+        // A sanitizer build wants its runtime first; the library only passes calls on to it.
+        environment.insert("ASAN_OPTIONS", environment.value("ASAN_OPTIONS") + ":verify_asan_link_order=0");
+        if (c.failingCall) {
+            environment.insert("TAVIREL_FAIL_CALL", c.failingCall);
+            environment.insert("TAVIREL_FAIL_ERROR", QString::number(c.error));
+            environment.insert("TAVIREL_FAIL_PATHS_WITH", ".tmp-");
+        }
+        writer.setProcessEnvironment(environment);
+        writer.start(TAVIREL_DISK_FAULT_WRITER,
+            exports ? QStringList { "export", dir.filePath(name), "{}" } : QStringList { "settings", dir.path() });
+        ASSERT_TRUE(writer.waitForFinished(30000));
+        ASSERT_EQ(writer.exitCode(), 0) << writer.readAllStandardError().toStdString();
+        EXPECT_EQ(writer.readAllStandardOutput().trimmed().toStdString(), c.told) << writer.readAllStandardError().toStdString();
+
+        const std::string left
+            = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System).join(' ').toStdString();
+        if (!c.failingCall) {
+            EXPECT_NE(contentOf(dir.filePath(name)), before) << "written";
+            EXPECT_EQ(left, name.toStdString());
+        } else if (c.oldFile) {
+            EXPECT_EQ(contentOf(dir.filePath(name)), before) << "the old file as it was";
+            EXPECT_EQ(left, name.toStdString()) << "nothing beside it";
+        } else {
+            EXPECT_EQ(left, "") << "nothing left";
+        }
     }
 }
