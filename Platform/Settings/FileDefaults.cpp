@@ -419,7 +419,7 @@ void FileDefaults::dropEncoded(const QString& key)
     }
 }
 
-std::variant<QByteArray, QString> FileDefaults::encodeAll()
+std::variant<QByteArray, QString> FileDefaults::encodeAll(const QString* kept)
 {
     // The size is known before anything is encoded: the entries' texts, the commas between them and
     // the braces around them.
@@ -461,7 +461,7 @@ std::variant<QByteArray, QString> FileDefaults::encodeAll()
         else if (json != unreadable_.end() && json->first == text->first)
             ++json;
         if (!givesWay(text->first)) {
-            if (text->first.size() > keptPrefix.size() && text->first.startsWith(keptPrefix))
+            if (text->first.size() > keptPrefix.size() && text->first.startsWith(keptPrefix) && !(kept && text->first == *kept))
                 keptStatistics.push_back(text);
             continue;
         }
@@ -496,7 +496,7 @@ std::variant<QByteArray, QString> FileDefaults::encodeAll()
     for (; size > largestFileRead && keptGone < keptStatistics.size(); ++keptGone)
         giveUp(1, keptStatistics[keptGone]->second.size());
     if (size > largestFileRead)
-        return tooLargeText();
+        return tooLargeText(kept);
     // It fits: only now is anything given up.
     const auto leaveOut = [this](const QStringList& keys, qsizetype count, const QString& which) {
         Log::warning("Defaults", QStringLiteral("Settings file %1 would grow past %2 MB; the entries %3 (%4) are left out")
@@ -551,7 +551,7 @@ QByteArray FileDefaults::joinedEntries(qint64 size) const
     return bytes;
 }
 
-QString FileDefaults::tooLargeText() const
+QString FileDefaults::tooLargeText(const QString* kept) const
 {
     // Said with what fills the file, so that the person knows what to clear: the largest of this
     // version's own entries, a family (the levels of many displays) counted as one.
@@ -564,7 +564,7 @@ QString FileDefaults::tooLargeText() const
     const QString gammaPrefix = QString::fromLatin1(StoredKeys::gammaBrightnessPrefix);
     const QString keptPrefix = QString::fromLatin1(StoredKeys::usageStatsKeptAsidePrefix);
     for (const auto& [key, text] : encoded_) {
-        if ((!written_.count(key) && !isOwnKey(key)) || key.startsWith(keptPrefix))
+        if ((!written_.count(key) && !isOwnKey(key)) || (key.startsWith(keptPrefix) && !(kept && key == *kept)))
             continue; // gives way before a refusal
         const QString group = key.startsWith(gammaPrefix) ? gammaPrefix : key;
         Filler& filler = fillers[group];
@@ -577,6 +577,8 @@ QString FileDefaults::tooLargeText() const
         total += filler.bytes;
         if (group == QLatin1String(StoredKeys::usageStats))
             filler.words = QStringLiteral("the usage statistics");
+        else if (group.startsWith(keptPrefix))
+            filler.words = QStringLiteral("the damaged statistics");
         else if (group == gammaPrefix)
             filler.words = filler.count == 1 ? QStringLiteral("the brightness level of 1 display")
                                              : QStringLiteral("the brightness levels of %1 displays").arg(filler.count);
@@ -599,15 +601,15 @@ QString FileDefaults::tooLargeText() const
     return text;
 }
 
-bool FileDefaults::save()
+std::optional<QString> FileDefaults::save(const QString* kept)
 {
     if (memoryOnly_ || notOwn_)
-        return false;
+        return writeProblem()->reason;
     const auto refuse = [this](const QString& why, bool notOwn = false) {
         Log::error("Defaults", QStringLiteral("Cannot write settings file %1: %2").arg(path_, why));
         unsaved_ = true;
         reportWriteFailure({ path_, why, notOwn });
-        return false;
+        return std::optional<QString>(why);
     };
     // The place is opened and judged once per write, and everything after goes through what was opened:
     // a folder or link swapped since can redirect nothing. The settings folder may not be there yet (or
@@ -620,9 +622,14 @@ bool FileDefaults::save()
         if (const auto refused = writeGuard_(place))
             return refuse(*refused);
     }
-    const auto encoded = encodeAll();
-    if (const QString* tooLarge = std::get_if<QString>(&encoded))
+    const auto encoded = encodeAll(kept);
+    if (const QString* tooLarge = std::get_if<QString>(&encoded)) {
+        // A write for an entry that must stay is not made without it: the caller undoes its change,
+        // so nothing is left unsaved, and says why itself.
+        if (kept)
+            return *tooLarge;
         return refuse(*tooLarge);
+    }
     const QByteArray& bytes = std::get<QByteArray>(encoded);
     // Written beside the file it replaces and renamed over it; a new file is its owner's alone (0600),
     // one that exists keeps its mode but for the group's and others' write. No fsync: a setting may
@@ -633,7 +640,7 @@ bool FileDefaults::save()
         return refuse(writeFailure(place, systemReason(error)));
     unsaved_ = false;
     reportWriteSuccess();
-    return true;
+    return std::nullopt;
 }
 
 std::optional<QString> FileDefaults::folderWriteProblem(const QString& settingsFolder)
@@ -717,10 +724,19 @@ void FileDefaults::remove(const QString& key)
     }
 }
 
-bool FileDefaults::moveEntry(const QString& from, const QString& to)
+bool FileDefaults::moveEntry(const QString& from, const QString& to, QString* why)
 {
     if (from == to || !holds(from) || holds(to))
         return false;
+    // Moved on the disk or not at all: where the write fails, or could be made only by leaving the
+    // moved entry out, everything is put back as it stood, the copies that gave way for it included, so
+    // the entry stays under its own key in memory as on the disk, and no later write drops it.
+    const auto values = values_;
+    const auto unreadable = unreadable_;
+    const auto encoded = encoded_;
+    const qint64 encodedSize = encodedSize_;
+    const auto written = written_;
+    const bool unsaved = unsaved_;
     if (const auto it = values_.find(from); it != values_.end()) {
         values_[to] = it->second;
         values_.erase(it);
@@ -734,9 +750,18 @@ bool FileDefaults::moveEntry(const QString& from, const QString& to)
     dropEncoded(from);
     setEncoded(to, entryText(to, QJsonValue()).chopped(4) + text.mid(valueAt));
     written_.insert(to);
-    // Kept only once it is on the disk: a write refused, or one that had to leave it out to stay
-    // within the bound, keeps nothing, whatever memory holds.
-    return save() && encoded_.count(to) > 0;
+    const auto failed = save(&to);
+    if (!failed)
+        return true;
+    values_ = values;
+    unreadable_ = unreadable;
+    encoded_ = encoded;
+    encodedSize_ = encodedSize;
+    written_ = written;
+    unsaved_ = unsaved;
+    if (why)
+        *why = *failed;
+    return false;
 }
 
 QStringList FileDefaults::keysStartingWith(const QString& prefix) const
@@ -768,7 +793,7 @@ bool FileDefaults::removeAll(const QStringList& keys)
     }
     // Keys removed by a write that failed are gone from memory but not from the file: asked again, it
     // writes again rather than answer that nothing is left to remove.
-    return (!removed && !unsaved_) || save();
+    return (!removed && !unsaved_) || !save();
 }
 
 } // namespace tavirel

@@ -27,8 +27,10 @@ class Clock;
 // largestFileRead. Only copies give way for that: first another version's entries, those under keys that
 // are not this version's (StoredKeys) and that this process has not written (those this version cannot
 // read, then the rest), then the statistics kept aside as damaged, oldest first; never a setting of this
-// version. A write that is still too large does not happen and is reported with what fills the file. Each entry's
-// compact text is kept, so that a change encodes only itself and a write costs one pass over the file.
+// version. A write that is still too large does not happen and is reported with what fills the file. An
+// entry moved (moveEntry) never gives way for its own move: where it fits only that way, nothing is moved.
+// Each entry's compact text is kept, so that a change encodes only itself and a write costs one pass
+// over the file.
 // Nothing is ever written over unseen:
 // - A file that cannot be read or parsed is moved aside to "<file>.corrupt-<UTC time>" (with "-2",
 //   "-3", … when that name is taken) and logged, and the suite starts empty; keptAside() says so. When
@@ -50,7 +52,7 @@ public:
     void setValue(const QString& key, const DefaultsValue& value) override;
     void remove(const QString& key) override;
     bool holds(const QString& key) const override;
-    bool moveEntry(const QString& from, const QString& to) override;
+    bool moveEntry(const QString& from, const QString& to, QString* why = nullptr) override;
     QStringList keysStartingWith(const QString& prefix) const override;
     std::optional<QByteArray> storedText(const QString& key) const override;
     bool removeAll(const QStringList& keys) override;
@@ -89,13 +91,17 @@ private:
     void removeStaleTemporaryFiles(const TrustedFolder& folder, const QByteArray& fileName) const;
     // Why a write failed, naming the folder that refused where the file is a link.
     static QString writeFailure(const SettingsPlace& place, const QString& reason);
-    // The bytes to write, within largestFileRead, or why there are none.
-    std::variant<QByteArray, QString> encodeAll();
+    // The bytes to write, within largestFileRead, or why there are none. The entry under `kept` never
+    // gives way, whatever it is.
+    std::variant<QByteArray, QString> encodeAll(const QString* kept);
     // The entries' texts as one compact object of `size` bytes.
     QByteArray joinedEntries(qint64 size) const;
-    // Why a write is refused as too large, naming what fills the file.
-    QString tooLargeText() const;
-    bool save();
+    // Why a write is refused as too large, naming what fills the file (the entry under `kept` too).
+    QString tooLargeText(const QString* kept) const;
+    // Writes every entry: nothing once it is on the disk, else why not (logged and reported as a failed
+    // write). A write that could stay within the bound only without the entry under `kept` is not
+    // made, and only answered: the caller undoes the change that asked for it.
+    std::optional<QString> save(const QString* kept = nullptr);
     // Keeps `text` ("key":value, compact) as the entry's written form, or forgets it.
     void setEncoded(const QString& key, QByteArray text);
     void dropEncoded(const QString& key);
