@@ -294,10 +294,14 @@ std::variant<QByteArray, QString> FileDefaults::readFile(const TrustedFolder::En
         problem = refusal(info);
     }
     if (problem.isEmpty()) {
-        // Never more than the bound, whatever the file grows to while it is read.
-        bytes.resize(qsizetype(largestFileRead) + 1);
+        // Never more than the bound, whatever the file grows to while it is read. Room for what the file
+        // says it holds and a byte more, which sees it grow; more only as it does.
+        const qsizetype boundRead = qsizetype(largestFileRead) + 1;
+        bytes.resize(std::min(qsizetype(info.st_size) + 1, boundRead));
         qsizetype filled = 0;
-        while (filled < bytes.size()) {
+        while (filled < boundRead) {
+            if (filled == bytes.size())
+                bytes.resize(std::min(bytes.size() * 2, boundRead));
             const ssize_t n = ::read(fd.get(), bytes.data() + filled, size_t(bytes.size() - filled));
             if (n < 0 && errno == EINTR)
                 continue;
