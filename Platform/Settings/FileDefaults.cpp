@@ -224,7 +224,7 @@ void FileDefaults::load()
         return;
     }
     QJsonParseError error { };
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    const QJsonDocument doc = parse(bytes, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject()) {
         keepAside(&place.folder, error.error != QJsonParseError::NoError ? QStringLiteral("not valid JSON: %1").arg(error.errorString())
                                                                          : QStringLiteral("not a JSON object"));
@@ -252,6 +252,17 @@ void FileDefaults::load()
         Log::warning("Defaults", QStringLiteral("Settings file %1 holds entries this version cannot read (%2); they are kept as they are")
                                      .arg(path_, someOf(keys, qsizetype(unreadable_.size()))));
     }
+}
+
+QJsonDocument FileDefaults::parse(const QByteArray& bytes, QJsonParseError* error)
+{
+    // Raw, U+FEFF is three bytes that are never part of another character, so outside the file's first
+    // three bytes they stand inside a string (elsewhere the JSON is invalid either way).
+    const QByteArray mark = "\xEF\xBB\xBF";
+    const qsizetype from = bytes.startsWith(mark) ? mark.size() : 0;
+    if (bytes.indexOf(mark, from) < 0)
+        return QJsonDocument::fromJson(bytes, error);
+    return QJsonDocument::fromJson(bytes.left(from) + bytes.mid(from).replace(mark, "\\ufeff"), error);
 }
 
 std::variant<QByteArray, QString> FileDefaults::readFile(const TrustedFolder::Entry& file) const

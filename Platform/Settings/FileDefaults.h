@@ -3,6 +3,7 @@
 #include "Platform/Settings/Defaults.h"
 #include "Platform/Settings/SettingsPlace.h"
 
+#include <QJsonDocument>
 #include <QJsonValue>
 
 #include <functional>
@@ -70,6 +71,11 @@ public:
     QString filePath() const override { return path_; }
     // The name of a suite's file in its folder.
     static QString fileName(const QString& suiteName);
+    // A settings file's bytes as a JSON document, read as the suite reads them. The toolkit takes a
+    // U+FEFF that opens a string for a byte-order mark and drops it when it turns the string into text,
+    // so a key or value that starts with one would be read, and written back, without it; spelled as an
+    // escape it is kept. One before the document is a byte-order mark, which the parser skips.
+    static QJsonDocument parse(const QByteArray& bytes, QJsonParseError* error = nullptr);
     // Far above any file this program writes: the largest, ninety days of statistics with every counter
     // at its widest, is some tens of kilobytes.
     static constexpr qint64 largestFileRead = 1024 * 1024;

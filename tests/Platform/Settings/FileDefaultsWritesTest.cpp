@@ -344,6 +344,40 @@ TEST(FileDefaultsWrites, AMoveIsDoneOnlyOnceItIsOnTheDisk)
     }
 }
 
+// A string that opens with U+FEFF (ZERO WIDTH NO-BREAK SPACE), which the toolkit alone would drop as a
+// byte-order mark, is read with it, raw or escaped, as a value and as a key, and reads the same after a
+// write. A byte-order mark before the document is still only that.
+TEST(FileDefaultsWrites, AStringThatOpensWithU_FEFFKeepsIt)
+{
+    const QString mark = QStringLiteral("\uFEFF");
+    const struct {
+        const char* what;
+        QByteArray file;
+        QString key;
+        QString value;
+    } cases[] = {
+        { "a raw value", "{\"s\": {\"string\": \"\xEF\xBB\xBFx\"}}", "s", mark + "x" },
+        { "an escaped value", R"({"s": {"string": "\ufeffx"}})", "s", mark + "x" },
+        { "a raw key", "{\"\xEF\xBB\xBFk\": {\"string\": \"x\"}}", mark + "k", "x" },
+        { "within a value", "{\"s\": {\"string\": \"a\xEF\xBB\xBF\"}}", "s", "a" + mark },
+        { "a byte-order mark before the document", "\xEF\xBB\xBF{\"s\": {\"string\": \"\xEF\xBB\xBFx\"}}", "s", mark + "x" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        put(dir.filePath("suite.json"), c.file);
+        {
+            FileDefaults suite("suite", writesClock, dir.path());
+            ASSERT_FALSE(suite.keptAside());
+            EXPECT_EQ(suite.stringValue(c.key), c.value);
+            suite.setBool("isEnabled", false);
+        }
+        const FileDefaults reopened("suite", writesClock, dir.path());
+        EXPECT_EQ(reopened.stringValue(c.key), c.value) << bytesOf(dir.filePath("suite.json")).toStdString();
+        EXPECT_EQ(reopened.boolValue("isEnabled"), false);
+    }
+}
+
 // A file that holds nothing is said to hold no settings, not to be broken JSON.
 TEST(FileDefaultsWrites, AnEmptyFileOrNullIsSaidToHoldNoSettings)
 {
