@@ -19,7 +19,7 @@ UsageStatsStore::UsageStatsStore(Defaults& defaults, Scheduler& scheduler, const
     , defaults_(defaults)
     , scheduler_(scheduler)
     , clock_(clock)
-    , stats_(load(defaults, clock, keptAside_))
+    , stats_(load(defaults, clock, keptAside_, damageLeftInPlace_))
     , recorder_(stats_, clock)
 {
 }
@@ -32,7 +32,8 @@ UsageStatsStore& UsageStatsStore::shared()
     return *instance;
 }
 
-UsageStats UsageStatsStore::load(Defaults& defaults, const Clock& clock, std::optional<KeptAside>& keptAside)
+UsageStats UsageStatsStore::load(Defaults& defaults, const Clock& clock, std::optional<KeptAside>& keptAside,
+    std::optional<DamageLeftInPlace>& leftInPlace)
 {
     UsageStats stats;
     const QString key = QString::fromLatin1(defaultsKey);
@@ -60,16 +61,21 @@ UsageStats UsageStatsStore::load(Defaults& defaults, const Clock& clock, std::op
         Log::error(logCategory, QStringLiteral("Failed to decode usage stats, resetting: ") + why);
         // Starting empty means the next save would replace up to 90 days of history: what was stored
         // goes aside first, whole, where the user (or a later version) can still read it.
-        keptAside = keepAside(defaults, clock, why);
-        // Older copies make way only once this one is on the disk.
-        if (!keptAside)
+        QString notKept;
+        keptAside = keepAside(defaults, clock, why, notKept);
+        // Older copies make way only once this one is on the disk. Where it could not be kept, it stays
+        // where it is, and this run saves nothing over it.
+        if (!keptAside) {
+            leftInPlace = DamageLeftInPlace { why, notKept, defaults.filePath() };
             return stats;
+        }
     }
     dropOlderKeptAside(defaults);
     return stats;
 }
 
-std::optional<UsageStatsStore::KeptAside> UsageStatsStore::keepAside(Defaults& defaults, const Clock& clock, const QString& why)
+std::optional<UsageStatsStore::KeptAside> UsageStatsStore::keepAside(Defaults& defaults, const Clock& clock, const QString& why,
+    QString& notKept)
 {
     const QString key = QString::fromLatin1(defaultsKey);
     const QString prefix = QString::fromLatin1(corruptKeyPrefix);
@@ -90,10 +96,11 @@ std::optional<UsageStatsStore::KeptAside> UsageStatsStore::keepAside(Defaults& d
     QString aside = base;
     for (int n = 2; defaults.holds(aside); ++n)
         aside = base + QStringLiteral("-%1").arg(n);
-    // Said as kept only once the copy is on the disk.
-    if (!defaults.moveEntry(key, aside)) {
-        Log::error(logCategory, QStringLiteral("Could not keep the undecodable usage stats aside: the settings file "
-                                               "could not be written"));
+    // Said as kept only once the copy is on the disk; otherwise the record stands under its own key.
+    if (!defaults.moveEntry(key, aside, &notKept)) {
+        Log::error(logCategory, QStringLiteral("Could not keep the undecodable usage stats aside (%1); they stay in the "
+                                               "settings under %2, and the statistics of this run are not saved over them")
+                                    .arg(notKept, key));
         return std::nullopt;
     }
     Log::error(logCategory, QStringLiteral("Kept the undecodable usage stats as %1").arg(aside));
@@ -194,6 +201,9 @@ void UsageStatsStore::saveNow()
     pendingFlush_.reset();
     pendingSave_.reset();
     publish();
+    // The damaged record that could not be kept aside is never replaced by this run's counts.
+    if (damageLeftInPlace_)
+        return;
     std::string error;
     const auto json = stats_.encode(UsageStats::Layout::compact, &error);
     if (!json) {
@@ -212,12 +222,18 @@ bool UsageStatsStore::reset()
     // Every count means the damaged copies kept aside too: they are statistics as well.
     QStringList keys = defaults_.keysStartingWith(QString::fromLatin1(corruptKeyPrefix));
     keys.prepend(QString::fromLatin1(defaultsKey));
-    const bool written = defaults_.removeAll(keys);
+    // What the notices tell of is gone only once the file no longer holds it.
+    if (!defaults_.removeAll(keys))
+        return false;
     if (keptAside_) {
         keptAside_.reset();
         emit keptAsideRemoved();
     }
-    return written;
+    if (damageLeftInPlace_) {
+        damageLeftInPlace_.reset();
+        emit damageLeftInPlaceRemoved();
+    }
+    return true;
 }
 
 std::optional<QByteArray> UsageStatsStore::exportData(QString* error) const

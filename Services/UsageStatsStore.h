@@ -72,7 +72,8 @@ public:
     void saveNow();
     // Deletes every count: empty record published at once, pending work cancelled, the stored record
     // and every copy of damaged statistics kept aside removed from the settings in one write. False when
-    // that write did not reach the disk: the counts are gone from this run, not yet from the file.
+    // that write did not reach the disk: the counts are gone from this run, not yet from the file, and
+    // what keptAside() and damageLeftInPlace() tell of still stands.
     bool reset();
 
     // A stored value that could not be read as a record when the store was made: why, the key it is
@@ -86,6 +87,19 @@ public:
     };
     const std::optional<KeptAside>& keptAside() const { return keptAside_; }
 
+    // A stored value that could not be read as a record when the store was made, and could not be kept
+    // aside either (no room in the settings file for a copy, a write the disk refused): why it is no
+    // record, why no copy could be kept, and the file that holds it. It stays under the record's own key,
+    // and the counts of this run are never written over it, so that it leaves the file only as a copy
+    // kept aside (at a later start) or by reset(). Gone once reset() removed it.
+    struct DamageLeftInPlace {
+        QString reason;
+        QString notKept;
+        QString file;
+        bool operator==(const DamageLeftInPlace&) const = default;
+    };
+    const std::optional<DamageLeftInPlace>& damageLeftInPlace() const { return damageLeftInPlace_; }
+
     // For tests and diagnostics.
     bool hasPendingPublish() const { return static_cast<bool>(pendingFlush_); }
     bool hasPendingSave() const { return static_cast<bool>(pendingSave_); }
@@ -95,10 +109,14 @@ signals:
     void statsChanged();
     // reset() removed the copy that keptAside() named.
     void keptAsideRemoved();
+    // reset() removed the damaged record that damageLeftInPlace() told of.
+    void damageLeftInPlaceRemoved();
 
 private:
-    static UsageStats load(Defaults& defaults, const Clock& clock, std::optional<KeptAside>& keptAside);
-    static std::optional<KeptAside> keepAside(Defaults& defaults, const Clock& clock, const QString& why);
+    static UsageStats load(Defaults& defaults, const Clock& clock, std::optional<KeptAside>& keptAside,
+        std::optional<DamageLeftInPlace>& leftInPlace);
+    // The copy kept, or nothing and why not in `notKept`.
+    static std::optional<KeptAside> keepAside(Defaults& defaults, const Clock& clock, const QString& why, QString& notKept);
     // Removes the kept-aside copies beyond the newest few; nothing is written when there are none.
     static void dropOlderKeptAside(Defaults& defaults);
     void emitMilestones(int64_t previous);
@@ -109,7 +127,8 @@ private:
     Defaults& defaults_;
     Scheduler& scheduler_;
     const Clock& clock_;
-    std::optional<KeptAside> keptAside_; // before stats_: the load sets it
+    std::optional<KeptAside> keptAside_; // before stats_: the load sets these two
+    std::optional<DamageLeftInPlace> damageLeftInPlace_;
     UsageStats stats_;
     UsageRecorder recorder_;
     ScheduledToken pendingFlush_;

@@ -56,8 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         QFile file(path);
         check(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size(), "the input is written");
     }
+    // Read as the suite reads JSON: the toolkit alone reads some strings two ways (FileDefaults::parse).
     QJsonParseError error { };
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    const QJsonDocument document = FileDefaults::parse(bytes, &error);
     const bool parsable = error.error == QJsonParseError::NoError && document.isObject();
 
     FileDefaults loaded(suite, clock, folder.path());
@@ -81,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         check(dir.entryList(QDir::Files | QDir::Hidden | QDir::System).size() == 1, "a refused write leaves nothing beside it");
         return 0;
     }
-    const QJsonObject after = QJsonDocument::fromJson(contents(path)).object();
+    const QJsonObject after = FileDefaults::parse(contents(path)).object();
     const FileDefaults reloaded(suite, clock, folder.path());
     check(!reloaded.keptAside(), "what was written reads back whole at the next load");
     check(reloaded.boolValue(written) == true, "the change is written");

@@ -9,15 +9,20 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 
 namespace tavirel {
 
 int WholeFile::replaceIn(int folder, const QByteArray& name, const QByteArray& bytes, mode_t newFileMode, bool flush)
 {
+    // What the program writes, others may not rewrite, whatever the file it replaces allowed: a settings
+    // file or a login entry that another user can change steers the program.
+    constexpr mode_t othersWrite = S_IWGRP | S_IWOTH;
     const QByteArray temporary = name + ".tmp-" + QByteArray::number(::getpid());
     const auto create = [&] {
-        return ::openat(folder, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, newFileMode);
+        return ::openat(folder, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+            newFileMode & ~othersWrite);
     };
     OwnedDescriptor file(create());
     if (!file.isOpen() && errno == EEXIST && ::unlinkat(folder, temporary.constData(), 0) == 0)
@@ -27,7 +32,7 @@ int WholeFile::replaceIn(int folder, const QByteArray& name, const QByteArray& b
     int error = 0;
     struct stat old { };
     if (::fstatat(folder, name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode)
-        && ::fchmod(file.get(), old.st_mode & 07777) != 0)
+        && ::fchmod(file.get(), old.st_mode & 07777 & ~othersWrite) != 0)
         error = errno;
     for (qsizetype written = 0; error == 0 && written < bytes.size();) {
         const ssize_t n = ::write(file.get(), bytes.constData() + written, size_t(bytes.size() - written));
@@ -57,12 +62,22 @@ int WholeFile::replaceIn(int folder, const QByteArray& name, const QByteArray& b
 std::optional<QString> WholeFile::replace(const QString& path, const QByteArray& bytes)
 {
     QByteArray target = PathName::toBytes(path);
-    // A link is replaced by way of the file it names, so that the link stays a link.
+    // A link is replaced by way of the file it names, so that the link stays a link. One that leads
+    // nowhere is left as it is and said so: the name looked free when it was chosen, and a file made
+    // wherever the link points (another folder, perhaps one not there) is not what the person saw.
     if (struct stat there { }; ::lstat(target.constData(), &there) == 0 && S_ISLNK(there.st_mode)) {
-        if (char* resolved = ::realpath(target.constData(), nullptr)) {
-            target = resolved;
-            std::free(resolved);
+        char* resolved = ::realpath(target.constData(), nullptr);
+        if (!resolved) {
+            const int error = errno;
+            if (error != ENOENT && error != ENOTDIR)
+                return systemReason(error);
+            QByteArray pointsTo(PATH_MAX, '\0');
+            const ssize_t length = ::readlink(target.constData(), pointsTo.data(), size_t(pointsTo.size()));
+            pointsTo.truncate(length < 0 ? 0 : qsizetype(length));
+            return QStringLiteral("it is a link that leads nowhere (%1 is not there)").arg(PathName::fromBytes(pointsTo));
         }
+        target = resolved;
+        std::free(resolved);
     }
     const qsizetype slash = target.lastIndexOf('/');
     const QByteArray folderName = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.left(slash);

@@ -27,7 +27,7 @@ std::optional<int64_t> Defaults::integerValue(const QString& key) const { return
 std::optional<QString> Defaults::stringValue(const QString& key) const { return get<QString>(value(key)); }
 std::optional<QByteArray> Defaults::dataValue(const QString& key) const { return get<QByteArray>(value(key)); }
 
-bool Defaults::moveEntry(const QString& from, const QString& to)
+bool Defaults::moveEntry(const QString& from, const QString& to, QString*)
 {
     const auto moved = value(from);
     if (!moved || from == to || holds(to))

@@ -31,10 +31,12 @@ public:
     // does not give).
     virtual bool holds(const QString& key) const { return contains(key); }
     // Moves whatever stands under `from`, readable or not, to `to` as it stood, in one write. True only
-    // once the entry stands under `to` on the disk: nothing happens, and false comes back, when nothing
-    // stands under `from` or something stands under `to`; a write that fails (or leaves `to` out to
-    // stay within the file's bound) also gives false, though the move holds in memory for this run.
-    virtual bool moveEntry(const QString& from, const QString& to);
+    // once the entry stands under `to` on the disk. Otherwise nothing is moved, in memory either, and
+    // false comes back: when nothing stands under `from` or something stands under `to`; when the
+    // write fails, and when the file could stay within its bound only by leaving `to` out (nothing is
+    // then written). `why`, where given, then says why in plain words (what fills the file, the
+    // system's reason); it is left as it was when there was nothing to move.
+    virtual bool moveEntry(const QString& from, const QString& to, QString* why = nullptr);
     // Every key that holds something (a value this version cannot read included) and starts with
     // `prefix`, longer than it.
     virtual QStringList keysStartingWith(const QString& prefix) const = 0;

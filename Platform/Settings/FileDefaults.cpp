@@ -225,7 +225,7 @@ void FileDefaults::load()
         return;
     }
     QJsonParseError error { };
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    const QJsonDocument doc = parse(bytes, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject()) {
         keepAside(&place.folder, error.error != QJsonParseError::NoError ? QStringLiteral("not valid JSON: %1").arg(error.errorString())
                                                                          : QStringLiteral("not a JSON object"));
@@ -253,6 +253,17 @@ void FileDefaults::load()
         Log::warning("Defaults", QStringLiteral("Settings file %1 holds entries this version cannot read (%2); they are kept as they are")
                                      .arg(path_, someOf(keys, qsizetype(unreadable_.size()))));
     }
+}
+
+QJsonDocument FileDefaults::parse(const QByteArray& bytes, QJsonParseError* error)
+{
+    // Raw, U+FEFF is three bytes that are never part of another character, so outside the file's first
+    // three bytes they stand inside a string (elsewhere the JSON is invalid either way).
+    const QByteArray mark = "\xEF\xBB\xBF";
+    const qsizetype from = bytes.startsWith(mark) ? mark.size() : 0;
+    if (bytes.indexOf(mark, from) < 0)
+        return QJsonDocument::fromJson(bytes, error);
+    return QJsonDocument::fromJson(bytes.left(from) + bytes.mid(from).replace(mark, "\\ufeff"), error);
 }
 
 std::variant<QByteArray, QString> FileDefaults::readFile(const TrustedFolder::Entry& file) const
@@ -295,10 +306,14 @@ std::variant<QByteArray, QString> FileDefaults::readFile(const TrustedFolder::En
         problem = refusal(info);
     }
     if (problem.isEmpty()) {
-        // Never more than the bound, whatever the file grows to while it is read.
-        bytes.resize(qsizetype(largestFileRead) + 1);
+        // Never more than the bound, whatever the file grows to while it is read. Room for what the file
+        // says it holds and a byte more, which sees it grow; more only as it does.
+        const qsizetype boundRead = qsizetype(largestFileRead) + 1;
+        bytes.resize(std::min(qsizetype(info.st_size) + 1, boundRead));
         qsizetype filled = 0;
-        while (filled < bytes.size()) {
+        while (filled < boundRead) {
+            if (filled == bytes.size())
+                bytes.resize(std::min(bytes.size() * 2, boundRead));
             const ssize_t n = ::read(fd.get(), bytes.data() + filled, size_t(bytes.size() - filled));
             if (n < 0 && errno == EINTR)
                 continue;
@@ -420,7 +435,7 @@ void FileDefaults::dropEncoded(const QString& key)
     }
 }
 
-std::variant<QByteArray, QString> FileDefaults::encodeAll()
+std::variant<QByteArray, QString> FileDefaults::encodeAll(const QString* kept)
 {
     // The size is known before anything is encoded: the entries' texts, the commas between them and
     // the braces around them.
@@ -462,7 +477,7 @@ std::variant<QByteArray, QString> FileDefaults::encodeAll()
         else if (json != unreadable_.end() && json->first == text->first)
             ++json;
         if (!givesWay(text->first)) {
-            if (text->first.size() > keptPrefix.size() && text->first.startsWith(keptPrefix))
+            if (text->first.size() > keptPrefix.size() && text->first.startsWith(keptPrefix) && !(kept && text->first == *kept))
                 keptStatistics.push_back(text);
             continue;
         }
@@ -497,7 +512,7 @@ std::variant<QByteArray, QString> FileDefaults::encodeAll()
     for (; size > largestFileRead && keptGone < keptStatistics.size(); ++keptGone)
         giveUp(1, keptStatistics[keptGone]->second.size());
     if (size > largestFileRead)
-        return tooLargeText();
+        return tooLargeText(kept);
     // It fits: only now is anything given up.
     const auto leaveOut = [this](const QStringList& keys, qsizetype count, const QString& which) {
         Log::warning("Defaults", QStringLiteral("Settings file %1 would grow past %2 MB; the entries %3 (%4) are left out")
@@ -552,7 +567,7 @@ QByteArray FileDefaults::joinedEntries(qint64 size) const
     return bytes;
 }
 
-QString FileDefaults::tooLargeText() const
+QString FileDefaults::tooLargeText(const QString* kept) const
 {
     // Said with what fills the file, so that the person knows what to clear: the largest of this
     // version's own entries, a family (the levels of many displays) counted as one.
@@ -565,7 +580,7 @@ QString FileDefaults::tooLargeText() const
     const QString gammaPrefix = QString::fromLatin1(StoredKeys::gammaBrightnessPrefix);
     const QString keptPrefix = QString::fromLatin1(StoredKeys::usageStatsKeptAsidePrefix);
     for (const auto& [key, text] : encoded_) {
-        if ((!written_.count(key) && !isOwnKey(key)) || key.startsWith(keptPrefix))
+        if ((!written_.count(key) && !isOwnKey(key)) || (key.startsWith(keptPrefix) && !(kept && key == *kept)))
             continue; // gives way before a refusal
         const QString group = key.startsWith(gammaPrefix) ? gammaPrefix : key;
         Filler& filler = fillers[group];
@@ -578,6 +593,8 @@ QString FileDefaults::tooLargeText() const
         total += filler.bytes;
         if (group == QLatin1String(StoredKeys::usageStats))
             filler.words = QStringLiteral("the usage statistics");
+        else if (group.startsWith(keptPrefix))
+            filler.words = QStringLiteral("the damaged statistics");
         else if (group == gammaPrefix)
             filler.words = filler.count == 1 ? QStringLiteral("the brightness level of 1 display")
                                              : QStringLiteral("the brightness levels of %1 displays").arg(filler.count);
@@ -600,15 +617,15 @@ QString FileDefaults::tooLargeText() const
     return text;
 }
 
-bool FileDefaults::save()
+std::optional<QString> FileDefaults::save(const QString* kept)
 {
     if (memoryOnly_ || notOwn_)
-        return false;
+        return writeProblem()->reason;
     const auto refuse = [this](const QString& why, bool notOwn = false, const QString& remedy = { }) {
         Log::error("Defaults", QStringLiteral("Cannot write settings file %1: %2").arg(path_, why));
         unsaved_ = true;
         reportWriteFailure({ path_, why, notOwn, remedy });
-        return false;
+        return std::optional<QString>(why);
     };
     // The place is opened and judged once per write, and everything after goes through what was opened:
     // a folder or link swapped since can redirect nothing. The settings folder may not be there yet (or
@@ -621,20 +638,25 @@ bool FileDefaults::save()
         if (const auto refused = writeGuard_(place))
             return refuse(*refused);
     }
-    const auto encoded = encodeAll();
-    if (const QString* tooLarge = std::get_if<QString>(&encoded))
+    const auto encoded = encodeAll(kept);
+    if (const QString* tooLarge = std::get_if<QString>(&encoded)) {
+        // A write for an entry that must stay is not made without it: the caller undoes its change,
+        // so nothing is left unsaved, and says why itself.
+        if (kept)
+            return *tooLarge;
         return refuse(*tooLarge);
+    }
     const QByteArray& bytes = std::get<QByteArray>(encoded);
     // Written beside the file it replaces and renamed over it; a new file is its owner's alone (0600),
-    // one that exists keeps its mode. No fsync: a setting may change on every step of a gesture (the
-    // gamma level), and a disk flush on the main thread each time would stall the gesture; the rename
-    // still replaces the file whole. A failure is said in the system's own words ("No space left on
-    // device").
+    // one that exists keeps its mode but for the group's and others' write. No fsync: a setting may
+    // change on every step of a gesture (the gamma level), and a disk flush on the main thread each
+    // time would stall the gesture; the rename still replaces the file whole. A failure is said in the
+    // system's own words ("No space left on device").
     if (const int error = place.file.folder.replaceFile(place.file.name, bytes, 0600))
         return refuse(writeFailure(place, systemReason(error)));
     unsaved_ = false;
     reportWriteSuccess();
-    return true;
+    return std::nullopt;
 }
 
 std::optional<QString> FileDefaults::folderWriteProblem(const QString& settingsFolder)
@@ -724,10 +746,19 @@ void FileDefaults::remove(const QString& key)
     }
 }
 
-bool FileDefaults::moveEntry(const QString& from, const QString& to)
+bool FileDefaults::moveEntry(const QString& from, const QString& to, QString* why)
 {
     if (from == to || !holds(from) || holds(to))
         return false;
+    // Moved on the disk or not at all: where the write fails, or could be made only by leaving the
+    // moved entry out, everything is put back as it stood, the copies that gave way for it included, so
+    // the entry stays under its own key in memory as on the disk, and no later write drops it.
+    const auto values = values_;
+    const auto unreadable = unreadable_;
+    const auto encoded = encoded_;
+    const qint64 encodedSize = encodedSize_;
+    const auto written = written_;
+    const bool unsaved = unsaved_;
     if (const auto it = values_.find(from); it != values_.end()) {
         values_[to] = it->second;
         values_.erase(it);
@@ -741,9 +772,18 @@ bool FileDefaults::moveEntry(const QString& from, const QString& to)
     dropEncoded(from);
     setEncoded(to, entryText(to, QJsonValue()).chopped(4) + text.mid(valueAt));
     written_.insert(to);
-    // Kept only once it is on the disk: a write refused, or one that had to leave it out to stay
-    // within the bound, keeps nothing, whatever memory holds.
-    return save() && encoded_.count(to) > 0;
+    const auto failed = save(&to);
+    if (!failed)
+        return true;
+    values_ = values;
+    unreadable_ = unreadable;
+    encoded_ = encoded;
+    encodedSize_ = encodedSize;
+    written_ = written;
+    unsaved_ = unsaved;
+    if (why)
+        *why = *failed;
+    return false;
 }
 
 QStringList FileDefaults::keysStartingWith(const QString& prefix) const
@@ -775,7 +815,7 @@ bool FileDefaults::removeAll(const QStringList& keys)
     }
     // Keys removed by a write that failed are gone from memory but not from the file: asked again, it
     // writes again rather than answer that nothing is left to remove.
-    return (!removed && !unsaved_) || save();
+    return (!removed && !unsaved_) || !save();
 }
 
 } // namespace tavirel

@@ -3,6 +3,7 @@
 #include "Platform/Settings/Defaults.h"
 #include "Platform/Settings/SettingsPlace.h"
 
+#include <QJsonDocument>
 #include <QJsonValue>
 
 #include <functional>
@@ -18,16 +19,19 @@ class Clock;
 // Every change rewrites the file atomically (written to "<file>.tmp-<pid>", then renamed over it), so an
 // interrupted write leaves the last good file; loading removes the temporary files of processes that
 // are gone. Where the file is a link (a settings file kept with the user's other dotfiles), the write
-// goes to the file the link names, beside it, so the link stays a link; the file keeps its mode. What
-// the suite makes is its owner's alone: folders 0700, a new file 0600. Each read and each write opens
+// goes to the file the link names, beside it, so the link stays a link; the file keeps its mode, less
+// the group's and others' write permission (WholeFile). What the suite makes is its owner's alone:
+// folders 0700, a new file 0600. Each read and each write opens
 // the settings folder once, judges it and the way to it on what was opened (SettingsOwnership), and
 // goes through that descriptor alone (openat, renameat), so nothing swapped meanwhile redirects it.
 // Whatever is written reads back whole at the next start: it is compact, and never larger than
 // largestFileRead. Only copies give way for that: first another version's entries, those under keys that
 // are not this version's (StoredKeys) and that this process has not written (those this version cannot
 // read, then the rest), then the statistics kept aside as damaged, oldest first; never a setting of this
-// version. A write that is still too large does not happen and is reported with what fills the file. Each entry's
-// compact text is kept, so that a change encodes only itself and a write costs one pass over the file.
+// version. A write that is still too large does not happen and is reported with what fills the file. An
+// entry moved (moveEntry) never gives way for its own move: where it fits only that way, nothing is moved.
+// Each entry's compact text is kept, so that a change encodes only itself and a write costs one pass
+// over the file.
 // Nothing is ever written over unseen:
 // - A file that cannot be read or parsed is moved aside to "<file>.corrupt-<UTC time>" (with "-2",
 //   "-3", … when that name is taken) and logged, and the suite starts empty; keptAside() says so. When
@@ -50,7 +54,7 @@ public:
     void setValue(const QString& key, const DefaultsValue& value) override;
     void remove(const QString& key) override;
     bool holds(const QString& key) const override;
-    bool moveEntry(const QString& from, const QString& to) override;
+    bool moveEntry(const QString& from, const QString& to, QString* why = nullptr) override;
     QStringList keysStartingWith(const QString& prefix) const override;
     std::optional<QByteArray> storedText(const QString& key) const override;
     bool removeAll(const QStringList& keys) override;
@@ -68,6 +72,11 @@ public:
     QString filePath() const override { return path_; }
     // The name of a suite's file in its folder.
     static QString fileName(const QString& suiteName);
+    // A settings file's bytes as a JSON document, read as the suite reads them. The toolkit takes a
+    // U+FEFF that opens a string for a byte-order mark and drops it when it turns the string into text,
+    // so a key or value that starts with one would be read, and written back, without it; spelled as an
+    // escape it is kept. One before the document is a byte-order mark, which the parser skips.
+    static QJsonDocument parse(const QByteArray& bytes, QJsonParseError* error = nullptr);
     // Far above any file this program writes: the largest, ninety days of statistics with every counter
     // at its widest, is some tens of kilobytes.
     static constexpr qint64 largestFileRead = 1024 * 1024;
@@ -92,13 +101,17 @@ private:
     void removeStaleTemporaryFiles(const TrustedFolder& folder, const QByteArray& fileName) const;
     // Why a write failed, naming the folder that refused where the file is a link.
     static QString writeFailure(const SettingsPlace& place, const QString& reason);
-    // The bytes to write, within largestFileRead, or why there are none.
-    std::variant<QByteArray, QString> encodeAll();
+    // The bytes to write, within largestFileRead, or why there are none. The entry under `kept` never
+    // gives way, whatever it is.
+    std::variant<QByteArray, QString> encodeAll(const QString* kept);
     // The entries' texts as one compact object of `size` bytes.
     QByteArray joinedEntries(qint64 size) const;
-    // Why a write is refused as too large, naming what fills the file.
-    QString tooLargeText() const;
-    bool save();
+    // Why a write is refused as too large, naming what fills the file (the entry under `kept` too).
+    QString tooLargeText(const QString* kept) const;
+    // Writes every entry: nothing once it is on the disk, else why not (logged and reported as a failed
+    // write). A write that could stay within the bound only without the entry under `kept` is not
+    // made, and only answered: the caller undoes the change that asked for it.
+    std::optional<QString> save(const QString* kept = nullptr);
     // Keeps `text` ("key":value, compact) as the entry's written form, or forgets it.
     void setEncoded(const QString& key, QByteArray text);
     void dropEncoded(const QString& key);

@@ -48,6 +48,18 @@ QString openPermissionsTitle()
     return QStringLiteral("Open Permission Help");
 }
 
+QString damagedStatisticsNote(const SettingsPageState::DamagedStatistics& damaged)
+{
+    // Said where the one way to clear them is: they stay until deleted, and nothing counted now is
+    // saved over them.
+    const QString where = damaged.file.isEmpty() ? QStringLiteral("in the settings")
+                                                 : QStringLiteral("in the settings file %1").arg(damaged.file);
+    return QStringLiteral("Tavirel could not read its stored statistics, nor keep a copy of them aside: %1. They stay "
+                          "%2 as they are, and the statistics counted from now on are not saved, until you delete "
+                          "all statistics.")
+        .arg(damaged.notKept, where);
+}
+
 std::vector<SettingsRowContent> rows(SettingsCard card, const SettingsPageState& state)
 {
     using R = SettingsRow;
@@ -101,6 +113,8 @@ std::vector<SettingsRowContent> rows(SettingsCard card, const SettingsPageState&
     case SettingsCard::dangerZone:
         add(R::dangerHelp, QStringLiteral("Deleting statistics is permanent and cannot be undone. Export them "
                                           "first if you may want them later."));
+        if (state.damagedStatistics)
+            add(R::damagedStatisticsNote, damagedStatisticsNote(*state.damagedStatistics));
         add(R::deleteButton, QStringLiteral("Delete All Statistics\u2026"));
         break;
     }

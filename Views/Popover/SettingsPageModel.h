@@ -43,6 +43,7 @@ enum class SettingsRow {
     dataButtons,
     dataStatus,
     dangerHelp,
+    damagedStatisticsNote, // damaged statistics that stay in the file under their own key
     deleteButton,
 };
 
@@ -63,6 +64,13 @@ struct SettingsPageState {
     QString gestureBackendDescription;
     QString lastInputSource;
     std::optional<QString> dataStatus;
+    // Stored statistics that could not be read, nor kept aside: the file that holds them (empty for
+    // settings kept in memory) and why no copy could be kept.
+    struct DamagedStatistics {
+        QString file;
+        QString notKept;
+    };
+    std::optional<DamagedStatistics> damagedStatistics;
 };
 
 // One visible row: its text (a title, a help line, a button's caption) and, where the row has a
@@ -100,6 +108,9 @@ QString generalSummary(const std::optional<QString>& shortVersion, bool launchAt
 // The caption of the button shown while a permission is missing; it opens the help panel that
 // tells the user how to grant it.
 QString openPermissionsTitle();
+
+// The Danger Zone's note on stored statistics that could not be read, nor kept aside.
+QString damagedStatisticsNote(const SettingsPageState::DamagedStatistics& damaged);
 
 } // namespace SettingsPageModel
 

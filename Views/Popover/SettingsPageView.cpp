@@ -2,6 +2,7 @@
 
 #include "Platform/Locale/TextFromUtf8.h"
 #include "Services/AppearancePreferences.h"
+#include "Services/UsageStatsStore.h"
 #include "Services/UpdaterService.h"
 #include "Stores/TavirelModel.h"
 #include "Views/Kit/ZeriCard.h"
@@ -106,6 +107,7 @@ SettingsPageView::SettingsPageView(TavirelModel& model, AppearancePreferences& a
     connect(&appearance_, &AppearancePreferences::liquidGlassEnabledChanged, this, refreshNow);
     connect(&updater_, &UpdaterService::channelChanged, this, refreshNow);
     connect(&dataActions_, &StatisticsDataActions::dataStatusChanged, this, refreshNow);
+    connect(&model_.statsStore(), &UsageStatsStore::damageLeftInPlaceRemoved, this, refreshNow);
     connect(&dataActions_, &StatisticsDataActions::confirmingStatsResetChanged, this, &SettingsPageView::showResetAlert);
     refresh();
 }
@@ -136,6 +138,8 @@ SettingsPageState SettingsPageView::state() const
     state.gestureBackendDescription = model_.gestureBackendDescription();
     state.lastInputSource = model_.lastInputSource();
     state.dataStatus = dataActions_.dataStatus();
+    if (const auto& damaged = model_.statsStore().damageLeftInPlace())
+        state.damagedStatistics = SettingsPageState::DamagedStatistics { damaged->file, damaged->notKept };
     return state;
 }
 
@@ -167,7 +171,7 @@ QWidget* SettingsPageView::buildCard(SettingsCard card)
         rows = { R::dataHelp, R::dataButtons, R::dataStatus };
         break;
     case SettingsCard::dangerZone:
-        rows = { R::dangerHelp, R::deleteButton };
+        rows = { R::dangerHelp, R::damagedStatisticsNote, R::deleteButton };
         break;
     }
     for (R id : rows) {
@@ -208,6 +212,7 @@ QWidget* SettingsPageView::makeRow(SettingsRow id)
     case R::dataHelp:
     case R::dataStatus:
     case R::dangerHelp:
+    case R::damagedStatisticsNote:
         return helpText();
     case R::screenPositionDivider:
     case R::permissionsDivider:

@@ -3,6 +3,9 @@
 # crash, a sanitizer report, a broken property, a leak, an input that takes too long) fails the run and
 # leaves the input that caused it in the build folder's fuzz-findings/. Needs packages.sh sourced.
 #
+# Seeds in fuzz/bound/<name>/ (inputs as large as a bound the target checks) are each run once before
+# the timed run from fuzz/corpus/<name>/.
+#
 # TAVIREL_FUZZ_SECONDS: how long each target runs (default 30 when CI=true, else 5; 0 skips fuzzing).
 # TAVIREL_FUZZ_BUILD_DIR: the build folder (default build-fuzz beside the sources).
 
@@ -23,17 +26,29 @@ build_fuzzers() {
   cmake --build "$build" --parallel "$(nproc)" --target fuzzers
 }
 
-# run_fuzzers SOURCE_DIR: each target of the build for fuzz_seconds.
+# run_fuzzers SOURCE_DIR: each target of the build for fuzz_seconds, after its seeds at a bound.
 run_fuzzers() {
   local here=$1 seconds
   seconds=$(fuzz_seconds)
   local build=${TAVIREL_FUZZ_BUILD_DIR:-$here/build-fuzz}
-  local findings=$build/fuzz-findings work status=0 source name
+  local findings=$build/fuzz-findings work status=0 source name bound
   mkdir -p "$findings"
   work=$(mktemp -d /tmp/tavirel-fuzz.XXXXXX)
   for source in "$here"/fuzz/*.cpp; do
     name=$(basename "$source" .cpp)
     mkdir -p "$work/$name"
+    # Seeds as large as a bound (a settings file of 1 MiB) run once each, on their own: among the
+    # seeds below, the largest sets libFuzzer's length limit, and every input would grow to theirs.
+    bound=$here/fuzz/bound/$name
+    if [ -d "$bound" ]; then
+      if "$build/fuzz/fuzz_$name" -timeout=10 "$bound"/* >"$work/$name-bound.log" 2>&1; then
+        echo "fuzz_$name: the seeds at a bound ($(find "$bound" -type f | wc -l)) run once, no finding"
+      else
+        tail -n 60 "$work/$name-bound.log" >&2
+        echo "fuzz_$name: FINDING in a seed at a bound (fuzz/bound/$name/)" >&2
+        status=1
+      fi
+    fi
     # New inputs go to a scratch folder; the seeds in the tree are only read.
     if "$build/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
       -artifact_prefix="$findings/$name-" "$work/$name" "$here/fuzz/corpus/$name" >"$work/$name.log" 2>&1; then

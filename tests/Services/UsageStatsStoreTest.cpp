@@ -492,6 +492,122 @@ TEST_F(StoreFixture, ADeleteTheDiskDoesNotTakeIsNotSaidDone)
     EXPECT_FALSE(FileDefaults("suite", clock, disk.path()).holds("usageStats.v1"));
 }
 
+// Damaged statistics that cannot be kept aside (no room left in the settings file for a copy under the
+// longer kept-aside key; a write refused) stay under the record's own key, byte for byte, through every
+// save of this run and every other write; the log says what really happened, and the store tells why,
+// naming what fills the file.
+TEST_F(StoreFixture, DamagedStatisticsThatCannotBeKeptAsideStayAndNothingIsSavedOverThem)
+{
+    const QByteArray damage = R"("usageStats.v1":{"data":")" + QByteArray(100 * 1024, 'a') + R"("})";
+    const struct {
+        const char* what;
+        bool atTheBound; // a long shortcut fills the file to its bound; else the write is refused
+        const char* notKept;
+    } cases[] = {
+        { "no room for a copy", true,
+          "the settings would take more than 1 MB, more than Tavirel reads back at start; most of it is the setting "
+          "\u201cleftCustomShortcut\u201d (924 KB)" },
+        { "the write refused", false, "another program holds the settings folder" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("suite.json");
+        QByteArray file = "{" + damage + "}";
+        if (c.atTheBound) {
+            const QByteArray head = R"("leftCustomShortcut":{"string":")";
+            const qint64 fill = FileDefaults::largestFileRead - file.size() - 1 - head.size() - 2;
+            file = "{" + head + QByteArray(fill, 's') + "\"}," + damage + "}";
+            ASSERT_EQ(file.size(), FileDefaults::largestFileRead);
+        }
+        {
+            QFile out(path);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(file);
+        }
+        FileDefaults settings("suite", clock, dir.path());
+        const QByteArray stored = settings.storedText(key).value_or("none");
+        if (!c.atTheBound)
+            settings.setWriteGuard([](const SettingsPlace&) { return std::optional<QString>("another program holds the settings folder"); });
+        Log::Capture log;
+        UsageStatsStore store(settings, scheduler, clock);
+        settings.setWriteGuard(nullptr);
+        EXPECT_FALSE(store.keptAside());
+        ASSERT_TRUE(store.damageLeftInPlace());
+        EXPECT_EQ(store.damageLeftInPlace()->notKept.toStdString(), c.notKept);
+        EXPECT_EQ(store.damageLeftInPlace()->file, path);
+        EXPECT_FALSE(store.damageLeftInPlace()->reason.isEmpty());
+        EXPECT_TRUE(log.contains(QStringLiteral("Could not keep the undecodable usage stats aside (%1); they stay in the settings "
+                                                "under usageStats.v1, and the statistics of this run are not saved over them")
+                                     .arg(QString::fromUtf8(c.notKept))))
+            << log.lines().join("\n").toStdString();
+        EXPECT_FALSE(log.contains("could not be written"));
+
+        store.recordAction();
+        scheduler.advance(5);
+        store.recordPlayPause();
+        store.saveNow();
+        settings.setBool("isEnabled", false);
+        EXPECT_EQ(store.currentStats().totalInteractions(), 2) << "counted all the same";
+        const FileDefaults reopened("suite", clock, dir.path());
+        EXPECT_EQ(reopened.boolValue("isEnabled"), c.atTheBound ? std::nullopt : std::optional<bool>(false))
+            << "the file is written, within its bound";
+        EXPECT_EQ(reopened.storedText(key), stored) << "the damaged record as it stood";
+        EXPECT_EQ(reopened.keysStartingWith("usageStats.v1."), QStringList());
+    }
+}
+
+// Delete drops what the notices say (a copy kept aside, damage left in place) only once the file no
+// longer holds it: a write refused leaves both notices and their signals alone; asked again with the
+// folder writable, the file is cleared, each notice goes with one signal, and this run's counts are
+// saved again.
+TEST_F(StoreFixture, ADeleteThatDoesNotReachTheDiskKeepsTheNotices)
+{
+    for (const bool keptAside : { true, false }) {
+        SCOPED_TRACE(keptAside ? "kept aside" : "left in place");
+        QTemporaryDir dir;
+        {
+            QFile file(dir.filePath("suite.json"));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(R"({"isEnabled": {"bool": false}, "usageStats.v1": {"data": "bm90IGpzb24="}})");
+        }
+        FileDefaults settings("suite", clock, dir.path());
+        const auto refuse = [](const SettingsPlace&) { return std::optional<QString>("another program holds the settings folder"); };
+        if (!keptAside)
+            settings.setWriteGuard(refuse);
+        UsageStatsStore store(settings, scheduler, clock);
+        ASSERT_EQ(store.keptAside().has_value(), keptAside);
+        ASSERT_EQ(store.damageLeftInPlace().has_value(), !keptAside);
+        int removedSignals = 0;
+        QObject::connect(&store, &UsageStatsStore::keptAsideRemoved, [&] { ++removedSignals; });
+        QObject::connect(&store, &UsageStatsStore::damageLeftInPlaceRemoved, [&] { ++removedSignals; });
+
+        settings.setWriteGuard(refuse);
+        EXPECT_FALSE(store.reset());
+        EXPECT_EQ(store.keptAside().has_value(), keptAside);
+        EXPECT_EQ(store.damageLeftInPlace().has_value(), !keptAside);
+        EXPECT_EQ(removedSignals, 0);
+        const FileDefaults before("suite", clock, dir.path());
+        EXPECT_EQ(before.keysStartingWith("usageStats.v1.").size(), keptAside ? 1 : 0);
+        EXPECT_EQ(before.holds(key), !keptAside);
+
+        settings.setWriteGuard(nullptr);
+        EXPECT_TRUE(store.reset());
+        EXPECT_FALSE(store.keptAside());
+        EXPECT_FALSE(store.damageLeftInPlace());
+        EXPECT_EQ(removedSignals, 1);
+        const FileDefaults after("suite", clock, dir.path());
+        EXPECT_EQ(after.keysStartingWith("usageStats.v1."), QStringList());
+        EXPECT_FALSE(after.holds(key));
+        store.recordAction();
+        store.saveNow();
+        const FileDefaults reopened("suite", clock, dir.path());
+        ASSERT_TRUE(storedRecord(reopened));
+        EXPECT_EQ(storedRecord(reopened)->totalInteractions(), 1);
+        EXPECT_EQ(reopened.boolValue("isEnabled"), false);
+    }
+}
+
 TEST_F(StoreFixture, AnEmptyStoreLoadsSilentlyAndWritesNothing)
 {
     Log::Capture log;

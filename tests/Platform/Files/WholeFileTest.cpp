@@ -3,10 +3,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tavirel;
 
@@ -50,4 +56,146 @@ TEST(WholeFile, ReplacesTheFileALinkNamesAndKeepsItsMode)
 
     const auto missing = WholeFile::replace(dir.filePath("gone/export.json"), "{}");
     EXPECT_EQ(missing, "No such file or directory");
+}
+
+// Whatever the file it replaces allowed, and whatever mode a new file is asked for, what is written
+// never lets the group or others write it: the rest of the old mode stays. Both ways in: through a
+// folder (the settings file, 0600 when new; the login entry, 0666 when new) and through a chosen path
+// (the export).
+TEST(WholeFile, NoFileItWritesLetsTheGroupOrOthersWriteIt)
+{
+    const mode_t mask = ::umask(0);
+    const struct {
+        bool chosenPath;
+        mode_t old; // 0: no file there yet
+        mode_t asked;
+        mode_t written;
+    } cases[] = {
+        { false, 0666, 0600, 0644 },
+        { false, 0777, 0600, 0755 },
+        { false, 0620, 0600, 0600 },
+        { false, 02664, 0600, 02644 },
+        { false, 0640, 0600, 0640 },
+        { false, 0, 0666, 0644 },
+        { false, 0, 0600, 0600 },
+        { true, 0666, 0, 0644 },
+        { true, 0775, 0, 0755 },
+        { true, 0, 0, 0644 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.chosenPath ? "chosen path" : "through the folder") << std::oct << ", old "
+                                        << c.old << ", asked " << c.asked);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("file.json");
+        if (c.old != 0) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), c.old), 0);
+        }
+        if (c.chosenPath) {
+            EXPECT_EQ(WholeFile::replace(path, "{}"), std::nullopt);
+        } else {
+            const int folder = ::open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ASSERT_GE(folder, 0);
+            EXPECT_EQ(WholeFile::replaceIn(folder, "file.json", "{}", c.asked, false), 0);
+            ::close(folder);
+        }
+        EXPECT_EQ(contentOf(path), "{}");
+        EXPECT_EQ(permissionsOf(path), c.written);
+    }
+    ::umask(mask);
+}
+
+// A chosen name that is a link leading nowhere is left as it is and said so: no file is made where it
+// points, nor put in its place. A link that cannot be followed at all says the system's reason.
+TEST(WholeFile, ALinkThatLeadsNowhereIsLeftAsItIsAndSaidSo)
+{
+    const struct {
+        const char* what;
+        const char* pointsTo;
+        const char* reason;
+    } cases[] = {
+        { "a file not there", "kept/gone.json", "it is a link that leads nowhere (kept/gone.json is not there)" },
+        { "a folder not there", "missing/export.json", "it is a link that leads nowhere (missing/export.json is not there)" },
+        { "a link to itself", "export.json", "Too many levels of symbolic links" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        ASSERT_TRUE(QDir().mkpath(dir.filePath("kept")));
+        const QString link = dir.filePath("export.json");
+        ASSERT_EQ(::symlink(c.pointsTo, QFile::encodeName(link).constData()), 0);
+
+        EXPECT_EQ(WholeFile::replace(link, "{}"), QString::fromLatin1(c.reason));
+        EXPECT_EQ(QFileInfo(link).symLinkTarget(), QFileInfo(dir.filePath(c.pointsTo)).absoluteFilePath()) << "the link stays";
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+            (QStringList { "export.json", "kept" }));
+        EXPECT_TRUE(QDir(dir.filePath("kept")).isEmpty());
+    }
+}
+
+// A disk that fails only at the flush or at the close of the new file (which the file systems here
+// never do on demand; a preloaded library makes the calls fail): the write is said to have failed in the
+// system's words, where the person reads it (the export's status line, the reason a settings write
+// gives), what stood there is left byte for byte, and no temporary file stays. Writes with nothing
+// failing show that the writer and the library do their part.
+TEST(WholeFile, AFlushOrCloseTheDiskRefusesLeavesTheOldFileAndNothingBeside)
+{
+    const struct {
+        const char* what;
+        const char* writes; // "export" or "settings"
+        const char* failingCall;
+        int error;
+        bool oldFile;
+        const char* told;
+    } cases[] = {
+        { "export, nothing fails", "export", nullptr, 0, true, "Statistics exported." },
+        { "export, the flush fails", "export", "fsync", EIO, true, "Export failed: Input/output error" },
+        { "export, the close finds no room", "export", "close", ENOSPC, true, "Export failed: No space left on device" },
+        { "export to a new name, the flush finds no room", "export", "fsync", ENOSPC, false,
+          "Export failed: No space left on device" },
+        { "settings, nothing fails", "settings", nullptr, 0, true, "written" },
+        { "settings, the close fails", "settings", "close", EIO, true, "Input/output error" },
+        { "settings, the close finds no room", "settings", "close", ENOSPC, true, "No space left on device" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const bool exports = std::strcmp(c.writes, "export") == 0;
+        const QString name = exports ? "export.json" : "suite.json";
+        const QByteArray before = R"({"isEnabled":{"bool":true}})";
+        if (c.oldFile) {
+            QFile file(dir.filePath(name));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(before);
+        }
+        QProcess writer;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("LD_PRELOAD", TAVIREL_FAILING_DISK_CALLS);
+        // A sanitizer build wants its runtime first; the library only passes calls on to it.
+        environment.insert("ASAN_OPTIONS", environment.value("ASAN_OPTIONS") + ":verify_asan_link_order=0");
+        if (c.failingCall) {
+            environment.insert("TAVIREL_FAIL_CALL", c.failingCall);
+            environment.insert("TAVIREL_FAIL_ERROR", QString::number(c.error));
+            environment.insert("TAVIREL_FAIL_PATHS_WITH", ".tmp-");
+        }
+        writer.setProcessEnvironment(environment);
+        writer.start(TAVIREL_DISK_FAULT_WRITER,
+            exports ? QStringList { "export", dir.filePath(name), "{}" } : QStringList { "settings", dir.path() });
+        ASSERT_TRUE(writer.waitForFinished(30000));
+        ASSERT_EQ(writer.exitCode(), 0) << writer.readAllStandardError().toStdString();
+        EXPECT_EQ(writer.readAllStandardOutput().trimmed().toStdString(), c.told) << writer.readAllStandardError().toStdString();
+
+        const std::string left
+            = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System).join(' ').toStdString();
+        if (!c.failingCall) {
+            EXPECT_NE(contentOf(dir.filePath(name)), before) << "written";
+            EXPECT_EQ(left, name.toStdString());
+        } else if (c.oldFile) {
+            EXPECT_EQ(contentOf(dir.filePath(name)), before) << "the old file as it was";
+            EXPECT_EQ(left, name.toStdString()) << "nothing beside it";
+        } else {
+            EXPECT_EQ(left, "") << "nothing left";
+        }
+    }
 }

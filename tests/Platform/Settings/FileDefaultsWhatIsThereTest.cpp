@@ -138,6 +138,49 @@ TEST(FileDefaultsWhatIsThere, ALinkToARegularFileAndALargeButSaneFileAreRead)
     EXPECT_FALSE(linked.keptAside());
 }
 
+// The bound is exact and counts the file's bytes, whitespace and all: a settings file of exactly 1 MiB
+// is read, one byte more is kept aside, whether it is the settings file itself or a file it links to.
+TEST(FileDefaultsWhatIsThere, AFileOfExactlyTheBoundIsReadAndOneByteMoreIsKeptAside)
+{
+    for (const bool linked : { false, true }) {
+        for (const qint64 size : { FileDefaults::largestFileRead, FileDefaults::largestFileRead + 1 }) {
+            SCOPED_TRACE(testing::Message() << size << " bytes" << (linked ? ", linked" : ""));
+            QTemporaryDir dir;
+            const QString path = suitePath(dir.path());
+            const QString file = linked ? dir.filePath("elsewhere.json") : path;
+            const QByteArray head = R"({"flag": {"bool": true}, "padding": {"string": ")";
+            const QByteArray tail = "\"}}\n";
+            const QByteArray bytes = head + QByteArray(size - head.size() - tail.size(), 'x') + tail;
+            ASSERT_EQ(bytes.size(), size);
+            {
+                QFile out(file);
+                ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+                ASSERT_EQ(out.write(bytes), size);
+            }
+            if (linked) {
+                ASSERT_TRUE(QFile::link(file, path));
+            }
+
+            const FileDefaults suite(suiteName, asideClock, dir.path());
+            if (size <= FileDefaults::largestFileRead) {
+                EXPECT_FALSE(suite.keptAside());
+                EXPECT_EQ(suite.boolValue("flag"), true);
+                EXPECT_EQ(suite.stringValue("padding").value_or("").size(), size - head.size() - tail.size());
+                continue;
+            }
+            const QString keptAs = path + QStringLiteral(".corrupt-20231114T221320Z");
+            EXPECT_EQ(suite.keptAside(),
+                (Defaults::KeptAside { path, keptAs, "it is 1048577 bytes, larger than the 1 MB (1048576 bytes) a settings file may hold",
+                    linked ? "link" : "file", { } }));
+            EXPECT_FALSE(suite.contains("flag"));
+            EXPECT_EQ(kindAt(keptAs), mode_t(linked ? S_IFLNK : S_IFREG));
+            QFile kept(keptAs); // through the link kept aside, where it is one
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(kept.readAll(), bytes) << "kept as it was";
+        }
+    }
+}
+
 // The bound stands far above the largest file this program writes: ninety days of statistics with
 // every counter at its widest, plus every setting.
 TEST(FileDefaultsWhatIsThere, TheLargestRealFileIsFarBelowTheBound)

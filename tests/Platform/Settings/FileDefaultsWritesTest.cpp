@@ -263,8 +263,10 @@ TEST(FileDefaultsWrites, KeptAsideStatisticsGiveWayAfterAnotherVersionsEntriesAn
     }
 }
 
-// A move is said done only once it is on the disk: a write refused, or one that had to leave the
-// moved entry out to stay within the bound, answers false.
+// A move is said done only once it is on the disk. Where it cannot be (a write refused; a file at the
+// bound that could take the moved entry only by leaving it out), nothing is moved, on the disk or in
+// memory: the entry stands under its old key, byte for byte, and no later write drops it. Older copies
+// kept aside still make room for the move, as for any write.
 TEST(FileDefaultsWrites, AMoveIsDoneOnlyOnceItIsOnTheDisk)
 {
     const QString from = "usageStats.v1";
@@ -278,16 +280,50 @@ TEST(FileDefaultsWrites, AMoveIsDoneOnlyOnceItIsOnTheDisk)
         EXPECT_EQ(reopened.dataValue(to), "damaged");
         EXPECT_FALSE(reopened.holds(from));
     }
-    {
-        // The kept-aside key is longer than the record's: in a file at the bound the copy itself gives way.
+    // The kept-aside key is longer than the record's: in a file at the bound the copy itself has no room.
+    const QByteArray record = paddedEntry("usageStats.v1", "data", 100 * 1024);
+    const QByteArray older = paddedEntry("usageStats.v1.corrupt-20230101T000000Z", "data", 1024);
+    const struct {
+        const char* what;
+        QByteArrayList entries; // besides the person's long shortcut, which fills the file to the bound
+        bool moved;
+        const char* why;
+    } cases[] = {
+        { "no room for the copy", { record }, false,
+          "the settings would take more than 1 MB, more than Tavirel reads back at start; most of it is the setting "
+          "\u201cleftCustomShortcut\u201d (924 KB)" },
+        { "an older copy makes room", { older, record }, true, "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         QTemporaryDir dir;
-        const QByteArray record = paddedEntry("usageStats.v1", "data", 100 * 1024);
-        const qint64 rest = FileDefaults::largestFileRead - 2 - 1 - record.size();
-        put(dir.filePath("suite.json"), "{" + paddedEntry("leftCustomShortcut", "string", rest) + "," + record + "}");
+        qint64 rest = FileDefaults::largestFileRead - 2 - qint64(c.entries.size());
+        for (const QByteArray& entry : c.entries)
+            rest -= entry.size();
+        const QByteArray file = "{" + (QByteArrayList { paddedEntry("leftCustomShortcut", "string", rest) } + c.entries).join(',') + "}";
+        ASSERT_EQ(file.size(), FileDefaults::largestFileRead);
+        put(dir.filePath("suite.json"), file);
+        Log::Capture log;
         FileDefaults suite("suite", writesClock, dir.path());
-        EXPECT_FALSE(suite.moveEntry(from, to));
+        std::optional<Defaults::WriteProblem> failed;
+        suite.setWriteFailureHandler([&](const Defaults::WriteProblem& problem) { failed = problem; });
+        const QByteArray damaged = suite.dataValue(from).value_or("none");
+        QString why;
+        EXPECT_EQ(suite.moveEntry(from, to, &why), c.moved);
+        EXPECT_EQ(why.toStdString(), c.why);
+        EXPECT_FALSE(failed) << "no change of the person's is left unsaved";
+        if (!c.moved) {
+            EXPECT_EQ(bytesOf(dir.filePath("suite.json")), file) << "nothing written";
+            EXPECT_FALSE(log.contains("are left out"));
+            EXPECT_EQ(suite.dataValue(from), damaged) << "the record stays under its own key in memory";
+            EXPECT_FALSE(suite.holds(to));
+            // A later write near the bound keeps it too.
+            suite.setBool("isEnabled", false);
+        }
         const FileDefaults reopened("suite", writesClock, dir.path());
-        EXPECT_FALSE(reopened.holds(to));
+        EXPECT_EQ(reopened.dataValue(c.moved ? to : from), damaged);
+        EXPECT_FALSE(reopened.holds(c.moved ? from : to));
+        EXPECT_FALSE(reopened.holds("usageStats.v1.corrupt-20230101T000000Z"));
         EXPECT_TRUE(reopened.holds("leftCustomShortcut"));
     }
     {
@@ -295,7 +331,50 @@ TEST(FileDefaultsWrites, AMoveIsDoneOnlyOnceItIsOnTheDisk)
         FileDefaults suite("suite", writesClock, dir.path());
         suite.setData(from, "damaged");
         suite.setWriteGuard([](const SettingsPlace&) { return std::optional<QString>("another program holds the settings folder"); });
-        EXPECT_FALSE(suite.moveEntry(from, to));
+        QString why;
+        EXPECT_FALSE(suite.moveEntry(from, to, &why));
+        EXPECT_EQ(why, "another program holds the settings folder");
+        EXPECT_EQ(suite.dataValue(from), "damaged");
+        EXPECT_FALSE(suite.holds(to));
+        suite.setWriteGuard(nullptr);
+        suite.setBool("isEnabled", false);
+        const FileDefaults reopened("suite", writesClock, dir.path());
+        EXPECT_EQ(reopened.dataValue(from), "damaged");
+        EXPECT_FALSE(reopened.holds(to));
+    }
+}
+
+// A string that opens with U+FEFF (ZERO WIDTH NO-BREAK SPACE), which the toolkit alone would drop as a
+// byte-order mark, is read with it, raw or escaped, as a value and as a key, and reads the same after a
+// write. A byte-order mark before the document is still only that.
+TEST(FileDefaultsWrites, AStringThatOpensWithU_FEFFKeepsIt)
+{
+    const QString mark = QStringLiteral("\uFEFF");
+    const struct {
+        const char* what;
+        QByteArray file;
+        QString key;
+        QString value;
+    } cases[] = {
+        { "a raw value", "{\"s\": {\"string\": \"\xEF\xBB\xBFx\"}}", "s", mark + "x" },
+        { "an escaped value", R"({"s": {"string": "\ufeffx"}})", "s", mark + "x" },
+        { "a raw key", "{\"\xEF\xBB\xBFk\": {\"string\": \"x\"}}", mark + "k", "x" },
+        { "within a value", "{\"s\": {\"string\": \"a\xEF\xBB\xBF\"}}", "s", "a" + mark },
+        { "a byte-order mark before the document", "\xEF\xBB\xBF{\"s\": {\"string\": \"\xEF\xBB\xBFx\"}}", "s", mark + "x" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        put(dir.filePath("suite.json"), c.file);
+        {
+            FileDefaults suite("suite", writesClock, dir.path());
+            ASSERT_FALSE(suite.keptAside());
+            EXPECT_EQ(suite.stringValue(c.key), c.value);
+            suite.setBool("isEnabled", false);
+        }
+        const FileDefaults reopened("suite", writesClock, dir.path());
+        EXPECT_EQ(reopened.stringValue(c.key), c.value) << bytesOf(dir.filePath("suite.json")).toStdString();
+        EXPECT_EQ(reopened.boolValue("isEnabled"), false);
     }
 }
 

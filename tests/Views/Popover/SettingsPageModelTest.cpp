@@ -127,6 +127,37 @@ TEST(SettingsPageModel, OptionalLinesAndTheFixedCards)
     }
 }
 
+// Damaged statistics that could not be kept aside are told of in the Danger Zone, between its help and
+// the button that removes them: why no copy was kept (what fills the file), where they stay, and that
+// nothing counted now is saved until they are deleted.
+TEST(SettingsPageModel, TheDangerZoneTellsOfDamagedStatisticsLeftInPlace)
+{
+    const struct {
+        SettingsPageState::DamagedStatistics damaged;
+        const char* note;
+    } cases[] = {
+        { { "/home/ada/.config/tavirel/com.kestrune.tavirel.json",
+              "the settings would take more than 1 MB, more than Tavirel reads back at start; most of it is the setting "
+              "\u201cleftCustomShortcut\u201d (924 KB)" },
+            "Tavirel could not read its stored statistics, nor keep a copy of them aside: the settings would take more "
+            "than 1 MB, more than Tavirel reads back at start; most of it is the setting \u201cleftCustomShortcut\u201d "
+            "(924 KB). They stay in the settings file /home/ada/.config/tavirel/com.kestrune.tavirel.json as they are, "
+            "and the statistics counted from now on are not saved, until you delete all statistics." },
+        { { "", "No space left on device" },
+            "Tavirel could not read its stored statistics, nor keep a copy of them aside: No space left on device. They "
+            "stay in the settings as they are, and the statistics counted from now on are not saved, until you delete "
+            "all statistics." },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.note);
+        SettingsPageState state;
+        state.damagedStatistics = c.damaged;
+        const auto rows = SettingsPageModel::rows(SettingsCard::dangerZone, state);
+        EXPECT_EQ(ids(rows), (std::vector<R> { R::dangerHelp, R::damagedStatisticsNote, R::deleteButton }));
+        EXPECT_EQ(textOf(rows, R::damagedStatisticsNote).toStdString(), c.note);
+    }
+}
+
 TEST(SettingsPageModel, Summaries)
 {
     // Off whatever the position and look.

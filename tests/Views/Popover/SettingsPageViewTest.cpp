@@ -2,6 +2,7 @@
 
 #include "../Kit/KitTestSupport.h"
 #include "Platform/Clipboard/MemoryClipboard.h"
+#include "Platform/Settings/FileDefaults.h"
 #include "Platform/Update/FakeUpdateEngine.h"
 #include "Services/AppearancePreferences.h"
 #include "Services/UpdaterService.h"
@@ -14,6 +15,7 @@
 #include "Views/Popover/StatsResetAlert.h"
 #include "Platform/Session/AutostartLoginItem.h"
 #include "support/ModelRig.h"
+#include "support/QtWarningFailure.h"
 #include "support/ScopedEnvironment.h"
 
 #include <QAbstractButton>
@@ -256,6 +258,61 @@ TEST_F(SettingsPageViewTest, Renders)
             reddish += c.red() > 150 && c.red() > c.green() + 60 && c.red() > c.blue() + 60;
         }
     EXPECT_GT(reddish, 10);
+}
+
+// Statistics on the disk that could not be read, nor kept aside, since the settings folder refused the
+// write: the Danger Zone says so until a delete reaches the disk, and only then.
+class DamagedStatisticsLeftInPlaceTest : public SettingsPageViewTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        QFile file(folder.filePath("suite.json"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(R"({"usageStats.v1": {"data": "bm90IGpzb24="}})");
+        file.close();
+        settings = std::make_unique<FileDefaults>("suite", rig.clock, folder.path());
+        settings->setWriteGuard([this](const SettingsPlace&) { return refusal; });
+        rig.stats = std::make_shared<UsageStatsStore>(*settings, rig.scheduler, rig.clock);
+        SettingsPageViewTest::SetUp();
+    }
+
+    void deleteAll()
+    {
+        inRow<QAbstractButton>(R::deleteButton)->click();
+        ASSERT_NE(page->resetAlert(), nullptr);
+        page->resetAlert()->buttons()[2]->click();
+    }
+
+    // What the store and the settings log on the way, on purpose.
+    test::ExpectedQtWarning damage { "Failed to decode usage stats" };
+    test::ExpectedQtWarning refused { "another program holds the settings folder" };
+    QTemporaryDir folder;
+    std::optional<QString> refusal = QStringLiteral("another program holds the settings folder");
+    std::unique_ptr<FileDefaults> settings;
+};
+
+TEST_F(DamagedStatisticsLeftInPlaceTest, TheDangerZoneSaysSoUntilADeleteReachesTheDisk)
+{
+    ASSERT_TRUE(rig.model->statsStore().damageLeftInPlace());
+    EXPECT_EQ(page->visibleRows(SettingsCard::dangerZone),
+        (std::vector<R> { R::dangerHelp, R::damagedStatisticsNote, R::deleteButton }));
+    EXPECT_EQ(rowText(R::damagedStatisticsNote).toStdString(),
+        "Tavirel could not read its stored statistics, nor keep a copy of them aside: another program holds the "
+        "settings folder. They stay in the settings file "
+            + folder.filePath("suite.json").toStdString()
+            + " as they are, and the statistics counted from now on are not saved, until you delete all statistics.");
+
+    deleteAll();
+    EXPECT_EQ(rowText(R::dataStatus),
+        "Statistics cleared for now, but the settings file still holds them: it could not be written.");
+    EXPECT_FALSE(page->rowWidget(R::damagedStatisticsNote)->isHidden()) << "the file still holds them";
+
+    refusal.reset();
+    deleteAll();
+    EXPECT_EQ(rowText(R::dataStatus), "Statistics deleted.");
+    EXPECT_TRUE(page->rowWidget(R::damagedStatisticsNote)->isHidden());
+    EXPECT_FALSE(FileDefaults("suite", rig.clock, folder.path()).holds("usageStats.v1"));
 }
 
 // The real autostart entry under a temporary configuration folder that refuses it. Permissions do not
