@@ -190,7 +190,25 @@ void TavirelModel::watchStorage()
             if (statisticsKeptAside_)
                 dismissSettingsKeptAside();
         });
+    } else if (const auto& damaged = statsStore_->damageLeftInPlace()) {
+        // Not even a copy could be kept: the damaged statistics stay where they were, and what is counted
+        // in this run is not saved over them. Said at once, not only on the settings page.
+        settingsKeptAside_.value = statisticsLeftInPlaceText(damaged->file, damaged->notKept);
+        statisticsKeptAside_ = true;
+        connect(statsStore_.get(), &UsageStatsStore::damageLeftInPlaceRemoved, this, [this] {
+            if (statisticsKeptAside_)
+                dismissSettingsKeptAside();
+        });
     }
+}
+
+QString TavirelModel::statisticsLeftInPlaceText(const QString& file, const QString& notKept)
+{
+    const QString where = file.isEmpty() ? QStringLiteral("in the settings") : QStringLiteral("in the settings file %1").arg(file);
+    return QStringLiteral("Tavirel could not read its stored statistics, so they started empty, and could not keep a copy "
+                          "of them aside: %1. They stay %2 as they are, and the statistics counted from now on are not "
+                          "saved until Delete All Statistics\u2026 in the settings removes them.")
+        .arg(notKept, where);
 }
 
 QString TavirelModel::statisticsKeptAsideText(const QString& file)

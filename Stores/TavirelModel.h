@@ -236,6 +236,9 @@ public:
     // Why they could not be read is technical and goes to the log alone. The card goes when the
     // statistics are deleted, since that copy goes with them.
     static QString statisticsKeptAsideText(const QString& file);
+    // The statistics could not be read nor kept aside (`notKept` says why: what fills the file, or the
+    // system's reason): they stay under their own key, and nothing of this run is saved over them.
+    static QString statisticsLeftInPlaceText(const QString& file, const QString& notKept);
     static constexpr const char* settingsKeptAsideTitle = "Settings Reset";
     static constexpr const char* statisticsKeptAsideTitle = "Statistics Reset";
     bool accessibilityTrusted() const { return accessibilityTrusted_.value; }

@@ -423,6 +423,30 @@ TEST(TavirelModelSettings, StatisticsKeptAsideAreSaidUntilDismissedOrDeleted)
     EXPECT_EQ(plain.make().settingsKeptAsideTitleText(), "Settings Reset");
 }
 
+// Statistics that could be neither read nor kept aside stay where they were: the card says so at
+// start, with what kept the copy out, and goes once Delete All Statistics has removed them.
+TEST(TavirelModelSettings, StatisticsThatCouldNotBeKeptAsideAreSaidUntilDeleted)
+{
+    ModelRig rig;
+    rig.defaults.values.setString("usageStats.v1", "{\"days\":{}}");
+    rig.defaults.moveRefused = QStringLiteral("most of the file is the setting \u201cleftCustomShortcut\u201d (924 KB)");
+    TavirelModel& model = rig.make();
+    ASSERT_TRUE(model.settingsKeptAside());
+    EXPECT_EQ(*model.settingsKeptAside(),
+        "Tavirel could not read its stored statistics, so they started empty, and could not keep a copy of them "
+        "aside: most of the file is the setting \u201cleftCustomShortcut\u201d (924 KB). They stay in the settings as "
+        "they are, and the statistics counted from now on are not saved until Delete All Statistics\u2026 in the "
+        "settings removes them.");
+    EXPECT_EQ(model.settingsKeptAsideTitleText(), "Statistics Reset");
+    EXPECT_TRUE(rig.defaults.values.contains("usageStats.v1")) << "the record stays under its own key";
+    rig.defaults.failure = Defaults::WriteProblem { "/home/u/s.json", "No space left on device" };
+    model.statsStore().reset();
+    EXPECT_TRUE(model.settingsKeptAside()) << "a Delete that did not reach the disk leaves the record, and the card";
+    rig.defaults.failure.reset();
+    model.statsStore().reset();
+    EXPECT_FALSE(model.settingsKeptAside()) << "the record it told of is gone";
+}
+
 // The card names what was moved aside, and says so too when nothing could be moved.
 TEST(TavirelModelSettings, TheKeptAsideCardNamesWhatWasThere)
 {

@@ -33,6 +33,22 @@ public:
         values.remove(key);
     }
     QStringList keysStartingWith(const QString& prefix) const override { return values.keysStartingWith(prefix); }
+    // As a file does: the keys are gone for this run, and the write fails while `failure` is set.
+    bool removeAll(const QStringList& keys) override
+    {
+        Defaults::removeAll(keys);
+        if (failure)
+            reportWriteFailure(*failure);
+        return !failure;
+    }
+    bool moveEntry(const QString& from, const QString& to, QString* why = nullptr) override
+    {
+        if (!moveRefused)
+            return Defaults::moveEntry(from, to, why);
+        if (why)
+            *why = *moveRefused;
+        return false;
+    }
 
     // Writes of one key since the last clear.
     int writesOf(const QString& key) const { return int(writes.count(QStringLiteral("set ") + key)); }
@@ -44,6 +60,8 @@ public:
     std::optional<WriteProblem> failure;
     // A file found unreadable when the suite was opened.
     std::optional<KeptAside> kept;
+    // Every move refused, for this reason (a file with no room for a kept-aside copy).
+    std::optional<QString> moveRefused;
     // Called after each write, with its key.
     std::function<void(const QString&)> onWrite;
 };
