@@ -46,7 +46,32 @@ int privateDisplayNumber()
     return -1;
 }
 
+// A cookie file whose one MIT-MAGIC-COOKIE-1 serves every display, whatever number privateDisplayNumber
+// gives the next server.
+bool writeCookieForEveryDisplay(const QString& path, const QByteArray& cookie)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QByteArray entry;
+    const auto field = [&entry](const QByteArray& bytes) {
+        entry += char(bytes.size() >> 8);
+        entry += char(bytes.size() & 0xff);
+        entry += bytes;
+    };
+    entry += "\xff\xff"; // any address
+    field({ });
+    field({ }); // any display
+    field("MIT-MAGIC-COOKIE-1");
+    field(cookie);
+    return file.write(entry) == entry.size();
+}
+
 // An X server of the test's own, with a tray, so that it can be taken away as a session's end does.
+// Started alone, Xvfb resets each time its last client leaves, and a reset drops, without a word, every
+// connection still in its setup: trayer's ("cannot open display", and it ends) while the test asks
+// whether the tray is up, the toolkit's right after the program's check has closed its own. A session's
+// server never resets under the program (the session's other clients hold it), and neither does this one.
 class PrivateDisplay {
 public:
     explicit PrivateDisplay(const QStringList& serverArguments = { }, bool withTray = true)
@@ -57,12 +82,13 @@ public:
         name_ = QStringLiteral(":%1").arg(number);
         // The server writes the display's number once it takes clients.
         server_.start(QStringLiteral("Xvfb"),
-            QStringList { name_, "-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp" } + serverArguments);
+            QStringList { name_, "-displayfd", "1", "-noreset", "-screen", "0", "1280x800x24", "-nolisten", "tcp" }
+                + serverArguments);
         QByteArray written;
-        ready_ = server_.waitForStarted(5000) && pollUntil([&] {
+        ready_ = server_.waitForStarted(30000) && pollUntil([&] {
             written += server_.readAllStandardOutput();
-            return written.endsWith('\n');
-        }, 10) && written.trimmed() == QByteArray::number(number);
+            return written.endsWith('\n') || server_.state() == QProcess::NotRunning;
+        }, 30) && written.trimmed() == QByteArray::number(number);
         if (ready_ && withTray && !QStandardPaths::findExecutable(QStringLiteral("trayer")).isEmpty()) {
             QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
             environment.insert("DISPLAY", name_);
@@ -73,18 +99,14 @@ public:
     ~PrivateDisplay() { end(); }
 
     bool ready() const { return ready_; }
-    // Waits until the tray has taken its place, where a program would otherwise rightly find none. Now
-    // and then trayer gives up on a server that has just started: it is started again.
-    bool waitForTray()
+    // Waits until the tray owns its selection, where a program would otherwise rightly find none; false,
+    // with what trayer said, where it ends first or takes longer than a loaded machine could explain.
+    bool waitForTray(QString* trayerSaid)
     {
-        for (int attempt = 0; attempt < 10; ++attempt) {
-            if (pollUntil([&] { return trayIsUp() || tray_.state() == QProcess::NotRunning; }, 10) && trayIsUp())
-                return true;
-            stop(tray_);
-            pollUntil([] { return false; }, 0.5);
-            tray_.start(QStringLiteral("trayer"), { "--edge", "top", "--align", "right", "--widthtype", "request" });
-        }
-        return false;
+        const bool up = pollUntil([&] { return trayIsUp() || tray_.state() == QProcess::NotRunning; }, 60) && trayIsUp();
+        if (!up)
+            *trayerSaid = QString::fromLocal8Bit(tray_.readAllStandardError() + tray_.readAllStandardOutput());
+        return up;
     }
     QString name() const { return name_; }
     // The X server goes, and every client's connection breaks.
@@ -92,21 +114,31 @@ public:
     {
         for (QProcess* process : { &tray_, &server_ })
             stop(*process);
+        if (watch_) {
+            xcb_disconnect(watch_);
+            watch_ = nullptr;
+        }
     }
 private:
-    bool trayIsUp() const
+    // Asked on one connection held from the first question on: a connection opened and closed at each
+    // question keeps the server busy with them while trayer starts.
+    bool trayIsUp()
     {
-        xcb_connection_t* connection = xcb_connect(name_.toLocal8Bit().constData(), nullptr);
+        if (watch_ && xcb_connection_has_error(watch_)) {
+            xcb_disconnect(watch_);
+            watch_ = nullptr;
+        }
+        if (!watch_)
+            watch_ = xcb_connect(name_.toLocal8Bit().constData(), nullptr);
         const QByteArray selection = "_NET_SYSTEM_TRAY_S0";
-        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(connection,
-            xcb_intern_atom(connection, 0, uint16_t(selection.size()), selection.constData()), nullptr);
+        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(watch_,
+            xcb_intern_atom(watch_, 0, uint16_t(selection.size()), selection.constData()), nullptr);
         xcb_get_selection_owner_reply_t* owner = atom
-            ? xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr)
+            ? xcb_get_selection_owner_reply(watch_, xcb_get_selection_owner(watch_, atom->atom), nullptr)
             : nullptr;
         const bool up = owner && owner->owner != XCB_NONE;
         std::free(owner);
         std::free(atom);
-        xcb_disconnect(connection);
         return up;
     }
 
@@ -124,6 +156,7 @@ private:
     QString name_;
     QProcess server_;
     QProcess tray_;
+    xcb_connection_t* watch_ = nullptr;
     bool ready_ = false;
 };
 
@@ -300,7 +333,8 @@ TEST(ProgramDisplayLoss, AServerThatEndsDuringTheStartEndsItWithStatusOne)
 {
     PrivateDisplay display;
     ASSERT_TRUE(display.ready()) << "Xvfb did not start";
-    ASSERT_TRUE(display.waitForTray()) << "trayer did not take its place";
+    QString trayerSaid;
+    ASSERT_TRUE(display.waitForTray(&trayerSaid)) << "trayer did not take its place: " << trayerSaid.toStdString();
     int connections = 0;
     qint64 toolkitBytes = 0;
     {
@@ -364,22 +398,7 @@ TEST(ProgramDisplayLoss, ADisplayTheToolkitCannotOpenEndsItWithOneSentence)
     ASSERT_TRUE(folder.isValid());
     // One cookie that the program does not have: the server refuses every client.
     const QString cookies = folder.filePath("cookies");
-    {
-        QFile file(cookies);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        QByteArray entry;
-        const auto field = [&entry](const QByteArray& bytes) {
-            entry += char(bytes.size() >> 8);
-            entry += char(bytes.size() & 0xff);
-            entry += bytes;
-        };
-        entry += "\xff\xff"; // any address
-        field({ });
-        field({ });
-        field("MIT-MAGIC-COOKIE-1");
-        field("0123456789abcdef");
-        file.write(entry);
-    }
+    ASSERT_TRUE(writeCookieForEveryDisplay(cookies, "0123456789abcdef"));
     const struct {
         QStringList serverArguments;
         QString screen; // what follows the display's name in DISPLAY
@@ -440,16 +459,14 @@ TEST(ProgramDisplayLoss, ADisplayThatWantsTheUsersCookieOpensWithIt)
             qunsetenv("XAUTHORITY");
     });
     qputenv("XAUTHORITY", QFile::encodeName(serverCookies));
-    const int number = privateDisplayNumber();
-    ASSERT_GT(number, 0);
-    ASSERT_TRUE(QFile(serverCookies).open(QIODevice::WriteOnly));
-    ASSERT_EQ(QProcess::execute("xauth", { "-q", "-f", serverCookies, "add", QStringLiteral(":%1").arg(number), ".", cookie.toHex() }), 0);
+    ASSERT_TRUE(writeCookieForEveryDisplay(serverCookies, cookie));
     for (const bool tray : { true, false }) {
         SCOPED_TRACE(tray ? "with a tray" : "without a tray");
         PrivateDisplay display({ "-auth", serverCookies }, tray);
         ASSERT_TRUE(display.ready()) << "Xvfb did not start";
         if (tray) {
-            ASSERT_TRUE(display.waitForTray()) << "trayer did not take its place";
+            QString trayerSaid;
+            ASSERT_TRUE(display.waitForTray(&trayerSaid)) << "trayer did not take its place: " << trayerSaid.toStdString();
         }
         DisplayRelay relay(display, { }, cookie);
         ASSERT_TRUE(relay.listening());
