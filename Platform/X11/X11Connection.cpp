@@ -20,6 +20,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -332,12 +333,14 @@ struct ConnectionSetup {
 // A connection to `displayName` set up by xcb, as the toolkit will set up its own, and closed again:
 // whether the server took it, and how many screens it has. xcb waits without end for a server that
 // takes the connection and never answers, so the connection is made in a child process that is ended
-// at the deadline: a thread could not be stopped, and would leave the program's standard error taken
-// over meanwhile. A server that refuses says why, and xcb writes that to standard error: the child's goes
-// to a pipe, to be said in the program's own sentence. A server that takes connections one after another
-// in quick succession now and then drops one before its setup, without a word: only a refusal that
-// happens again, or that the server explains, is one. Nothing where the child cannot be made: the
-// toolkit then finds out for itself. Called before the toolkit starts, while only this thread runs.
+// at the deadline, or with the program where the program ends first: a thread could not be stopped, and
+// would leave the program's standard error taken over meanwhile. A server that refuses says why, and xcb
+// writes that to standard error: the child's goes to a pipe, to be said in the program's own sentence. A
+// server that takes connections one after another in quick succession now and then drops one before its
+// setup, without a word (an X server that resets as its last client leaves drops those still in their
+// setup): only a refusal that happens again, or that the server explains, is one. Nothing where the child
+// cannot be made: the toolkit then finds out for itself. Called before the toolkit starts, while only
+// this thread runs.
 std::optional<ConnectionSetup> connectionSetup(const QByteArray& displayName)
 {
     int result[2];
@@ -349,8 +352,15 @@ std::optional<ConnectionSetup> connectionSetup(const QByteArray& displayName)
         ::close(result[1]);
         return std::nullopt;
     }
+    const pid_t program = ::getpid();
     const pid_t child = ::fork();
     if (child == 0) {
+        // The child ends with the program, whatever ends the program (a signal that no handler sees
+        // included), rather than wait on a silent server for good: the kernel kills it as the program
+        // goes, and a program that went before this was asked shows here as another parent.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != program)
+            ::_exit(1);
         ::dup2(errors[1], STDERR_FILENO);
         int outcome[2] = { 0, 0 };
         char refusal[4096];

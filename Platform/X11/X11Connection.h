@@ -27,8 +27,8 @@ public:
     // Why the program cannot show itself on $DISPLAY (unset, not the name of a display, no X server
     // answers there within a few seconds, the server refuses the program, or it lacks the screen named),
     // in a sentence naming the display, or nothing when the toolkit can open it. Opens a connection as
-    // the toolkit will, with the user's authorisation, in a child process ended at its deadline, and
-    // closes it again.
+    // the toolkit will, with the user's authorisation, in a child process ended at its deadline or with
+    // the program, and closes it again.
     static QString unreachableDisplayText();
     // The name asked for, or $DISPLAY; for log lines.
     static QByteArray describe(const QByteArray& displayName);

@@ -1,6 +1,7 @@
 #include "support/PollUntil.h"
 #include "support/ProgramRun.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -12,8 +13,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -283,6 +286,81 @@ private:
     qint64 toolkitBytes_ = 0;
 };
 
+// A display whose socket takes connections and never answers (a server that hangs, or a killed one whose
+// socket a child process of it still holds). Both the socket in the abstract namespace and the one in the
+// file system take connections, as an X server's do; nothing ever reads what arrives, and every
+// connection stays open as long as the display.
+class SilentDisplay {
+public:
+    SilentDisplay()
+    {
+        const int number = privateDisplayNumber();
+        if (number < 0)
+            return;
+        name_ = QStringLiteral(":%1").arg(number);
+        const QString socketPath = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
+        abstractSocket_.setSocketOptions(QLocalServer::AbstractNamespaceOption);
+        listening_ = abstractSocket_.listen(socketPath) && fileSocket_.listen(socketPath);
+    }
+
+    bool listening() const { return listening_; }
+    QString name() const { return name_; }
+    // Whether a client has connected, and now waits for the answer that never comes.
+    bool connected() const { return abstractSocket_.hasPendingConnections() || fileSocket_.hasPendingConnections(); }
+
+private:
+    QString name_;
+    QLocalServer abstractSocket_;
+    QLocalServer fileSocket_;
+    bool listening_ = false;
+};
+
+// A process as /proc shows it: its parent, its state, and when it started, which tells it from a later
+// process given the same id.
+struct ProcessEntry {
+    pid_t pid = 0;
+    pid_t parent = 0;
+    char state = '?';
+    qulonglong started = 0;
+};
+
+std::optional<ProcessEntry> processEntry(pid_t pid)
+{
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray stat = file.readAll();
+    // The fields after the command's name, which may itself hold spaces and parentheses: the state (the
+    // third field), the parent (the fourth) … the start time (the 22nd).
+    const qsizetype nameEnd = stat.lastIndexOf(')');
+    const QList<QByteArray> fields = nameEnd < 0 ? QList<QByteArray>() : stat.mid(nameEnd + 2).split(' ');
+    if (fields.size() < 20 || fields[0].isEmpty())
+        return std::nullopt;
+    return ProcessEntry { pid, pid_t(fields[1].toInt()), fields[0][0], fields[19].toULongLong() };
+}
+
+std::vector<ProcessEntry> childrenOf(pid_t parent)
+{
+    std::vector<ProcessEntry> children;
+    for (const QString& name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool isNumber = false;
+        const int pid = name.toInt(&isNumber);
+        if (!isNumber)
+            continue;
+        if (const std::optional<ProcessEntry> entry = processEntry(pid_t(pid)); entry && entry->parent == parent)
+            children.push_back(*entry);
+    }
+    return children;
+}
+
+// Ended: gone, or a zombie that only waits for whoever reaps the orphans (which may never come in a
+// container), or its id now another process's.
+bool hasEnded(const ProcessEntry& process)
+{
+    const std::optional<ProcessEntry> now = processEntry(process.pid);
+    return !now || now->started != process.started || now->state == 'Z' || now->state == 'X';
+}
+
 // The built program on `display` with the tour done.
 template <typename Display>
 QProcess& startOn(ProgramRun& run, const Display& display)
@@ -497,19 +575,11 @@ TEST(ProgramDisplayLoss, ADisplayThatWantsTheUsersCookieOpensWithIt)
 // sentence, rather than wait without end as the toolkit's own connection would.
 TEST(ProgramDisplayLoss, ADisplayThatNeverAnswersEndsTheStartWithinSeconds)
 {
-    const int number = privateDisplayNumber();
-    ASSERT_GT(number, 0);
-    const QString socketPath = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
-    // Both the socket in the abstract namespace and the one in the file system take connections, as an X
-    // server's do; nothing ever reads what arrives.
-    QLocalServer abstractSocket;
-    abstractSocket.setSocketOptions(QLocalServer::AbstractNamespaceOption);
-    QLocalServer fileSocket;
-    ASSERT_TRUE(abstractSocket.listen(socketPath));
-    ASSERT_TRUE(fileSocket.listen(socketPath));
+    SilentDisplay silent;
+    ASSERT_TRUE(silent.listening());
     ProgramRun run;
     run.completeTour();
-    const QString name = QStringLiteral(":%1").arg(number);
+    const QString name = silent.name();
     run.environment().insert("DISPLAY", name);
     run.environment().insert("QT_QPA_PLATFORM", "xcb");
     QElapsedTimer elapsed;
@@ -522,4 +592,39 @@ TEST(ProgramDisplayLoss, ADisplayThatNeverAnswersEndsTheStartWithinSeconds)
     EXPECT_EQ(program.exitCode(), 1);
     EXPECT_EQ(run.errors(program).toStdString(),
         ("Tavirel needs a graphical session: no X server answers on the display " + name + " that DISPLAY names.\n").toStdString());
+}
+
+// Ended while it checks a display that takes connections and never answers, the program takes its check
+// with it: the child process that waits on the silent server ends too, whatever signal ended the program
+// (SIGKILL, which no handler sees, included), rather than wait on the server for good.
+TEST(ProgramDisplayLoss, TheDisplayCheckEndsWithTheProgramWhateverSignalEndsIt)
+{
+    for (const int signalNumber : { SIGTERM, SIGHUP, SIGINT, SIGKILL }) {
+        SCOPED_TRACE(strsignal(signalNumber));
+        SilentDisplay silent;
+        ASSERT_TRUE(silent.listening());
+        ProgramRun run;
+        run.completeTour();
+        run.environment().insert("DISPLAY", silent.name());
+        run.environment().insert("QT_QPA_PLATFORM", "xcb");
+        QProcess& program = run.start();
+        // The check is under way once its connection waits at the silent display.
+        ASSERT_TRUE(pollUntil([&] { return silent.connected() || program.state() == QProcess::NotRunning; }, 30)
+            && silent.connected())
+            << run.errors(program).toStdString();
+        const std::vector<ProcessEntry> checks = childrenOf(pid_t(program.processId()));
+        ASSERT_FALSE(checks.empty()) << "no child process of the program asks the display";
+        ProgramRun::signal(program, signalNumber);
+        ASSERT_TRUE(program.waitForFinished(20000));
+        // Ended by the signal, not by the check's own deadline.
+        EXPECT_EQ(program.exitStatus(), QProcess::CrashExit) << run.errors(program).toStdString();
+        const bool childrenEnded
+            = pollUntil([&] { return std::all_of(checks.begin(), checks.end(), hasEnded); }, 20);
+        EXPECT_TRUE(childrenEnded) << "the display check's child outlived the program";
+        // What outlived it goes now, before the next program meets it at the same display.
+        for (const ProcessEntry& check : checks) {
+            if (!hasEnded(check))
+                ::kill(check.pid, SIGKILL);
+        }
+    }
 }
