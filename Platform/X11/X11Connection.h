@@ -62,6 +62,11 @@ public:
     // permission. Returns when the display still answers (asked with the user's cookie, read at start,
     // and within a few seconds), and always in tests.
     static void endProcessIfDisplayLost();
+    // Whether an X server answers on the display (`displayName` empty means $DISPLAY) as
+    // endProcessIfDisplayLost asks: a connection setup carrying the user's cookie, answered within a few
+    // seconds. A server busy with other clients (no room for one more connection yet, or slow to answer)
+    // is waited for until then, and a signal that interrupts the wait changes nothing.
+    static bool displayAnswers(const QByteArray& displayName = { });
     // True when the toolkit's own display connection has broken: the X server has ended. False where
     // the program does not run on X11.
     static bool applicationDisplayLost();
