@@ -20,6 +20,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -258,15 +259,83 @@ int millisecondsUntil(const timespec& deadline)
     return left > 0 ? int(left) : 0;
 }
 
-// Waits for `events` on `fd` until the deadline; false when it passed.
+// Waits for `events` on `fd` until the deadline; false when it passed (errno ETIMEDOUT) or poll failed.
 bool waitFor(int fd, short events, const timespec& deadline)
 {
     for (;;) {
         pollfd ready { fd, events, 0 };
         const int n = ::poll(&ready, 1, millisecondsUntil(deadline));
+        if (n == 0)
+            errno = ETIMEDOUT;
         if (n >= 0 || errno != EINTR)
             return n == 1;
     }
+}
+
+// What arrives on `fd` by the deadline: the bytes read, 0 at the end of the stream, or -1 where the
+// deadline passed (errno ETIMEDOUT) or the read failed. A read that a signal interrupts, or that finds
+// nothing after all, is tried again: neither says anything of the peer.
+ssize_t readBy(int fd, void* buffer, size_t size, const timespec& deadline)
+{
+    for (;;) {
+        if (!waitFor(fd, POLLIN, deadline))
+            return -1;
+        const ssize_t n = ::read(fd, buffer, size);
+        if (n >= 0 || (errno != EINTR && errno != EAGAIN))
+            return n;
+    }
+}
+
+// How long a connection that found no room waits before it is tried again.
+constexpr int busyRetryMs = 10;
+
+// Connects the non-blocking `fd` to address `i` by the deadline. A live server busy with other clients
+// can have its queue of connections not yet taken full: a local socket then answers EAGAIN at once, and
+// does until the server takes one, so the connection is tried again a little later; a connection under
+// way (EINPROGRESS, over TCP) is waited for. Only a refusal, or the deadline, means no server.
+bool connectBy(int fd, const DisplayAddress& address, int i, const timespec& deadline)
+{
+    for (;;) {
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address.addresses[i]), address.lengths[i]) == 0)
+            return true;
+        switch (errno) {
+        case EISCONN:
+            return true;
+        case EINTR:
+        case EAGAIN: {
+            const bool busy = errno == EAGAIN;
+            const int left = millisecondsUntil(deadline);
+            if (left == 0)
+                return false;
+            if (busy)
+                ::poll(nullptr, 0, left < busyRetryMs ? left : busyRetryMs);
+            break;
+        }
+        case EINPROGRESS:
+        case EALREADY: {
+            int error = 0;
+            socklen_t length = sizeof error;
+            return waitFor(fd, POLLOUT, deadline) && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0
+                && error == 0;
+        }
+        default:
+            return false;
+        }
+    }
+}
+
+// Sends the whole request by the deadline.
+bool sendBy(int fd, const unsigned char* data, size_t length, const timespec& deadline)
+{
+    size_t sent = 0;
+    while (sent < length) {
+        const ssize_t n = ::send(fd, data + sent, length - sent, MSG_NOSIGNAL);
+        if (n > 0)
+            sent += size_t(n);
+        else if (n == 0 || (errno != EINTR && (errno != EAGAIN || !waitFor(fd, POLLOUT, deadline))))
+            return false;
+    }
+    return true;
 }
 
 enum class Answer {
@@ -276,24 +345,18 @@ enum class Answer {
 };
 
 // One setup request at one address. The socket is non-blocking, so that a server that takes the
-// connection and never answers costs no more than the deadline.
+// connection and never answers costs no more than the deadline; a server that is merely busy is waited
+// for until then.
 Answer askAt(const DisplayAddress& address, int i, const timespec& deadline)
 {
     const int fd = ::socket(address.addresses[i].ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return Answer::answered; // cannot tell
     Answer answer = Answer::none;
-    bool connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address.addresses[i]), address.lengths[i]) == 0;
-    if (!connected && errno == EINPROGRESS && waitFor(fd, POLLOUT, deadline)) {
-        int error = 0;
-        socklen_t length = sizeof error;
-        connected = ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
-    }
-    if (connected
-        && ::send(fd, address.requests[i], address.requestLengths[i], MSG_NOSIGNAL) == ssize_t(address.requestLengths[i])
-        && waitFor(fd, POLLIN, deadline)) {
+    if (connectBy(fd, address, i, deadline) && sendBy(fd, address.requests[i], address.requestLengths[i], deadline)) {
         unsigned char reply = 0;
-        answer = ::read(fd, &reply, 1) == 1 ? Answer::answered : Answer::closedUnanswered;
+        const ssize_t n = readBy(fd, &reply, 1, deadline);
+        answer = n == 1 ? Answer::answered : n < 0 && errno == ETIMEDOUT ? Answer::none : Answer::closedUnanswered;
     }
     ::close(fd);
     return answer;
@@ -332,12 +395,14 @@ struct ConnectionSetup {
 // A connection to `displayName` set up by xcb, as the toolkit will set up its own, and closed again:
 // whether the server took it, and how many screens it has. xcb waits without end for a server that
 // takes the connection and never answers, so the connection is made in a child process that is ended
-// at the deadline: a thread could not be stopped, and would leave the program's standard error taken
-// over meanwhile. A server that refuses says why, and xcb writes that to standard error: the child's goes
-// to a pipe, to be said in the program's own sentence. A server that takes connections one after another
-// in quick succession now and then drops one before its setup, without a word: only a refusal that
-// happens again, or that the server explains, is one. Nothing where the child cannot be made: the
-// toolkit then finds out for itself. Called before the toolkit starts, while only this thread runs.
+// at the deadline, or with the program where the program ends first: a thread could not be stopped, and
+// would leave the program's standard error taken over meanwhile. A server that refuses says why, and xcb
+// writes that to standard error: the child's goes to a pipe, to be said in the program's own sentence. A
+// server that takes connections one after another in quick succession now and then drops one before its
+// setup, without a word (an X server that resets as its last client leaves drops those still in their
+// setup): only a refusal that happens again, or that the server explains, is one. Nothing where the child
+// cannot be made: the toolkit then finds out for itself. Called before the toolkit starts, while only
+// this thread runs.
 std::optional<ConnectionSetup> connectionSetup(const QByteArray& displayName)
 {
     int result[2];
@@ -349,8 +414,15 @@ std::optional<ConnectionSetup> connectionSetup(const QByteArray& displayName)
         ::close(result[1]);
         return std::nullopt;
     }
+    const pid_t program = ::getpid();
     const pid_t child = ::fork();
     if (child == 0) {
+        // The child ends with the program, whatever ends the program (a signal that no handler sees
+        // included), rather than wait on a silent server for good: the kernel kills it as the program
+        // goes, and a program that went before this was asked shows here as another parent.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != program)
+            ::_exit(1);
         ::dup2(errors[1], STDERR_FILENO);
         int outcome[2] = { 0, 0 };
         char refusal[4096];
@@ -379,7 +451,7 @@ std::optional<ConnectionSetup> connectionSetup(const QByteArray& displayName)
         QByteArray said;
         char buffer[4096];
         ssize_t n = -1;
-        while (waitFor(result[0], POLLIN, deadline) && (n = ::read(result[0], buffer, sizeof buffer)) > 0)
+        while ((n = readBy(result[0], buffer, sizeof buffer, deadline)) > 0)
             said.append(buffer, qsizetype(n));
         if (n == 0 && said.size() >= qsizetype(2 * sizeof(int))) {
             int outcome[2];
@@ -567,6 +639,11 @@ void X11Connection::endProcessWhereToolkitLosesDisplay()
     // the end of the server before the toolkit installs its handler, and Xlib's default calls exit().
     XSetIOErrorHandler(endOnLostDisplay);
     guardToolkitStart();
+}
+
+bool X11Connection::displayAnswers(const QByteArray& displayName)
+{
+    return serverAnswers(addressOf(displayName.isEmpty() ? qgetenv("DISPLAY") : displayName));
 }
 
 void X11Connection::endProcessIfDisplayLost()

@@ -27,8 +27,8 @@ public:
     // Why the program cannot show itself on $DISPLAY (unset, not the name of a display, no X server
     // answers there within a few seconds, the server refuses the program, or it lacks the screen named),
     // in a sentence naming the display, or nothing when the toolkit can open it. Opens a connection as
-    // the toolkit will, with the user's authorisation, in a child process ended at its deadline, and
-    // closes it again.
+    // the toolkit will, with the user's authorisation, in a child process ended at its deadline or with
+    // the program, and closes it again.
     static QString unreachableDisplayText();
     // The name asked for, or $DISPLAY; for log lines.
     static QByteArray describe(const QByteArray& displayName);
@@ -62,6 +62,11 @@ public:
     // permission. Returns when the display still answers (asked with the user's cookie, read at start,
     // and within a few seconds), and always in tests.
     static void endProcessIfDisplayLost();
+    // Whether an X server answers on the display (`displayName` empty means $DISPLAY) as
+    // endProcessIfDisplayLost asks: a connection setup carrying the user's cookie, answered within a few
+    // seconds. A server busy with other clients (no room for one more connection yet, or slow to answer)
+    // is waited for until then, and a signal that interrupts the wait changes nothing.
+    static bool displayAnswers(const QByteArray& displayName = { });
     // True when the toolkit's own display connection has broken: the X server has ended. False where
     // the program does not run on X11.
     static bool applicationDisplayLost();

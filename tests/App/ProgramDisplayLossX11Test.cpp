@@ -1,6 +1,7 @@
 #include "support/PollUntil.h"
 #include "support/ProgramRun.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -12,8 +13,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -46,7 +49,32 @@ int privateDisplayNumber()
     return -1;
 }
 
+// A cookie file whose one MIT-MAGIC-COOKIE-1 serves every display, whatever number privateDisplayNumber
+// gives the next server.
+bool writeCookieForEveryDisplay(const QString& path, const QByteArray& cookie)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QByteArray entry;
+    const auto field = [&entry](const QByteArray& bytes) {
+        entry += char(bytes.size() >> 8);
+        entry += char(bytes.size() & 0xff);
+        entry += bytes;
+    };
+    entry += "\xff\xff"; // any address
+    field({ });
+    field({ }); // any display
+    field("MIT-MAGIC-COOKIE-1");
+    field(cookie);
+    return file.write(entry) == entry.size();
+}
+
 // An X server of the test's own, with a tray, so that it can be taken away as a session's end does.
+// Started alone, Xvfb resets each time its last client leaves, and a reset drops, without a word, every
+// connection still in its setup: trayer's ("cannot open display", and it ends) while the test asks
+// whether the tray is up, the toolkit's right after the program's check has closed its own. A session's
+// server never resets under the program (the session's other clients hold it), and neither does this one.
 class PrivateDisplay {
 public:
     explicit PrivateDisplay(const QStringList& serverArguments = { }, bool withTray = true)
@@ -57,12 +85,13 @@ public:
         name_ = QStringLiteral(":%1").arg(number);
         // The server writes the display's number once it takes clients.
         server_.start(QStringLiteral("Xvfb"),
-            QStringList { name_, "-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp" } + serverArguments);
+            QStringList { name_, "-displayfd", "1", "-noreset", "-screen", "0", "1280x800x24", "-nolisten", "tcp" }
+                + serverArguments);
         QByteArray written;
-        ready_ = server_.waitForStarted(5000) && pollUntil([&] {
+        ready_ = server_.waitForStarted(30000) && pollUntil([&] {
             written += server_.readAllStandardOutput();
-            return written.endsWith('\n');
-        }, 10) && written.trimmed() == QByteArray::number(number);
+            return written.endsWith('\n') || server_.state() == QProcess::NotRunning;
+        }, 30) && written.trimmed() == QByteArray::number(number);
         if (ready_ && withTray && !QStandardPaths::findExecutable(QStringLiteral("trayer")).isEmpty()) {
             QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
             environment.insert("DISPLAY", name_);
@@ -73,18 +102,14 @@ public:
     ~PrivateDisplay() { end(); }
 
     bool ready() const { return ready_; }
-    // Waits until the tray has taken its place, where a program would otherwise rightly find none. Now
-    // and then trayer gives up on a server that has just started: it is started again.
-    bool waitForTray()
+    // Waits until the tray owns its selection, where a program would otherwise rightly find none; false,
+    // with what trayer said, where it ends first or takes longer than a loaded machine could explain.
+    bool waitForTray(QString* trayerSaid)
     {
-        for (int attempt = 0; attempt < 10; ++attempt) {
-            if (pollUntil([&] { return trayIsUp() || tray_.state() == QProcess::NotRunning; }, 10) && trayIsUp())
-                return true;
-            stop(tray_);
-            pollUntil([] { return false; }, 0.5);
-            tray_.start(QStringLiteral("trayer"), { "--edge", "top", "--align", "right", "--widthtype", "request" });
-        }
-        return false;
+        const bool up = pollUntil([&] { return trayIsUp() || tray_.state() == QProcess::NotRunning; }, 60) && trayIsUp();
+        if (!up)
+            *trayerSaid = QString::fromLocal8Bit(tray_.readAllStandardError() + tray_.readAllStandardOutput());
+        return up;
     }
     QString name() const { return name_; }
     // The X server goes, and every client's connection breaks.
@@ -92,21 +117,31 @@ public:
     {
         for (QProcess* process : { &tray_, &server_ })
             stop(*process);
+        if (watch_) {
+            xcb_disconnect(watch_);
+            watch_ = nullptr;
+        }
     }
 private:
-    bool trayIsUp() const
+    // Asked on one connection held from the first question on: a connection opened and closed at each
+    // question keeps the server busy with them while trayer starts.
+    bool trayIsUp()
     {
-        xcb_connection_t* connection = xcb_connect(name_.toLocal8Bit().constData(), nullptr);
+        if (watch_ && xcb_connection_has_error(watch_)) {
+            xcb_disconnect(watch_);
+            watch_ = nullptr;
+        }
+        if (!watch_)
+            watch_ = xcb_connect(name_.toLocal8Bit().constData(), nullptr);
         const QByteArray selection = "_NET_SYSTEM_TRAY_S0";
-        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(connection,
-            xcb_intern_atom(connection, 0, uint16_t(selection.size()), selection.constData()), nullptr);
+        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(watch_,
+            xcb_intern_atom(watch_, 0, uint16_t(selection.size()), selection.constData()), nullptr);
         xcb_get_selection_owner_reply_t* owner = atom
-            ? xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr)
+            ? xcb_get_selection_owner_reply(watch_, xcb_get_selection_owner(watch_, atom->atom), nullptr)
             : nullptr;
         const bool up = owner && owner->owner != XCB_NONE;
         std::free(owner);
         std::free(atom);
-        xcb_disconnect(connection);
         return up;
     }
 
@@ -124,6 +159,7 @@ private:
     QString name_;
     QProcess server_;
     QProcess tray_;
+    xcb_connection_t* watch_ = nullptr;
     bool ready_ = false;
 };
 
@@ -250,6 +286,81 @@ private:
     qint64 toolkitBytes_ = 0;
 };
 
+// A display whose socket takes connections and never answers (a server that hangs, or a killed one whose
+// socket a child process of it still holds). Both the socket in the abstract namespace and the one in the
+// file system take connections, as an X server's do; nothing ever reads what arrives, and every
+// connection stays open as long as the display.
+class SilentDisplay {
+public:
+    SilentDisplay()
+    {
+        const int number = privateDisplayNumber();
+        if (number < 0)
+            return;
+        name_ = QStringLiteral(":%1").arg(number);
+        const QString socketPath = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
+        abstractSocket_.setSocketOptions(QLocalServer::AbstractNamespaceOption);
+        listening_ = abstractSocket_.listen(socketPath) && fileSocket_.listen(socketPath);
+    }
+
+    bool listening() const { return listening_; }
+    QString name() const { return name_; }
+    // Whether a client has connected, and now waits for the answer that never comes.
+    bool connected() const { return abstractSocket_.hasPendingConnections() || fileSocket_.hasPendingConnections(); }
+
+private:
+    QString name_;
+    QLocalServer abstractSocket_;
+    QLocalServer fileSocket_;
+    bool listening_ = false;
+};
+
+// A process as /proc shows it: its parent, its state, and when it started, which tells it from a later
+// process given the same id.
+struct ProcessEntry {
+    pid_t pid = 0;
+    pid_t parent = 0;
+    char state = '?';
+    qulonglong started = 0;
+};
+
+std::optional<ProcessEntry> processEntry(pid_t pid)
+{
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray stat = file.readAll();
+    // The fields after the command's name, which may itself hold spaces and parentheses: the state (the
+    // third field), the parent (the fourth) … the start time (the 22nd).
+    const qsizetype nameEnd = stat.lastIndexOf(')');
+    const QList<QByteArray> fields = nameEnd < 0 ? QList<QByteArray>() : stat.mid(nameEnd + 2).split(' ');
+    if (fields.size() < 20 || fields[0].isEmpty())
+        return std::nullopt;
+    return ProcessEntry { pid, pid_t(fields[1].toInt()), fields[0][0], fields[19].toULongLong() };
+}
+
+std::vector<ProcessEntry> childrenOf(pid_t parent)
+{
+    std::vector<ProcessEntry> children;
+    for (const QString& name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool isNumber = false;
+        const int pid = name.toInt(&isNumber);
+        if (!isNumber)
+            continue;
+        if (const std::optional<ProcessEntry> entry = processEntry(pid_t(pid)); entry && entry->parent == parent)
+            children.push_back(*entry);
+    }
+    return children;
+}
+
+// Ended: gone, or a zombie that only waits for whoever reaps the orphans (which may never come in a
+// container), or its id now another process's.
+bool hasEnded(const ProcessEntry& process)
+{
+    const std::optional<ProcessEntry> now = processEntry(process.pid);
+    return !now || now->started != process.started || now->state == 'Z' || now->state == 'X';
+}
+
 // The built program on `display` with the tour done.
 template <typename Display>
 QProcess& startOn(ProgramRun& run, const Display& display)
@@ -300,7 +411,8 @@ TEST(ProgramDisplayLoss, AServerThatEndsDuringTheStartEndsItWithStatusOne)
 {
     PrivateDisplay display;
     ASSERT_TRUE(display.ready()) << "Xvfb did not start";
-    ASSERT_TRUE(display.waitForTray()) << "trayer did not take its place";
+    QString trayerSaid;
+    ASSERT_TRUE(display.waitForTray(&trayerSaid)) << "trayer did not take its place: " << trayerSaid.toStdString();
     int connections = 0;
     qint64 toolkitBytes = 0;
     {
@@ -364,22 +476,7 @@ TEST(ProgramDisplayLoss, ADisplayTheToolkitCannotOpenEndsItWithOneSentence)
     ASSERT_TRUE(folder.isValid());
     // One cookie that the program does not have: the server refuses every client.
     const QString cookies = folder.filePath("cookies");
-    {
-        QFile file(cookies);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        QByteArray entry;
-        const auto field = [&entry](const QByteArray& bytes) {
-            entry += char(bytes.size() >> 8);
-            entry += char(bytes.size() & 0xff);
-            entry += bytes;
-        };
-        entry += "\xff\xff"; // any address
-        field({ });
-        field({ });
-        field("MIT-MAGIC-COOKIE-1");
-        field("0123456789abcdef");
-        file.write(entry);
-    }
+    ASSERT_TRUE(writeCookieForEveryDisplay(cookies, "0123456789abcdef"));
     const struct {
         QStringList serverArguments;
         QString screen; // what follows the display's name in DISPLAY
@@ -440,16 +537,14 @@ TEST(ProgramDisplayLoss, ADisplayThatWantsTheUsersCookieOpensWithIt)
             qunsetenv("XAUTHORITY");
     });
     qputenv("XAUTHORITY", QFile::encodeName(serverCookies));
-    const int number = privateDisplayNumber();
-    ASSERT_GT(number, 0);
-    ASSERT_TRUE(QFile(serverCookies).open(QIODevice::WriteOnly));
-    ASSERT_EQ(QProcess::execute("xauth", { "-q", "-f", serverCookies, "add", QStringLiteral(":%1").arg(number), ".", cookie.toHex() }), 0);
+    ASSERT_TRUE(writeCookieForEveryDisplay(serverCookies, cookie));
     for (const bool tray : { true, false }) {
         SCOPED_TRACE(tray ? "with a tray" : "without a tray");
         PrivateDisplay display({ "-auth", serverCookies }, tray);
         ASSERT_TRUE(display.ready()) << "Xvfb did not start";
         if (tray) {
-            ASSERT_TRUE(display.waitForTray()) << "trayer did not take its place";
+            QString trayerSaid;
+            ASSERT_TRUE(display.waitForTray(&trayerSaid)) << "trayer did not take its place: " << trayerSaid.toStdString();
         }
         DisplayRelay relay(display, { }, cookie);
         ASSERT_TRUE(relay.listening());
@@ -480,19 +575,11 @@ TEST(ProgramDisplayLoss, ADisplayThatWantsTheUsersCookieOpensWithIt)
 // sentence, rather than wait without end as the toolkit's own connection would.
 TEST(ProgramDisplayLoss, ADisplayThatNeverAnswersEndsTheStartWithinSeconds)
 {
-    const int number = privateDisplayNumber();
-    ASSERT_GT(number, 0);
-    const QString socketPath = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
-    // Both the socket in the abstract namespace and the one in the file system take connections, as an X
-    // server's do; nothing ever reads what arrives.
-    QLocalServer abstractSocket;
-    abstractSocket.setSocketOptions(QLocalServer::AbstractNamespaceOption);
-    QLocalServer fileSocket;
-    ASSERT_TRUE(abstractSocket.listen(socketPath));
-    ASSERT_TRUE(fileSocket.listen(socketPath));
+    SilentDisplay silent;
+    ASSERT_TRUE(silent.listening());
     ProgramRun run;
     run.completeTour();
-    const QString name = QStringLiteral(":%1").arg(number);
+    const QString name = silent.name();
     run.environment().insert("DISPLAY", name);
     run.environment().insert("QT_QPA_PLATFORM", "xcb");
     QElapsedTimer elapsed;
@@ -505,4 +592,39 @@ TEST(ProgramDisplayLoss, ADisplayThatNeverAnswersEndsTheStartWithinSeconds)
     EXPECT_EQ(program.exitCode(), 1);
     EXPECT_EQ(run.errors(program).toStdString(),
         ("Tavirel needs a graphical session: no X server answers on the display " + name + " that DISPLAY names.\n").toStdString());
+}
+
+// Ended while it checks a display that takes connections and never answers, the program takes its check
+// with it: the child process that waits on the silent server ends too, whatever signal ended the program
+// (SIGKILL, which no handler sees, included), rather than wait on the server for good.
+TEST(ProgramDisplayLoss, TheDisplayCheckEndsWithTheProgramWhateverSignalEndsIt)
+{
+    for (const int signalNumber : { SIGTERM, SIGHUP, SIGINT, SIGKILL }) {
+        SCOPED_TRACE(strsignal(signalNumber));
+        SilentDisplay silent;
+        ASSERT_TRUE(silent.listening());
+        ProgramRun run;
+        run.completeTour();
+        run.environment().insert("DISPLAY", silent.name());
+        run.environment().insert("QT_QPA_PLATFORM", "xcb");
+        QProcess& program = run.start();
+        // The check is under way once its connection waits at the silent display.
+        ASSERT_TRUE(pollUntil([&] { return silent.connected() || program.state() == QProcess::NotRunning; }, 30)
+            && silent.connected())
+            << run.errors(program).toStdString();
+        const std::vector<ProcessEntry> checks = childrenOf(pid_t(program.processId()));
+        ASSERT_FALSE(checks.empty()) << "no child process of the program asks the display";
+        ProgramRun::signal(program, signalNumber);
+        ASSERT_TRUE(program.waitForFinished(20000));
+        // Ended by the signal, not by the check's own deadline.
+        EXPECT_EQ(program.exitStatus(), QProcess::CrashExit) << run.errors(program).toStdString();
+        const bool childrenEnded
+            = pollUntil([&] { return std::all_of(checks.begin(), checks.end(), hasEnded); }, 20);
+        EXPECT_TRUE(childrenEnded) << "the display check's child outlived the program";
+        // What outlived it goes now, before the next program meets it at the same display.
+        for (const ProcessEntry& check : checks) {
+            if (!hasEnded(check))
+                ::kill(check.pid, SIGKILL);
+        }
+    }
 }
