@@ -11,6 +11,7 @@
 #include "Platform/Shell/ProcessLauncher.h"
 #include "Platform/Shell/RelaunchHelper.h"
 #include "Platform/Shell/StatusItem.h"
+#include "Platform/X11/X11WindowSight.h"
 #include "Services/UpdaterService.h"
 #include "Services/UsageStatsStore.h"
 #include "Stores/TavirelModel.h"
@@ -203,9 +204,20 @@ void AppDelegate::toggleStatusPopover()
     presentStatusPopoverIfAllowed();
 }
 
+bool AppDelegate::statsWindowVisible() const
+{
+    if (!statsWindow_ || !statsWindow_->isVisible())
+        return false;
+    // As the window manager shows it. Where that cannot be read the window counts as out of sight, so
+    // that the tray icon never leaves the person without the popup.
+    const std::optional<X11WindowSight::Sight> sight = X11WindowSight::of(statsWindow_->windowHandle());
+    return sight && AppOpenPresentationPolicy::statsWindowVisible(true, sight->minimised, sight->onCurrentDesktop);
+}
+
 void AppDelegate::presentStatusPopoverIfAllowed()
 {
-    if (!AppOpenPresentationPolicy::shouldPresentStatusPopover(model().showOnboarding(), UILabConfiguration::isEnabled()))
+    if (!AppOpenPresentationPolicy::shouldPresentStatusPopover(model().showOnboarding(), UILabConfiguration::isEnabled(),
+            statsWindowVisible()))
         return;
     if (!statusItem_)
         return;
@@ -290,15 +302,6 @@ void AppDelegate::popoverDidClose()
     popoverPageResetCoordinator().scheduleResetAfterClose();
 }
 
-void AppDelegate::presentStatusPopoverOnNextRunLoop()
-{
-    QPointer<AppDelegate> weak(this);
-    platform_.scheduler->nextTurn([weak] {
-        if (weak)
-            weak->presentStatusPopoverIfAllowed();
-    });
-}
-
 void AppDelegate::applicationDidBecomeActive()
 {
     model().refreshPermissions();
@@ -306,7 +309,19 @@ void AppDelegate::applicationDidBecomeActive()
 
 bool AppDelegate::applicationShouldHandleReopen()
 {
-    presentStatusPopoverOnNextRunLoop();
+    // The Statistics window in front of the person comes forward in place of the popup, which it keeps
+    // closed; out of their sight, the popup opens, its Open the way back to the window.
+    QPointer<AppDelegate> weak(this);
+    platform_.scheduler->nextTurn([weak] {
+        if (!weak)
+            return;
+        if (weak->statsWindowVisible()) {
+            weak->closePopover();
+            weak->presentStatsWindow();
+            return;
+        }
+        weak->presentStatusPopoverIfAllowed();
+    });
     return false;
 }
 
@@ -392,8 +407,10 @@ void AppDelegate::presentStatsWindow()
     if (model().showOnboarding() || UILabConfiguration::isEnabled())
         return;
     if (statsWindow_) {
-        // Minimised, it comes back: without a taskbar nothing else would bring it.
+        // Minimised or on another desktop, it comes back here: without a taskbar nothing else would
+        // bring it.
         statsWindow_->setWindowState(statsWindow_->windowState() & ~Qt::WindowMinimized);
+        X11WindowSight::bringToCurrentDesktop(statsWindow_->windowHandle());
         statsWindow_->show();
         statsWindow_->raise();
         statsWindow_->activateWindow();

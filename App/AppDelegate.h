@@ -105,10 +105,10 @@ public:
     // The tray icon's click: closes a shown popup, else opens it when allowed.
     void toggleStatusPopover();
     void presentStatusPopoverIfAllowed();
-    void presentStatusPopoverOnNextRunLoop();
     // The application became active: permissions may have changed.
     void applicationDidBecomeActive();
-    // A second start asked this one to present; answers false as the reopen road does.
+    // A second start asked this one to present: on the next turn the Statistics window comes forward
+    // where the person sees it, else the popup opens when allowed. Answers false as the reopen road does.
     bool applicationShouldHandleReopen();
     // The gate: only after an own command (or the session's end) may the process end.
     TerminateReply applicationShouldTerminate();
@@ -150,6 +150,8 @@ private:
     void closePopover();
     void handleOutsideClick();
     void presentStatsWindow();
+    // The Statistics window is shown where the person sees it: not minimised, on the current desktop.
+    bool statsWindowVisible() const;
     void closePlaceholderWindows();
 
     Platform platform_;

@@ -2,14 +2,20 @@
 
 namespace tavirel {
 
-// When a click on the tray icon (or a second start) may open the popup: only while neither the tour
-// nor the UI lab shows. The statistics window does not keep it closed, in whatever state it is:
-// minimised, it would otherwise leave a desktop without a taskbar no way back to the program.
+// When a click on the tray icon (or a second start) may open the popup: only while neither the tour,
+// the UI lab nor the statistics window shows. The statistics window counts only where the person sees
+// it: minimised or on another desktop it keeps nothing closed, since on a desktop without a taskbar
+// the popup's Open is then the one way back to it.
 namespace AppOpenPresentationPolicy {
 
-constexpr bool shouldPresentStatusPopover(bool onboardingVisible, bool uiLabEnabled)
+constexpr bool statsWindowVisible(bool shown, bool minimised, bool onCurrentDesktop)
 {
-    return !onboardingVisible && !uiLabEnabled;
+    return shown && !minimised && onCurrentDesktop;
+}
+
+constexpr bool shouldPresentStatusPopover(bool onboardingVisible, bool uiLabEnabled, bool statsVisible)
+{
+    return !onboardingVisible && !uiLabEnabled && !statsVisible;
 }
 
 } // namespace AppOpenPresentationPolicy

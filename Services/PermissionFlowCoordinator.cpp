@@ -3,7 +3,6 @@
 #include "Platform/Log/Log.h"
 #include "Platform/Session/PrivacyAccess.h"
 #include "Platform/Session/PrivacyGuide.h"
-#include "Services/PermissionFlowRelaunchPolicy.h"
 
 #include <QPointer>
 
@@ -89,14 +88,16 @@ void PermissionFlowCoordinator::finish(bool granted)
     const std::optional<PermissionPane> finished = pane_;
     pane_.reset();
     hooks_.refreshPermissions();
-    if (finished && PermissionFlowRelaunchPolicy::reason(*finished, granted))
+    // Only a Touchpad Access grant seen can ask for a relaunch, and only where the raw touchpad input
+    // does not start by itself once the touchpad can be read. Key Control needs none: the key sender
+    // looks for XTest and /dev/uinput again at each use until it finds one, so a grant works in the
+    // running process.
+    if (granted && finished == PermissionPane::inputMonitoring && !hooks_.rawTrackpadReady())
         requestRelaunch(*finished);
 }
 
 void PermissionFlowCoordinator::requestRelaunch(PermissionPane pane)
 {
-    if (pane == PermissionPane::inputMonitoring && hooks_.rawTrackpadReady())
-        return; // raw touchpad input already works without a restart
     if (hooks_.showOnboarding()) {
         onboardingRelaunchPending_ = true;
         hooks_.relaunch();

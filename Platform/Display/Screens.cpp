@@ -24,7 +24,18 @@ bool holds(const QRect& frame, const QPoint& point)
         && point.y() <= frame.y() + frame.height();
 }
 
-// Each kind of trouble is worth one line, not one per shown overlay.
+// Each kind of trouble is worth one line in a run, not one per shown overlay.
+struct LoggedScreenTrouble {
+    bool noScreen = false;
+    bool emptyScreen = false;
+};
+
+LoggedScreenTrouble& loggedScreenTrouble()
+{
+    static LoggedScreenTrouble logged;
+    return logged;
+}
+
 void logOnce(bool& logged, const QString& message)
 {
     if (logged)
@@ -35,14 +46,12 @@ void logOnce(bool& logged, const QString& message)
 
 void logNoScreenOnce()
 {
-    static bool logged = false;
-    logOnce(logged, QStringLiteral("No screen to place an overlay on"));
+    logOnce(loggedScreenTrouble().noScreen, QStringLiteral("No screen to place an overlay on"));
 }
 
 void logEmptyScreenOnce()
 {
-    static bool logged = false;
-    logOnce(logged, QStringLiteral("Ignoring a screen without area when placing an overlay"));
+    logOnce(loggedScreenTrouble().emptyScreen, QStringLiteral("Ignoring a screen without area when placing an overlay"));
 }
 
 } // namespace
@@ -66,6 +75,11 @@ std::optional<ScreenFrames> Screens::screenUnderCursor() const
     if (!main)
         logNoScreenOnce();
     return main;
+}
+
+void Screens::forgetLoggedTroubleForTesting()
+{
+    loggedScreenTrouble() = { };
 }
 
 Screens& Screens::system()

@@ -39,6 +39,8 @@ public:
     // else the main screen; else nothing. A screen without area is never chosen: it is logged once
     // and passed over, so a desktop that reports only such screens has no screen at all.
     std::optional<ScreenFrames> screenUnderCursor() const;
+    // Tests only: each kind of trouble is logged again, as in a new process.
+    static void forgetLoggedTroubleForTesting();
 
     // The desktop's own screens through QGuiApplication.
     static Screens& system();

@@ -221,9 +221,25 @@ TEST_F(AppDelegateTest, WithoutANotificationServiceTheMissingTrayIsAConsoleLine)
 
 TEST_F(AppDelegateTest, PresentationPolicy)
 {
-    for (int bits = 0; bits < 4; ++bits) {
-        const bool onboarding = bits & 1, lab = bits & 2;
-        EXPECT_EQ(AppOpenPresentationPolicy::shouldPresentStatusPopover(onboarding, lab), bits == 0) << bits;
+    struct Row {
+        const char* what;
+        bool tour, lab, statsShown, statsMinimised, statsOnCurrentDesktop;
+        bool opens;
+    };
+    const Row rows[] = {
+        { "nothing else shows", false, false, false, false, true, true },
+        { "the tour", true, false, false, false, true, false },
+        { "the UI lab", false, true, false, false, true, false },
+        { "the Stats window in front of the person", false, false, true, false, true, false },
+        { "the Stats window minimised", false, false, true, true, true, true },
+        { "the Stats window on another desktop", false, false, true, false, false, true },
+        { "the Stats window minimised on another desktop", false, false, true, true, false, true },
+        { "the tour over a minimised Stats window", true, false, true, true, true, false },
+    };
+    for (const Row& row : rows) {
+        const bool statsVisible
+            = AppOpenPresentationPolicy::statsWindowVisible(row.statsShown, row.statsMinimised, row.statsOnCurrentDesktop);
+        EXPECT_EQ(AppOpenPresentationPolicy::shouldPresentStatusPopover(row.tour, row.lab, statsVisible), row.opens) << row.what;
     }
 }
 
@@ -267,31 +283,46 @@ TEST_F(AppDelegateTest, TheTourKeepsThePopupClosed)
     EXPECT_TRUE(popoverShown());
 }
 
-// The statistics window, shown or minimised, never keeps the popup closed: minimised, it would leave a
-// desktop without a taskbar no way back. Open brings it back, out of its minimised state.
-TEST_F(AppDelegateTest, TheStatisticsWindowInAnyStateLeavesTheWayToThePopupOpen)
+// The Stats window in front of the person keeps the popup closed, and a second start brings it
+// forward. Minimised or closed it keeps nothing closed (on a desktop without a taskbar the popup's Open
+// is the way back to it), and Open brings a minimised one back.
+TEST_F(AppDelegateTest, AShownStatisticsWindowKeepsThePopupClosedAndAMinimisedOneLeavesTheWayOpen)
 {
     launch();
     AppDelegate::showStatsWindow();
     QWidget* window = delegate->statsWindow();
     ASSERT_NE(window, nullptr);
-    for (const bool minimised : { false, true }) {
-        SCOPED_TRACE(minimised ? "minimised" : "shown");
-        if (minimised)
-            window->setWindowState(window->windowState() | Qt::WindowMinimized);
-        item->click();
-        EXPECT_TRUE(popoverShown()) << "the tray click";
-        item->click();
-        ASSERT_FALSE(popoverShown());
-        delegate->applicationShouldHandleReopen();
-        rig.scheduler.runNextTurns();
-        EXPECT_TRUE(popoverShown()) << "a second start";
-        AppDelegate::showStatsWindow();
-        EXPECT_FALSE(popoverShown());
-        EXPECT_EQ(delegate->statsWindow(), window);
-        EXPECT_TRUE(window->isVisible());
-        EXPECT_FALSE(window->windowState() & Qt::WindowMinimized) << "Open brings it back";
-    }
+    item->click();
+    EXPECT_FALSE(popoverShown()) << "a tray click over the shown window";
+
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(test::pollUntil([&] { return QApplication::activeWindow() == &other; }));
+    delegate->applicationShouldHandleReopen();
+    rig.scheduler.runNextTurns();
+    EXPECT_FALSE(popoverShown()) << "a second start";
+    EXPECT_TRUE(test::pollUntil([&] { return QApplication::activeWindow() == window; })) << "brings the window forward";
+
+    window->setWindowState(window->windowState() | Qt::WindowMinimized);
+    item->click();
+    EXPECT_TRUE(popoverShown()) << "a tray click over the minimised window";
+    item->click();
+    ASSERT_FALSE(popoverShown());
+    delegate->applicationShouldHandleReopen();
+    rig.scheduler.runNextTurns();
+    EXPECT_TRUE(popoverShown()) << "a second start with the window minimised";
+    AppDelegate::showStatsWindow();
+    EXPECT_FALSE(popoverShown());
+    EXPECT_EQ(delegate->statsWindow(), window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->windowState() & Qt::WindowMinimized) << "Open brings it back";
+    item->click();
+    EXPECT_FALSE(popoverShown()) << "and, shown again, it keeps the popup closed";
+
+    window->hide();
+    item->click();
+    EXPECT_TRUE(popoverShown()) << "a tray click once the window is closed";
 }
 
 TEST_F(AppDelegateTest, AClickElsewhereClosesThePopupButNotOneInsideItOrOnTheIcon)

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include <cerrno>
@@ -17,6 +18,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,6 +47,39 @@ bool endsWithin(QProcess& process, double seconds)
 {
     return pollUntil([&] { return process.state() == QProcess::NotRunning; }, seconds);
 }
+
+// Another person's process that holds the settings folder's lock: flock(1), run through `asWhom` (a
+// command that ends by running its arguments as that person), holds it while the command it starts
+// runs, and that command holds the lock too. Both run in a process group of their own, ended whole
+// with the holder, so that neither outlives the test nor keeps the folder locked after it.
+class FolderLockHolder {
+public:
+    FolderLockHolder(const QStringList& asWhom, const QString& folder)
+    {
+        process_.setChildProcessModifier([] { ::setpgid(0, 0); });
+        process_.start(asWhom.front(), asWhom.mid(1) << "flock" << folder << "sleep" << "600");
+        if (process_.waitForStarted())
+            group_ = pid_t(process_.processId());
+    }
+    ~FolderLockHolder() { end(); }
+    void end()
+    {
+        if (group_ > 0)
+            ::kill(-group_, SIGKILL);
+        group_ = 0;
+        process_.waitForFinished(5000);
+    }
+    FolderLockHolder(const FolderLockHolder&) = delete;
+    FolderLockHolder& operator=(const FolderLockHolder&) = delete;
+
+    bool started() const { return group_ > 0; }
+    // The process that took the lock: flock, which the command runs as.
+    qint64 processId() const { return group_; }
+
+private:
+    QProcess process_;
+    pid_t group_ = 0;
+};
 
 } // namespace
 
@@ -420,13 +455,8 @@ TEST(ProgramSettingsFolder, AnotherUsersProcessHoldingTheFolderIsSaidToBeThat)
     const QString folder = QFileInfo(run.settingsPath()).path();
     for (const QString& open : { run.homePath(), QFileInfo(folder).path(), folder })
         ASSERT_EQ(::chmod(QFile::encodeName(open).constData(), 0755), 0);
-    QProcess holder;
-    holder.start("setpriv", { "--reuid=65534", "--regid=65534", "--clear-groups", "flock", folder, "sleep", "600" });
-    ASSERT_TRUE(holder.waitForStarted());
-    const auto stopHolder = qScopeGuard([&] {
-        holder.kill();
-        holder.waitForFinished(5000);
-    });
+    FolderLockHolder holder({ "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups" }, folder);
+    ASSERT_TRUE(holder.started());
     ASSERT_TRUE(pollUntil([&] { return isLockedByAnyone(folder); }, 10)) << "the other user's process holds the folder";
 
     onSessionBus(run, true);
@@ -441,6 +471,9 @@ TEST(ProgramSettingsFolder, AnotherUsersProcessHoldingTheFolderIsSaidToBeThat)
     EXPECT_FALSE(run.errors(program).contains("Tavirel (process")) << run.errors(program).toStdString();
     EXPECT_TRUE(notifications.summaries.contains("Tavirel Cannot Start")) << notifications.summaries.join(", ").toStdString();
     EXPECT_EQ(notifications.bodies.filter(said).size(), 1);
+
+    holder.end();
+    EXPECT_FALSE(isLockedByAnyone(folder)) << "nothing the holder started keeps the folder once it has ended";
 }
 
 // Two settings folders whose files link to one file (settings kept with the user's dotfiles): the
@@ -696,14 +729,10 @@ TEST(ProgramSettingsFolder, ASettingsFolderThatIsNotTheOwnersIsNotUsed)
         }
         if (c.configOwner != 0)
             ownedBy(shared, c.configOwner, 0755);
-        QProcess holder;
-        const auto stopHolder = qScopeGuard([&] {
-            holder.kill();
-            holder.waitForFinished(5000);
-        });
+        std::optional<FolderLockHolder> holder;
         if (c.otherHoldsLock) {
-            holder.start(asUser(otherPerson).front(), asUser(otherPerson).mid(1) << "flock" << folder << "sleep" << "600");
-            ASSERT_TRUE(holder.waitForStarted());
+            holder.emplace(asUser(otherPerson), folder);
+            ASSERT_TRUE(holder->started());
             ASSERT_TRUE(pollUntil([&] { return isLockedByAnyone(folder); }, 10)) << "the other person's process holds the folder";
         }
         const std::string folderBefore = contentsOf(folder);

@@ -1,7 +1,10 @@
 #include "support/ProgramRun.h"
 
+#include <QElapsedTimer>
 #include <QRect>
 #include <QRegularExpression>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -71,6 +74,24 @@ std::optional<QRect> trayIcon()
     return std::nullopt;
 }
 
+// The tray icon once it holds still for half a second: as a tray (and a window manager around it) takes
+// the icon in, its window shows for a moment elsewhere.
+std::optional<QRect> settledTrayIcon()
+{
+    std::optional<QRect> last;
+    QElapsedTimer still;
+    still.start();
+    pollUntil([&] {
+        const std::optional<QRect> now = trayIcon();
+        if (now != last) {
+            last = now;
+            still.restart();
+        }
+        return last && still.elapsed() >= 500;
+    }, 20);
+    return last;
+}
+
 void clickAt(const QPoint& point)
 {
     run("xdotool", { "mousemove", QString::number(point.x()), QString::number(point.y()), "click", "1" });
@@ -134,9 +155,11 @@ TEST(ProgramTray, TheIconAppearsAndAClickOpensAndClosesThePopup)
     EXPECT_EQ(tavirel.exitCode(), 0);
 }
 
-// With a window manager (openbox) that can minimise the Stats window: minimised, it keeps neither the
-// tray icon nor a second start from showing the popup, and the popup's Open brings it back.
-TEST(ProgramTray, AMinimisedStatsWindowLeavesEveryWayToThePopupOpen)
+// With a window manager (openbox) that can minimise the Stats window and show desktops. While the
+// person sees the Stats window a tray click does nothing and a second start brings the window forward;
+// minimised or on another desktop, where nothing else would bring it back, both show the popup and the
+// popup's Open brings the window back, in front.
+TEST(ProgramTray, TheStatsWindowKeepsThePopupClosedOnlyWhileThePersonSeesIt)
 {
     Helper windowManager(QStringLiteral("openbox"), { "--sm-disable" });
     ASSERT_TRUE(pollUntil([] { return run("xprop", { "-root", "_NET_SUPPORTING_WM_CHECK" }).contains("window id"); }, 10))
@@ -154,8 +177,11 @@ TEST(ProgramTray, AMinimisedStatsWindowLeavesEveryWayToThePopupOpen)
     program.environment().insert("DBUS_SESSION_BUS_ADDRESS", QString::fromUtf8(address.trimmed()));
     QProcess& tavirel = program.start();
     ASSERT_TRUE(program.waitForError(tavirel, "Created visible system tray status item")) << program.errors(tavirel).toStdString();
-    std::optional<QRect> icon;
-    ASSERT_TRUE(pollUntil([&] { return (icon = trayIcon()).has_value(); }, 20));
+    ASSERT_TRUE(settledTrayIcon().has_value());
+    const auto clickTheIcon = [] {
+        if (const std::optional<QRect> icon = settledTrayIcon())
+            clickAt(icon->center());
+    };
 
     // Stats, then Open (where the popup shows them: the footer's first button, the header's last).
     const auto openStatsFromThePopup = [&] {
@@ -163,33 +189,67 @@ TEST(ProgramTray, AMinimisedStatsWindowLeavesEveryWayToThePopupOpen)
         if (!pollUntil([&] { return (popup = windowOfSize(popupSize)).has_value(); }, 10))
             return false;
         clickAt(popup->topLeft() + QPoint(57, 678));
-        pollUntil([] { return false; }, 1);
-        clickAt(popup->topLeft() + QPoint(410, 64));
-        return pollUntil([] { return shownWindowNamed("Tavirel Stats").has_value(); }, 10);
+        // The Stats page can take a while to come the first time on a busy machine: Open is clicked
+        // again until the window shows (on the main page nothing is at that spot, nor once the popup
+        // has closed).
+        const QPoint open = popup->topLeft() + QPoint(410, 64);
+        return pollUntil([&] {
+            clickAt(open);
+            return pollUntil([] { return shownWindowNamed("Tavirel Stats").has_value(); }, 1);
+        }, 15);
     };
-    clickAt(icon->center());
+    const auto popupShows = [](double seconds) { return pollUntil([] { return windowOfSize(popupSize).has_value(); }, seconds); };
+    const auto statsIsActive = [] {
+        return pollUntil([] { return run("xdotool", { "getactivewindow", "getwindowname" }).trimmed() == "Tavirel Stats"; }, 10);
+    };
+    const auto secondStartEnds = [&] {
+        QProcess& second = program.start();
+        return second.waitForFinished(20000) && second.exitCode() == 0;
+    };
+    clickTheIcon();
     ASSERT_TRUE(openStatsFromThePopup()) << "the Stats window opens from the popup";
     EXPECT_TRUE(pollUntil([] { return !windowOfSize(popupSize); }, 10)) << "and the popup closes";
+
+    // Shown, under another program's window that has the focus.
+    Helper otherProgram(QStringLiteral("xmessage"), { "-geometry", "900x700+200+100", "another program" });
+    ASSERT_TRUE(pollUntil([] { return run("xdotool", { "getactivewindow", "getwindowname" }).trimmed() == "xmessage"; }, 10))
+        << "the other program's window takes the focus";
+    clickTheIcon();
+    EXPECT_FALSE(popupShows(2)) << "a tray click over the shown Stats window does nothing";
+    ASSERT_TRUE(secondStartEnds());
+    EXPECT_TRUE(statsIsActive()) << "a second start brings the Stats window forward";
+    EXPECT_FALSE(popupShows(1)) << "in place of the popup";
 
     const auto minimiseStats = [] {
         run("xdotool", { "search", "--name", "^Tavirel Stats$", "windowminimize" });
         return pollUntil([] { return !shownWindowNamed("Tavirel Stats"); }, 10);
     };
-    ASSERT_TRUE(minimiseStats()) << "the window manager minimises the Stats window";
-    clickAt(icon->center());
-    EXPECT_TRUE(pollUntil([] { return windowOfSize(popupSize).has_value(); }, 10)) << "a tray click shows the popup";
-    clickAt(QPoint(100, 700));
-    ASSERT_TRUE(pollUntil([] { return !windowOfSize(popupSize); }, 10));
+    const auto sendStatsToDesktop = [](int desktop) {
+        run("xdotool", { "search", "--name", "^Tavirel Stats$", "set_desktop_for_window", "%@", QString::number(desktop) });
+        return pollUntil([] { return !shownWindowNamed("Tavirel Stats"); }, 10);
+    };
+    const struct {
+        const char* what;
+        std::function<bool()> takeOutOfSight;
+    } outOfSight[] = {
+        { "minimised", minimiseStats },
+        { "on another desktop", [&] { return sendStatsToDesktop(1); } },
+    };
+    for (const auto& state : outOfSight) {
+        SCOPED_TRACE(state.what);
+        ASSERT_TRUE(state.takeOutOfSight()) << "the window manager takes the Stats window out of sight";
+        clickTheIcon();
+        EXPECT_TRUE(popupShows(10)) << "a tray click shows the popup";
+        clickAt(QPoint(100, 700));
+        ASSERT_TRUE(pollUntil([] { return !windowOfSize(popupSize); }, 10));
 
-    QProcess& second = program.start();
-    ASSERT_TRUE(second.waitForFinished(20000));
-    EXPECT_EQ(second.exitCode(), 0) << program.errors(second).toStdString();
-    EXPECT_TRUE(pollUntil([] { return windowOfSize(popupSize).has_value(); }, 10)) << "a second start shows the popup";
+        ASSERT_TRUE(secondStartEnds());
+        EXPECT_TRUE(popupShows(10)) << "a second start shows the popup";
 
-    // Open brings the minimised window back, in front.
-    ASSERT_TRUE(openStatsFromThePopup()) << "Open brings the minimised Stats window back";
-    EXPECT_TRUE(pollUntil([] { return run("xdotool", { "getactivewindow", "getwindowname" }).trimmed() == "Tavirel Stats"; }, 10))
-        << "and makes it the active window";
+        // Open brings the window back, in front.
+        ASSERT_TRUE(openStatsFromThePopup()) << "Open brings the Stats window back";
+        EXPECT_TRUE(statsIsActive()) << "and makes it the active window";
+    }
 
     ProgramRun::signal(tavirel, SIGTERM);
     ASSERT_TRUE(tavirel.waitForFinished(20000));

@@ -2,7 +2,6 @@
 
 #include "Platform/Log/Log.h"
 #include "Platform/Session/MemoryPrivacyGuide.h"
-#include "Services/PermissionFlowRelaunchPolicy.h"
 
 #include <gtest/gtest.h>
 
@@ -46,25 +45,6 @@ struct CoordinatorRig {
 const QRectF source(484, 284, 32, 32);
 
 } // namespace
-
-TEST(PermissionFlowRelaunchPolicy, OnlyATouchpadGrantCanAskForARelaunch)
-{
-    using P = PermissionPane;
-    using R = PermissionFlowRelaunchReason;
-    struct Case {
-        P pane;
-        bool granted;
-        std::optional<R> reason;
-    };
-    const Case cases[] = {
-        { P::inputMonitoring, true, R::confirmedGrant },
-        { P::accessibility, true, std::nullopt },
-        { P::accessibility, false, std::nullopt },
-        { P::inputMonitoring, false, std::nullopt },
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(PermissionFlowRelaunchPolicy::reason(c.pane, c.granted), c.reason) << rawName(c.pane) << c.granted;
-}
 
 TEST(PermissionFlowCoordinator, TheHandOffWaitsForThePersonWithoutATimeLimit)
 {
@@ -150,19 +130,25 @@ TEST(PermissionFlowCoordinator, InputMonitoringReadsUngrantedUntilItsStatusIsReg
 TEST(PermissionFlowCoordinator, ThePanelClosedByThePersonEndsTheFlowAndReadsThePermissionsAgain)
 {
     // Closed without a grant: no restart is asked for. Closed right after a grant the poll had not
-    // seen yet: the grant still counts.
-    for (const bool grantedMeanwhile : { false, true }) {
-        CoordinatorRig rig;
-        Log::Capture log;
-        rig.coordinator.start(PermissionPane::inputMonitoring, source);
-        rig.poll(5);
-        rig.guide.panelOpen = false;
-        rig.guide.inputMonitoringGranted = grantedMeanwhile;
-        rig.poll();
-        EXPECT_FALSE(rig.coordinator.isMonitoring());
-        EXPECT_EQ(rig.refreshes, 1);
-        EXPECT_EQ(rig.alerts.size(), grantedMeanwhile ? 1u : 0u);
-        EXPECT_EQ(log.contains("Permission help closed — ending flow"), !grantedMeanwhile);
+    // seen yet: the grant still counts, and only a Touchpad Access grant asks for a restart.
+    for (const PermissionPane pane : { PermissionPane::inputMonitoring, PermissionPane::accessibility }) {
+        for (const bool grantedMeanwhile : { false, true }) {
+            SCOPED_TRACE(std::string(rawName(pane)) + (grantedMeanwhile ? " granted" : " not granted"));
+            CoordinatorRig rig;
+            Log::Capture log;
+            rig.coordinator.start(pane, source);
+            rig.poll(5);
+            rig.guide.panelOpen = false;
+            (pane == PermissionPane::inputMonitoring ? rig.guide.inputMonitoringGranted : rig.guide.accessibilityGranted)
+                = grantedMeanwhile;
+            rig.poll();
+            EXPECT_FALSE(rig.coordinator.isMonitoring());
+            EXPECT_EQ(rig.refreshes, 1);
+            const bool asks = grantedMeanwhile && pane == PermissionPane::inputMonitoring;
+            EXPECT_EQ(rig.alerts.size(), asks ? 1u : 0u);
+            EXPECT_EQ(rig.relaunches, asks ? 1 : 0);
+            EXPECT_EQ(log.contains("Permission help closed — ending flow"), !grantedMeanwhile);
+        }
     }
 }
 

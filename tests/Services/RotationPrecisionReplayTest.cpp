@@ -14,10 +14,17 @@ using namespace tavirel::test;
 
 namespace {
 
+// The start-up lines of some hundreds of replays would drown the report of a failure. The rule is the
+// process's, so it is lifted again when the test ends: the tests that run after it in the same
+// process read those lines.
+class RotationPrecisionReplay : public ::testing::Test {
+protected:
+    void SetUp() override { QLoggingCategory::setFilterRules(QStringLiteral("com.kestrune.tavirel.*.info=false")); }
+    void TearDown() override { QLoggingCategory::setFilterRules(QString()); }
+};
+
 std::vector<SweepRecording> sweep(const std::function<bool(const SweepRecording&)>& wanted)
 {
-    // The start-up lines of some hundreds of replays would drown the report of a failure.
-    QLoggingCategory::setFilterRules(QStringLiteral("com.kestrune.tavirel.*.info=false"));
     std::vector<SweepRecording> chosen;
     for (const SweepRecording& r : sweepRecordings())
         if (wanted(r))
@@ -37,7 +44,7 @@ void expectWholeTurn(const SweepRecording& r, const SweepOutcome& outcome)
 
 } // namespace
 
-TEST(RotationPrecisionReplay, EveryTurnArrivesWholeItsOwnWayAndOnlyFastOnesAreBoosted)
+TEST_F(RotationPrecisionReplay, EveryTurnArrivesWholeItsOwnWayAndOnlyFastOnesAreBoosted)
 {
     const std::vector<SweepRecording> turns = sweep([](const SweepRecording& r) { return r.isRotation(); });
     ASSERT_EQ(turns.size(), 4u * 3 * 5 * 2) << "cadences × noises × speeds × directions, in " << sweepFolder();
@@ -58,7 +65,7 @@ TEST(RotationPrecisionReplay, EveryTurnArrivesWholeItsOwnWayAndOnlyFastOnesAreBo
 // A resting finger moves the pair's middle along an arc; that is a turn, not the pad's jitter. The bench
 // replays every pivot; here each radius meets every cadence, noise, speed and direction once, radius and
 // cadence turning together, which keeps the replay short under the sanitizers.
-TEST(RotationPrecisionReplay, ATurnAboutOneRestingFingerArrivesWhole)
+TEST_F(RotationPrecisionReplay, ATurnAboutOneRestingFingerArrivesWhole)
 {
     const std::vector<SweepRecording> all = sweep([](const SweepRecording& r) { return r.isPivot(); });
     ASSERT_EQ(all.size(), 4u * 3 * 3 * 5 * 2) << "cadences × noises × radii × speeds × directions";
@@ -74,7 +81,7 @@ TEST(RotationPrecisionReplay, ATurnAboutOneRestingFingerArrivesWhole)
     }
 }
 
-TEST(RotationPrecisionReplay, ScrollsPinchesSpreadsAndDragsMoveNothing)
+TEST_F(RotationPrecisionReplay, ScrollsPinchesSpreadsAndDragsMoveNothing)
 {
     const std::vector<SweepRecording> others = sweep([](const SweepRecording& r) { return !r.isTurn(); });
     ASSERT_EQ(others.size(), 4u * 3 * 7) << "cadences × noises × (4 scrolls, pinch, spread, drag)";

@@ -35,6 +35,8 @@ TEST(ScreensTest, PicksTheFirstScreenHoldingThePointerElseTheMainOne)
 
 TEST(ScreensTest, NoScreenAtAllIsLoggedOnce)
 {
+    // Once in a run: another test of this process may have said it already.
+    Screens::forgetLoggedTroubleForTesting();
     Log::Capture capture;
     MemoryScreens none({ }, QPoint());
     EXPECT_FALSE(none.screenUnderCursor());
@@ -44,6 +46,8 @@ TEST(ScreensTest, NoScreenAtAllIsLoggedOnce)
 
 TEST(ScreensTest, AScreenWithoutAreaIsPassedOverAndLoggedOnce)
 {
+    // Once in a run: another test of this process may have said it already.
+    Screens::forgetLoggedTroubleForTesting();
     Log::Capture capture;
     const ScreenFrames empty { QRect(0, 0, 0, 0), QRect(0, 0, 0, 0) };
     MemoryScreens screens({ empty, right }, QPoint(0, 0));

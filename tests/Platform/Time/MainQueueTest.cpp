@@ -51,9 +51,10 @@ TEST(MainQueue, RecycledWorkKeepsItsContextUntilItRan)
 {
     auto log = std::make_shared<Log>();
     const std::weak_ptr<Log> weak = log;
+    const int runsBefore = runsOfCount;
     MainQueue::post(&count, std::move(log));
     EXPECT_FALSE(weak.expired());
     QCoreApplication::sendPostedEvents();
-    EXPECT_EQ(runsOfCount, 1);
+    EXPECT_EQ(runsOfCount, runsBefore + 1);
     EXPECT_TRUE(weak.expired()) << "released once run";
 }
