@@ -1,5 +1,7 @@
 #include "Platform/X11/X11Stacking.h"
 
+#include "Platform/X11/ToolkitXcb.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
@@ -19,11 +21,8 @@ namespace tavirel {
 
 namespace {
 
-struct StackingReplyFree {
-    void operator()(void* reply) const { std::free(reply); }
-};
-template <typename Reply>
-using StackingReply = std::unique_ptr<Reply, StackingReplyFree>;
+template <typename Answer>
+using StackingReply = ToolkitXcb::Reply<Answer>;
 
 // The property where a window of ours declares what it draws: rectangles of four CARDINALs each (x,
 // y, width, height, in device pixels from the window's origin).
@@ -32,15 +31,6 @@ constexpr const char drawnShapeAtomName[] = "_TAVIREL_DRAWN_SHAPE";
 constexpr uint32_t drawnShapeMaxValues = 4 * 1024;
 // How deep below a root's child the client window is looked for: a frame, or a frame holding a wrapper.
 constexpr int clientSearchDepth = 3;
-
-xcb_connection_t* toolkitConnection()
-{
-    if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb"))
-        return nullptr;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
-    return connection && xcb_connection_has_error(connection) == 0 ? connection : nullptr;
-}
 
 struct StackingAtoms {
     xcb_atom_t wmState = XCB_NONE;
@@ -55,20 +45,10 @@ std::optional<StackingAtoms> stackingAtoms(xcb_connection_t* connection)
     static StackingAtoms atoms;
     if (askedOn == connection)
         return atoms;
-    const std::array<const char*, 3> names = { "WM_STATE", "_GTK_FRAME_EXTENTS", drawnShapeAtomName };
-    std::array<xcb_intern_atom_cookie_t, 3> asked { };
-    for (size_t i = 0; i < names.size(); ++i)
-        asked[i] = xcb_intern_atom(connection, 0, uint16_t(std::strlen(names[i])), names[i]);
-    std::array<xcb_atom_t, 3> found { };
-    bool complete = true;
-    for (size_t i = 0; i < names.size(); ++i) {
-        const StackingReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection, asked[i], nullptr));
-        complete = complete && reply && reply->atom != XCB_NONE;
-        found[i] = reply ? reply->atom : XCB_NONE;
-    }
-    if (!complete)
+    const auto found = ToolkitXcb::atoms(connection, { "WM_STATE", "_GTK_FRAME_EXTENTS", drawnShapeAtomName });
+    if (!found)
         return std::nullopt;
-    atoms = { found[0], found[1], found[2] };
+    atoms = { (*found)[0], (*found)[1], (*found)[2] };
     askedOn = connection;
     return atoms;
 }
@@ -292,7 +272,7 @@ QRegion inToolkitCoordinates(const QRegion& device)
 
 QRegion X11Stacking::coveredAbove(const QWindow* window)
 {
-    xcb_connection_t* connection = toolkitConnection();
+    xcb_connection_t* connection = ToolkitXcb::connection();
     if (!connection || !window || !window->handle())
         return { };
     const std::optional<StackingAtoms> atoms = stackingAtoms(connection);
@@ -330,7 +310,7 @@ QRegion X11Stacking::coveredAbove(const QWindow* window)
 
 void X11Stacking::declareDrawnShape(const QWindow* window, const QRegion& shape)
 {
-    xcb_connection_t* connection = toolkitConnection();
+    xcb_connection_t* connection = ToolkitXcb::connection();
     if (!connection || !window || !window->handle())
         return;
     const std::optional<StackingAtoms> atoms = stackingAtoms(connection);

@@ -1,5 +1,7 @@
 #include "Platform/X11/X11WindowSight.h"
 
+#include "Platform/X11/ToolkitXcb.h"
+
 #include <QGuiApplication>
 #include <QWindow>
 
@@ -15,11 +17,8 @@ namespace tavirel {
 
 namespace {
 
-struct SightReplyFree {
-    void operator()(void* reply) const { std::free(reply); }
-};
-template <typename Reply>
-using SightReply = std::unique_ptr<Reply, SightReplyFree>;
+template <typename Answer>
+using SightReply = ToolkitXcb::Reply<Answer>;
 
 // ICCCM's WM_STATE value of an iconified window.
 constexpr uint32_t iconicState = 3;
@@ -54,41 +53,25 @@ struct SightReading {
     std::vector<uint32_t> currentDesktop;
 };
 
-xcb_connection_t* sightConnection()
-{
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
-    return connection && xcb_connection_has_error(connection) == 0 ? connection : nullptr;
-}
-
 std::optional<SightReading> readSight(const QWindow& window)
 {
-    xcb_connection_t* connection = sightConnection();
+    xcb_connection_t* connection = ToolkitXcb::connection();
     if (!connection || !window.handle())
         return std::nullopt;
     SightReading reading;
     reading.connection = connection;
     reading.window = xcb_window_t(window.winId());
 
-    xcb_intern_atom_cookie_t named[sightAtomCount];
-    for (int i = 0; i < sightAtomCount; ++i)
-        named[i] = xcb_intern_atom(connection, 0, uint16_t(std::strlen(sightAtomNames[i])), sightAtomNames[i]);
     const xcb_get_geometry_cookie_t geometryAsked = xcb_get_geometry(connection, reading.window);
-    xcb_atom_t atoms[sightAtomCount];
-    bool answered = true;
-    for (int i = 0; i < sightAtomCount; ++i) {
-        const SightReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection, named[i], nullptr));
-        answered = answered && reply;
-        atoms[i] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    }
+    const auto atoms = ToolkitXcb::atoms(connection, { std::begin(sightAtomNames), std::end(sightAtomNames) });
     const SightReply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(connection, geometryAsked, nullptr));
-    if (!answered || !geometry)
+    if (!atoms || !geometry)
         return std::nullopt;
     reading.root = geometry->root;
-    reading.desktopAtom = atoms[int(SightAtom::netWmDesktop)];
+    reading.desktopAtom = (*atoms)[int(SightAtom::netWmDesktop)];
 
     const auto ask = [&](xcb_window_t owner, SightAtom name, uint32_t length) {
-        return xcb_get_property(connection, 0, owner, atoms[int(name)], XCB_GET_PROPERTY_TYPE_ANY, 0, length);
+        return xcb_get_property(connection, 0, owner, (*atoms)[int(name)], XCB_GET_PROPERTY_TYPE_ANY, 0, length);
     };
     const xcb_get_property_cookie_t stateAsked = ask(reading.window, SightAtom::wmState, 2);
     const xcb_get_property_cookie_t netStateAsked = ask(reading.window, SightAtom::netWmState, 64);
@@ -104,7 +87,7 @@ std::optional<SightReading> readSight(const QWindow& window)
     const std::vector<uint32_t> iccState = sightValues(*state);
     reading.minimised = !iccState.empty() && iccState.front() == iconicState;
     for (const uint32_t atom : sightValues(*netState))
-        reading.minimised = reading.minimised || atom == atoms[int(SightAtom::netWmStateHidden)];
+        reading.minimised = reading.minimised || atom == (*atoms)[int(SightAtom::netWmStateHidden)];
     reading.windowDesktop = sightValues(*desktop);
     reading.currentDesktop = sightValues(*current);
     return reading;
