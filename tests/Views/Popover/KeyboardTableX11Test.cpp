@@ -232,6 +232,9 @@ public:
         ASSERT_NE(control, nullptr);
         EXPECT_EQ(focused(), control) << "the focus is elsewhere: " << describe(focused());
         EXPECT_EQ(ZeriKeyboardRule::ringedWidget(), control) << "ringed: " << describe(ZeriKeyboardRule::ringedWidget());
+        // The ring paints with its window: on a busy machine the screen may show it a moment after the
+        // program placed it.
+        pollUntil([control] { return ringPixelsAround(control) > 40; }, 3.0);
         EXPECT_GT(ringPixelsAround(control), 40) << "no ring on screen around " << describe(control);
     }
 
