@@ -1,5 +1,5 @@
 #include "Platform/Files/TrustedFolder.h"
-#include "support/OtherUser.h"
+#include "support/OtherUserTells.h"
 
 #include <QDir>
 #include <QFile>
@@ -488,15 +488,9 @@ TEST(TrustedFolder, AFileSystemWithoutAccessListsIsJudgedByItsModeBits)
     const QString mount = root + "/ramfs";
     ASSERT_TRUE(QDir().mkpath(mount));
     ASSERT_EQ(::chmod(QFile::encodeName(root).constData(), 0755), 0);
-    int pipe[2];
-    ASSERT_EQ(::pipe(pipe), 0);
-    const auto say = [&](const QString& line) {
-        const QByteArray bytes = line.toUtf8() + '\n';
-        return ::write(pipe[1], bytes.constData(), size_t(bytes.size())) == bytes.size();
-    };
     constexpr int cannotMount = 77;
-    const int status = test::runAsUser(0, { }, [&] {
-        ::close(pipe[0]);
+    const test::ToldByUser told = test::runAsUserTelling(0, { }, [&](int toldTo) {
+        const auto say = [toldTo](const QString& line) { return test::tell(toldTo, line.toUtf8() + '\n'); };
         if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
             || ::mount("ramfs", QFile::encodeName(mount).constData(), "ramfs", 0, "mode=0755") != 0) {
             say(QString::fromLocal8Bit(std::strerror(errno)));
@@ -524,16 +518,10 @@ TEST(TrustedFolder, AFileSystemWithoutAccessListsIsJudgedByItsModeBits)
             return 0;
         });
     });
-    ::close(pipe[1]);
-    QByteArray said;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(pipe[0], buffer, sizeof buffer)) > 0;)
-        said.append(buffer, n);
-    ::close(pipe[0]);
-    if (status == cannotMount)
-        GTEST_SKIP() << "ramfs cannot be mounted here: " << said.trimmed().toStdString();
-    ASSERT_EQ(status, 0) << said.toStdString();
-    EXPECT_EQ(said.toStdString(),
+    if (told.status == cannotMount)
+        GTEST_SKIP() << "ramfs cannot be mounted here: " << told.said.trimmed().toStdString();
+    ASSERT_EQ(told.status, 0) << told.said.toStdString();
+    EXPECT_EQ(told.said.toStdString(),
         "made and trusted\n"
         "has mode 0777, which lets every user write into it\n"
         "has mode 0770, which lets group ID 47003 write into it, a group this system does not know\n");

@@ -1,5 +1,5 @@
 #include "Platform/Files/WholeFile.h"
-#include "support/OtherUser.h"
+#include "support/OtherUserTells.h"
 
 #include <QDir>
 #include <QFile>
@@ -213,23 +213,13 @@ QString exportAs(uid_t user, const QString& path, const QByteArray& text)
     if (!QFile::copy(TAVIREL_DISK_FAULT_WRITER, program) || ::chmod(QFile::encodeName(programFolder.path()).constData(), 0755) != 0
         || ::chmod(QFile::encodeName(program).constData(), 0755) != 0)
         return "(no copy of the writer)";
-    int pipe[2];
-    if (::pipe(pipe) != 0)
-        return "(no pipe)";
     const QByteArray programBytes = QFile::encodeName(program), pathBytes = QFile::encodeName(path);
-    const int status = test::runAsUser(user, { }, [&] {
-        ::dup2(pipe[1], STDOUT_FILENO);
-        ::close(pipe[0]);
+    const test::ToldByUser told = test::runAsUserTelling(user, { }, [&](int toldTo) {
+        ::dup2(toldTo, STDOUT_FILENO);
         ::execl(programBytes.constData(), "writer", "export", pathBytes.constData(), text.constData(), static_cast<char*>(nullptr));
         return 127;
     });
-    ::close(pipe[1]);
-    QByteArray said;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(pipe[0], buffer, sizeof buffer)) > 0;)
-        said.append(buffer, n);
-    ::close(pipe[0]);
-    return status == 0 ? QString::fromUtf8(said).trimmed() : QStringLiteral("(the writer ended with %1)").arg(status);
+    return told.status == 0 ? QString::fromUtf8(told.said).trimmed() : QStringLiteral("(the writer ended with %1)").arg(told.status);
 }
 
 } // namespace
@@ -293,8 +283,8 @@ TEST(WholeFile, AnotherUsersLinkIsNotFollowedByTheExport)
             linksBefore.insert(name, target);
         }
 
-        EXPECT_EQ(exportAs(settingsOwner, shared + "/" + c.chosen, R"({"days": {}})"),
-            QByteArray(c.said).isEmpty() ? QStringLiteral("Statistics exported.") : QString::fromUtf8(c.said).replace("{shared}", shared));
+        EXPECT_EQ(exportAs(settingsOwner, shared + "/" + c.chosen, R"({"days": {}})").toStdString(),
+            (QByteArray(c.said).isEmpty() ? QStringLiteral("Statistics exported.") : QString::fromUtf8(c.said).replace("{shared}", shared)).toStdString());
 
         for (auto it = linksBefore.begin(); it != linksBefore.end(); ++it) {
             QByteArray text(4096, '\0');
@@ -303,7 +293,7 @@ TEST(WholeFile, AnotherUsersLinkIsNotFollowedByTheExport)
         }
         EXPECT_EQ(QDir(shared).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System), QStringList(linksBefore.keys()))
             << "nothing made beside them";
-        EXPECT_EQ(contentOf(home + "/victim.txt"), c.writesTheOwnersFile ? QByteArray(R"({"days": {}})") : victimBytes);
+        EXPECT_EQ(contentOf(home + "/victim.txt").toStdString(), (c.writesTheOwnersFile ? QByteArray(R"({"days": {}})") : victimBytes).toStdString());
         EXPECT_EQ(QDir(home).entryList(QDir::Files | QDir::Hidden), QStringList { "victim.txt" }) << "nothing made in the owner's home";
         EXPECT_EQ(permissionsOf(home + "/victim.txt"), mode_t(0600));
     }

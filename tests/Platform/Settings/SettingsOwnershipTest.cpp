@@ -1,5 +1,5 @@
 #include "Platform/Settings/SettingsOwnership.h"
-#include "support/OtherUser.h"
+#include "support/OtherUserTells.h"
 
 #include <QDir>
 #include <QFile>
@@ -142,11 +142,8 @@ TEST(SettingsOwnership, OnlyCommandsThePersonCanRunAreSaid)
         }
 
         // What the user is told, and whether the command said, run by the user, makes the place trusted.
-        int pipe[2];
-        ASSERT_EQ(::pipe(pipe), 0);
         const QByteArray fileBytes = QFile::encodeName(file);
-        const int status = test::runAsUser(settingsOwner, { }, [&] {
-            ::close(pipe[0]);
+        const test::ToldByUser told = test::runAsUserTelling(settingsOwner, { }, [&](int toldTo) {
             const auto refused = SettingsOwnership::open(QFile::decodeName(fileBytes), false);
             const auto* refusal = std::get_if<SettingsOwnership::Refusal>(&refused);
             QByteArray said = refusal ? refusal->remedy.toUtf8() : QByteArray("(trusted)");
@@ -157,18 +154,12 @@ TEST(SettingsOwnership, OnlyCommandsThePersonCanRunAreSaid)
                 const bool mended = std::holds_alternative<SettingsPlace>(SettingsOwnership::open(QFile::decodeName(fileBytes), false));
                 said += ran == 0 && mended ? "|mended" : "|not mended";
             }
-            return ::write(pipe[1], said.constData(), size_t(said.size())) == said.size() ? 0 : 1;
+            return test::tell(toldTo, said) ? 0 : 1;
         });
-        ::close(pipe[1]);
-        QByteArray said;
-        char buffer[4096];
-        for (ssize_t n; (n = ::read(pipe[0], buffer, sizeof buffer)) > 0;)
-            said.append(buffer, n);
-        ::close(pipe[0]);
-        ASSERT_EQ(status, 0);
+        ASSERT_EQ(told.status, 0);
         QString expected = QString(c.remedy).replace("{place}", place);
         if (c.owner == settingsOwner)
             expected += "|mended";
-        EXPECT_EQ(QString::fromUtf8(said).toStdString(), expected.toStdString());
+        EXPECT_EQ(QString::fromUtf8(told.said).toStdString(), expected.toStdString());
     }
 }
