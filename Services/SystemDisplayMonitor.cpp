@@ -76,6 +76,13 @@ void SystemDisplayMonitor::record(const OverlaySnapshot& snapshot)
 
 void SystemDisplayMonitor::poll()
 {
+    pollLevels();
+    if (timer_ && onPolled_)
+        onPolled_();
+}
+
+void SystemDisplayMonitor::pollLevels()
+{
     if (const auto volume = readVolume_()) {
         if (lastVolume_ && (differs(volume->level, lastVolume_->level) || volume->isMuted != lastVolume_->isMuted))
             onChange_(levelSnapshot(ControlTarget::volume, volume->level, volume->isMuted));

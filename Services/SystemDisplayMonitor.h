@@ -58,6 +58,9 @@ public:
     void record(const OverlaySnapshot& snapshot);
     // A brightness key press (or slider interaction) at `at`, the `now` clock's time when absent.
     void recordBrightnessKeyDown(std::optional<double> at = std::nullopt);
+    // Called at the end of every poll, whatever it reported: a listener that shows levels of its own
+    // (the brightness that is taken in silently, say) reads them here, at the watcher's pace.
+    void setPolledHandler(std::function<void()> onPolled) { onPolled_ = std::move(onPolled); }
 
     // A system-defined event of subtype 8 whose first data word says brightness up or down, key down.
     static bool isBrightnessKeyDown(int16_t subtype, int64_t data1);
@@ -70,6 +73,7 @@ private:
 
     void synchronize();
     void poll();
+    void pollLevels();
     void installManualBrightnessMonitors();
     static bool differs(float a, float b);
     void reportBrightness(float level);
@@ -78,6 +82,7 @@ private:
     ReadVolume readVolume_;
     ReadBrightness readBrightness_;
     OnChange onChange_;
+    std::function<void()> onPolled_;
     double interval_;
     Now now_;
     ScheduledToken timer_;

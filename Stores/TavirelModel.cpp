@@ -289,14 +289,21 @@ void TavirelModel::dismissStorageProblem()
         assign(storageProblem_, std::optional<QString>());
 }
 
+// The watcher runs while the HUD shows outside changes or a level card is held open, and only then: its
+// poll costs a volume and a brightness read every 0.15 s.
 void TavirelModel::updateSystemDisplayMonitoring()
 {
-    if (!didStart_ || !systemDisplayMonitor_)
+    if (!systemDisplayMonitor_)
         return;
-    if (showOverlay() && showSystemControlOverlays())
+    if (showsOutsideChanges() || levelsHeld())
         systemDisplayMonitor_->start();
     else
         systemDisplayMonitor_->stop();
+}
+
+bool TavirelModel::showsOutsideChanges() const
+{
+    return didStart_ && showOverlay() && showSystemControlOverlays();
 }
 
 void TavirelModel::pushOverlayPosition()
@@ -365,6 +372,10 @@ void TavirelModel::makeSystemDisplayMonitor()
                 weak->handleSystemDisplayChange(snapshot);
         },
         scheduler_, inputMonitors_);
+    systemDisplayMonitor_->setPolledHandler([weak] {
+        if (weak)
+            weak->followHeldBrightness();
+    });
 }
 
 void TavirelModel::start()
@@ -560,10 +571,10 @@ void TavirelModel::handleInputActivity(const QString& source)
         assign(lastInputSource_, source);
 }
 
+// The levels follow every change the watcher reports, whichever of the HUD and the level card it runs
+// for; the HUD shows it only with its switch.
 void TavirelModel::handleSystemDisplayChange(const OverlaySnapshot& snapshot)
 {
-    if (!showSystemControlOverlays())
-        return;
     switch (snapshot.target) {
     case ControlTarget::volume:
         assign(volumePercent_, snapshot.percentage());
@@ -575,7 +586,17 @@ void TavirelModel::handleSystemDisplayChange(const OverlaySnapshot& snapshot)
     case ControlTarget::actions:
         return;
     }
-    showOverlayIfNeeded(snapshot);
+    if (showsOutsideChanges())
+        showOverlayIfNeeded(snapshot);
+}
+
+void TavirelModel::followHeldBrightness()
+{
+    if (!levelsHeld())
+        return;
+    const int percent = OverlaySnapshot::percentage(brightnessService_->currentLevel());
+    if (percent != brightnessPercent())
+        assign(brightnessPercent_, percent);
 }
 
 void TavirelModel::showOverlayIfNeeded(const OverlaySnapshot& snapshot)
@@ -753,6 +774,25 @@ void TavirelModel::volumeWriteFailed(const QString& consoleLine)
 void TavirelModel::refreshBrightness()
 {
     assign(brightnessPercent_, OverlaySnapshot::percentage(brightnessService_->currentLevel()));
+}
+
+TavirelModel::LevelHold::LevelHold(TavirelModel& model)
+    : model_(&model)
+{
+    ++model.levelHolds_;
+    // The watcher takes its baseline first: a change between the two reads is then reported by its
+    // first poll rather than lost.
+    model.updateSystemDisplayMonitoring();
+    model.refreshVolume();
+    model.refreshBrightness();
+}
+
+TavirelModel::LevelHold::~LevelHold()
+{
+    if (!model_)
+        return;
+    --model_->levelHolds_;
+    model_->updateSystemDisplayMonitoring();
 }
 
 void TavirelModel::refreshPermissions()

@@ -22,6 +22,7 @@
 #include "Stores/ShortcutTextCodec.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -267,6 +268,23 @@ public:
     void refreshBrightness();
     void refreshPermissions();
 
+    // While one lives, the live levels (volume, mute, brightness) follow changes made elsewhere at the
+    // pace of the watcher of outside changes, which runs for it whatever the HUD switches say; the HUD
+    // still shows those changes only with its switch. Taking one reads the levels again at once. The
+    // popup's level card holds one while it shows, so that what it shows, and where a step starts,
+    // is the level that holds.
+    class LevelHold final {
+    public:
+        explicit LevelHold(TavirelModel& model);
+        ~LevelHold();
+        LevelHold(const LevelHold&) = delete;
+        LevelHold& operator=(const LevelHold&) = delete;
+
+    private:
+        QPointer<TavirelModel> model_;
+    };
+    bool levelsHeld() const { return levelHolds_ > 0; }
+
     // The level card's commands.
     void toggleMute();
     void setVolumePercent(int percent);
@@ -376,6 +394,11 @@ private:
     void handleVolumeChanged(const OverlaySnapshot& snapshot);
     void handleInputActivity(const QString& source);
     void handleSystemDisplayChange(const OverlaySnapshot& snapshot);
+    // The HUD shows changes made outside the program: after start, with both HUD switches on.
+    bool showsOutsideChanges() const;
+    // What the held level card shows of the brightness, taken in at each poll (the watcher itself
+    // reports only changes that came with a brightness key, and reads the built-in panel).
+    void followHeldBrightness();
 
     // The HUD and the tour's notifications.
     void showOverlayIfNeeded(const OverlaySnapshot& snapshot);
@@ -475,6 +498,7 @@ private:
     // Shared so that its stored callbacks can be shown to outlive the model harmlessly.
     std::shared_ptr<GestureMonitor> gestureMonitor_;
     std::unique_ptr<SystemDisplayMonitor> systemDisplayMonitor_;
+    int levelHolds_ = 0;
     bool didStart_ = false;
     ScheduledToken permissionRefreshTimer_;
     bool permissionTimerIsFast_ = false;

@@ -9,6 +9,7 @@
 #include "Views/Kit/ZeriText.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -38,6 +39,7 @@ NowCardView::NowCardView(TavirelModel& model, QWidget* parent)
     column->addLayout(titleRow);
 
     slider_->setFixedHeight(NowCardModel::sliderHeight);
+    slider_->installEventFilter(this);
     column->addWidget(slider_);
     // The slider shows the model's level, not its own: after a write the model's re-read (or, when
     // the write failed, its unchanged level) is what stays on screen.
@@ -82,6 +84,45 @@ void NowCardView::setCurrentPercent(int percent)
         break;
     case NowCardLevelCommand::setBrightness:
         model_.setBrightnessPercent(percent);
+        break;
+    case NowCardLevelCommand::none:
+        break;
+    }
+}
+
+void NowCardView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!levelHold_)
+        levelHold_ = std::make_unique<TavirelModel::LevelHold>(model_);
+}
+
+void NowCardView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    levelHold_.reset();
+}
+
+// A key steps from the value the slider shows: that value is read again first, so that a change made
+// elsewhere since the last poll is not stepped back over.
+bool NowCardView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == slider_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (ZeriSliderModel::valueForKey(key->key(), slider_->value(), slider_->lower(), slider_->upper(), slider_->step()))
+            rereadShownLevel();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void NowCardView::rereadShownLevel()
+{
+    switch (NowCardModel::levelCommand(model_.controlTarget())) {
+    case NowCardLevelCommand::setVolume:
+        model_.refreshVolume();
+        break;
+    case NowCardLevelCommand::setBrightness:
+        model_.refreshBrightness();
         break;
     case NowCardLevelCommand::none:
         break;

@@ -1,15 +1,16 @@
 #pragma once
 
 #include "Core/ControlTarget.h"
+#include "Stores/TavirelModel.h"
 #include "Views/Kit/ZeriAnimation.h"
 
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 namespace tavirel {
 
-class TavirelModel;
 class ZeriGlassButton;
 class ZeriSlider;
 class ZeriSwitch;
@@ -18,8 +19,10 @@ class ZeriText;
 // The level card at the top of the main page while a rotation drives the volume or the brightness:
 // the control's name and level, a slider that sets the level on every step of a drag, Mute/Unmute
 // for the volume, and the overlay switch. It shows what the model publishes, so after a write the
-// slider and the number follow the level the system really took. The popover root shows it only
-// while the target is continuous and frames it (column spacing 10, padding 8 × 6).
+// slider and the number follow the level the system really took; while it shows it holds the
+// model's levels to what holds outside too (a change made elsewhere shows within a moment), and a
+// step by key reads the level again before it moves from it. The popover root shows it only while
+// the target is continuous and frames it (column spacing 10, padding 8 × 6).
 class NowCardView final : public QWidget {
     Q_OBJECT
 
@@ -41,7 +44,15 @@ public:
 public slots:
     void refresh();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // Reads again the level the slider shows, from the system.
+    void rereadShownLevel();
+
     TavirelModel& model_;
     ZeriText* heading_;
     ZeriText* level_;
@@ -50,6 +61,7 @@ private:
     ZeriSwitch* overlaySwitch_;
     ZeriAnimatedValue sliderOpacity_;
     std::optional<ControlTarget> shownTarget_;
+    std::unique_ptr<TavirelModel::LevelHold> levelHold_;
 };
 
 } // namespace tavirel

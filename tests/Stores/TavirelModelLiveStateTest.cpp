@@ -235,6 +235,104 @@ TEST(TavirelModelLiveState, MuteToggleAndBrightnessSliderRefreshAndShow)
     EXPECT_TRUE(rig.posted.isEmpty());
 }
 
+// A level card held open follows what is changed elsewhere (keys, pactl, the desktop's sliders) within
+// one poll, whatever the HUD switches say: volume, mute, and a brightness change that came with no key.
+// The HUD shows those changes only with both of its switches on.
+TEST(TavirelModelLiveState, AHeldLevelCardFollowsOutsideChangesWhateverTheHUDSwitches)
+{
+    const struct {
+        bool showOverlay;
+        bool showSystemControlOverlays;
+        bool hudShowsOutsideVolume;
+    } cases[] = { { true, false, false }, { false, false, false }, { false, true, false }, { true, true, true } };
+    for (const auto& c : cases) {
+        const std::string name = std::string("overlay ") + (c.showOverlay ? "on" : "off") + ", outside changes "
+            + (c.showSystemControlOverlays ? "on" : "off");
+        ModelRig rig;
+        rig.setSpeaker(0.3f, false);
+        rig.backlight->levels["eDP-1"] = 0.4f;
+        TavirelModel& model = rig.make();
+        model.setShowOverlay(c.showOverlay);
+        model.setShowSystemControlOverlays(c.showSystemControlOverlays);
+        model.start();
+        model.setShowOnboarding(false);
+
+        // Changed while nothing showed the levels: the hold reads them at once.
+        rig.setSpeaker(0.45f, false);
+        auto hold = std::make_unique<TavirelModel::LevelHold>(model);
+        EXPECT_EQ(model.volumePercent(), 45) << name;
+        ASSERT_TRUE(model.systemDisplayMonitor()->isRunning()) << name;
+        const size_t mark = rig.hud->calls.size();
+
+        rig.setSpeaker(0.6f, true);
+        rig.backlight->levels["eDP-1"] = 0.75f;
+        rig.scheduler.advance(SystemDisplayMonitor::defaultInterval);
+        EXPECT_EQ(model.volumePercent(), 60) << name;
+        EXPECT_TRUE(model.isMuted()) << name;
+        EXPECT_EQ(model.brightnessPercent(), 75) << name << ": no brightness key came, and still it shows";
+        // A step from what is shown starts from the level that holds.
+        model.setVolumePercent(model.volumePercent() + 1);
+        EXPECT_FLOAT_EQ(rig.speakerVolume(), 0.61f) << name;
+
+        std::vector<std::string> shown;
+        for (size_t i = mark; i < rig.hud->calls.size(); ++i)
+            if (rig.hud->calls[i].kind == Kind::show)
+                shown.push_back(std::to_string(rig.hud->calls[i].snapshot.percentage()));
+        // The slider's own write shows the HUD as before when the overlay is on; the outside 60 % only
+        // with both switches.
+        std::vector<std::string> expected;
+        if (c.hudShowsOutsideVolume)
+            expected.push_back("60");
+        if (c.showOverlay)
+            expected.push_back("61");
+        EXPECT_EQ(shown, expected) << name;
+
+        // Closed again: the watcher runs on only for the HUD's switch.
+        hold.reset();
+        EXPECT_EQ(model.systemDisplayMonitor()->isRunning(), c.showOverlay && c.showSystemControlOverlays) << name;
+    }
+}
+
+// With outside changes off and no card showing, nothing polls and nothing reaches the HUD; a second
+// card keeps the watcher running when the first goes, and a hold works before start too.
+TEST(TavirelModelLiveState, TheWatcherRunsForAHeldCardOnlyWhileOneIsHeld)
+{
+    ModelRig rig;
+    rig.setSpeaker(0.3f, false);
+    TavirelModel& model = rig.make();
+    {
+        TavirelModel::LevelHold early(model);
+        EXPECT_TRUE(model.systemDisplayMonitor()->isRunning()) << "held before start";
+        rig.setSpeaker(0.35f, false);
+        rig.scheduler.advance(SystemDisplayMonitor::defaultInterval);
+        EXPECT_EQ(model.volumePercent(), 35);
+    }
+    model.start();
+    model.setShowOnboarding(false);
+    EXPECT_FALSE(model.systemDisplayMonitor()->isRunning());
+    const size_t mark = rig.hud->calls.size();
+    rig.setSpeaker(0.8f, true);
+    rig.backlight->levels["eDP-1"] = 0.9f;
+    rig.scheduler.advance(1.0);
+    EXPECT_EQ(rig.hud->calls.size(), mark);
+    EXPECT_EQ(model.volumePercent(), 35) << "no poll without a card or the switch";
+
+    auto first = std::make_unique<TavirelModel::LevelHold>(model);
+    auto second = std::make_unique<TavirelModel::LevelHold>(model);
+    first.reset();
+    EXPECT_TRUE(model.systemDisplayMonitor()->isRunning());
+    rig.setSpeaker(0.5f, false);
+    rig.scheduler.advance(SystemDisplayMonitor::defaultInterval);
+    EXPECT_EQ(model.volumePercent(), 50);
+    EXPECT_EQ(rig.hud->calls.size(), mark);
+    second.reset();
+    EXPECT_FALSE(model.systemDisplayMonitor()->isRunning());
+
+    // A hold that outlives its model lets go harmlessly.
+    TavirelModel::LevelHold orphan(model);
+    rig.model.reset();
+}
+
 struct KeyControlCase {
     const char* name;
     std::function<void(TavirelModel&)> set;

@@ -213,15 +213,17 @@ TEST(TavirelModelWiring, OutsideChangesShowOnlyWithTheirSwitchAndAreNeitherCount
     model.setShowOnboarding(false);
     SystemDisplayMonitor& watcher = *model.systemDisplayMonitor();
     model.start();
-    const int before = model.volumePercent();
 
-    // Switch off: nothing moves, even though a change arrives.
+    // Switch off: a change that arrives moves the levels (a level card may be showing them), and
+    // leaves the HUD alone.
     model.setShowSystemControlOverlays(false);
     rig.setSpeaker(0.8f, false);
     watcher.start(); // forced on to deliver a change
+    const size_t quiet = rig.hud->calls.size();
     rig.setSpeaker(0.9f, false);
     rig.scheduler.advance(0.2);
-    EXPECT_EQ(model.volumePercent(), before);
+    EXPECT_EQ(model.volumePercent(), 90);
+    EXPECT_EQ(rig.hud->calls.size(), quiet);
     watcher.stop();
 
     model.setShowSystemControlOverlays(true);

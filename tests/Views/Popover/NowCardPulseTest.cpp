@@ -1,8 +1,11 @@
 #include "Views/Popover/NowCardView.h"
 
+#include "PopoverTestRig.h"
+#include "Services/SystemDisplayMonitor.h"
 #include "Views/Kit/ZeriGlassButton.h"
 #include "Views/Kit/ZeriSlider.h"
 #include "Views/Kit/ZeriText.h"
+#include "support/KeyPresses.h"
 #include "support/ModelRig.h"
 #include "support/PulseTestServer.h"
 
@@ -67,6 +70,70 @@ TEST(NowCardPulse, TheCardFollowsTheSoundServerGoingAndComingBack)
     ASSERT_FALSE(sink.empty());
     EXPECT_EQ(card.levelLabel()->text(), QString::number(std::lround(sink.front() / 655.36)) + QLatin1Char('%'));
     EXPECT_TRUE(card.muteButton()->isEnabled());
+    server.resetDefaultSink();
+}
+
+// The sink's level in whole percent, as pactl reads it (65536 is 100 %).
+int sinkPercent(const PulseTestServer& server)
+{
+    const auto volumes = server.defaultSinkVolumes();
+    return volumes.empty() ? -1 : int(std::lround(volumes.front() / 655.36));
+}
+
+class NowCardPopoverPulse : public PopoverTest { };
+
+// The popup open with the switch for outside changes off (as by default) while pactl moves the sink:
+// the card shows the new level within a poll, and the keys step from it. Also when the keys come
+// before any poll: they read the level again first. Before, the card kept the level it opened with
+// and one Right after pactl's 60 % set 31 %, three Lefts after its 50 % set 98 %.
+TEST_F(NowCardPopoverPulse, OutsideChangesShowAndTheKeysStepFromThem)
+{
+    PulseTestServer server;
+    if (!server.isAvailable())
+        GTEST_SKIP() << server.whyUnavailable().toStdString();
+    const struct {
+        const char* opened;
+        const char* outside;
+        int outsidePercent;
+        Qt::Key key;
+        int presses;
+        bool polled;
+        int expected;
+    } cases[] = {
+        { "19661", "39322", 60, Qt::Key_Right, 1, true, 61 },
+        { "65536", "32768", 50, Qt::Key_Left, 3, false, 47 },
+    };
+    ASSERT_TRUE(server.pactl({ "set-sink-mute", "@DEFAULT_SINK@", "0" }));
+    rig.useSessionSoundServer();
+    ASSERT_FALSE(model().showSystemControlOverlays());
+    for (const auto& c : cases) {
+        ASSERT_TRUE(server.pactl({ "set-sink-volume", "@DEFAULT_SINK@", c.opened }));
+        model().refreshVolume(); // as the tray icon does before it opens the popup
+        const auto view = makeView();
+        auto* card = view->findChild<NowCardView*>();
+        ASSERT_NE(card, nullptr);
+        ASSERT_TRUE(card->isVisible());
+        const QString openedText = QString::number(sinkPercent(server)) + QLatin1Char('%');
+        EXPECT_EQ(card->levelLabel()->text(), openedText);
+
+        ASSERT_TRUE(server.pactl({ "set-sink-volume", "@DEFAULT_SINK@", c.outside }));
+        const QString outsideText = QString::number(c.outsidePercent) + QLatin1Char('%');
+        if (c.polled) {
+            EXPECT_TRUE(waitUntil([&] {
+                rig.scheduler.advance(SystemDisplayMonitor::defaultInterval);
+                return card->levelLabel()->text() == outsideText;
+            })) << "still shows " << card->levelLabel()->text().toStdString();
+        } else {
+            EXPECT_EQ(card->levelLabel()->text(), openedText) << "no poll yet";
+        }
+
+        view->activateWindow();
+        card->slider()->setFocus(Qt::TabFocusReason);
+        for (int i = 0; i < c.presses; ++i)
+            test::pressKey(view.get(), c.key);
+        EXPECT_EQ(sinkPercent(server), c.expected) << c.outside;
+        EXPECT_EQ(card->levelLabel()->text(), QString::number(c.expected) + QLatin1Char('%'));
+    }
     server.resetDefaultSink();
 }
 

@@ -1,6 +1,7 @@
 #include "Views/Popover/NowCardView.h"
 
 #include "../Kit/KitTestSupport.h"
+#include "Services/SystemDisplayMonitor.h"
 #include "Views/Kit/ZeriGlassButton.h"
 #include "Views/Kit/ZeriSlider.h"
 #include "Views/Kit/ZeriSwitch.h"
@@ -112,6 +113,55 @@ TEST_F(NowCardViewTest, KeysOnTheFocusedSliderWriteTheVolume)
         EXPECT_NEAR(rig.speakerVolume(), c.volume, 0.001f) << c.shown;
         EXPECT_EQ(view->levelLabel()->text(), c.shown);
         EXPECT_EQ(view->slider()->value(), std::round(c.volume * 100));
+    }
+}
+
+// Levels changed elsewhere while the card shows (the HUD's switch for outside changes off, as by
+// default): the card shows them after one poll, and a Right steps from them, also when it comes
+// before the poll. Hidden, the card no longer keeps the watcher running.
+TEST_F(NowCardViewTest, TheCardFollowsOutsideChangesAndAKeyStepsFromTheLevelThatHolds)
+{
+    const auto setLevel = [this](ControlTarget target, float level, bool muted) {
+        if (target == ControlTarget::volume)
+            rig.setSpeaker(level, muted);
+        else
+            rig.backlight->levels["eDP-1"] = level;
+    };
+    const auto levelHeld = [this](ControlTarget target) {
+        return target == ControlTarget::volume ? rig.speakerVolume() : rig.backlight->levels["eDP-1"];
+    };
+    ASSERT_FALSE(rig.model->showSystemControlOverlays());
+    for (ControlTarget target : { ControlTarget::volume, ControlTarget::brightness }) {
+        for (bool polled : { true, false }) {
+            const std::string name = std::string(target == ControlTarget::volume ? "volume" : "brightness")
+                + (polled ? ", after a poll" : ", before any poll");
+            rig.model->setControlTarget(target);
+            setLevel(target, 0.3f, false);
+            const auto view = card();
+            view->activateWindow();
+            view->slider()->setFocus(Qt::TabFocusReason);
+            EXPECT_EQ(view->levelLabel()->text(), "30%") << name;
+
+            const bool muted = target == ControlTarget::volume && polled;
+            setLevel(target, 0.6f, muted);
+            if (polled) {
+                rig.scheduler.advance(SystemDisplayMonitor::defaultInterval);
+                EXPECT_EQ(view->levelLabel()->text(), "60%") << name;
+                EXPECT_EQ(view->slider()->value(), 60) << name;
+                if (target == ControlTarget::volume) {
+                    EXPECT_EQ(view->muteButton()->text(), "Unmute") << name;
+                }
+            }
+            test::pressKey(view.get(), Qt::Key_Right);
+            EXPECT_NEAR(levelHeld(target), 0.61f, 0.001f) << name;
+            EXPECT_EQ(view->levelLabel()->text(), "61%") << name;
+            if (target == ControlTarget::volume) {
+                EXPECT_FALSE(rig.speakerMuted()) << name;
+            }
+
+            view->hide();
+            EXPECT_FALSE(rig.model->systemDisplayMonitor()->isRunning()) << name;
+        }
     }
 }
 
