@@ -19,6 +19,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QLayout>
 #include <QPainter>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -368,6 +369,16 @@ void MenuBarContentView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     layOutPages();
+}
+
+void MenuBarContentView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // A window made active with no focus of its own gives it, silently, to the first control in the
+    // order the widgets were made, or it keeps the control that held it when the popup last closed;
+    // the first Tab would then go on from there, not from the top of the page.
+    if (!event->spontaneous())
+        setFocus(Qt::OtherFocusReason);
 }
 
 bool MenuBarContentView::focusNextPrevChild(bool next)
