@@ -279,7 +279,8 @@ void MenuBarContentView::switchTo(Page page)
     }
     // While the pages move, their headers are hidden and stand in as pictures: the view holds a focus
     // that was in the leaving page, and hands it to the coming page once that page rests.
-    const bool focusInLeaving = focused && leaving->isAncestorOf(focused);
+    // The view's own focus, held since the popup opened, stands for the page shown.
+    const bool focusInLeaving = focused && (focused == this || leaving->isAncestorOf(focused));
     if (focusInLeaving || (focusTarget && isActiveWindow())) {
         pendingFocus_ = ZeriKeyboardRule::reasonForLastInput(window());
         pendingFocusTarget_ = focusTarget;
