@@ -201,6 +201,18 @@ void AppDelegate::toggleStatusPopover()
     }
     if (platform_.scheduler->uptime().now() - lastAwayClose_ < reopenGuard)
         return;
+    comeForward();
+}
+
+void AppDelegate::comeForward()
+{
+    // The Statistics window that the person has on this desktop keeps the popup closed; under other
+    // windows it would be out of reach, so it comes forward, raised and active, in the popup's place.
+    if (statsWindowVisible()) {
+        closePopover();
+        presentStatsWindow();
+        return;
+    }
     presentStatusPopoverIfAllowed();
 }
 
@@ -309,18 +321,11 @@ void AppDelegate::applicationDidBecomeActive()
 
 bool AppDelegate::applicationShouldHandleReopen()
 {
-    // The Statistics window in front of the person comes forward in place of the popup, which it keeps
-    // closed; out of their sight, the popup opens, its Open the way back to the window.
+    // As a tray click does, on the next turn.
     QPointer<AppDelegate> weak(this);
     platform_.scheduler->nextTurn([weak] {
-        if (!weak)
-            return;
-        if (weak->statsWindowVisible()) {
-            weak->closePopover();
-            weak->presentStatsWindow();
-            return;
-        }
-        weak->presentStatusPopoverIfAllowed();
+        if (weak)
+            weak->comeForward();
     });
     return false;
 }

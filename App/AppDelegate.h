@@ -102,13 +102,17 @@ public:
     QObject* onboardingController() const { return onboardingController_.get(); }
     QObject* uiLabController() const { return uiLabController_.get(); }
 
-    // The tray icon's click: closes a shown popup, else opens it when allowed.
+    // The tray icon's click: closes a shown popup, else comes forward (comeForward).
     void toggleStatusPopover();
+    // The Statistics window, where it is open on this desktop and not minimised (covered or not),
+    // comes forward, raised and active, and the popup stays closed; otherwise the popup opens when
+    // allowed. Minimised or on another desktop, the window is reached through the popup's Open.
+    void comeForward();
     void presentStatusPopoverIfAllowed();
     // The application became active: permissions may have changed.
     void applicationDidBecomeActive();
-    // A second start asked this one to present: on the next turn the Statistics window comes forward
-    // where the person sees it, else the popup opens when allowed. Answers false as the reopen road does.
+    // A second start asked this one to present: on the next turn it comes forward as a tray click
+    // does (comeForward). Answers false as the reopen road does.
     bool applicationShouldHandleReopen();
     // The gate: only after an own command (or the session's end) may the process end.
     TerminateReply applicationShouldTerminate();
@@ -150,7 +154,8 @@ private:
     void closePopover();
     void handleOutsideClick();
     void presentStatsWindow();
-    // The Statistics window is shown where the person sees it: not minimised, on the current desktop.
+    // The Statistics window is shown on the current desktop and not minimised, whether or not other
+    // windows cover it.
     bool statsWindowVisible() const;
     void closePlaceholderWindows();
 

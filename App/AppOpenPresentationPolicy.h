@@ -3,9 +3,10 @@
 namespace tavirel {
 
 // When a click on the tray icon (or a second start) may open the popup: only while neither the tour,
-// the UI lab nor the statistics window shows. The statistics window counts only where the person sees
-// it: minimised or on another desktop it keeps nothing closed, since on a desktop without a taskbar
-// the popup's Open is then the one way back to it.
+// the UI lab nor the statistics window shows. The statistics window counts while it is open on the
+// desktop shown now and not minimised, covered by other windows or not (the click then brings it
+// forward); minimised or on another desktop it keeps nothing closed, since on a desktop without a
+// taskbar the popup's Open is then the one way back to it.
 namespace AppOpenPresentationPolicy {
 
 constexpr bool statsWindowVisible(bool shown, bool minimised, bool onCurrentDesktop)

@@ -145,7 +145,7 @@ QString SingleInstance::message(Role role, const QString& problem, int replyTime
     case Role::primary:
         return { };
     case Role::secondary:
-        return QStringLiteral("Tavirel is already running; it was asked to come forward: its popup, or its Statistics window where that is open.");
+        return QStringLiteral("Tavirel is already running; it was asked to come forward: its Statistics window where that is open on this desktop and not minimised, else its popup.");
     case Role::unanswered:
         return QStringLiteral("Tavirel is already running but did not answer within %1 s (%2). If it is stuck, end it "
                               "and start Tavirel again.")

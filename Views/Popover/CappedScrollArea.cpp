@@ -1,5 +1,7 @@
 #include "Views/Popover/CappedScrollArea.h"
 
+#include "Views/Kit/ZeriScrollBar.h"
+
 #include <QEvent>
 #include <QScrollBar>
 
@@ -15,6 +17,8 @@ CappedScrollArea::CappedScrollArea(QWidget* content, int maximumHeight, QWidget*
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // A thumb that stands out from its groove, whatever the look and the palette.
+    ZeriScrollBar::apply(this);
     setMaximumHeight(maximumHeight);
     // Tab goes to the controls inside, never to the scroll view itself.
     setFocusPolicy(Qt::NoFocus);

@@ -19,6 +19,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QLayout>
 #include <QPainter>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -278,7 +279,8 @@ void MenuBarContentView::switchTo(Page page)
     }
     // While the pages move, their headers are hidden and stand in as pictures: the view holds a focus
     // that was in the leaving page, and hands it to the coming page once that page rests.
-    const bool focusInLeaving = focused && leaving->isAncestorOf(focused);
+    // The view's own focus, held since the popup opened, stands for the page shown.
+    const bool focusInLeaving = focused && (focused == this || leaving->isAncestorOf(focused));
     if (focusInLeaving || (focusTarget && isActiveWindow())) {
         pendingFocus_ = ZeriKeyboardRule::reasonForLastInput(window());
         pendingFocusTarget_ = focusTarget;
@@ -368,6 +370,16 @@ void MenuBarContentView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     layOutPages();
+}
+
+void MenuBarContentView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // A window made active with no focus of its own gives it, silently, to the first control in the
+    // order the widgets were made, or it keeps the control that held it when the popup last closed;
+    // the first Tab would then go on from there, not from the top of the page.
+    if (!event->spontaneous())
+        setFocus(Qt::OtherFocusReason);
 }
 
 bool MenuBarContentView::focusNextPrevChild(bool next)

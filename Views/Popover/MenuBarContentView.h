@@ -97,6 +97,9 @@ protected:
     // the page; back on the main page, to the control that opened the page left (Settings, Stats,
     // the "…" menu), ringed only when a key went back.
     bool focusNextPrevChild(bool next) override;
+    // Each time the popup opens the view holds the focus itself, unringed, so that the first Tab
+    // starts the shown page's reading order and Shift+Tab its end.
+    void showEvent(QShowEvent* event) override;
 
 private:
     class OutgoingLayer;

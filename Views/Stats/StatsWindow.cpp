@@ -1,6 +1,7 @@
 #include "Views/Stats/StatsWindow.h"
 
 #include "Views/Kit/ZeriGlassEnvironment.h"
+#include "Views/Kit/ZeriScrollBar.h"
 #include "Views/Stats/StatsView.h"
 
 #include <QKeySequence>
@@ -22,6 +23,7 @@ StatsWindow::StatsWindow(const UsageStatsStore& store, const Clock& calendar, Ap
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ZeriScrollBar::apply(scroll_);
     scroll_->setWidget(view_);
     scroll_->setGeometry(0, 0, fixedWidth, fixedHeight);
     ZeriGlass::followPreference(scroll_, appearance);

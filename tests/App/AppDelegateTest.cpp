@@ -21,6 +21,8 @@
 #include <QScrollArea>
 #include <QWidget>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace tavirel;
@@ -283,26 +285,40 @@ TEST_F(AppDelegateTest, TheTourKeepsThePopupClosed)
     EXPECT_TRUE(popoverShown());
 }
 
-// The Stats window in front of the person keeps the popup closed, and a second start brings it
-// forward. Minimised or closed it keeps nothing closed (on a desktop without a taskbar the popup's Open
-// is the way back to it), and Open brings a minimised one back.
+// The Stats window shown on this desktop keeps the popup closed, and a tray click or a second start
+// brings it forward from under another window. Minimised or closed it keeps nothing closed (on a
+// desktop without a taskbar the popup's Open is the way back to it), and Open brings a minimised one
+// back.
 TEST_F(AppDelegateTest, AShownStatisticsWindowKeepsThePopupClosedAndAMinimisedOneLeavesTheWayOpen)
 {
     launch();
     AppDelegate::showStatsWindow();
     QWidget* window = delegate->statsWindow();
     ASSERT_NE(window, nullptr);
-    item->click();
-    EXPECT_FALSE(popoverShown()) << "a tray click over the shown window";
 
+    const struct {
+        const char* road;
+        std::function<void()> ask;
+    } roads[] = {
+        { "a tray click", [&] { item->click(); } },
+        { "a second start", [&] {
+             delegate->applicationShouldHandleReopen();
+             rig.scheduler.runNextTurns();
+         } },
+    };
     QWidget other;
-    other.show();
-    other.activateWindow();
-    ASSERT_TRUE(test::pollUntil([&] { return QApplication::activeWindow() == &other; }));
-    delegate->applicationShouldHandleReopen();
-    rig.scheduler.runNextTurns();
-    EXPECT_FALSE(popoverShown()) << "a second start";
-    EXPECT_TRUE(test::pollUntil([&] { return QApplication::activeWindow() == window; })) << "brings the window forward";
+    other.setGeometry(window->geometry());
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.road);
+        other.show();
+        other.raise();
+        other.activateWindow();
+        ASSERT_TRUE(test::pollUntil([&] { return QApplication::activeWindow() == &other; }));
+        road.ask();
+        EXPECT_FALSE(popoverShown());
+        EXPECT_TRUE(test::pollUntil([&] { return QApplication::activeWindow() == window; })) << "brings the window forward";
+    }
+    other.hide();
 
     window->setWindowState(window->windowState() | Qt::WindowMinimized);
     item->click();

@@ -27,7 +27,7 @@ TEST(ProgramSecondLaunch, OpensTheFirstOnesPopupAndEndsWithZero)
     QProcess& second = run.start();
     ASSERT_TRUE(second.waitForFinished(20000));
     EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_TRUE(run.errors(second).contains("Tavirel is already running; it was asked to come forward: its popup, or its Statistics window where that is open."));
+    EXPECT_TRUE(run.errors(second).contains("Tavirel is already running; it was asked to come forward: its Statistics window where that is open on this desktop and not minimised, else its popup."));
     EXPECT_FALSE(run.errors(second).contains("system tray status item")) << "the second start built nothing";
     EXPECT_TRUE(run.waitForError(first, "Popover first paint")) << run.errors(first).toStdString();
 

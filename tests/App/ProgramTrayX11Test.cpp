@@ -58,6 +58,21 @@ std::optional<QRect> shownWindowNamed(const QString& title)
     return QRect(number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"), number("Height"));
 }
 
+// Whether the window manager stacks the window named `upper` above the one named `lower` (docks such
+// as the tray keep a layer of their own, so the two are compared with each other).
+bool stackedAbove(const QString& upper, const QString& lower)
+{
+    const auto idOf = [](const QString& name) {
+        return run("xdotool", { "search", "--name", QStringLiteral("^%1$").arg(name) }).section(QLatin1Char('\n'), 0, 0).toULongLong();
+    };
+    QList<qulonglong> stacking;
+    for (const QString& id : run("xprop", { "-root", "_NET_CLIENT_LIST_STACKING" }).section(QLatin1Char('#'), 1).split(QLatin1Char(',')))
+        stacking << id.trimmed().toULongLong(nullptr, 16);
+    const qsizetype up = stacking.indexOf(idOf(upper));
+    const qsizetype down = stacking.indexOf(idOf(lower));
+    return up >= 0 && down >= 0 && up > down;
+}
+
 std::optional<QRect> windowOfSize(const QSize& size)
 {
     for (const QRect& frame : visibleTavirelWindows())
@@ -155,11 +170,11 @@ TEST(ProgramTray, TheIconAppearsAndAClickOpensAndClosesThePopup)
     EXPECT_EQ(tavirel.exitCode(), 0);
 }
 
-// With a window manager (openbox) that can minimise the Stats window and show desktops. While the
-// person sees the Stats window a tray click does nothing and a second start brings the window forward;
-// minimised or on another desktop, where nothing else would bring it back, both show the popup and the
-// popup's Open brings the window back, in front.
-TEST(ProgramTray, TheStatsWindowKeepsThePopupClosedOnlyWhileThePersonSeesIt)
+// With a window manager (openbox) that can minimise the Stats window and show desktops. While the Stats
+// window is shown on this desktop, covered or not, a tray click and a second start bring it forward in
+// place of the popup; minimised or on another desktop, where nothing else would bring it back, both
+// show the popup and the popup's Open brings the window back, in front.
+TEST(ProgramTray, TheStatsWindowOnThisDesktopComesForwardInPlaceOfThePopup)
 {
     Helper windowManager(QStringLiteral("openbox"), { "--sm-disable" });
     ASSERT_TRUE(pollUntil([] { return run("xprop", { "-root", "_NET_SUPPORTING_WM_CHECK" }).contains("window id"); }, 10))
@@ -210,15 +225,35 @@ TEST(ProgramTray, TheStatsWindowKeepsThePopupClosedOnlyWhileThePersonSeesIt)
     ASSERT_TRUE(openStatsFromThePopup()) << "the Stats window opens from the popup";
     EXPECT_TRUE(pollUntil([] { return !windowOfSize(popupSize); }, 10)) << "and the popup closes";
 
-    // Shown, under another program's window that has the focus.
-    Helper otherProgram(QStringLiteral("xmessage"), { "-geometry", "900x700+200+100", "another program" });
-    ASSERT_TRUE(pollUntil([] { return run("xdotool", { "getactivewindow", "getwindowname" }).trimmed() == "xmessage"; }, 10))
-        << "the other program's window takes the focus";
-    clickTheIcon();
-    EXPECT_FALSE(popupShows(2)) << "a tray click over the shown Stats window does nothing";
-    ASSERT_TRUE(secondStartEnds());
-    EXPECT_TRUE(statsIsActive()) << "a second start brings the Stats window forward";
-    EXPECT_FALSE(popupShows(1)) << "in place of the popup";
+    // Shown, wholly under another program's window that has the focus: a tray click and a second
+    // start each bring it forward, raised and active, in place of the popup.
+    Helper otherProgram(QStringLiteral("xmessage"), { "-geometry", "1100x780+0+40", "another program" });
+    const auto otherIsActiveOnTop = [] {
+        return pollUntil([] {
+            return run("xdotool", { "getactivewindow", "getwindowname" }).trimmed() == "xmessage"
+                && stackedAbove("xmessage", "Tavirel Stats");
+        }, 10);
+    };
+    ASSERT_TRUE(otherIsActiveOnTop()) << "the other program's window takes the focus";
+    const std::optional<QRect> stats = shownWindowNamed("Tavirel Stats");
+    const std::optional<QRect> other = shownWindowNamed("xmessage");
+    ASSERT_TRUE(stats && other && other->contains(*stats)) << "the other window covers the Stats window";
+    const struct {
+        const char* road;
+        std::function<void()> ask;
+    } roads[] = {
+        { "a tray click", clickTheIcon },
+        { "a second start", [&] { ASSERT_TRUE(secondStartEnds()); } },
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.road);
+        run("xdotool", { "search", "--name", "^xmessage$", "windowactivate" });
+        ASSERT_TRUE(otherIsActiveOnTop());
+        road.ask();
+        EXPECT_TRUE(statsIsActive()) << "the Stats window becomes the active window";
+        EXPECT_TRUE(pollUntil([] { return stackedAbove("Tavirel Stats", "xmessage"); }, 10)) << "above the other window";
+        EXPECT_FALSE(popupShows(1)) << "in place of the popup";
+    }
 
     const auto minimiseStats = [] {
         run("xdotool", { "search", "--name", "^Tavirel Stats$", "windowminimize" });

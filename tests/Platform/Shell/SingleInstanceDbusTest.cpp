@@ -42,7 +42,7 @@ TEST_F(SingleInstanceDbusTest, ASecondStartAsksTheFirstToPresentAndEnds)
     SingleInstance second(connection("second"));
     EXPECT_EQ(second.claim(), Role::secondary);
     EXPECT_EQ(activations, 1);
-    EXPECT_EQ(SingleInstance::message(Role::secondary, { }, 5000), "Tavirel is already running; it was asked to come forward: its popup, or its Statistics window where that is open.");
+    EXPECT_EQ(SingleInstance::message(Role::secondary, { }, 5000), "Tavirel is already running; it was asked to come forward: its Statistics window where that is open on this desktop and not minimised, else its popup.");
 }
 
 TEST_F(SingleInstanceDbusTest, ANameLeftByAnEndedProgramDoesNotBlockANewStart)

@@ -9,10 +9,15 @@
 #include "Views/Popover/MenuBarMainPage.h"
 #include "Views/Popover/NowCardView.h"
 #include "Views/Popover/PopoverFooterView.h"
+#include "Views/Kit/ZeriKeyboardRule.h"
+#include "Views/Kit/ZeriReadingOrder.h"
+#include "Views/Popover/StatusPopover.h"
 #include "Views/Popover/SubPageFrame.h"
+#include "support/ControlName.h"
 #include "support/KeyPresses.h"
 #include "support/PollUntil.h"
 #include "support/RingPixels.h"
+#include "support/Xdotool.h"
 
 #include <QScreen>
 #include <QWindow>
@@ -65,6 +70,46 @@ TEST_F(PopoverFocusRingX11Test, ClicksThroughThePagesLeaveNoRingOnScreenAndTabPu
     focused = QApplication::focusWidget();
     ASSERT_NE(focused, nullptr);
     EXPECT_GT(ringPixelsAround(focused), 40) << "Tab shows the ring on screen";
+}
+
+// Each time the popup opens, nothing of its own holds the focus: the first Tab (played through the X
+// server, as a person presses it) rings the first control of the shown page in reading order, and
+// Shift+Tab from there wraps round to the last. The second opening finds the focus where the first
+// left it, on another page.
+TEST_F(PopoverFocusRingX11Test, TheFirstTabAfterThePopupOpensRingsTheFirstControlInReadingOrder)
+{
+    MenuBarNavigationState navigation(MenuBarPage::main);
+    auto content = makeContent(&navigation);
+    MenuBarContentView* view = content.get();
+    StatusPopover popover(content.release());
+    const auto focusName = [] { return test::controlName(QApplication::focusWidget()); };
+    for (const MenuBarPage page : { MenuBarPage::main, MenuBarPage::settings }) {
+        SCOPED_TRACE(std::string(storedName(page)));
+        navigation.setPage(page);
+        popover.presentAt(QPoint(900, 30));
+        ASSERT_TRUE(test::pollUntil([&] { return popover.isActiveWindow() && popover.windowHandle()->isExposed(); }))
+            << "needs the Xvfb display that scripts/test starts";
+        settle();
+        const QList<QWidget*> chain = ZeriReadingOrder::chain(view->pageWidget(page));
+        ASSERT_GT(chain.size(), 2);
+
+        ASSERT_TRUE(test::xdotool({ "key", "Tab" }));
+        // Once the key has arrived, the ring shows where it went.
+        ASSERT_TRUE(test::pollUntil([] { return ZeriKeyboardRule::ringedWidget() != nullptr; })) << "Tab rings a control";
+        EXPECT_EQ(QApplication::focusWidget(), chain.constFirst())
+            << "the first Tab went to " << focusName() << ", not to " << test::controlName(chain.constFirst());
+        EXPECT_EQ(ZeriKeyboardRule::ringedWidget(), chain.constFirst());
+        EXPECT_TRUE(test::pollUntil([&] { return ringPixelsAround(chain.constFirst()) > 40; }, 2)) << "its ring on screen";
+
+        ASSERT_TRUE(test::xdotool({ "key", "shift+Tab" }));
+        EXPECT_TRUE(test::pollUntil([&] { return ZeriKeyboardRule::ringedWidget() == chain.constLast(); }))
+            << "Shift+Tab went to " << focusName() << ", not to " << test::controlName(chain.constLast());
+        EXPECT_TRUE(test::pollUntil([&] { return ringPixelsAround(chain.constLast()) > 40; }, 2)) << "its ring on screen";
+        popover.close();
+        // Closed, and no longer active (the popup's own check of the lost activation has run).
+        ASSERT_TRUE(test::pollUntil([&] { return !popover.windowHandle()->isExposed() && !QApplication::activeWindow(); }));
+        QCoreApplication::processEvents();
+    }
 }
 
 } // namespace
