@@ -481,7 +481,10 @@ TEST(ProgramSettingsFolder, AnotherUsersProcessHoldingTheFolderIsSaidToBeThat)
     EXPECT_EQ(notifications.bodies.filter(said).size(), 1);
 
     holder.end();
-    EXPECT_FALSE(isLockedByAnyone(folder)) << "nothing the holder started keeps the folder once it has ended";
+    // The kill reaches flock's child (sleep, which shares the lock) too, but it closes its files a moment
+    // after flock itself has been waited for.
+    EXPECT_TRUE(pollUntil([&] { return !isLockedByAnyone(folder); }, 5))
+        << "nothing the holder started keeps the folder once it has ended";
 }
 
 // Two settings folders whose files link to one file (settings kept with the user's dotfiles): the
