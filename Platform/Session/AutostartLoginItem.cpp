@@ -12,6 +12,7 @@
 #include <QFile>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -148,6 +149,13 @@ std::optional<bool> AutostartLoginItem::isRegistered() const
     OwnedDescriptor descriptor(::openat(found->folder.descriptor(), found->name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!descriptor.isOpen())
         return errno == ENOENT ? std::optional<bool>(false) : std::nullopt;
+    // The desktop starts only what a file there says; a folder in its place, read as one, would fail
+    // every read without ever reaching its end.
+    struct stat status { };
+    if (::fstat(descriptor.get(), &status) != 0)
+        return std::nullopt;
+    if (!S_ISREG(status.st_mode))
+        return false;
     QFile file;
     if (!file.open(descriptor.get(), QIODevice::ReadOnly | QIODevice::Text))
         return std::nullopt;
@@ -155,6 +163,8 @@ std::optional<bool> AutostartLoginItem::isRegistered() const
     bool inMainGroup = false;
     while (!file.atEnd()) {
         const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (file.error() != QFileDevice::NoError)
+            return std::nullopt;
         if (line.startsWith(QLatin1Char('['))) {
             inMainGroup = line == QLatin1String("[Desktop Entry]");
             continue;

@@ -59,6 +59,7 @@ public:
     // Whether the beam shows: while the chosen key is held, as the keys pressed and released in the
     // program's windows tell, and the keyboard's state when the page comes or the key changes.
     bool beamShown() const { return modifierHeld_; }
+    OnboardingStage& stage() const { return *stage_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
