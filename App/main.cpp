@@ -82,19 +82,22 @@ int main(int argc, char** argv)
             return 1;
         settingsLock = std::make_unique<SettingsFolderLock>(FileDefaults::configFolder(),
             FileDefaults::fileName(QString::fromLatin1(Defaults::standardSuiteName)));
-        switch (settingsLock->acquire()) {
+        const SettingsFolderLock::Outcome outcome = settingsLock->acquire();
+        switch (outcome) {
         case SettingsFolderLock::Outcome::held:
-            // Read only now that this process holds the folder, and never written once another holds it.
-            FileDefaults::standardSuite().setWriteGuard(
-                [lock = settingsLock.get()](const SettingsPlace& place) { return lock->confirm(place); });
-            settingsLock->followReplacement();
-            // Held, though nothing can be saved there (a settings file linked into a folder of root's).
+        case SettingsFolderLock::Outcome::readOnly:
+            // Read only now that the lock has decided, and held to its verdict for the whole run: where
+            // the start says nothing is saved, nothing is, even once the place looks free (a race with
+            // a link changed meanwhile, a folder made writable later), since no lock would be held for
+            // that write. Otherwise never written once another program holds the folder.
+            FileDefaults::standardSuite(settingsLock->nothingSaved())
+                .setWriteGuard([lock = settingsLock.get()](const SettingsPlace& place) { return lock->confirm(place); });
+            if (outcome == SettingsFolderLock::Outcome::held)
+                settingsLock->followReplacement();
+            // Held, though nothing can be saved there (a settings file linked into a folder of root's);
+            // or, where nothing can be saved, two programs cannot undo each other's changes.
             if (const QString said = settingsLock->message(); !said.isEmpty())
                 Log::console(said);
-            break;
-        case SettingsFolderLock::Outcome::readOnly:
-            // Where nothing can be saved, two programs cannot undo each other's changes.
-            Log::console(settingsLock->message());
             break;
         case SettingsFolderLock::Outcome::heldByAnother:
         case SettingsFolderLock::Outcome::unavailable:

@@ -223,8 +223,24 @@ bool UsageStatsStore::reset()
     QStringList keys = defaults_.keysStartingWith(QString::fromLatin1(corruptKeyPrefix));
     keys.prepend(QString::fromLatin1(defaultsKey));
     // What the notices tell of is gone only once the file no longer holds it.
-    if (!defaults_.removeAll(keys))
+    removalUnwritten_ = !defaults_.removeAll(keys);
+    if (removalUnwritten_)
         return false;
+    removalWritten();
+    return true;
+}
+
+void UsageStatsStore::settingsWritten()
+{
+    // The failed write took the keys out of the settings in memory; whichever write reaches the disk
+    // next puts the file without them.
+    if (removalUnwritten_)
+        removalWritten();
+}
+
+void UsageStatsStore::removalWritten()
+{
+    removalUnwritten_ = false;
     if (keptAside_) {
         keptAside_.reset();
         emit keptAsideRemoved();
@@ -233,7 +249,6 @@ bool UsageStatsStore::reset()
         damageLeftInPlace_.reset();
         emit damageLeftInPlaceRemoved();
     }
-    return true;
 }
 
 std::optional<QByteArray> UsageStatsStore::exportData(QString* error) const

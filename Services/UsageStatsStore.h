@@ -73,8 +73,12 @@ public:
     // Deletes every count: empty record published at once, pending work cancelled, the stored record
     // and every copy of damaged statistics kept aside removed from the settings in one write. False when
     // that write did not reach the disk: the counts are gone from this run, not yet from the file, and
-    // what keptAside() and damageLeftInPlace() tell of still stands.
+    // what keptAside() and damageLeftInPlace() tell of still stands, until a later write reaches it.
     bool reset();
+    // Told after every settings write that reached the disk. Each write puts the whole file, so one
+    // after a reset() whose own write failed carries the removal out: what keptAside() and
+    // damageLeftInPlace() told of is gone then, with its signal.
+    void settingsWritten();
 
     // A stored value that could not be read as a record when the store was made: why, the key it is
     // kept under and the file that holds it (empty for settings kept in memory), so that the statistics
@@ -119,6 +123,8 @@ private:
     static std::optional<KeptAside> keepAside(Defaults& defaults, const Clock& clock, const QString& why, QString& notKept);
     // Removes the kept-aside copies beyond the newest few; nothing is written when there are none.
     static void dropOlderKeptAside(Defaults& defaults);
+    // The removal is on the disk: the notices of what it removed go.
+    void removalWritten();
     void emitMilestones(int64_t previous);
     void didMutate();
     void flush();
@@ -129,6 +135,7 @@ private:
     const Clock& clock_;
     std::optional<KeptAside> keptAside_; // before stats_: the load sets these two
     std::optional<DamageLeftInPlace> damageLeftInPlace_;
+    bool removalUnwritten_ = false; // reset() removed them from the settings, but not yet from the disk
     UsageStats stats_;
     UsageRecorder recorder_;
     ScheduledToken pendingFlush_;

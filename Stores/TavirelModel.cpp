@@ -252,6 +252,9 @@ void TavirelModel::storageWorksAgain()
     storageProblemShown_ = false;
     if (storageProblem())
         assign(storageProblem_, std::optional<QString>());
+    // A Delete All Statistics whose own write failed is on the disk with this one: the statistics
+    // notices go with what they told of.
+    statsStore_->settingsWritten();
 }
 
 QString TavirelModel::storageProblemText(const Defaults::WriteProblem& problem)

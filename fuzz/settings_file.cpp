@@ -7,6 +7,10 @@
 // Whatever was written reads back whole: the next load keeps nothing aside, and every entry this version
 // reads reads the same. A write that would still be larger than is read may be refused, but only said
 // so, with the file left as it was.
+// What the suite reads is checked against a JSON reader of its own (nlohmann/json), since the suite's
+// reading (FileDefaults::parse) cannot be its own judge: bytes that neither that reader nor the toolkit
+// alone takes for JSON are kept aside, never read as something else; bytes both take are read, and
+// read as that reader reads them.
 #include "FuzzCheck.h"
 
 #include "Core/Clock.h"
@@ -18,10 +22,15 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonArray>
+#include <QStringDecoder>
 #include <QTemporaryDir>
+
+#include <nlohmann/json.hpp>
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 using namespace tavirel;
 using fuzz::check;
@@ -31,6 +40,45 @@ namespace {
 const QString suite = QStringLiteral("suite");
 // One of this version's own settings, as the program changes it.
 const QString written = QString::fromLatin1(StoredKeys::isEnabled);
+
+// Text as the other reader has it, a U+FEFF at its start kept (QString::fromUtf8 would drop it).
+QString textOf(const std::string& utf8)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return decoder(QByteArrayView(utf8.data(), qsizetype(utf8.size())));
+}
+
+// A value as the other reader has it, in the toolkit's terms: text as UTF-8, numbers as they compare.
+QJsonValue asToolkitValue(const nlohmann::json& value)
+{
+    switch (value.type()) {
+    case nlohmann::json::value_t::object: {
+        QJsonObject object;
+        for (const auto& [key, member] : value.items())
+            object.insert(textOf(key), asToolkitValue(member));
+        return object;
+    }
+    case nlohmann::json::value_t::array: {
+        QJsonArray array;
+        for (const auto& element : value)
+            array.append(asToolkitValue(element));
+        return array;
+    }
+    case nlohmann::json::value_t::string:
+        return textOf(value.get<std::string>());
+    case nlohmann::json::value_t::boolean:
+        return value.get<bool>();
+    case nlohmann::json::value_t::number_integer:
+        return qint64(value.get<int64_t>());
+    case nlohmann::json::value_t::number_unsigned:
+        return value.get<uint64_t>() <= uint64_t(std::numeric_limits<qint64>::max()) ? QJsonValue(qint64(value.get<uint64_t>()))
+                                                                                       : QJsonValue(value.get<double>());
+    case nlohmann::json::value_t::number_float:
+        return value.get<double>();
+    default:
+        return QJsonValue::Null;
+    }
+}
 
 QByteArray contents(const QString& path)
 {
@@ -60,6 +108,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QJsonParseError error { };
     const QJsonDocument document = FileDefaults::parse(bytes, &error);
     const bool parsable = error.error == QJsonParseError::NoError && document.isObject();
+    // The other reader, strict JSON (a byte-order mark before the document skipped), and the toolkit
+    // alone, which takes some things strict JSON does not (an unknown escape, a lone surrogate, "1.").
+    const nlohmann::json other = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
+    const bool otherReads = !other.is_discarded() && other.is_object();
+    QJsonParseError toolkitError { };
+    const bool toolkitReads = QJsonDocument::fromJson(bytes, &toolkitError).isObject() && toolkitError.error == QJsonParseError::NoError;
+    if (!otherReads && !toolkitReads)
+        check(!parsable, "bytes that neither reader takes for a JSON object are not read");
+    if (otherReads && toolkitReads) {
+        check(parsable, "bytes both readers take for a JSON object are read");
+        check(QJsonValue(document.object()) == asToolkitValue(other), "what is read is what the other reader reads");
+    }
 
     FileDefaults loaded(suite, clock, folder.path());
     const QStringList files = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);

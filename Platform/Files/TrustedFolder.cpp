@@ -53,8 +53,9 @@ int withRoomFor(std::vector<char>& buffer, const Lookup& lookup)
     }
 }
 
-// "the user nobody", or the bare number where the system knows no name for it.
-QString userWords(uid_t user)
+} // namespace
+
+QString TrustedFolder::userWords(uid_t user)
 {
     struct passwd entry { };
     struct passwd* found = nullptr;
@@ -64,6 +65,8 @@ QString userWords(uid_t user)
         return QStringLiteral("the user %1").arg(QString::fromLocal8Bit(found->pw_name));
     return QStringLiteral("user ID %1").arg(user);
 }
+
+namespace {
 
 // What a group holds, as far as the user can trust it to hold the user alone.
 enum class GroupHolds {
@@ -177,7 +180,9 @@ AccessList accessList(int descriptor)
         if (size >= 0)
             break;
         const int error = errno;
-        if (error == ENODATA)
+        // No such attribute, or a file system that keeps no access lists at all: the mode bits alone
+        // say who may write, as getfacl and ls take it.
+        if (error == ENODATA || error == EOPNOTSUPP)
             return { };
         if (error == EBADF && !throughProc) {
             throughProc = true;
@@ -185,7 +190,7 @@ AccessList accessList(int descriptor)
             // Grown since it was sized: sized again.
             const ssize_t needed = read(nullptr, 0);
             if (needed < 0)
-                return { { }, errno == ENODATA ? 0 : errno, { } };
+                return { { }, errno == ENODATA || errno == EOPNOTSUPP ? 0 : errno, { } };
             bytes.resize(size_t(needed));
         } else {
             return { { }, error, { } };
@@ -247,7 +252,7 @@ std::optional<Fault> placeFault(const struct stat& place, int descriptor, Judged
 {
     using Mend = TrustedFolder::Stop::Mend;
     if (!isTrustedOwner(place.st_uid))
-        return Fault { QStringLiteral("belongs to %1, not to you").arg(userWords(place.st_uid)), Mend::elsewhere };
+        return Fault { QStringLiteral("belongs to %1, not to you").arg(TrustedFolder::userWords(place.st_uid)), Mend::elsewhere };
     // On the way, a sticky folder lets nobody remove or replace what another made in it.
     if (judged == Judged::folderOnTheWay && (place.st_mode & S_ISVTX))
         return std::nullopt;
@@ -281,7 +286,7 @@ std::optional<Fault> placeFault(const struct stat& place, int descriptor, Judged
         if (!(entry.permissions & aclWrite))
             continue;
         if (entry.tag == aclUser && !isTrustedOwner(uid_t(entry.id)))
-            return Fault { QStringLiteral("lets %1 %2%3").arg(userWords(uid_t(entry.id)), write, through), Mend::accessList };
+            return Fault { QStringLiteral("lets %1 %2%3").arg(TrustedFolder::userWords(uid_t(entry.id)), write, through), Mend::accessList };
         if (entry.tag != aclGroupObject && entry.tag != aclGroup)
             continue;
         if (auto fault = groupFault(entry.tag == aclGroupObject ? place.st_gid : gid_t(entry.id), QStringLiteral("lets"), write, through, Mend::accessList))
@@ -330,7 +335,8 @@ LinkStep stepThroughLink(int folder, const QByteArray& name, const QString& wher
     step.isLink = true;
     step.usersOwn = info.st_uid == ::geteuid();
     if (!isTrustedOwner(info.st_uid)) {
-        step.stop = Stop { Stop::At::link, where, QStringLiteral("belongs to %1, not to you").arg(userWords(info.st_uid)), 0 };
+        step.stop = Stop { Stop::At::link, where, QStringLiteral("belongs to %1, not to you").arg(TrustedFolder::userWords(info.st_uid)), 0,
+            Stop::Mend::elsewhere, false, info.st_uid };
         return step;
     }
     if (++links > mostLinksFollowed) {
@@ -403,11 +409,11 @@ std::optional<TrustedFolder::Stop> TrustedFolder::Entry::fault() const
     if (!S_ISREG(info.st_mode))
         return std::nullopt;
     if (auto fault = placeFault(info, file.get(), Judged::file))
-        return Stop { Stop::At::file, where, fault->words, 0, fault->mend, linked };
+        return Stop { Stop::At::file, where, fault->words, 0, fault->mend, linked, info.st_uid };
     return std::nullopt;
 }
 
-TrustedFolder::Opened TrustedFolder::open(const QString& path, bool make)
+TrustedFolder::Opened TrustedFolder::open(const QString& path, bool make, Judging judging)
 {
     int links = 0;
     QByteArray bytes = PathName::toBytes(path);
@@ -419,7 +425,9 @@ TrustedFolder::Opened TrustedFolder::open(const QString& path, bool make)
         bytes = QByteArray(here) + '/' + bytes;
         std::free(here);
     }
-    return walk(TrustedFolder(), bytes, make, links);
+    TrustedFolder start;
+    start.judging_ = judging;
+    return walk(std::move(start), bytes, make, links);
 }
 
 TrustedFolder::Opened TrustedFolder::walk(TrustedFolder from, const QByteArray& path, bool make, int& links)
@@ -438,11 +446,14 @@ TrustedFolder::Opened TrustedFolder::walk(TrustedFolder from, const QByteArray& 
         TrustedFolder next;
         next.descriptor_.reset(descriptor);
         next.path_ = where;
+        next.judging_ = current.judging_;
         if (::fstat(descriptor, &next.status_) != 0)
             return Stop { Stop::At::system, where, { }, errno };
         const bool reached = rest.empty();
-        if (auto fault = placeFault(next.status_, descriptor, reached ? Judged::folder : Judged::folderOnTheWay))
-            return Stop { reached ? Stop::At::folder : Stop::At::folderOnTheWay, where, fault->words, 0, fault->mend };
+        if (next.judging_ == Judging::wholeWay) {
+            if (auto fault = placeFault(next.status_, descriptor, reached ? Judged::folder : Judged::folderOnTheWay))
+                return Stop { reached ? Stop::At::folder : Stop::At::folderOnTheWay, where, fault->words, 0, fault->mend, false, next.status_.st_uid };
+        }
         current = std::move(next);
         return std::nullopt;
     };
@@ -545,6 +556,7 @@ TrustedFolder TrustedFolder::duplicate() const
     copy.descriptor_.reset(::fcntl(descriptor(), F_DUPFD_CLOEXEC, 0));
     copy.path_ = path_;
     copy.status_ = status_;
+    copy.judging_ = judging_;
     return copy;
 }
 

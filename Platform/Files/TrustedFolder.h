@@ -30,7 +30,10 @@ namespace tavirel {
 // cannot be told counts as holding others: a group that cannot be read, one the system does not know,
 // a listed group with no members that is not the user's own, a password database that cannot be
 // listed. An access list that cannot be read (any error but "no such attribute"), or of a version this
-// program does not know, stops the walk the same way, with the system's reason.
+// program does not know, stops the walk the same way, with the system's reason. A file system that keeps
+// no access lists at all ("not supported") leaves the mode bits to judge, as getfacl and ls take it.
+// A folder the person chose (where the export goes) is walked judging its links alone: the person saw
+// the folder and may share it, but a link of another user's there would steer the file elsewhere.
 class TrustedFolder {
 public:
     // What stopped a walk at `path`: a folder, link or file the user cannot trust (`words` go on after
@@ -47,6 +50,7 @@ public:
         int error = 0; // for At::system
         Mend mend = Mend::elsewhere;
         bool pastEntry = false; // met where an entry's link leads (entry(), Entry::fault()), not on the way to the folder
+        uid_t owner = uid_t(-1); // of the place at fault; none for an error of the system
 
         // The one sentence for a place refused on the way to a file `entry` in the folder `folder` (the
         // path given to open()), with the file as its subject: "its folder /x belongs to the user alex,
@@ -61,9 +65,14 @@ public:
     // the folder the last one leads into, walked and judged the same way, and the name there.
     struct Entry;
 
+    // What a walk judges: every folder and link on the way, and the folder reached (the settings and
+    // the login entry); or only the links, for a place the person chose.
+    enum class Judging { wholeWay, linksOnly };
+
     // `make`: the missing folders are made on the way, 0700 each, also where a link of the user's own
-    // leads (as mkdir -p does); never where a link of root's leads, and never by entry().
-    static Opened open(const QString& path, bool make = false);
+    // leads (as mkdir -p does); never where a link of root's leads, and never by entry(). entry() walks
+    // where a link leads judging as this walk did.
+    static Opened open(const QString& path, bool make = false, Judging judging = Judging::wholeWay);
     std::variant<Entry, Stop> entry(const QByteArray& name) const;
 
     int descriptor() const { return descriptor_.get(); }
@@ -94,6 +103,8 @@ public:
     };
     // Puts `lookups` in place for the whole process and answers the ones it replaces (main thread).
     static Lookups useLookups(Lookups lookups);
+    // "the user alex", or "user ID 1001" where the system knows no name for it.
+    static QString userWords(uid_t user);
 
 private:
     TrustedFolder() = default;
@@ -101,6 +112,7 @@ private:
 
     OwnedDescriptor descriptor_;
     QString path_;
+    Judging judging_ = Judging::wholeWay;
     struct stat status_ { };
 };
 

@@ -3,6 +3,7 @@
 #include "Platform/Files/OwnedDescriptor.h"
 #include "Platform/Files/PathName.h"
 #include "Platform/Files/SystemReason.h"
+#include "Platform/Files/TrustedFolder.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,9 +11,35 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 
 namespace tavirel {
+
+namespace {
+
+// What the person reads when the chosen name is a link that leads to nothing: the link's own text, read
+// from the link in the chosen folder.
+QString leadsNowhere(int folder, const QByteArray& name)
+{
+    const OwnedDescriptor link(::openat(folder, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    QByteArray pointsTo(PATH_MAX, '\0');
+    const ssize_t length = link.isOpen() ? ::readlinkat(link.get(), "", pointsTo.data(), size_t(pointsTo.size())) : -1;
+    pointsTo.truncate(length < 0 ? 0 : qsizetype(length));
+    return QStringLiteral("it is a link that leads nowhere (%1 is not there)").arg(PathName::fromBytes(pointsTo));
+}
+
+// Why a chosen place is not written, for a walk stopped on its way: a link of another user's, the
+// chosen name itself (`chosen`, as the walk reached it) or one met on the way, or the system's reason.
+QString chosenPlaceRefusal(const TrustedFolder::Stop& stopped, const QString& chosen)
+{
+    if (stopped.at != TrustedFolder::Stop::At::link)
+        return systemReason(stopped.error);
+    const QString owner = TrustedFolder::userWords(stopped.owner);
+    if (stopped.pastEntry && stopped.path == chosen)
+        return QStringLiteral("it is a link of %1, not yours: choose another name").arg(owner);
+    return QStringLiteral("it leads through %1, a link of %2, not yours: choose another place").arg(stopped.path, owner);
+}
+
+} // namespace
 
 int WholeFile::replaceIn(int folder, const QByteArray& name, const QByteArray& bytes, mode_t newFileMode, bool flush)
 {
@@ -61,30 +88,39 @@ int WholeFile::replaceIn(int folder, const QByteArray& name, const QByteArray& b
 
 std::optional<QString> WholeFile::replace(const QString& path, const QByteArray& bytes)
 {
-    QByteArray target = PathName::toBytes(path);
-    // A link is replaced by way of the file it names, so that the link stays a link. One that leads
-    // nowhere is left as it is and said so: the name looked free when it was chosen, and a file made
-    // wherever the link points (another folder, perhaps one not there) is not what the person saw.
-    if (struct stat there { }; ::lstat(target.constData(), &there) == 0 && S_ISLNK(there.st_mode)) {
-        char* resolved = ::realpath(target.constData(), nullptr);
-        if (!resolved) {
-            const int error = errno;
-            if (error != ENOENT && error != ENOTDIR)
-                return systemReason(error);
-            QByteArray pointsTo(PATH_MAX, '\0');
-            const ssize_t length = ::readlink(target.constData(), pointsTo.data(), size_t(pointsTo.size()));
-            pointsTo.truncate(length < 0 ? 0 : qsizetype(length));
-            return QStringLiteral("it is a link that leads nowhere (%1 is not there)").arg(PathName::fromBytes(pointsTo));
-        }
-        target = resolved;
-        std::free(resolved);
+    using Stop = TrustedFolder::Stop;
+    const QByteArray target = PathName::toBytes(path);
+    const QByteArray name = target.mid(target.lastIndexOf('/') + 1);
+    if (name.isEmpty() || name == "." || name == "..")
+        return systemReason(EISDIR);
+    // The folder and the chosen name are reached one step at a time, each link judged on what was
+    // opened and followed only where it is the user's own or root's: another user's link (in a shared
+    // folder such as /tmp) would have the person's file written wherever that user points it.
+    TrustedFolder::Opened opened = TrustedFolder::open(PathName::folderOf(path), false, TrustedFolder::Judging::linksOnly);
+    if (const Stop* stopped = std::get_if<Stop>(&opened))
+        return chosenPlaceRefusal(*stopped, { });
+    const TrustedFolder& folder = std::get<TrustedFolder>(opened);
+    const QString chosen = (folder.path().endsWith(QLatin1Char('/')) ? folder.path() : folder.path() + QLatin1Char('/')) + PathName::fromBytes(name);
+    auto entry = folder.entry(name);
+    if (const Stop* stopped = std::get_if<Stop>(&entry)) {
+        // A link that leads nowhere is left as it is and said so: the name looked free when it was
+        // chosen, and a file made wherever the link points is not what the person saw.
+        if (stopped->at == Stop::At::system && (stopped->error == ENOENT || stopped->error == ENOTDIR))
+            return leadsNowhere(folder.descriptor(), name);
+        return chosenPlaceRefusal(*stopped, chosen);
     }
-    const qsizetype slash = target.lastIndexOf('/');
-    const QByteArray folderName = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.left(slash);
-    const OwnedDescriptor folder(::open(folderName.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder.isOpen())
+    // A link is replaced by way of the file it names, so that the link stays a link.
+    const TrustedFolder::Entry& reached = std::get<TrustedFolder::Entry>(entry);
+    if (struct stat there { }; reached.linked && ::fstatat(reached.folder.descriptor(), reached.name.constData(), &there, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT)
+            return systemReason(errno);
+        return leadsNowhere(folder.descriptor(), name);
+    }
+    // The walk's descriptor only names the folder; one opened from it can also be flushed.
+    const OwnedDescriptor into = reached.folder.openForReading();
+    if (!into.isOpen())
         return systemReason(errno);
-    if (const int error = replaceIn(folder.get(), target.mid(slash + 1), bytes, 0666, true))
+    if (const int error = replaceIn(into.get(), reached.name, bytes, 0666, true))
         return systemReason(error);
     return std::nullopt;
 }

@@ -25,7 +25,10 @@ public:
 
     // The same for a path a person chose, said done only once its bytes are on the disk: nothing on
     // success, else the system's reason ("No space left on device"). Where `path` is a link, the file it
-    // names is replaced and the link stays; a link that leads nowhere is left as it is, and said so.
+    // names is replaced and the link stays; a link that leads nowhere is left as it is, and said so. The
+    // path is reached one name at a time through descriptors, and a link on the way or at the name is
+    // followed only where it is the user's own or root's; another user's is left as it is, with what it
+    // names, and said ("it is a link of the user alex, not yours: choose another name").
     static std::optional<QString> replace(const QString& path, const QByteArray& bytes);
 };
 

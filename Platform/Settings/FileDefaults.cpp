@@ -2,6 +2,7 @@
 
 #include "Core/Clock.h"
 #include "Core/StoredKeys.h"
+#include "Core/UsageStats.h"
 #include "Platform/Files/OwnedDescriptor.h"
 #include "Platform/Files/PathName.h"
 #include "Platform/Files/SystemReason.h"
@@ -163,11 +164,23 @@ QString FileDefaults::configFolder()
     return base + QStringLiteral("/tavirel");
 }
 
-FileDefaults::FileDefaults(const QString& suiteName, const Clock& clock, const QString& folder)
+FileDefaults::FileDefaults(const QString& suiteName, const Clock& clock, const QString& folder, std::optional<WriteProblem> nothingSaved)
     : clock_(clock)
 {
     path_ = (folder.isEmpty() ? configFolder() : folder) + QLatin1Char('/') + fileName(suiteName);
+    if (nothingSaved)
+        saveNothing(*nothingSaved);
     load();
+}
+
+void FileDefaults::saveNothing(const WriteProblem& why)
+{
+    nothingSaved_ = why.reason;
+    // Settings the start found not to be the user's own stay unused, even where they look fine now.
+    if (why.notOwn && !notOwn_) {
+        notOwn_ = why.reason;
+        notOwnRemedy_ = why.remedy;
+    }
 }
 
 QString FileDefaults::fileName(const QString& suiteName)
@@ -178,14 +191,18 @@ QString FileDefaults::fileName(const QString& suiteName)
     return safeName + QStringLiteral(".json");
 }
 
-FileDefaults& FileDefaults::standardSuite()
+FileDefaults& FileDefaults::standardSuite(std::optional<WriteProblem> nothingSaved)
 {
-    static FileDefaults suite(QString::fromLatin1(standardSuiteName), SystemClock::shared());
+    static FileDefaults suite(QString::fromLatin1(standardSuiteName), SystemClock::shared(), { }, nothingSaved);
+    if (nothingSaved)
+        suite.saveNothing(*nothingSaved);
     return suite;
 }
 
 void FileDefaults::load()
 {
+    if (notOwn_)
+        return; // the start found them not the user's own, and said so
     // The folder and the file are judged once, as opened, and read through what was opened.
     auto opened = SettingsOwnership::open(path_, false);
     if (const auto* refused = std::get_if<SettingsOwnership::Refusal>(&opened)) {
@@ -207,9 +224,12 @@ void FileDefaults::load()
         return;
     }
     const SettingsPlace& place = std::get<SettingsPlace>(opened);
-    removeStaleTemporaryFiles(place.folder, place.fileName);
-    if (place.file.linked)
-        removeStaleTemporaryFiles(place.file.folder, place.file.name);
+    // A run that saves nothing removes nothing either: a write of another program's may be under way.
+    if (!nothingSaved_) {
+        removeStaleTemporaryFiles(place.folder, place.fileName);
+        if (place.file.linked)
+            removeStaleTemporaryFiles(place.file.folder, place.file.name);
+    }
     const auto read = readFile(place.file);
     if (const QString* refused = std::get_if<QString>(&read)) {
         if (!refused->isEmpty())
@@ -257,13 +277,38 @@ void FileDefaults::load()
 
 QJsonDocument FileDefaults::parse(const QByteArray& bytes, QJsonParseError* error)
 {
-    // Raw, U+FEFF is three bytes that are never part of another character, so outside the file's first
-    // three bytes they stand inside a string (elsewhere the JSON is invalid either way).
+    // Raw, U+FEFF is three bytes that are never part of another character. Only where it stands as a
+    // character of a string is it spelled as an escape: the file then means what it meant. Anywhere
+    // else it stays as it is, so that what the toolkit refuses is still refused: after a backslash
+    // (an odd run of them) it is an escape the toolkit does not know, which spelled as an escape would
+    // read as an escaped backslash and the text "ufeff"; outside every string it is no JSON at all.
+    // The file's first three bytes may be a byte-order mark, which the parser skips.
     const QByteArray mark = "\xEF\xBB\xBF";
     const qsizetype from = bytes.startsWith(mark) ? mark.size() : 0;
     if (bytes.indexOf(mark, from) < 0)
         return QJsonDocument::fromJson(bytes, error);
-    return QJsonDocument::fromJson(bytes.left(from) + bytes.mid(from).replace(mark, "\\ufeff"), error);
+    QByteArray spelled;
+    spelled.reserve(bytes.size() + 64);
+    spelled += bytes.left(from);
+    bool inString = false;
+    for (qsizetype i = from; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (inString && c == '\\' && i + 1 < bytes.size()) {
+            // Whatever follows is escaped, a raw U+FEFF's first byte too.
+            spelled += c;
+            spelled += bytes[++i];
+            continue;
+        }
+        if (c == '"') {
+            inString = !inString;
+        } else if (inString && QByteArrayView(bytes).sliced(i).startsWith(mark)) {
+            spelled += "\\ufeff";
+            i += mark.size() - 1;
+            continue;
+        }
+        spelled += c;
+    }
+    return QJsonDocument::fromJson(spelled, error);
 }
 
 std::variant<QByteArray, QString> FileDefaults::readFile(const TrustedFolder::Entry& file) const
@@ -358,8 +403,10 @@ void FileDefaults::keepAside(const TrustedFolder* folder, const QString& reason)
         else if (!S_ISREG(there.st_mode))
             what = QStringLiteral("special file");
     }
-    QString why = folder ? QStringLiteral("no free name") : reason;
-    for (int attempt = 1; folder && attempt <= 1000; ++attempt) {
+    // A run that saves nothing moves nothing either: the file stays, and the start's reason says why.
+    const bool moves = folder && !nothingSaved_;
+    QString why = nothingSaved_ ? *nothingSaved_ : folder ? QStringLiteral("no free name") : reason;
+    for (int attempt = 1; moves && attempt <= 1000; ++attempt) {
         const QString aside = attempt == 1 ? stamp : stamp + QStringLiteral("-%1").arg(attempt);
         const QByteArray to = attempt == 1 ? stampName : stampName + "-" + QByteArray::number(attempt);
         int result = ::renameat2(at, from.constData(), at, to.constData(), RENAME_NOREPLACE);
@@ -427,8 +474,22 @@ void FileDefaults::setEncoded(const QString& key, QByteArray text)
     encoded_.emplace(key, std::move(text));
 }
 
+bool FileDefaults::statisticsDamaged() const
+{
+    // Judged as the statistics store judges it at start: whatever stands under the record's key and
+    // does not read as a record. Asked only when a write is refused, and decoded once per value.
+    if (!statisticsDamaged_) {
+        const auto it = values_.find(QString::fromLatin1(StoredKeys::usageStats));
+        const QByteArray* data = it == values_.end() ? nullptr : std::get_if<QByteArray>(&it->second);
+        statisticsDamaged_ = !data || !UsageStats::decode(std::string_view(data->constData(), size_t(data->size())));
+    }
+    return *statisticsDamaged_;
+}
+
 void FileDefaults::dropEncoded(const QString& key)
 {
+    if (key == QLatin1String(StoredKeys::usageStats))
+        statisticsDamaged_.reset();
     if (const auto it = encoded_.find(key); it != encoded_.end()) {
         encodedSize_ -= it->second.size();
         encoded_.erase(it);
@@ -575,6 +636,7 @@ QString FileDefaults::tooLargeText(const QString* kept) const
         QString words;
         qint64 bytes = 0;
         qsizetype count = 0;
+        bool damagedStatistics = false;
     };
     std::map<QString, Filler> fillers;
     const QString gammaPrefix = QString::fromLatin1(StoredKeys::gammaBrightnessPrefix);
@@ -591,9 +653,12 @@ QString FileDefaults::tooLargeText(const QString* kept) const
     qint64 total = 0;
     for (auto& [group, filler] : fillers) {
         total += filler.bytes;
-        if (group == QLatin1String(StoredKeys::usageStats))
-            filler.words = QStringLiteral("the usage statistics");
-        else if (group.startsWith(keptPrefix))
+        // The statistics record that could not be read stays under its own key until deleted: named as
+        // the popup names it, with the way to clear it.
+        if (group == QLatin1String(StoredKeys::usageStats)) {
+            filler.damagedStatistics = statisticsDamaged();
+            filler.words = filler.damagedStatistics ? QStringLiteral("the damaged statistics") : QStringLiteral("the usage statistics");
+        } else if (group.startsWith(keptPrefix))
             filler.words = QStringLiteral("the damaged statistics");
         else if (group == gammaPrefix)
             filler.words = filler.count == 1 ? QStringLiteral("the brightness level of 1 display")
@@ -608,6 +673,8 @@ QString FileDefaults::tooLargeText(const QString* kept) const
     qint64 namedBytes = 0;
     for (size_t i = 0; i < largest.size() && i < 3 && namedBytes * 2 <= total; ++i) {
         named.push_back(QStringLiteral("%1 (%2 KB)").arg(largest[i].words).arg((largest[i].bytes + 1023) / 1024));
+        if (largest[i].damagedStatistics)
+            named.back() += QStringLiteral(", which Delete All Statistics\u2026 in the settings removes");
         namedBytes += largest[i].bytes;
     }
     QString text = QStringLiteral("the settings would take more than %1 MB, more than Tavirel reads back at start")
@@ -619,7 +686,8 @@ QString FileDefaults::tooLargeText(const QString* kept) const
 
 std::optional<QString> FileDefaults::save(const QString* kept)
 {
-    if (memoryOnly_ || notOwn_)
+    // Said once, at start; nothing is made or opened for writing.
+    if (nothingSaved_ || memoryOnly_ || notOwn_)
         return writeProblem()->reason;
     const auto refuse = [this](const QString& why, bool notOwn = false, const QString& remedy = { }) {
         Log::error("Defaults", QStringLiteral("Cannot write settings file %1: %2").arg(path_, why));
@@ -690,10 +758,12 @@ QString FileDefaults::writeFailure(const SettingsPlace& place, const QString& re
 
 std::optional<Defaults::WriteProblem> FileDefaults::writeProblem() const
 {
-    if (memoryOnly_)
-        return WriteProblem { path_, QStringLiteral("it could not be read, and is left as it is") };
     if (notOwn_)
         return WriteProblem { path_, *notOwn_, true, notOwnRemedy_ };
+    if (nothingSaved_)
+        return WriteProblem { path_, *nothingSaved_ };
+    if (memoryOnly_)
+        return WriteProblem { path_, QStringLiteral("it could not be read, and is left as it is") };
     const auto opened = SettingsOwnership::open(path_, false);
     if (const auto* refused = std::get_if<SettingsOwnership::Refusal>(&opened)) {
         // A settings folder not there yet is made by the write, where the folder above lets it.

@@ -45,10 +45,14 @@ class Clock;
 // - Settings that are not the user's own (SettingsOwnership: a folder or link of another user's on the
 //   way, a folder others may write into, or a settings file another user owns or may write) are neither
 //   read nor written; writeProblem() says why and what to do.
+// - A start that says nothing is saved (`nothingSaved`, which SettingsFolderLock decides) holds for the
+//   whole run, whatever the place looks like later: nothing is made, moved, removed or written, and
+//   writeProblem() tells the start's reason. Settings it found not to be the user's own are not read.
 class FileDefaults final : public Defaults {
 public:
     // `folder` overrides the configuration folder (tests).
-    FileDefaults(const QString& suiteName, const Clock& clock, const QString& folder = { });
+    FileDefaults(const QString& suiteName, const Clock& clock, const QString& folder = { },
+        std::optional<WriteProblem> nothingSaved = std::nullopt);
 
     std::optional<DefaultsValue> value(const QString& key) const override;
     void setValue(const QString& key, const DefaultsValue& value) override;
@@ -88,11 +92,15 @@ public:
     // Why nothing can be written where `place` writes its file (the folder the file is in, as the
     // system reaches it), or nothing when it can.
     static std::optional<QString> placeWriteProblem(const SettingsPlace& place);
-    // The standard suite as this class (Defaults::standard() is this one).
-    static FileDefaults& standardSuite();
+    // The standard suite as this class (Defaults::standard() is this one). The start that took the
+    // settings folder's lock makes it first, with what the lock decided; made already, it is held to
+    // a `nothingSaved` from then on all the same.
+    static FileDefaults& standardSuite(std::optional<WriteProblem> nothingSaved = std::nullopt);
 
 private:
     void load();
+    // From now on nothing is written, for the reason given (the start's verdict).
+    void saveNothing(const WriteProblem& why);
     // The file's bytes, or why it is not read.
     std::variant<QByteArray, QString> readFile(const TrustedFolder::Entry& file) const;
     // Moves the unreadable file out of the way within `folder` (the settings folder as opened; none
@@ -108,6 +116,8 @@ private:
     QByteArray joinedEntries(qint64 size) const;
     // Why a write is refused as too large, naming what fills the file (the entry under `kept` too).
     QString tooLargeText(const QString* kept) const;
+    // Whether what stands under the statistics record's key cannot be read as a record.
+    bool statisticsDamaged() const;
     // Writes every entry: nothing once it is on the disk, else why not (logged and reported as a failed
     // write). A write that could stay within the bound only without the entry under `kept` is not
     // made, and only answered: the caller undoes the change that asked for it.
@@ -125,11 +135,13 @@ private:
     qint64 encodedSize_ = 0;
     std::set<QString> written_; // keys this process has written: never given up
     bool memoryOnly_ = false; // the file could be neither read nor moved aside
+    std::optional<QString> nothingSaved_; // the start said nothing is saved this run, and why
     std::optional<QString> notOwn_; // why the settings are not the user's own: not read, never written
     QString notOwnRemedy_;          // and what to do about it
     std::optional<KeptAside> keptAside_;
     WriteGuard writeGuard_;
     bool unsaved_ = false; // the last write did not reach the disk
+    mutable std::optional<bool> statisticsDamaged_; // judged once per value of the statistics record
 };
 
 } // namespace tavirel

@@ -146,8 +146,13 @@ SettingsFolderLock::Outcome SettingsFolderLock::acquire()
     if (outcome != Outcome::heldByAnother && place && place->leadsElsewhere())
         outcome = lock(place->file.folder, place->file.folder.path(), linkedDescriptor_);
     // Where nothing can be saved, two programs cannot undo each other's changes.
-    if (outcome == Outcome::unavailable && FileDefaults::folderWriteProblem(refusing_))
-        outcome = Outcome::readOnly;
+    if (outcome == Outcome::unavailable) {
+        if (const auto problem = FileDefaults::folderWriteProblem(refusing_)) {
+            outcome = Outcome::readOnly;
+            // Said as a write would say it, naming the folder a link leads into.
+            cannotSave_ = place ? FileDefaults::placeWriteProblem(*place).value_or(*problem) : *problem;
+        }
+    }
     // Held, and yet nothing can be saved where the file is written (a settings file linked into a
     // folder of root's, a folder the user made read-only): said at start, not first at a write.
     if (outcome == Outcome::held && place)
@@ -255,6 +260,15 @@ std::optional<QString> SettingsFolderLock::confirm(const SettingsPlace& place)
     case Outcome::readOnly:
         return QStringLiteral("the settings file leads into %1 now, which cannot be locked: %2").arg(linked.path(), problem_);
     }
+    return std::nullopt;
+}
+
+std::optional<Defaults::WriteProblem> SettingsFolderLock::nothingSaved() const
+{
+    if (outcome_ == Outcome::readOnly && notOwn_)
+        return Defaults::WriteProblem { settingsFile(), *notOwn_, true, notOwnRemedy_ };
+    if ((outcome_ == Outcome::readOnly || outcome_ == Outcome::held) && cannotSave_)
+        return Defaults::WriteProblem { settingsFile(), *cannotSave_ };
     return std::nullopt;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Files/OwnedDescriptor.h"
+#include "Platform/Settings/Defaults.h"
 #include "Platform/Settings/SettingsPlace.h"
 
 #include <QString>
@@ -71,6 +72,10 @@ public:
     // sentence that says so; otherwise nothing.
     QString summary() const;
     QString message() const;
+    // Where the start says nothing is saved (readOnly; held where the file cannot be written): why, for
+    // the settings to hold to for the whole run (FileDefaults), so that no later look at a place that
+    // seems free by then writes without the lock or against what was said. Nothing otherwise.
+    std::optional<Defaults::WriteProblem> nothingSaved() const;
 
 private:
     // The settings file's path ("<folder>/" where the lock has no file name).
@@ -95,7 +100,7 @@ private:
     QString problem_;
     std::optional<QString> notOwn_; // why the settings are not the user's own
     QString notOwnRemedy_;          // and what to do about it
-    std::optional<QString> cannotSave_; // held, but why nothing can be written where the file is
+    std::optional<QString> cannotSave_; // held (or readOnly), but why nothing can be written where the file is
     QString refusing_;
     Outcome outcome_ = Outcome::unavailable;
     // The folder above the settings folder, watched by its name's bytes (inotify).

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include <unistd.h>
+
 namespace tavirel {
 
 namespace {
@@ -20,11 +22,20 @@ QString shellWord(const QString& path)
 }
 
 // What to do about a place refused as not the user's own, naming it: "To use it, run chmod go-w
-// /x/tavirel, or start Tavirel with XDG_CONFIG_HOME set to a folder of your own."
+// /x/tavirel, or start Tavirel with XDG_CONFIG_HOME set to a folder of your own." A command is given
+// only for a place the user owns, since no one else may change its mode or access list; for one of
+// root's the person is sent to root, who may share it on purpose, and for another user's there is only
+// the other way.
 QString remedyFor(const TrustedFolder::Stop& stopped, const QString& folder)
 {
     using Mend = TrustedFolder::Stop::Mend;
     const QString elsewhere = QStringLiteral("start Tavirel with XDG_CONFIG_HOME set to a folder of your own");
+    if (stopped.mend != Mend::elsewhere && stopped.owner != ::geteuid()) {
+        if (stopped.owner != 0)
+            return QStringLiteral("To use it, %1.").arg(elsewhere);
+        const QString write = stopped.at == TrustedFolder::Stop::At::file ? QStringLiteral("write it") : QStringLiteral("write into it");
+        return QStringLiteral("To use it, %1, or ask its owner, root, to let no one else %2.").arg(elsewhere, write);
+    }
     const QString place = shellWord(stopped.mendedPath(folder));
     switch (stopped.mend) {
     case Mend::mode:

@@ -272,7 +272,8 @@ TEST(ProgramSettingsFolder, AFolderRemovedUnderTheProgramIsTakenBackAtOnce)
 }
 
 // Where the folder can be neither made nor written, two programs cannot undo each other's changes:
-// the program runs and says why it holds no lock, with the reason that stops it. Where the folder
+// the program runs and says why it holds no lock, with the reason that stops it, and nothing is made
+// or saved that run, even once the folder could be. Where the folder
 // could be written but not locked, the start ends and says why, on the console and on the desktop.
 TEST(ProgramSettingsFolder, WithoutALockItRunsOnlyWhereNothingCanBeSaved)
 {
@@ -322,6 +323,13 @@ TEST(ProgramSettingsFolder, WithoutALockItRunsOnlyWhereNothingCanBeSaved)
             EXPECT_TRUE(run.waitForError(program, started)) << run.errors(program).toStdString();
             EXPECT_TRUE(run.errors(program).contains(said)) << run.errors(program).toStdString();
             EXPECT_EQ(program.state(), QProcess::Running);
+            // Said so, it holds for the run: the folder that can be written by now is not made, and the
+            // statistics saved on the way out go nowhere, since no lock was taken for them.
+            ASSERT_TRUE(QFile::setPermissions(config, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+            ProgramRun::signal(program, SIGTERM);
+            ASSERT_TRUE(endsWithin(program, 20)) << run.errors(program).toStdString();
+            EXPECT_EQ(program.exitCode(), 0);
+            EXPECT_FALSE(QFileInfo::exists(folder)) << run.errors(program).toStdString();
         } else {
             ASSERT_TRUE(endsWithin(program, 20)) << run.errors(program).toStdString();
             EXPECT_EQ(program.exitCode(), 1);
@@ -778,7 +786,7 @@ TEST(ProgramSettingsFolder, ASettingsFolderThatIsNotTheOwnersIsNotUsed)
 
 // A settings file linked into a folder of root's (an administrator's defaults) is read, but nothing can
 // be saved there: the start says so at once, and once, as it says of a folder that cannot be written,
-// and the program runs; root's file stays as it was.
+// and the program runs; root's file stays as it was, even once that folder could be written.
 TEST(ProgramSettingsFolder, SettingsThatCanBeReadButNotSavedAreSaidOnceAtStart)
 {
     if (!runsAsRoot())
@@ -807,6 +815,9 @@ TEST(ProgramSettingsFolder, SettingsThatCanBeReadButNotSavedAreSaidOnceAtStart)
                              .arg(settings, defaults);
     ASSERT_TRUE(run.waitForError(program, started, 20)) << run.errors(program).toStdString();
     EXPECT_EQ(run.errors(program).count(said), 1) << "said at start: " << run.errors(program).toStdString();
+    // The folder the file is written in becomes the user's meanwhile: what the start said holds all the
+    // same, and root's file is not written over on the way out.
+    ownedBy(defaults, settingsOwner, 0700);
     ProgramRun::signal(program, SIGTERM); // tries to save the statistics on the way out
     ASSERT_TRUE(endsWithin(program, 20));
     EXPECT_EQ(program.exitCode(), 0);

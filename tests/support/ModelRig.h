@@ -65,12 +65,13 @@ struct ModelRig : LaptopDisplays {
 
     TavirelModel& make()
     {
+        Defaults& store = settings ? *settings : defaults;
         if (!stats)
-            stats = std::make_shared<UsageStatsStore>(defaults, scheduler, clock);
+            stats = std::make_shared<UsageStatsStore>(store, scheduler, clock);
         TavirelModel::Dependencies d;
-        d.defaults = &defaults;
+        d.defaults = &store;
         d.volumeService = volume;
-        d.brightnessService = std::make_shared<BrightnessService>(defaults, layers());
+        d.brightnessService = std::make_shared<BrightnessService>(store, layers());
         d.overlayController = overlay;
         d.celebrationController = celebration;
         d.statsStore = stats;
@@ -125,6 +126,8 @@ struct ModelRig : LaptopDisplays {
     Scheduler* gestureScheduler = &scheduler;
     FixedClock clock { localInstant(2025, 3, 31, 12) };
     RecordingDefaults defaults;
+    // The settings in place of `defaults` where set (a settings file on the disk).
+    Defaults* settings = nullptr;
     std::shared_ptr<MemoryAudioObjects> audio = std::make_shared<MemoryAudioObjects>();
     AudioObjectID speaker = 0;
     std::shared_ptr<SystemVolumeService> volume = std::make_shared<SystemVolumeService>(audio);

@@ -1,5 +1,6 @@
 #include "support/UpdateTestServer.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -31,8 +32,11 @@ UpdateTestServer::UpdateTestServer()
 
     const QString script = QFileInfo(QStringLiteral(TAVIREL_FIXTURES_DIR "/../support/https_test_server.py")).absoluteFilePath();
     server_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // The server's standard input stays a pipe from this process: a test that crashes, whose folder
+    // nothing else would remove, ends the server with its folder at once, not at the end of its lifetime.
     server_.start("python3", { script, "--root", root(), "--cert", dir + "/server.pem", "--key", dir + "/server.key", "--lifetime", "600", "--log", dir + "/requests.log",
-                               "--sent-log", dir + "/sent.log", "--proxy-log", dir + "/proxy.log" });
+                               "--sent-log", dir + "/sent.log", "--proxy-log", dir + "/proxy.log",
+                               "--parent", QString::number(QCoreApplication::applicationPid()), "--remove-folder", dir });
     // Generous: under a full parallel test run on a shared machine, Python alone can take seconds to start.
     // Each port is read once its whole line is there: a line can arrive in pieces.
     const auto portLine = [this] {

@@ -15,6 +15,7 @@ namespace tavirel::test {
 // A loopback HTTPS server for the update tests, with a certificate authority and a minisign key made
 // for this run only. The server serves the files under root(); a file's sidecar changes how it is
 // served (see tests/support/https_test_server.py). Clients trust the authority through authorities() alone.
+// The server ends with the test process that made it, however that ends.
 class UpdateTestServer {
 public:
     // Makes the certificates and the signing key and starts the server; check isRunning().
@@ -24,6 +25,11 @@ public:
     bool isRunning() const { return port_ != 0; }
     // Why starting failed, for the test's message.
     const QString& problem() const { return problem_; }
+
+    // The server's process, and the run's folder (certificates, keys, served files, logs), which the
+    // server removes as it ends when the test that started it ended first.
+    qint64 processId() const { return server_.processId(); }
+    QString folder() const { return folder_.path(); }
 
     QString root() const;
     std::string address(const QString& path) const;

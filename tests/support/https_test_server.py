@@ -27,12 +27,17 @@ port that answers whatever it is sent with an HTTP error, as a web server does t
 its third the port of an HTTP proxy that tunnels CONNECT requests to loopback ports (and refuses any
 other request, and any other host); each CONNECT target is appended to --proxy-log, when given, before
 the tunnel opens. Exits by itself after --lifetime seconds.
+Given --parent, the process id of the test that starts it, it ends as soon as that test ends, however it
+ends (a crash, kill -9): the test holds the other end of the server's standard input, which then reaches
+its end, and the server's parent is no longer that test. It then removes --remove-folder, when given (the
+test's temporary folder, which a test that crashed cannot remove).
 """
 import argparse
 import gzip
 import http.server
 import os
 import select
+import shutil
 import socket
 import ssl
 import sys
@@ -213,7 +218,11 @@ def main():
     parser.add_argument("--log")
     parser.add_argument("--sent-log")
     parser.add_argument("--proxy-log")
+    parser.add_argument("--parent", type=int)
+    parser.add_argument("--remove-folder")
     arguments = parser.parse_args()
+    if arguments.parent is not None:
+        threading.Thread(target=end_with_parent, args=(arguments.parent, arguments.remove_folder), daemon=True).start()
 
     Handler.root = os.path.realpath(arguments.root)
     Handler.log = arguments.log
@@ -233,6 +242,19 @@ def main():
     threading.Timer(arguments.lifetime, server.shutdown).start()
     server.serve_forever()
     sys.exit(0)
+
+
+def end_with_parent(parent, folder):
+    """Waits for the test that started the server to end, then removes its folder and ends the server.
+    The end of standard input tells at once; the parent's id is looked at too, in case a child the test
+    forked still holds the pipe."""
+    while os.getppid() == parent:
+        readable, _, _ = select.select([sys.stdin], [], [], 0.5)
+        if readable and not os.read(sys.stdin.fileno(), 4096):
+            break
+    if folder:
+        shutil.rmtree(folder, ignore_errors=True)
+    os._exit(0)
 
 
 def answer_in_plain_http(listening):

@@ -1,5 +1,5 @@
 #include "Platform/Files/TrustedFolder.h"
-#include "support/OtherUser.h"
+#include "support/OtherUserTells.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,8 +13,11 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -304,8 +307,16 @@ TEST(TrustedFolder, GroupsAndAccessListsLetOnlyTheUserWrite)
         { "no access list at all", 0755, "", [](AccountBook&) { }, Attribute { ENODATA, 0 }, "" },
         { "an access list that cannot be read: no /proc", 0755, "", [](AccountBook&) { }, Attribute { ENOENT, 0 },
           "has an access list (ACL) that cannot be read (No such file or directory), so who may write into it cannot be told" },
-        { "an access list that cannot be read: not supported", 0755, "", [](AccountBook&) { }, Attribute { EOPNOTSUPP, 0 },
-          "has an access list (ACL) that cannot be read (Operation not supported), so who may write into it cannot be told" },
+        // A file system that keeps no access lists: its mode bits alone judge, as getfacl and ls take it.
+        { "no access lists on its file system", 0755, "", [](AccountBook&) { }, Attribute { EOPNOTSUPP, 0 }, "" },
+        { "no access lists on its file system, its group of others may write", 0770, "",
+          [&](AccountBook& b) {
+              b.users = { meInTheBook, other };
+              b.groups = { { "pair", owning, { "me", "alex" } } };
+          },
+          Attribute { EOPNOTSUPP, 0 }, "has mode 0770, which lets the group pair write into it, and other users are in that group" },
+        { "an access list that cannot be read: input/output error", 0755, "", [](AccountBook&) { }, Attribute { EIO, 0 },
+          "has an access list (ACL) that cannot be read (Input/output error), so who may write into it cannot be told" },
         { "an access list that cannot be read: permission denied", 0755, "", [](AccountBook&) { }, Attribute { EACCES, 0 },
           "has an access list (ACL) that cannot be read (Permission denied), so who may write into it cannot be told" },
         { "an access list of another version", 0755, "", [](AccountBook&) { }, Attribute { 0, 3 },
@@ -322,8 +333,9 @@ TEST(TrustedFolder, GroupsAndAccessListsLetOnlyTheUserWrite)
               b.groups = { { "mine", owning, { } } };
           },
           { }, "", true },
-        { "a settings file whose access list cannot be read", 0600, "", [](AccountBook&) { }, Attribute { EOPNOTSUPP, 0 },
-          "has an access list (ACL) that cannot be read (Operation not supported), so who may write it cannot be told", true },
+        { "a settings file whose access list cannot be read", 0600, "", [](AccountBook&) { }, Attribute { EACCES, 0 },
+          "has an access list (ACL) that cannot be read (Permission denied), so who may write it cannot be told", true },
+        { "a settings file on a file system without access lists", 0600, "", [](AccountBook&) { }, Attribute { EOPNOTSUPP, 0 }, "", true },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -461,4 +473,56 @@ TEST(TrustedFolder, FoldersAreMadeOnlyWhereTheUsersOwnLinkLeads)
     });
     EXPECT_EQ(status, 0) << "the walk stops where root's link leads to nothing";
     EXPECT_FALSE(QFileInfo::exists(root + "/space/config")) << "nothing made where root's link leads";
+}
+
+// A file system that keeps no access lists at all (ramfs: every access-list read answers "not
+// supported") is judged by its mode bits, as getfacl and ls take it: its root-owned mount point on the
+// way and the user's folders on it are trusted, and a folder there that others may write through its
+// mode or its group is still refused. Mounted as root in a private mount namespace, walked as a user.
+TEST(TrustedFolder, AFileSystemWithoutAccessListsIsJudgedByItsModeBits)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a file system needs root, and the walk is made as another user, whose ID only root can take";
+    QTemporaryDir temp;
+    const QString root = QFileInfo(temp.path()).canonicalFilePath();
+    const QString mount = root + "/ramfs";
+    ASSERT_TRUE(QDir().mkpath(mount));
+    ASSERT_EQ(::chmod(QFile::encodeName(root).constData(), 0755), 0);
+    constexpr int cannotMount = 77;
+    const test::ToldByUser told = test::runAsUserTelling(0, { }, [&](int toldTo) {
+        const auto say = [toldTo](const QString& line) { return test::tell(toldTo, line.toUtf8() + '\n'); };
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || ::mount("ramfs", QFile::encodeName(mount).constData(), "ramfs", 0, "mode=0755") != 0) {
+            say(QString::fromLocal8Bit(std::strerror(errno)));
+            return cannotMount;
+        }
+        if (::getxattr(QFile::encodeName(mount).constData(), "system.posix_acl_access", nullptr, 0) >= 0 || errno != EOPNOTSUPP) {
+            say("the file system answers an access-list read with something other than \"not supported\"");
+            return 1;
+        }
+        const QByteArray home = QFile::encodeName(mount + "/home");
+        if (::mkdir(home.constData(), 0700) != 0 || ::chown(home.constData(), test::settingsOwner, test::settingsOwner) != 0)
+            return 2;
+        for (const auto& [name, mode, group] : { std::tuple { "open", 0777, test::settingsOwner }, std::tuple { "grouped", 0770, gid_t(47003) } }) {
+            const QByteArray folder = home + "/" + name;
+            if (::mkdir(folder.constData(), 0700) != 0 || ::chown(folder.constData(), test::settingsOwner, group) != 0
+                || ::chmod(folder.constData(), mode_t(mode)) != 0)
+                return 3;
+        }
+        return test::runAsUser(test::settingsOwner, { }, [&] {
+            auto made = TrustedFolder::open(mount + "/home/config/tavirel", true);
+            say(std::holds_alternative<TrustedFolder>(made) ? QStringLiteral("made and trusted")
+                                                             : std::get<Stop>(made).path + ": " + std::get<Stop>(made).words);
+            for (const char* name : { "open", "grouped" })
+                say(QString::fromStdString(verdictOn(mount + "/home/" + name, { })));
+            return 0;
+        });
+    });
+    if (told.status == cannotMount)
+        GTEST_SKIP() << "ramfs cannot be mounted here: " << told.said.trimmed().toStdString();
+    ASSERT_EQ(told.status, 0) << told.said.toStdString();
+    EXPECT_EQ(told.said.toStdString(),
+        "made and trusted\n"
+        "has mode 0777, which lets every user write into it\n"
+        "has mode 0770, which lets group ID 47003 write into it, a group this system does not know\n");
 }

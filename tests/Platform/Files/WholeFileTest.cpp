@@ -1,8 +1,10 @@
 #include "Platform/Files/WholeFile.h"
+#include "support/OtherUserTells.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -197,5 +199,102 @@ TEST(WholeFile, AFlushOrCloseTheDiskRefusesLeavesTheOldFileAndNothingBeside)
         } else {
             EXPECT_EQ(left, "") << "nothing left";
         }
+    }
+}
+
+namespace {
+
+// The export as the Data card runs it (disk_fault_writer), run by `user`: the status line it shows.
+QString exportAs(uid_t user, const QString& path, const QByteArray& text)
+{
+    // A copy every user can run: the build folder may lie where only root can go.
+    QTemporaryDir programFolder;
+    const QString program = programFolder.filePath("writer");
+    if (!QFile::copy(TAVIREL_DISK_FAULT_WRITER, program) || ::chmod(QFile::encodeName(programFolder.path()).constData(), 0755) != 0
+        || ::chmod(QFile::encodeName(program).constData(), 0755) != 0)
+        return "(no copy of the writer)";
+    const QByteArray programBytes = QFile::encodeName(program), pathBytes = QFile::encodeName(path);
+    const test::ToldByUser told = test::runAsUserTelling(user, { }, [&](int toldTo) {
+        ::dup2(toldTo, STDOUT_FILENO);
+        ::execl(programBytes.constData(), "writer", "export", pathBytes.constData(), text.constData(), static_cast<char*>(nullptr));
+        return 127;
+    });
+    return told.status == 0 ? QString::fromUtf8(told.said).trimmed() : QStringLiteral("(the writer ended with %1)").arg(told.status);
+}
+
+} // namespace
+
+// In a shared sticky folder (as /tmp is) another user puts a link where the owner exports, to a file of
+// the owner's or into a folder of the owner's. The export follows a link only where it is the owner's
+// own or root's: another user's link, at the chosen name, on the way to it, or where the owner's own
+// link leads, is refused and said on the status line, and the link and what it names stay as they
+// were. The owner's and root's links are followed, and the file they name is written.
+TEST(WholeFile, AnotherUsersLinkIsNotFollowedByTheExport)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs two people, played through user IDs that only root can take";
+    using test::otherPerson;
+    using test::settingsOwner;
+    const QByteArray victimBytes = "My private notes.\n";
+    const struct {
+        const char* what;
+        const char* links;  // "name=target:owner" made in the shared folder; {home} for the owner's home
+        const char* chosen; // the exported path, in the shared folder
+        const char* said;   // {shared} for the shared folder; empty: "Statistics exported."
+        bool writesTheOwnersFile;
+    } cases[] = {
+        { "another user's link at the chosen name, to the owner's file", "stats.json={home}/victim.txt:other", "stats.json",
+          "Export failed: it is a link of user ID 60002, not yours: choose another name", false },
+        { "another user's link to a name free in the owner's folder", "stats.json={home}/new.json:other", "stats.json",
+          "Export failed: it is a link of user ID 60002, not yours: choose another name", false },
+        { "another user's link as a folder on the way, into the owner's home", "dir={home}:other", "dir/victim.txt",
+          "Export failed: it leads through {shared}/dir, a link of user ID 60002, not yours: choose another place", false },
+        { "the owner's link to another user's link", "mine.json=theirs.json:owner theirs.json={home}/victim.txt:other", "mine.json",
+          "Export failed: it leads through {shared}/theirs.json, a link of user ID 60002, not yours: choose another place", false },
+        { "the owner's own link, to the owner's file", "stats.json={home}/victim.txt:owner", "stats.json", "", true },
+        { "root's link, to the owner's file", "stats.json={home}/victim.txt:root", "stats.json", "", true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString root = QFileInfo(dir.path()).canonicalFilePath();
+        const QString home = root + "/owner", shared = root + "/shared";
+        ASSERT_EQ(::chmod(QFile::encodeName(root).constData(), 0755), 0);
+        ASSERT_TRUE(QDir().mkpath(home) && QDir().mkpath(shared));
+        ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(home).constData(), settingsOwner, settingsOwner), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(home).constData(), 0700), 0);
+        {
+            QFile victim(home + "/victim.txt");
+            ASSERT_TRUE(victim.open(QIODevice::WriteOnly));
+            victim.write(victimBytes);
+        }
+        ASSERT_EQ(::chown(QFile::encodeName(home + "/victim.txt").constData(), settingsOwner, settingsOwner), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(home + "/victim.txt").constData(), 0600), 0);
+        QMap<QString, QString> linksBefore;
+        for (const QString& made : QString::fromUtf8(c.links).split(' ')) {
+            const QString name = made.section('=', 0, 0);
+            const QString target = made.section('=', 1).section(':', 0, 0).replace("{home}", home);
+            const QString owner = made.section(':', -1);
+            const QByteArray at = QFile::encodeName(shared + "/" + name);
+            ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), at.constData()), 0);
+            const uid_t uid = owner == "other" ? otherPerson : owner == "owner" ? settingsOwner : 0;
+            ASSERT_EQ(::lchown(at.constData(), uid, uid), 0);
+            linksBefore.insert(name, target);
+        }
+
+        EXPECT_EQ(exportAs(settingsOwner, shared + "/" + c.chosen, R"({"days": {}})").toStdString(),
+            (QByteArray(c.said).isEmpty() ? QStringLiteral("Statistics exported.") : QString::fromUtf8(c.said).replace("{shared}", shared)).toStdString());
+
+        for (auto it = linksBefore.begin(); it != linksBefore.end(); ++it) {
+            QByteArray text(4096, '\0');
+            const ssize_t length = ::readlink(QFile::encodeName(shared + "/" + it.key()).constData(), text.data(), size_t(text.size()));
+            EXPECT_EQ(QFile::decodeName(text.left(length < 0 ? 0 : length)), it.value()) << "the link " << it.key().toStdString() << " as it was";
+        }
+        EXPECT_EQ(QDir(shared).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System), QStringList(linksBefore.keys()))
+            << "nothing made beside them";
+        EXPECT_EQ(contentOf(home + "/victim.txt").toStdString(), (c.writesTheOwnersFile ? QByteArray(R"({"days": {}})") : victimBytes).toStdString());
+        EXPECT_EQ(QDir(home).entryList(QDir::Files | QDir::Hidden), QStringList { "victim.txt" }) << "nothing made in the owner's home";
+        EXPECT_EQ(permissionsOf(home + "/victim.txt"), mode_t(0600));
     }
 }

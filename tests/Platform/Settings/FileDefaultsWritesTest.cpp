@@ -378,6 +378,48 @@ TEST(FileDefaultsWrites, AStringThatOpensWithU_FEFFKeepsIt)
     }
 }
 
+// A raw U+FEFF is spelled as an escape only where it is a character of a string. After an odd run of
+// backslashes it is an escape the toolkit refuses, and outside every string it is no JSON: such a file
+// is kept aside as the toolkit alone would refuse it, never read as another value. After an even run
+// the backslashes are characters of their own and the mark is one too.
+TEST(FileDefaultsWrites, AU_FEFFThatIsNoCharacterOfAStringLeavesTheFileRefused)
+{
+    const QString mark = QStringLiteral("\uFEFF");
+    const QByteArray raw = "\xEF\xBB\xBF";
+    const struct {
+        const char* what;
+        QByteArray file;
+        std::optional<QString> value; // of "s"; nothing: kept aside
+    } cases[] = {
+        { "after one backslash", R"({"s": {"string": "a\)" + raw + R"("}})", std::nullopt },
+        { "after three backslashes", R"({"s": {"string": "a\\\)" + raw + R"("}})", std::nullopt },
+        { "after one backslash in a key", R"({"\)" + raw + R"(s": {"string": "x"}})", std::nullopt },
+        { "after two backslashes", R"({"s": {"string": "a\\)" + raw + R"("}})", "a\\" + mark },
+        { "after four backslashes", R"({"s": {"string": "a\\\\)" + raw + R"("}})", "a\\\\" + mark },
+        { "after an escaped quote", R"({"s": {"string": "a\")" + raw + R"("}})", "a\"" + mark },
+        { "between two members", R"({"s": {"string": "x"},)" + raw + R"("t": {"bool": true}})", std::nullopt },
+        { "after a string, before its colon", R"({"s")" + raw + R"(: {"string": "x"}})", std::nullopt },
+        { "at the end of the document", R"({"s": {"string": "x"}})" + raw, std::nullopt },
+        { "twice at the start", raw + raw + R"({"s": {"string": "x"}})", std::nullopt },
+        { "at the start after a space", " " + raw + R"({"s": {"string": "x"}})", std::nullopt },
+        { "at the start, once", raw + R"({"s": {"string": "\\)" + raw + R"("}})", "\\" + mark },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QJsonParseError error { };
+        FileDefaults::parse(c.file, &error);
+        EXPECT_EQ(error.error == QJsonParseError::NoError, c.value.has_value()) << error.errorString().toStdString();
+        QTemporaryDir dir;
+        put(dir.filePath("suite.json"), c.file);
+        const FileDefaults suite("suite", writesClock, dir.path());
+        EXPECT_EQ(suite.keptAside().has_value(), !c.value.has_value());
+        EXPECT_EQ(suite.stringValue("s"), c.value);
+        if (!c.value) {
+            EXPECT_EQ(bytesOf(suite.keptAside()->keptAs), c.file) << "kept aside as it was";
+        }
+    }
+}
+
 // A file that holds nothing is said to hold no settings, not to be broken JSON.
 TEST(FileDefaultsWrites, AnEmptyFileOrNullIsSaidToHoldNoSettings)
 {
@@ -442,6 +484,36 @@ TEST(FileDefaultsWrites, ALinkIsFollowedAsTheSystemFollowsIt)
     suite.setBool("flag", true);
     EXPECT_EQ(QJsonDocument::fromJson(bytesOf(store + "/suite.json")).object().value("flag").toObject().value("bool"), true);
     EXPECT_TRUE(S_ISLNK(modeOf(settings + "/suite.json")));
+}
+
+// A run whose start said nothing is saved (a settings file linked into a folder of root's) reads its
+// settings, but moves, removes and writes nothing, however the place looks later: a damaged file stays
+// where it is, said so with the start's reason, and so does a write's leftover.
+TEST(FileDefaultsWrites, ARunThatSavesNothingTouchesNothing)
+{
+    const Defaults::WriteProblem verdict { "elsewhere", "it links into /etc/tavirel: Permission denied" };
+    for (const QByteArray& file : { QByteArray(R"({"kept": {"string": "from before"}})"), QByteArray("{\"kept\": {\"str") }) {
+        SCOPED_TRACE(file.toStdString());
+        QTemporaryDir dir;
+        put(dir.filePath("suite.json"), file);
+        const QString stale = dir.filePath(QStringLiteral("suite.json.tmp-%1").arg(goneProcessId()));
+        put(stale, "{\"kept\": {\"str");
+        FileDefaults suite("suite", writesClock, dir.path(), verdict);
+        const bool readable = file.endsWith('}');
+        EXPECT_EQ(suite.stringValue("kept"), readable ? std::optional<QString>("from before") : std::nullopt);
+        ASSERT_TRUE(suite.writeProblem());
+        EXPECT_EQ(suite.writeProblem()->reason, verdict.reason);
+        EXPECT_EQ(suite.writeProblem()->file, dir.filePath("suite.json"));
+        if (!readable) {
+            ASSERT_TRUE(suite.keptAside());
+            EXPECT_EQ(suite.keptAside()->keptAs, QString()) << "not moved";
+            EXPECT_EQ(suite.keptAside()->notMoved, verdict.reason);
+        }
+        suite.setBool("flag", true);
+        suite.remove("kept");
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({ "suite.json", QFileInfo(stale).fileName() }));
+        EXPECT_EQ(bytesOf(dir.filePath("suite.json")), file);
+    }
 }
 
 // What a suite makes for itself only its owner can open: the folders of its first write 0700, the

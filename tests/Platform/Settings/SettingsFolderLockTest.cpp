@@ -394,3 +394,59 @@ TEST(SettingsFolderLock, SettingsThatAreNotTheUsersOwnAreNotUsed)
         }
     }
 }
+
+// A start that says nothing is saved holds to it for the whole run, as the program wires the lock to
+// its settings. The lock found the settings not the user's own, and by the time they are read the place
+// looks free (a link or a mode changed back meanwhile): nothing of it is read, no setting change, no
+// removal and no move writes anything, and no folder is made, since no lock is held for any of it.
+TEST(SettingsFolderLock, AStartThatSaysNothingIsSavedSavesNothingThatRun)
+{
+    const struct {
+        const char* what;
+        const char* made;  // the folder every user may write into, 0777, made at start
+        const char* why;   // what the start says
+        bool settingsFile; // one in the settings folder, before the start
+    } cases[] = {
+        { "the configuration folder, the settings folder not made yet", "config",
+          "the folder {config} on the way to it has mode 0777, which lets every user write into it", false },
+        { "the settings folder, with a settings file", "config/tavirel",
+          "its folder {config}/tavirel has mode 0777, which lets every user write into it", true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir home;
+        const QString root = QFileInfo(home.path()).canonicalFilePath();
+        const QString folder = root + "/config/tavirel";
+        const QString made = root + "/" + c.made;
+        ASSERT_TRUE(QDir().mkpath(made));
+        ASSERT_EQ(::chmod(QFile::encodeName(made).constData(), 0777), 0);
+        if (c.settingsFile)
+            writeAll(folder + "/suite.json", R"({"flag": {"bool": false}})");
+
+        SettingsFolderLock lock(folder, "suite.json");
+        ASSERT_EQ(lock.acquire(), SettingsFolderLock::Outcome::readOnly);
+        // Free by the time the settings are read.
+        ASSERT_EQ(::chmod(QFile::encodeName(made).constData(), 0700), 0);
+        const auto before = everythingUnder(root);
+
+        FileDefaults suite("suite", lockClock, folder, lock.nothingSaved());
+        suite.setWriteGuard([&lock](const SettingsPlace& place) { return lock.confirm(place); });
+        std::optional<Defaults::WriteProblem> failed;
+        suite.setWriteFailureHandler([&](const Defaults::WriteProblem& problem) { failed = problem; });
+        EXPECT_EQ(suite.boolValue("flag"), std::nullopt) << "not read: the start said the file is not used";
+        const QString why = QString::fromUtf8(c.why).replace("{config}", root + "/config");
+        ASSERT_TRUE(suite.writeProblem());
+        EXPECT_EQ(suite.writeProblem()->reason.toStdString(), why.toStdString()) << "the start's reason, in the popup";
+        EXPECT_TRUE(suite.writeProblem()->notOwn);
+
+        suite.setBool("flag", true);
+        suite.setString("note", "changed");
+        suite.remove("note");
+        EXPECT_FALSE(suite.removeAll({ "flag" })) << "not said removed from the disk";
+        suite.setData("usageStats.v1", "{}"); // the statistics at quit
+        EXPECT_FALSE(suite.moveEntry("usageStats.v1", "usageStats.v1.corrupt-20231114T221320Z"));
+        EXPECT_EQ(suite.dataValue("usageStats.v1"), QByteArray("{}")) << "kept for the run";
+        EXPECT_EQ(everythingUnder(root), before) << "nothing made, moved or written";
+        EXPECT_FALSE(failed) << "said once, at start: " << failed->reason.toStdString();
+    }
+}

@@ -1,4 +1,5 @@
 #include "Platform/Settings/SettingsOwnership.h"
+#include "support/OtherUserTells.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,7 +8,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include <grp.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tavirel;
 
@@ -43,5 +48,118 @@ TEST(SettingsOwnership, TheCommandSaidMendsThePlaceItNames)
         const QString command = remedy.mid(start.size(), remedy.size() - start.size() - end.size());
         EXPECT_EQ(QProcess::execute("sh", { "-c", command }), 0) << command.toStdString();
         EXPECT_TRUE(std::holds_alternative<SettingsPlace>(SettingsOwnership::open(file, false))) << "trusted once mended: " << command.toStdString();
+    }
+}
+
+// The remedy names a command only for a place the user owns, and that command, run by the user, mends
+// it. A place of root's (a folder that people share through its group, as /srv/shared of group staff
+// may be) sends the person to root or elsewhere, and one of another user's only elsewhere: neither the
+// user's chmod nor setfacl could change it. Each owner with each fault, on the settings folder itself,
+// on a folder on the way and on the settings file.
+TEST(SettingsOwnership, OnlyCommandsThePersonCanRunAreSaid)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs places of root's and of other people's, for a user ID that only root can take";
+    const struct group* staff = ::getgrnam("staff");
+    if (!staff)
+        GTEST_SKIP() << "needs the group staff, a group that lists no one and is no user's primary group";
+    const gid_t staffGroup = staff->gr_gid;
+    using test::otherPerson;
+    using test::settingsOwner;
+    const QString run = "To use it, run %1, or start Tavirel with XDG_CONFIG_HOME set to a folder of your own.";
+    const QString elsewhere = "To use it, start Tavirel with XDG_CONFIG_HOME set to a folder of your own.";
+    const QString askRoot = "To use it, start Tavirel with XDG_CONFIG_HOME set to a folder of your own, or ask its owner, root, to let no one else %1.";
+    enum class Place { settingsFolder, onTheWay, settingsFile };
+    enum class Fault { othersWrite, groupWrite, accessList };
+    const struct {
+        uid_t owner;
+        Place place;
+        Fault fault;
+        QString remedy; // {place} for the place at fault
+    } cases[] = {
+        { settingsOwner, Place::settingsFolder, Fault::othersWrite, run.arg("chmod go-w {place}") },
+        { settingsOwner, Place::settingsFolder, Fault::groupWrite, run.arg("chmod go-w {place}") },
+        { settingsOwner, Place::settingsFolder, Fault::accessList, run.arg("setfacl -b {place} && chmod go-w {place}") },
+        { settingsOwner, Place::onTheWay, Fault::othersWrite, run.arg("chmod go-w {place}") },
+        { settingsOwner, Place::onTheWay, Fault::groupWrite, run.arg("chmod go-w {place}") },
+        { settingsOwner, Place::onTheWay, Fault::accessList, run.arg("setfacl -b {place} && chmod go-w {place}") },
+        { settingsOwner, Place::settingsFile, Fault::othersWrite, run.arg("chmod go-w {place}") },
+        { settingsOwner, Place::settingsFile, Fault::groupWrite, run.arg("chmod go-w {place}") },
+        { settingsOwner, Place::settingsFile, Fault::accessList, run.arg("setfacl -b {place} && chmod go-w {place}") },
+        { 0, Place::settingsFolder, Fault::othersWrite, askRoot.arg("write into it") },
+        { 0, Place::settingsFolder, Fault::groupWrite, askRoot.arg("write into it") },
+        { 0, Place::settingsFolder, Fault::accessList, askRoot.arg("write into it") },
+        { 0, Place::onTheWay, Fault::othersWrite, askRoot.arg("write into it") },
+        { 0, Place::onTheWay, Fault::groupWrite, askRoot.arg("write into it") },
+        { 0, Place::onTheWay, Fault::accessList, askRoot.arg("write into it") },
+        { 0, Place::settingsFile, Fault::othersWrite, askRoot.arg("write it") },
+        { 0, Place::settingsFile, Fault::groupWrite, askRoot.arg("write it") },
+        { 0, Place::settingsFile, Fault::accessList, askRoot.arg("write it") },
+        { otherPerson, Place::settingsFolder, Fault::othersWrite, elsewhere },
+        { otherPerson, Place::settingsFolder, Fault::groupWrite, elsewhere },
+        { otherPerson, Place::settingsFolder, Fault::accessList, elsewhere },
+        { otherPerson, Place::onTheWay, Fault::othersWrite, elsewhere },
+        { otherPerson, Place::onTheWay, Fault::groupWrite, elsewhere },
+        { otherPerson, Place::onTheWay, Fault::accessList, elsewhere },
+        { otherPerson, Place::settingsFile, Fault::othersWrite, elsewhere },
+        { otherPerson, Place::settingsFile, Fault::groupWrite, elsewhere },
+        { otherPerson, Place::settingsFile, Fault::accessList, elsewhere },
+    };
+    for (const auto& c : cases) {
+        const char* placeWords[] = { "the settings folder", "a folder on the way", "the settings file" };
+        const char* faultWords[] = { "every user may write", "the group staff may write", "another user may write through its access list" };
+        SCOPED_TRACE(testing::Message() << "owner " << c.owner << ", " << placeWords[int(c.place)] << ", " << faultWords[int(c.fault)]);
+        QTemporaryDir temp;
+        const QString root = QFileInfo(temp.path()).canonicalFilePath();
+        const QString shared = root + "/shared", folder = shared + "/tavirel", file = folder + "/suite.json";
+        ASSERT_TRUE(QDir().mkpath(folder));
+        {
+            QFile made(file);
+            ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+        }
+        // Everything the user's own and no one else's to write, but the place at fault.
+        const auto own = [](const QString& path, uid_t owner, gid_t group, mode_t mode) {
+            ASSERT_EQ(::chown(QFile::encodeName(path).constData(), owner, group), 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+        };
+        own(root, 0, 0, 0755);
+        own(shared, settingsOwner, settingsOwner, 0755);
+        own(folder, settingsOwner, settingsOwner, 0700);
+        own(file, settingsOwner, settingsOwner, 0600);
+        const QString place = c.place == Place::settingsFolder ? folder : c.place == Place::onTheWay ? shared : file;
+        const bool isFile = c.place == Place::settingsFile;
+        switch (c.fault) {
+        case Fault::othersWrite:
+            own(place, c.owner, c.owner, isFile ? 0666 : 0777);
+            break;
+        case Fault::groupWrite:
+            own(place, c.owner, staffGroup, isFile ? 0664 : 0775);
+            break;
+        case Fault::accessList:
+            own(place, c.owner, c.owner, isFile ? 0644 : 0755);
+            ASSERT_EQ(QProcess::execute("setfacl", { "-m", QStringLiteral("u:%1:rwx").arg(otherPerson), place }), 0);
+            break;
+        }
+
+        // What the user is told, and whether the command said, run by the user, makes the place trusted.
+        const QByteArray fileBytes = QFile::encodeName(file);
+        const test::ToldByUser told = test::runAsUserTelling(settingsOwner, { }, [&](int toldTo) {
+            const auto refused = SettingsOwnership::open(QFile::decodeName(fileBytes), false);
+            const auto* refusal = std::get_if<SettingsOwnership::Refusal>(&refused);
+            QByteArray said = refusal ? refusal->remedy.toUtf8() : QByteArray("(trusted)");
+            const QByteArray start = "To use it, run ", end = ", or start";
+            if (said.startsWith(start) && said.contains(end)) {
+                const QByteArray command = said.mid(start.size(), said.indexOf(end) - start.size());
+                const int ran = std::system(command.constData());
+                const bool mended = std::holds_alternative<SettingsPlace>(SettingsOwnership::open(QFile::decodeName(fileBytes), false));
+                said += ran == 0 && mended ? "|mended" : "|not mended";
+            }
+            return test::tell(toldTo, said) ? 0 : 1;
+        });
+        ASSERT_EQ(told.status, 0);
+        QString expected = QString(c.remedy).replace("{place}", place);
+        if (c.owner == settingsOwner)
+            expected += "|mended";
+        EXPECT_EQ(QString::fromUtf8(told.said).toStdString(), expected.toStdString());
     }
 }

@@ -19,6 +19,8 @@
 #include <condition_variable>
 #include <mutex>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 using namespace tavirel;
 using namespace tavirel::test;
@@ -205,6 +207,75 @@ TEST(UpdateDownloadCancel, FromTheProgressCallbackIsSafe)
         EXPECT_EQ(receivedAtTheEnd, uint64_t(body.size())) << row.name;
         EXPECT_EQ(progressReports, 1) << row.name;
         EXPECT_FALSE(finished) << row.name;
+    }
+}
+
+// Progress is told before the end and never after it, whichever way the body comes and however the
+// download ends: with its length, compressed, ended by the server's hang-up, behind a redirect, cut
+// short, or refused at its limit. By the end every byte written to the sink has been told, so a bar
+// that follows the progress shows the whole download before it is said to be done.
+TEST(UpdateDownloadProgress, IsToldWholeAndNeverAfterTheEnd)
+{
+    UpdateTestServer server;
+    ASSERT_TRUE(server.isRunning()) << server.problem().toStdString();
+    QByteArray body(384 * 1024, '\0');
+    randombytes_buf(body.data(), size_t(body.size()));
+    const uint64_t size = uint64_t(body.size());
+    const uint64_t unlimited = 1024 * 1024;
+
+    const struct {
+        const char* name;
+        std::vector<std::pair<const char*, QByteArray>> sidecars;
+        UpdateDownload::Limits limits;
+        bool fails;
+    } rows[] = {
+        { "withItsLength", { }, { unlimited, size }, false },
+        { "compressed", { { ".gzip", "" } }, { unlimited, std::nullopt }, false },
+        { "endedByHangingUp", { { ".nolength", "" } }, { unlimited, std::nullopt }, false },
+        { "redirected", { }, { unlimited, size }, false },
+        { "cutShort", { { ".truncate", "200000" } }, { unlimited, size }, true },
+        { "compressedAndCut", { { ".gzip", "cut" } }, { unlimited, std::nullopt }, true },
+        { "pastItsLimit", { { ".nolength", "" } }, { 256 * 1024, std::nullopt }, true },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QString name = QStringLiteral("progress/%1.bin").arg(row.name);
+        server.put(name, body);
+        for (const auto& [suffix, text] : row.sidecars)
+            server.put(name + suffix, text);
+        if (std::string_view(row.name) == "redirected")
+            name = server.redirectChain(name, 1);
+
+        CurlMultiDriver transfers(QtScheduler::shared());
+        QBuffer sink;
+        sink.open(QIODevice::WriteOnly);
+        uint64_t told = 0;
+        int toldAfterTheEnd = 0;
+        std::optional<uint64_t> writtenAtTheEnd;
+        uint64_t toldAtTheEnd = 0;
+        std::optional<std::optional<UpdateError>> outcome;
+        UpdateDownload download(transfers, QtScheduler::shared(), QUrl(QString::fromStdString(server.address(name))),
+            server.authorities(), sink, row.limits,
+            UpdateDownload::Callbacks { [&](uint64_t bytes) {
+                                           told += bytes;
+                                           toldAfterTheEnd += outcome ? 1 : 0;
+                                       },
+                [&](std::optional<UpdateError> error) {
+                    EXPECT_FALSE(outcome) << "told of its end twice";
+                    writtenAtTheEnd = uint64_t(sink.size());
+                    toldAtTheEnd = told;
+                    outcome = error;
+                } });
+        // Heard once the turn that told the end is over: whatever that turn tells after it is counted.
+        ASSERT_TRUE(pollUntil([&] { return outcome.has_value(); }, 20));
+        EXPECT_EQ(toldAfterTheEnd, 0);
+        EXPECT_EQ(told, toldAtTheEnd);
+        EXPECT_EQ(toldAtTheEnd, *writtenAtTheEnd);
+        EXPECT_GT(toldAtTheEnd, 0u);
+        EXPECT_EQ(outcome->has_value(), row.fails) << (*outcome ? (*outcome)->localizedDescription() : std::string("succeeded"));
+        if (!row.fails) {
+            EXPECT_EQ(sink.data(), body);
+        }
     }
 }
 

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <thread>
@@ -24,6 +25,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 using tavirel::X11Connection;
@@ -104,6 +106,9 @@ public:
             [[maybe_unused]] const ssize_t written = ::write(stop_, &one, sizeof one);
             thread_.join();
         }
+        // Read once its thread has ended.
+        if (!sendFailure_.empty())
+            ADD_FAILURE() << sendFailure_;
         for (const int fd : fillers_)
             ::close(fd);
         for (const auto& [fd, request] : clients_)
@@ -119,6 +124,16 @@ public:
     // Said by the asking thread once its question has been answered, whatever the answer.
     void askerDone() { askerDone_ = true; }
     bool answeredSomeone() const { return answered_; }
+    // A client of the test's own, connected; -1 where it could not connect.
+    int connectClient() const
+    {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address_), addressLength_) != 0) {
+            ::close(fd);
+            return -1;
+        }
+        return fd;
+    }
 
 private:
     // Clients that connect and never speak, until one more finds no room.
@@ -238,9 +253,23 @@ private:
         reply += char(text.size());
         reply += two(11) + two(0) + two(units);
         reply += text + QByteArray(units * 4 - text.size(), '\0');
-        // Marked first: the asking thread may have the answer before write returns.
+        // Marked first: the asking thread may have the answer before the send returns.
         answered_ = true;
-        [[maybe_unused]] const ssize_t written = ::write(fd, reply.constData(), size_t(reply.size()));
+        // Without a signal: a client that hung up before its answer makes the send fail (EPIPE), which
+        // is said as the test's failure rather than ending the whole test program with SIGPIPE.
+        const char* data = reply.constData();
+        size_t left = size_t(reply.size());
+        while (left > 0) {
+            const ssize_t sent = ::send(fd, data, left, MSG_NOSIGNAL);
+            if (sent < 0 && errno == EINTR)
+                continue;
+            if (sent <= 0) {
+                sendFailure_ = std::string("the stand-in server could not send its refusal: ") + std::strerror(errno);
+                return;
+            }
+            data += sent;
+            left -= size_t(sent);
+        }
     }
 
     const Behaviour behaviour_;
@@ -256,6 +285,8 @@ private:
     std::thread thread_;
     std::atomic<bool> askerDone_ { false };
     std::atomic<bool> answered_ { false };
+    // Written by the serving thread only.
+    std::string sendFailure_;
     bool ready_ = false;
 };
 
@@ -338,4 +369,27 @@ TEST(X11ConnectionDisplayAnswers, TheStartsCheckHearsTheRefusalThroughSignals)
     EXPECT_EQ(said.toStdString(),
         "Tavirel needs a graphical session: the X server on the display " + server.display().toStdString()
             + " that DISPLAY names refuses its connection (" + StandInServer::reason + ").");
+}
+
+// The stand-in's own failure is the test's, with its reason: a client that stops reading before its
+// answer makes the answer fail (EPIPE), which must neither pass unseen nor end the test program.
+TEST(X11ConnectionStandIn, AnAnswerItCannotSendFailsTheTest)
+{
+    const auto clientThatStopsReading = [] {
+        StandInServer server({ false, true, 0 }, pid_t(::gettid()), ::pthread_self());
+        ASSERT_TRUE(server.ready());
+        const int client = server.connectClient();
+        ASSERT_GE(client, 0) << std::strerror(errno);
+        ::shutdown(client, SHUT_RD);
+        // A whole connection setup: little-endian, protocol 11.0, no authorisation.
+        const char setup[12] = { 'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
+        EXPECT_EQ(::send(client, setup, sizeof setup, MSG_NOSIGNAL), ssize_t(sizeof setup));
+        QElapsedTimer waited;
+        waited.start();
+        while (!server.answeredSomeone() && waited.elapsed() < 10000)
+            std::this_thread::yield();
+        EXPECT_TRUE(server.answeredSomeone());
+        ::close(client);
+    };
+    EXPECT_NONFATAL_FAILURE(clientThatStopsReading(), "the stand-in server could not send its refusal: Broken pipe");
 }

@@ -13,7 +13,10 @@
 #include "Views/Popover/ShortcutEditorView.h"
 #include "Views/Popover/ShortcutTextField.h"
 #include "Views/Popover/SubPageFrame.h"
+#include "Views/Popover/SettingsPageView.h"
+#include "Views/Popover/StatsResetAlert.h"
 #include "Views/Popover/ZeriMappingCard.h"
+#include "Platform/Settings/FileDefaults.h"
 #include "Views/Kit/ZeriGlassButton.h"
 #include "Views/Kit/ZeriHoverButton.h"
 #include "Views/Kit/ZeriKeyboardRule.h"
@@ -26,6 +29,9 @@
 #include "support/QtWarningFailure.h"
 
 #include <QAbstractItemView>
+#include <QFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QClipboard>
 #include <QAccessible>
 #include <QComboBox>
@@ -361,6 +367,95 @@ TEST_F(PopoverTest, StatisticsKeptAsideShowUnderTheirOwnTitle)
     EXPECT_EQ(page->keptAsideCard()->title(), "Statistics Reset");
     EXPECT_EQ(page->keptAsideText()->text(), *model().settingsKeptAside());
     EXPECT_TRUE(page->keptAsideText()->text().startsWith("Tavirel could not read its stored statistics"));
+}
+
+// Damaged statistics that could be neither read nor kept aside: a Delete All Statistics whose write
+// fails leaves both notices, since the file still holds them; the next write that reaches the disk,
+// whichever setting it is for, carries the removal out, and both go with it: the main page's
+// "Statistics Reset" card and the Danger Zone's note, as shown.
+TEST_F(PopoverTest, StatisticsNoticesGoOnceTheirRemovalReachesTheDiskByAnyWrite)
+{
+    rig.defaults.values.setData("usageStats.v1", "not a record");
+    rig.defaults.moveRefused = QStringLiteral("no room for a copy");
+    const tavirel::test::ExpectedQtWarning logged(QStringLiteral("usage stats"));
+    auto view = makeView();
+    MenuBarMainPage* page = view->mainPage();
+    ASSERT_TRUE(model().statsStore().damageLeftInPlace());
+    ASSERT_TRUE(page->keptAsideCard()->isVisible());
+    EXPECT_EQ(page->keptAsideCard()->title(), "Statistics Reset");
+    auto* settings = view->findChild<SettingsPageView*>();
+    ASSERT_NE(settings, nullptr);
+    view->setPage(MenuBarPage::settings);
+    settle();
+    QWidget* note = settings->rowWidget(SettingsRow::damagedStatisticsNote);
+    ASSERT_TRUE(note->isVisible());
+
+    rig.defaults.failure = Defaults::WriteProblem { "/home/u/.config/tavirel/com.kestrune.tavirel.json", "No space left on device" };
+    const auto deleteAll = [&] {
+        auto* button = settings->rowWidget(SettingsRow::deleteButton)->findChild<QAbstractButton*>();
+        ASSERT_NE(button, nullptr);
+        click(button, QRectF(button->rect()).center());
+        ASSERT_NE(settings->resetAlert(), nullptr);
+        QAbstractButton* confirm = settings->resetAlert()->buttons()[2];
+        ASSERT_EQ(confirm->text(), "Delete Statistics");
+        click(confirm, QRectF(confirm->rect()).center());
+    };
+    deleteAll();
+    EXPECT_TRUE(note->isVisible()) << "the file still holds them";
+    EXPECT_TRUE(model().settingsKeptAside());
+
+    rig.defaults.failure.reset();
+    view->setPage(MenuBarPage::main);
+    settle();
+    click(page->masterSwitch(), QRectF(page->masterSwitch()->rect()).center());
+    ASSERT_FALSE(model().isEnabled()) << "the setting changed, and its write reached the disk";
+    EXPECT_FALSE(page->keptAsideCard()->isVisible());
+    EXPECT_FALSE(model().settingsKeptAside());
+    EXPECT_FALSE(model().statsStore().damageLeftInPlace());
+    view->setPage(MenuBarPage::settings);
+    settle();
+    EXPECT_FALSE(note->isVisible());
+    EXPECT_TRUE(note->isHidden());
+}
+
+// Damaged statistics that fill the settings file to its bound, so that not even a copy could be kept
+// aside: a setting change refused as too large says "Not Saved" naming them as the "Statistics Reset"
+// card does, with Delete All Statistics as the way out.
+TEST_F(PopoverTest, NotSavedNearTheBoundNamesTheDamagedStatisticsAndTheWayOut)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("suite.json");
+    {
+        const QByteArray head = R"({"usageStats.v1":{"data":")";
+        const QByteArray tail = R"("}})";
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(head + QByteArray(FileDefaults::largestFileRead - head.size() - tail.size(), 'a') + tail);
+    }
+    FileDefaults settings("suite", rig.clock, folder.path());
+    rig.settings = &settings;
+    const auto modelGoesFirst = qScopeGuard([this] { rig.model.reset(); }); // it uses the settings to its end
+    const tavirel::test::ExpectedQtWarning damage(QStringLiteral("usage stats"));
+    const tavirel::test::ExpectedQtWarning refused(QStringLiteral("Cannot write settings file"));
+    auto view = makeView();
+    MenuBarMainPage* page = view->mainPage();
+    ASSERT_TRUE(model().statsStore().damageLeftInPlace());
+    ASSERT_TRUE(page->keptAsideCard()->isVisible());
+    EXPECT_EQ(page->keptAsideCard()->title(), "Statistics Reset");
+    EXPECT_TRUE(page->keptAsideText()->text().contains("most of it is the damaged statistics ("))
+        << page->keptAsideText()->text().toStdString();
+    EXPECT_TRUE(page->keptAsideText()->text().contains("Delete All Statistics\u2026")) << page->keptAsideText()->text().toStdString();
+
+    click(page->masterSwitch(), QRectF(page->masterSwitch()->rect()).center());
+    ASSERT_TRUE(page->storageCard()->isVisible());
+    EXPECT_EQ(page->storageCard()->title(), "Not Saved");
+    EXPECT_EQ(page->storageText()->text().toStdString(),
+        QStringLiteral("Tavirel cannot save its settings and statistics to %1 (the settings would take more than 1 MB, more "
+                       "than Tavirel reads back at start; most of it is the damaged statistics (1024 KB), which Delete All "
+                       "Statistics\u2026 in the settings removes). Your changes and the finished tour are kept only until "
+                       "Tavirel quits, and the tour does not open at start while this lasts.")
+            .arg(path)
+            .toStdString());
 }
 
 TEST_F(PopoverTest, RendersEveryPage)
