@@ -19,9 +19,7 @@
 #include "Platform/Locale/TextFromUtf8.h"
 #include "Views/Onboarding/OnboardingTiltedDialHUD.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QVBoxLayout>
 
 namespace tavirel {
@@ -34,37 +32,6 @@ constexpr int defaultSpacing = 8;
 QFont rowTitleFont()
 {
     return zeriFont(ZeriTextStyle::body, QFont::DemiBold);
-}
-
-Qt::KeyboardModifier heldFlag(ModifierKey key)
-{
-    switch (key) {
-    case ModifierKey::shift:
-        return Qt::ShiftModifier;
-    case ModifierKey::ctrl:
-        return Qt::ControlModifier;
-    case ModifierKey::alt:
-        return Qt::AltModifier;
-    case ModifierKey::super:
-        return Qt::MetaModifier;
-    }
-    return Qt::NoModifier;
-}
-
-// Whether a key pressed or released is the modifier `key` (either of its keys on the keyboard).
-bool isKeyOf(ModifierKey key, int qtKey)
-{
-    switch (key) {
-    case ModifierKey::shift:
-        return qtKey == Qt::Key_Shift;
-    case ModifierKey::ctrl:
-        return qtKey == Qt::Key_Control;
-    case ModifierKey::alt:
-        return qtKey == Qt::Key_Alt;
-    case ModifierKey::super:
-        return qtKey == Qt::Key_Meta || qtKey == Qt::Key_Super_L || qtKey == Qt::Key_Super_R;
-    }
-    return false;
 }
 
 } // namespace
@@ -95,10 +62,8 @@ ModifierOnboardingStep::ModifierOnboardingStep(TavirelModel& model, bool complet
     auto* stage = new OnboardingStage(hero_->boxSize());
     stage->addLayer(hero_.get());
     stage->cacheLayer(stage->addLayer(dial_.get(), QPointF(0, -20)));
-    beamLayer_ = stage->addLayer(beam_.get(), QPointF(205, -18));
+    stage->addLayer(beam_.get(), QPointF(205, -18));
     stage->addLayer(keycap_.get(), QPointF(290, -12));
-    stage_ = stage;
-    beamKey_ = model.modifierKey();
 
     title_ = new OnboardingPageTitle(QString::fromLatin1(eyebrow), QString::fromLatin1(title), shown.detail);
 
@@ -155,9 +120,6 @@ ModifierOnboardingStep::ModifierOnboardingStep(TavirelModel& model, bool complet
     connect(&model, &TavirelModel::volumePercentChanged, this, &ModifierOnboardingStep::refresh);
     connect(&model, &TavirelModel::brightnessPercentChanged, this, &ModifierOnboardingStep::refresh);
     connect(&model, &TavirelModel::soundOutputAvailableChanged, this, &ModifierOnboardingStep::refresh);
-    // The chosen key's presses and releases, in whichever window of the program has the keyboard.
-    qApp->installEventFilter(this);
-    readModifierHeld();
     refresh();
 }
 
@@ -184,50 +146,9 @@ void ModifierOnboardingStep::refresh()
     dial_->setUnavailableText(OnboardingTiltedDialHUD::unavailableText(
         model_.modifierTarget() == ControlTarget::volume, model_.soundOutputAvailable()));
     keycap_->setKey(model_.modifierKey());
-    if (beamKey_ != model_.modifierKey()) {
-        beamKey_ = model_.modifierKey();
-        readModifierHeld();
-    }
     keyPicker_->setSelection(static_cast<int>(model_.modifierKey()));
     targetPicker_->setSelection(static_cast<int>(model_.modifierTarget()));
     refreshFooter();
-}
-
-bool ModifierOnboardingStep::eventFilter(QObject* watched, QEvent* event)
-{
-    switch (event->type()) {
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease: {
-        const auto* key = static_cast<const QKeyEvent*>(event);
-        if (!key->isAutoRepeat() && isKeyOf(beamKey_, key->key()))
-            setModifierHeld(event->type() == QEvent::KeyPress);
-        break;
-    }
-    case QEvent::WindowActivate:
-    case QEvent::WindowDeactivate:
-        // Keys pressed or released while another program had the keyboard went unseen.
-        readModifierHeld();
-        break;
-    default:
-        break;
-    }
-    return OnboardingPracticePage::eventFilter(watched, event);
-}
-
-void ModifierOnboardingStep::readModifierHeld()
-{
-    setModifierHeld(QGuiApplication::queryKeyboardModifiers().testFlag(heldFlag(beamKey_)));
-}
-
-void ModifierOnboardingStep::setModifierHeld(bool held)
-{
-    modifierHeld_ = held;
-    OnboardingStage::Layer& beam = stage_->layer(beamLayer_);
-    const double opacity = held ? 1 : 0;
-    if (beam.opacity == opacity)
-        return;
-    beam.opacity = opacity;
-    stage_->layerChanged(beamLayer_);
 }
 
 } // namespace tavirel

@@ -16,14 +16,12 @@ class ModifierConnectionBeam;
 class ModifierKeycap;
 class OnboardingHeroImage;
 class OnboardingPageTitle;
-class OnboardingStage;
 class OnboardingTiltedDialHUD;
 class TavirelModel;
 class ZeriGlassSegmentedPicker;
 
-// The modifier practice page: a keycap of the chosen key, linked to a dial of the second control by a
-// beam that lights while that key is held (when a rotation goes to the second control), the two
-// pickers (key and second control) and the practice's status.
+// The modifier practice page: a keycap of the chosen key, linked by a beam to a dial of the second
+// control, the two pickers (key and second control) and the practice's status.
 class ModifierOnboardingStep final : public OnboardingPracticePage {
     Q_OBJECT
 
@@ -56,21 +54,12 @@ public:
     ZeriGlassSegmentedPicker* targetPicker() const { return targetPicker_; }
     OnboardingTiltedDialHUD& dial() const { return *dial_; }
     ModifierKeycap& keycap() const { return *keycap_; }
-    // Whether the beam shows: while the chosen key is held, as the keys pressed and released in the
-    // program's windows tell, and the keyboard's state when the page comes or the key changes.
-    bool beamShown() const { return modifierHeld_; }
-    OnboardingStage& stage() const { return *stage_; }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     QString statusText() const override { return shownContent().status; }
     void refresh() override;
 
 private:
-    void setModifierHeld(bool held);
-    // Asks the keyboard whether the chosen key is down now.
-    void readModifierHeld();
-
     std::unique_ptr<OnboardingHeroImage> hero_;
     std::unique_ptr<OnboardingTiltedDialHUD> dial_;
     std::unique_ptr<ModifierConnectionBeam> beam_;
@@ -78,10 +67,6 @@ private:
     OnboardingPageTitle* title_;
     ZeriGlassSegmentedPicker* keyPicker_;
     ZeriGlassSegmentedPicker* targetPicker_;
-    OnboardingStage* stage_ = nullptr;
-    int beamLayer_ = -1;
-    ModifierKey beamKey_;
-    bool modifierHeld_ = false;
 };
 
 } // namespace tavirel

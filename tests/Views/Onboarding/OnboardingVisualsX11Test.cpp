@@ -1,6 +1,6 @@
 // The tour on a real X screen: a refused login item said whole under the completion step's switch,
 // wrapped inside the window at any size; the backdrop drawn behind the pages; the modifier page's beam
-// lit only while the chosen key is held, the keys pressed through the X server.
+// drawn between the dial and the keycap of each key chosen, and on no other practice page.
 
 #include "Views/Onboarding/OnboardingTestSupport.h"
 
@@ -9,10 +9,12 @@
 #include "Views/Kit/ZeriSwitch.h"
 #include "Views/Onboarding/CompleteOnboardingStep.h"
 #include "Views/Onboarding/ModifierConnectionBeam.h"
+#include "Views/Onboarding/ModifierKeycap.h"
 #include "Views/Onboarding/ModifierOnboardingStep.h"
 #include "Views/Onboarding/OnboardingLabel.h"
 #include "Views/Onboarding/OnboardingStage.h"
 #include "support/GrabWhenStill.h"
+#include "support/InkLikeness.h"
 #include "support/OtherUser.h"
 #include "support/PollUntil.h"
 #include "support/ScopedEnvironment.h"
@@ -21,6 +23,7 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QWindow>
@@ -28,6 +31,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
+#include <utility>
 
 #include <unistd.h>
 
@@ -172,67 +177,141 @@ TEST_F(OnboardingVisualsX11, TheBackdropIsDrawnBehindThePages)
     EXPECT_GT(glow.blue(), glow.red()) << glow.name().toStdString();
 }
 
-// Each modifier key chosen on the page: holding it lights the beam on the screen, releasing it puts the
-// beam out, and holding another modifier lights nothing.
-TEST_F(OnboardingVisualsX11, TheBeamShowsOnlyWhileTheChosenKeyIsHeld)
+// The beam between the dial and the keycap, as the screen shows it: along each column of `strip` (a
+// band across the beam's place, its line in the middle row), whether the middle is far bluer than the
+// band's edges above and below; answers the first and last column of the longest such run, or nothing.
+std::optional<std::pair<int, int>> beamRun(const QImage& strip)
+{
+    const int middle = strip.height() / 2;
+    const auto litColumn = [&](int x) {
+        const int edgeBlue = std::max(qBlue(strip.pixel(x, 0)), qBlue(strip.pixel(x, strip.height() - 1)));
+        for (int y = middle - 2; y <= middle + 2; ++y) {
+            const QRgb p = strip.pixel(x, y);
+            if (qBlue(p) - edgeBlue > 50 && qBlue(p) > qRed(p) + 40)
+                return true;
+        }
+        return false;
+    };
+    std::optional<std::pair<int, int>> longest;
+    for (int x = 0, start = -1; x <= strip.width(); ++x) {
+        if (x < strip.width() && litColumn(x)) {
+            if (start < 0)
+                start = x;
+            continue;
+        }
+        if (start >= 0 && (!longest || x - 1 - start > longest->second - longest->first))
+            longest = std::pair(start, x - 1);
+        start = -1;
+    }
+    return longest;
+}
+
+// A keycap's name as the keycap draws it on its own, read from the middle of its face.
+QImage keycapInk(ModifierKey key, const QRectF& faceMiddle)
+{
+    ModifierKeycap keycap(key);
+    QImage picture(ModifierKeycap::frame.toSize(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::black);
+    {
+        QPainter painter(&picture);
+        keycap.paint(painter);
+    }
+    return symbolInk(picture.copy(faceMiddle.toAlignedRect()));
+}
+
+// Each modifier key chosen by a click on its segment: the keycap shows that key's name, and a blue line
+// runs from within the dial's box to the keycap's face on the screen. The same place on the volume and
+// three-finger practice pages shows no such line.
+TEST_F(OnboardingVisualsX11, TheBeamLinksTheKeycapToTheDialForEveryKey)
 {
     showAt(OnboardingStep::modifier, QSize(1180, 820));
     auto* modifier = page<ModifierOnboardingStep>();
     ASSERT_TRUE(modifier);
-    OnboardingStage& stage = modifier->stage();
-    int beamLayer = -1;
-    for (int i = 0; i < stage.layerCount(); ++i)
-        if (dynamic_cast<ModifierConnectionBeam*>(stage.layer(i).drawable))
-            beamLayer = i;
-    ASSERT_GE(beamLayer, 0);
-    // The beam's box and its glow, in view points.
-    const QRectF stageInView = view->viewRectOf(&stage);
-    const double scale = view->canvasScale();
-    const QRectF beamBox = stage.layerBox(beamLayer);
-    const QRectF beamInView(stageInView.topLeft() + (beamBox.topLeft() - QPointF(0, 10)) * scale, QSizeF(beamBox.width(), beamBox.height() + 20) * scale);
-    // Pixels far bluer in `lit` than in `dark`.
-    const auto litPixels = [](const QImage& lit, const QImage& dark) {
-        int count = 0;
-        for (int y = 0; y < std::min(lit.height(), dark.height()); ++y)
-            for (int x = 0; x < std::min(lit.width(), dark.width()); ++x)
-                if (qBlue(lit.pixel(x, y)) - qBlue(dark.pixel(x, y)) > 60)
-                    ++count;
-        return count;
-    };
+    auto* stage = modifier->findChild<OnboardingStage*>();
+    ASSERT_TRUE(stage);
+    int dialLayer = -1, keycapLayer = -1;
+    for (int i = 0; i < stage->layerCount(); ++i) {
+        if (stage->layer(i).drawable == &modifier->dial())
+            dialLayer = i;
+        else if (stage->layer(i).drawable == &modifier->keycap())
+            keycapLayer = i;
+    }
+    ASSERT_GE(dialLayer, 0);
+    ASSERT_GE(keycapLayer, 0);
+    // Where the scene puts the beam: centred 205 points right of the scene's middle and 18 up.
+    const auto middleOf = [](const OnboardingStage* scene) { return QRectF(QPointF(), scene->sizeHint()).center(); };
+    const QPointF stageMiddle = middleOf(stage);
+    const QPointF beamCentre = stageMiddle + QPointF(205, -18);
+    const QRectF beamBox(beamCentre - QPointF(ModifierConnectionBeam::size.width() / 2, ModifierConnectionBeam::size.height() / 2),
+                         ModifierConnectionBeam::size);
+    const QRectF dialBox = stage->layerBox(dialLayer);
+    const QRectF keycapBox = stage->layerBox(keycapLayer);
+    // The keycap's slanted face, and its middle where the name is and the rim is not.
+    const QSizeF face(ModifierKeycap::capSize.width() * ModifierKeycap::slantX, ModifierKeycap::capSize.height() * ModifierKeycap::slantY);
+    const double faceLeft = keycapBox.center().x() - face.width() / 2;
+    const QRectF faceMiddle = QRectF(QPointF(-60, -24), QSizeF(120, 48)).translated(ModifierKeycap::frame.width() / 2, ModifierKeycap::frame.height() / 2);
 
-    const struct {
-        ModifierKey key;
-        const char* held;
-        const char* other;
-    } keys[] = {
-        { ModifierKey::shift, "shift", "ctrl" },
-        { ModifierKey::ctrl, "ctrl", "alt" },
-        { ModifierKey::alt, "alt", "super" },
-        { ModifierKey::super, "super", "shift" },
+    // A band across the beam's line from the dial's middle to the keycap's right edge, in points from the
+    // scene's middle, and where it lies in the view over a page's scene.
+    const QRectF band = QRectF(QPointF(dialBox.center().x(), beamBox.center().y() - 14), QPointF(keycapBox.right(), beamBox.center().y() + 14))
+                            .translated(-stageMiddle);
+    ASSERT_EQ(view->canvasScale(), 1) << "the band is read one pixel a point";
+    const auto bandOver = [&](const OnboardingStage* scene) {
+        return band.translated(view->viewRectOf(scene).topLeft() + middleOf(scene));
     };
-    for (const auto& k : keys) {
-        SCOPED_TRACE(k.held);
-        const int index = static_cast<int>(k.key);
+    const QRectF bandInView = bandOver(stage);
+    const QRectF faceInView = faceMiddle.translated(view->viewRectOf(stage).topLeft() + keycapBox.topLeft());
+
+    std::vector<QImage> names;
+    for (ModifierKey key : allCases<ModifierKey>())
+        names.push_back(keycapInk(key, faceMiddle));
+
+    for (ModifierKey key : allCases<ModifierKey>()) {
+        SCOPED_TRACE(std::string(title(key)));
+        const int index = static_cast<int>(key);
         const QPoint segment = view->mapToGlobal(view->viewCentreOf(modifier->keyPicker()->segmentButton(index)));
         ASSERT_TRUE(xdotool({ "mousemove", QString::number(segment.x()), QString::number(segment.y()), "click", "1" }));
-        ASSERT_TRUE(pollUntil([&] { return model().modifierKey() == k.key; }));
+        ASSERT_TRUE(pollUntil([&] { return model().modifierKey() == key; }));
         settle();
-        const QImage unlit = shownArea(beamInView);
+        EXPECT_EQ(modifier->keycap().key(), key);
 
-        ASSERT_TRUE(xdotool({ "keydown", k.other }));
-        settle(0.2);
-        EXPECT_FALSE(modifier->beamShown()) << "lit by " << k.other;
-        EXPECT_LT(litPixels(shownArea(beamInView), unlit), 5) << "lit by " << k.other;
-        ASSERT_TRUE(xdotool({ "keyup", k.other }));
+        // The keycap shows the chosen key's name, and no other's.
+        const QImage name = symbolInk(shownArea(faceInView));
+        size_t closest = 0;
+        for (size_t j = 0; j < names.size(); ++j)
+            if (likeness(name, names[j]) > likeness(name, names[closest]))
+                closest = j;
+        EXPECT_EQ(closest, size_t(index)) << "the keycap reads as " << title(allCases<ModifierKey>()[closest]);
+        EXPECT_GT(likeness(name, names[size_t(index)]), 0.6);
 
-        ASSERT_TRUE(xdotool({ "keydown", k.held }));
-        ASSERT_TRUE(pollUntil([&] { return modifier->beamShown(); })) << "not lit while held";
-        const QImage lit = shownArea(beamInView, unlit);
-        // Along half its length at least: it fades out towards both ends.
-        EXPECT_GT(litPixels(lit, unlit), int(beamBox.width() * scale / 2)) << "the beam does not show on the screen";
-        ASSERT_TRUE(xdotool({ "keyup", k.held }));
-        ASSERT_TRUE(pollUntil([&] { return !modifier->beamShown(); })) << "still lit once released";
-        EXPECT_LT(litPixels(shownArea(beamInView, lit), unlit), 5) << "the beam stays on the screen";
+        // The beam: from inside the dial's box to the keycap's face, where the keycap covers it.
+        const QImage strip = shownArea(bandInView);
+        const auto run = beamRun(strip);
+        ASSERT_TRUE(run) << "no beam on the screen";
+        const double from = stageMiddle.x() + band.left() + run->first, to = stageMiddle.x() + band.left() + run->second;
+        EXPECT_GE(to - from, 60) << "the beam shows from " << from << " to " << to;
+        EXPECT_LT(from, dialBox.right()) << "the beam does not reach the dial";
+        EXPECT_GE(from, beamBox.left()) << "a line left of the beam";
+        EXPECT_NEAR(to, faceLeft, 6) << "the beam does not reach the keycap";
+    }
+
+    // The other practice pages draw nothing along the beam's line: neither where it was on the screen nor
+    // where it would lie in their own scenes.
+    const struct {
+        OnboardingStep step;
+        const char* name;
+    } others[] = { { OnboardingStep::volume, "volume practice" }, { OnboardingStep::threeFinger, "three-finger" } };
+    for (const auto& other : others) {
+        SCOPED_TRACE(other.name);
+        view.reset();
+        showAt(other.step, QSize(1180, 820));
+        auto* scene = view->currentPage()->findChild<OnboardingStage*>();
+        ASSERT_TRUE(scene);
+        for (const QRectF& place : { bandInView, bandOver(scene) }) {
+            const auto run = beamRun(shownArea(place));
+            EXPECT_FALSE(run && run->second - run->first >= 10)
+                << "a line from " << place.left() + run->first << " to " << place.left() + run->second << " in the view";
+        }
     }
 }
 
