@@ -4,6 +4,7 @@
 #include "Platform/Files/PathName.h"
 #include "Platform/Files/SystemReason.h"
 #include "Platform/Files/TrustedFolder.h"
+#include "Platform/Session/AutostartRemedy.h"
 #include "Platform/Session/LoginItem.h"
 
 #include <QCoreApplication>
@@ -11,6 +12,7 @@
 #include <QFile>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -89,31 +91,46 @@ void AutostartLoginItem::registerItem()
     // The folder is opened once, judged as the settings folder is (the user's or root's, the whole way,
     // and writable by no one else), and the entry is written through it: a folder or link another user
     // put or swapped there cannot steer the entry onto one of the user's files.
+    using Change = AutostartRemedy::Change;
     const QString folder = autostartFolder();
     const QString path = entryPath();
     auto opened = TrustedFolder::open(folder, true);
     if (const auto* stopped = std::get_if<TrustedFolder::Stop>(&opened)) {
+        const QString remedy = AutostartRemedy::forStop(*stopped, folder, Change::turnOn, switchKeepsChange(true));
         if (stopped->at == TrustedFolder::Stop::At::system)
-            throw LoginItemError(LoginItemError::Code::folderNotCreated, folder, systemReason(stopped->error));
-        throw LoginItemError(LoginItemError::Code::notWritten, path, stopped->sentence(folder, path));
+            throw LoginItemError(LoginItemError::Code::folderNotCreated, folder, systemReason(stopped->error), remedy);
+        throw LoginItemError(LoginItemError::Code::notWritten, path, stopped->sentence(folder, path), remedy);
     }
     // Replaced whole, a link in its place included, and nothing it named is written.
     if (const int error = std::get<TrustedFolder>(opened).replaceFile(fileName, entryText().toUtf8(), 0666))
-        throw LoginItemError(LoginItemError::Code::notWritten, path, systemReason(error));
+        throw LoginItemError(LoginItemError::Code::notWritten, path, systemReason(error),
+            AutostartRemedy::forError(error, path, Change::turnOn, switchKeepsChange(true)));
 }
 
 void AutostartLoginItem::unregisterItem()
 {
+    using Change = AutostartRemedy::Change;
     const QString folder = autostartFolder();
     const QString path = entryPath();
     auto opened = TrustedFolder::open(folder);
     if (const auto* stopped = std::get_if<TrustedFolder::Stop>(&opened)) {
         if (stopped->at == TrustedFolder::Stop::At::system && (stopped->error == ENOENT || stopped->error == ENOTDIR))
             return; // no folder, so no entry
-        throw LoginItemError(LoginItemError::Code::notRemoved, path, stopped->sentence(folder, path));
+        throw LoginItemError(LoginItemError::Code::notRemoved, path, stopped->sentence(folder, path),
+            AutostartRemedy::forStop(*stopped, folder, Change::turnOff, switchKeepsChange(false)));
     }
-    if (::unlinkat(std::get<TrustedFolder>(opened).descriptor(), fileName, 0) != 0 && errno != ENOENT)
-        throw LoginItemError(LoginItemError::Code::notRemoved, path, systemReason(errno));
+    if (::unlinkat(std::get<TrustedFolder>(opened).descriptor(), fileName, 0) != 0 && errno != ENOENT) {
+        const int error = errno;
+        throw LoginItemError(LoginItemError::Code::notRemoved, path, systemReason(error),
+            AutostartRemedy::forError(error, path, Change::turnOff, switchKeepsChange(false)));
+    }
+}
+
+bool AutostartLoginItem::switchKeepsChange(bool wanted) const
+{
+    // The switch goes back to what the entry is where that can be read (TavirelModel::updateLaunchAtLogin).
+    const auto registered = isRegistered();
+    return !registered || *registered == wanted;
 }
 
 std::optional<bool> AutostartLoginItem::isRegistered() const
@@ -132,6 +149,13 @@ std::optional<bool> AutostartLoginItem::isRegistered() const
     OwnedDescriptor descriptor(::openat(found->folder.descriptor(), found->name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!descriptor.isOpen())
         return errno == ENOENT ? std::optional<bool>(false) : std::nullopt;
+    // The desktop starts only what a file there says; a folder in its place, read as one, would fail
+    // every read without ever reaching its end.
+    struct stat status { };
+    if (::fstat(descriptor.get(), &status) != 0)
+        return std::nullopt;
+    if (!S_ISREG(status.st_mode))
+        return false;
     QFile file;
     if (!file.open(descriptor.get(), QIODevice::ReadOnly | QIODevice::Text))
         return std::nullopt;
@@ -139,6 +163,8 @@ std::optional<bool> AutostartLoginItem::isRegistered() const
     bool inMainGroup = false;
     while (!file.atEnd()) {
         const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (file.error() != QFileDevice::NoError)
+            return std::nullopt;
         if (line.startsWith(QLatin1Char('['))) {
             inMainGroup = line == QLatin1String("[Desktop Entry]");
             continue;

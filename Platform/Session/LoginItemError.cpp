@@ -2,25 +2,32 @@
 
 namespace tavirel {
 
-LoginItemError::LoginItemError(Code code, const QString& path, const QString& reason)
-    : std::runtime_error(textFor(code, path, reason).toStdString())
+LoginItemError::LoginItemError(Code code, const QString& path, const QString& reason, const QString& remedy)
+    : std::runtime_error(textFor(code, path, reason, remedy).toStdString())
     , code_(code)
     , path_(path)
     , reason_(reason)
+    , remedy_(remedy)
 {
 }
 
-QString LoginItemError::textFor(Code code, const QString& path, const QString& reason)
+QString LoginItemError::textFor(Code code, const QString& path, const QString& reason, const QString& remedy)
 {
+    QString text = reason;
     switch (code) {
     case Code::folderNotCreated:
-        return QStringLiteral("The autostart folder %1 could not be created: %2").arg(path, reason);
+        text = QStringLiteral("The autostart folder %1 could not be created: %2").arg(path, reason);
+        break;
     case Code::notWritten:
-        return QStringLiteral("The login item %1 could not be written: %2").arg(path, reason);
+        text = QStringLiteral("The login item %1 could not be written: %2").arg(path, reason);
+        break;
     case Code::notRemoved:
-        return QStringLiteral("The login item %1 could not be removed: %2").arg(path, reason);
+        text = QStringLiteral("The login item %1 could not be removed: %2").arg(path, reason);
+        break;
     }
-    return reason;
+    if (remedy.isEmpty())
+        return text;
+    return text + QStringLiteral(". ") + remedy;
 }
 
 } // namespace tavirel

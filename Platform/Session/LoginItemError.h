@@ -6,7 +6,8 @@
 
 namespace tavirel {
 
-// Why the login item could not be registered or unregistered. what() is the text form.
+// Why the login item could not be registered or unregistered, and what the person can do about it
+// (`remedy`, a whole sentence, or empty). what() is the text form: the two together.
 class LoginItemError : public std::runtime_error {
 public:
     enum class Code {
@@ -15,19 +16,21 @@ public:
         notRemoved,       // the desktop entry could not be removed
     };
 
-    LoginItemError(Code code, const QString& path, const QString& reason);
+    LoginItemError(Code code, const QString& path, const QString& reason, const QString& remedy = { });
 
     Code code() const { return code_; }
     QString path() const { return path_; }
     QString reason() const { return reason_; }
+    QString remedy() const { return remedy_; }
     QString description() const { return QString::fromUtf8(what()); }
 
-    static QString textFor(Code code, const QString& path, const QString& reason);
+    static QString textFor(Code code, const QString& path, const QString& reason, const QString& remedy = { });
 
 private:
     Code code_;
     QString path_;
     QString reason_;
+    QString remedy_;
 };
 
 } // namespace tavirel

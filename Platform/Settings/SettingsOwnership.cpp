@@ -1,25 +1,13 @@
 #include "Platform/Settings/SettingsOwnership.h"
 
 #include "Platform/Files/PathName.h"
-
-#include <algorithm>
+#include "Platform/Files/ShellWord.h"
 
 #include <unistd.h>
 
 namespace tavirel {
 
 namespace {
-
-// A path as a shell command takes it: bare where it holds nothing the shell reads, else in single quotes.
-QString shellWord(const QString& path)
-{
-    static const QString plain = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/._-+,:@%");
-    if (!path.isEmpty() && std::all_of(path.begin(), path.end(), [](QChar c) { return plain.contains(c); }))
-        return path;
-    QString quoted = path;
-    quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
-    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
-}
 
 // What to do about a place refused as not the user's own, naming it: "To use it, run chmod go-w
 // /x/tavirel, or start Tavirel with XDG_CONFIG_HOME set to a folder of your own." A command is given
@@ -36,7 +24,7 @@ QString remedyFor(const TrustedFolder::Stop& stopped, const QString& folder)
         const QString write = stopped.at == TrustedFolder::Stop::At::file ? QStringLiteral("write it") : QStringLiteral("write into it");
         return QStringLiteral("To use it, %1, or ask its owner, root, to let no one else %2.").arg(elsewhere, write);
     }
-    const QString place = shellWord(stopped.mendedPath(folder));
+    const QString place = ShellWord::of(stopped.mendedPath(folder));
     switch (stopped.mend) {
     case Mend::mode:
         return QStringLiteral("To use it, run chmod go-w %1, or %2.").arg(place, elsewhere);

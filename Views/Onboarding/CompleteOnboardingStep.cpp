@@ -119,8 +119,12 @@ CompleteOnboardingStep::CompleteOnboardingStep(TavirelModel& model, std::functio
     connect(switch_, &ZeriSwitch::edited, this, [this](bool on) { model_.setLaunchAtLogin(on); });
     boxLayout->addWidget(switch_);
 
+    // The refusal names a path and the command that mends it: as long as it takes, wrapped within the
+    // switch's box, never past the canvas, and selectable so that the command need not be typed again.
     error_ = new OnboardingLabel(QString(), zeriFont(ZeriTextStyle::caption), OnboardingPalette::color(ZeriColor::orange()),
-                                 Qt::AlignCenter);
+                                 Qt::AlignCenter, true);
+    error_->setWrapWidth(switchBox.width());
+    error_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
 
     back_ = new OnboardingPlainButton(QStringLiteral("Back"), zeriFont(ZeriTextStyle::body), OnboardingPalette::blue());
     connect(back_, &QAbstractButton::clicked, this, [onBack] {

@@ -39,6 +39,7 @@ public:
     void cacheLayer(int index);
     Layer& layer(int index) { return layers_.at(static_cast<size_t>(index)); }
     const Layer& layer(int index) const { return layers_.at(static_cast<size_t>(index)); }
+    int layerCount() const { return static_cast<int>(layers_.size()); }
     // After changing a layer's opacity or scale.
     void layerChanged(int index);
 

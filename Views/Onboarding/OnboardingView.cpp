@@ -470,15 +470,20 @@ QPointF OnboardingView::mapFromCanvas(const QPointF& canvasPoint) const
 
 QPoint OnboardingView::viewCentreOf(const QWidget* widget) const
 {
+    return viewRectOf(widget).center().toPoint();
+}
+
+QRectF OnboardingView::viewRectOf(const QWidget* widget) const
+{
     for (const PageSlot* slot : { &current_, &leaving_ }) {
         if (!slot->proxy || !slot->page || !(slot->page == widget || slot->page->isAncestorOf(widget)))
             continue;
-        const QPointF inPage = QRectF(widget->mapTo(slot->page.data(), QPoint(0, 0)), widget->size()).center();
-        return mapFromScene(slot->proxy->mapToScene(inPage));
+        const QRectF inPage(widget->mapTo(slot->page.data(), QPoint(0, 0)), widget->size());
+        return viewportTransform().mapRect(slot->proxy->sceneTransform().mapRect(inPage));
     }
     if (widget == header_ || header_->isAncestorOf(widget)) {
-        const QPointF inHeader = QRectF(widget->mapTo(header_, QPoint(0, 0)), widget->size()).center();
-        return mapFromCanvas(inHeader + QPointF(horizontalPadding, 0)).toPoint();
+        const QRectF inHeader = QRectF(widget->mapTo(header_, QPoint(0, 0)), widget->size()).translated(horizontalPadding, 0);
+        return QRectF(mapFromCanvas(inHeader.topLeft()), mapFromCanvas(inHeader.bottomRight()));
     }
     return { };
 }

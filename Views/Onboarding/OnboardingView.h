@@ -85,6 +85,9 @@ public:
     QPointF mapFromCanvas(const QPointF& canvasPoint) const;
     // A widget's centre, in view coordinates (for pointer input).
     QPoint viewCentreOf(const QWidget* widget) const;
+    // Where a widget of a page shown now, or of the header, lies in view coordinates, as drawn on the
+    // scaled canvas; empty for any other widget.
+    QRectF viewRectOf(const QWidget* widget) const;
 
     // What the canvas shows now (mid-animation values included).
     double shownClipRadius() const;

@@ -205,9 +205,15 @@ QWidget* SettingsPageView::makeRow(SettingsRow id)
         launchAtLogin_ = new ZeriSwitchRow(QStringLiteral("Launch at login"));
         connect(launchAtLogin_, &ZeriSwitchRow::edited, this, [this](bool on) { model_.setLaunchAtLogin(on); });
         return launchAtLogin_;
+    case R::launchAtLoginError: {
+        // It names the place that refused and the command that mends it: selected with the mouse or
+        // the keyboard (a click gives it the focus; it is no Tab stop), so that a path need not be typed.
+        ZeriText* text = helpText();
+        text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        return text;
+    }
     case R::appearanceHelp:
     case R::overlayHelp:
-    case R::launchAtLoginError:
     case R::channelHelp:
     case R::dataHelp:
     case R::dataStatus:

@@ -9,6 +9,7 @@
 #include "support/OtherUser.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace tavirel;
@@ -157,6 +158,32 @@ TEST(AutostartLoginItem, AnEntryTheDesktopSwitchedOffDoesNotCountAsRegistered)
     }
 }
 
+// What stands in the entry's place and is no file starts nothing at login, and says so at once: a
+// folder there, read as a file, fails every read without reaching an end, and the model asks at every
+// start and after every refused change. Asked in a child process that is given 5 s, so that a reader
+// that never ends fails here instead of stopping the test program.
+TEST(AutostartLoginItem, AFolderInTheEntrysPlaceCountsAsNoEntry)
+{
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    AutostartLoginItem item(temp.path());
+    for (const char* inside : { "", "/x" }) {
+        SCOPED_TRACE(inside[0] ? "a folder with something in it" : "an empty folder");
+        ASSERT_TRUE(QDir().mkpath(item.entryPath() + QString::fromLatin1(inside)));
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::alarm(5);
+            const auto registered = item.isRegistered();
+            ::_exit(!registered ? 2 : *registered ? 1 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_FALSE(WIFSIGNALED(status)) << "still reading after 5 s";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "answered " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1)
+                                                                   << " (0: not registered, 1: registered, 2: cannot tell)";
+    }
+}
+
 TEST(AutostartLoginItem, FailuresThrowWithTheirCodeAndText)
 {
     QTemporaryDir temp;
@@ -217,7 +244,8 @@ TEST(AutostartLoginItem, TheEntryIsWrittenOnlyThroughAFolderTheUserCanTrust)
     } cases[] = {
         { "the other person's autostart folder", otherPerson, 0777,
           "The login item {autostart}/com.kestrune.tavirel.desktop could not be written: its folder {autostart} belongs to user ID "
-          "60002, not to you" },
+          "60002, not to you. Only its owner or an administrator can change {autostart}: ask them to, then turn the switch off and "
+          "on again." },
         { "the owner's autostart folder with a link in the entry's place", settingsOwner, 0700, "" },
     };
     for (const auto& c : cases) {
@@ -242,22 +270,17 @@ TEST(AutostartLoginItem, TheEntryIsWrittenOnlyThroughAFolderTheUserCanTrust)
         ASSERT_EQ(::chown(QFile::encodeName(autostart).constData(), c.autostartOwner, c.autostartOwner), 0);
         ASSERT_EQ(::chmod(QFile::encodeName(autostart).constData(), c.autostartMode), 0);
 
-        int pipe[2];
-        ASSERT_EQ(::pipe(pipe), 0);
-        const int status = tavirel::test::runAsUser(settingsOwner, { }, [&] {
+        const auto output = tavirel::test::outputAsUser(settingsOwner, { }, [&] {
             QByteArray said = "written";
             try {
                 AutostartLoginItem(shared, { "/usr/bin/tavirel" }).registerItem();
             } catch (const LoginItemError& error) {
                 said = error.description().toUtf8();
             }
-            return ::write(pipe[1], said.constData(), size_t(said.size())) == said.size() ? 0 : 1;
+            return said;
         });
-        ::close(pipe[1]);
-        QByteArray said(4096, 0);
-        said.truncate(std::max<ssize_t>(0, ::read(pipe[0], said.data(), size_t(said.size()))));
-        ::close(pipe[0]);
-        ASSERT_EQ(status, 0);
+        ASSERT_TRUE(output);
+        const QByteArray said = *output;
         QFile after(mine);
         ASSERT_TRUE(after.open(QIODevice::ReadOnly));
         EXPECT_EQ(after.readAll().toStdString(), notes.toStdString()) << "the owner's file, byte for byte";

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Platform/Files/TrustedFolder.h"
+
+#include <QString>
+
+namespace tavirel {
+
+// What the person can do about an autostart entry that could not be written or removed: one sentence
+// that names the place and a command they can run there ("To mend it, remove that link and make a
+// folder of your own in its place: rm … && mkdir …, then turn the switch off and on again."). A
+// command is offered only where the place is the person's own to change; elsewhere they are sent to
+// an administrator. Empty where nothing the person could do is known (a read-only file system, a full
+// disk): the system's reason is all there is to say.
+// Moving Tavirel's configuration folder elsewhere is never offered: the desktop reads the entry at
+// login from the configuration folder of the session, not from the one Tavirel was started with.
+class AutostartRemedy {
+public:
+    AutostartRemedy() = delete;
+
+    // The change asked for, and whether the switch still shows it after the refusal (where the entry
+    // cannot be read, the switch keeps the person's choice; otherwise it goes back to what the entry is).
+    enum class Change { turnOn, turnOff };
+
+    // A place on the way to the autostart folder `folder`, or the folder itself, that was refused.
+    static QString forStop(const TrustedFolder::Stop& stop, const QString& folder, Change change, bool switchShowsChange);
+    // The system's error `error` where the walk or the write met it, at `path`.
+    static QString forError(int error, const QString& path, Change change, bool switchShowsChange);
+};
+
+} // namespace tavirel
