@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 
 #include <functional>
 #include <optional>
@@ -38,27 +37,6 @@ inline int runAsUser(uid_t user, const std::vector<gid_t>& groups, const std::fu
     if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
         return -1;
     return WEXITSTATUS(status);
-}
-
-// Runs `work` as `user` and answers what it wrote down, or nothing where it did not end with status 0.
-inline std::optional<QByteArray> outputAsUser(uid_t user, const std::vector<gid_t>& groups, const std::function<QByteArray()>& work)
-{
-    int ends[2];
-    if (::pipe(ends) != 0)
-        return std::nullopt;
-    const int status = runAsUser(user, groups, [&] {
-        const QByteArray said = work();
-        return ::write(ends[1], said.constData(), size_t(said.size())) == said.size() ? 0 : 1;
-    });
-    ::close(ends[1]);
-    QByteArray said;
-    char buffer[4096];
-    for (ssize_t got; (got = ::read(ends[0], buffer, sizeof buffer)) > 0;)
-        said.append(buffer, got);
-    ::close(ends[0]);
-    if (status != 0)
-        return std::nullopt;
-    return said;
 }
 
 // A group that lists a member: a group other people are in.

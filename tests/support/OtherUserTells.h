@@ -5,6 +5,7 @@
 #include <QByteArray>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include <unistd.h>
@@ -42,6 +43,15 @@ inline ToldByUser runAsUserTelling(uid_t user, const std::vector<gid_t>& groups,
 inline bool tell(int told, const QByteArray& bytes)
 {
     return ::write(told, bytes.constData(), size_t(bytes.size())) == bytes.size();
+}
+
+// Runs `work` as `user` and answers what it answered, or nothing where it did not end with status 0.
+inline std::optional<QByteArray> outputAsUser(uid_t user, const std::vector<gid_t>& groups, const std::function<QByteArray()>& work)
+{
+    const ToldByUser told = runAsUserTelling(user, groups, [&](int to) { return tell(to, work()) ? 0 : 1; });
+    if (told.status != 0)
+        return std::nullopt;
+    return told.said;
 }
 
 } // namespace tavirel::test

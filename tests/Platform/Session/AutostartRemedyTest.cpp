@@ -4,7 +4,7 @@
 
 #include "Platform/Session/AutostartLoginItem.h"
 #include "Platform/Session/LoginItemError.h"
-#include "support/OtherUser.h"
+#include "support/OtherUserTells.h"
 
 #include <QDir>
 #include <QFile>

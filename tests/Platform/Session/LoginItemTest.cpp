@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include "Platform/Session/AutostartLoginItem.h"
-#include "support/OtherUser.h"
+#include "support/OtherUserTells.h"
 
 #include <sys/stat.h>
 #include <sys/wait.h>

@@ -82,6 +82,7 @@
 #include <typeinfo>
 
 namespace tavirel::test {
+using namespace tavirel::testing;
 namespace {
 
 constexpr const char* sweepScaleTwoVariable = "TAVIREL_TEXT_SWEEP_SCALE_TWO_RUN";
