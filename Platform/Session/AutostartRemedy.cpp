@@ -12,8 +12,8 @@ namespace tavirel {
 
 namespace {
 
-// Whether the person owns the place, so that a command of theirs can change it (the place itself, as
-// it stands: a link by its own owner).
+// Whether the person owns the folder a link stands in, so that a command of theirs can remove the link (the folder
+// as it stands: a link by its own owner).
 bool ownedByPerson(const QString& path)
 {
     struct stat info { };
@@ -60,7 +60,8 @@ QString AutostartRemedy::forStop(const TrustedFolder::Stop& stop, const QString&
         break;
     }
     const QString place = ShellWord::of(stop.mendedPath(folder));
-    if (ownedByPerson(stop.mendedPath(folder))) {
+    // The owner of the very place judged, read as it was judged, not the path looked up again.
+    if (stop.owner == ::geteuid()) {
         switch (stop.mend) {
         case Mend::mode:
             return QStringLiteral("To mend it, run chmod go-w %1, %2").arg(place, then);
