@@ -4,6 +4,8 @@
 #include "Platform/Files/SystemReason.h"
 #include "Platform/Files/WholeFile.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QtEndian>
 
 #include <fcntl.h>
