@@ -11,6 +11,8 @@
 #include "Views/Popover/PopoverFooterView.h"
 #include "Views/Kit/ZeriKeyboardRule.h"
 #include "Views/Kit/ZeriReadingOrder.h"
+#include "Views/Popover/SettingsPageView.h"
+#include "Views/Popover/StatisticsDataActions.h"
 #include "Views/Popover/StatusPopover.h"
 #include "Views/Popover/SubPageFrame.h"
 #include "support/ControlName.h"
@@ -19,7 +21,11 @@
 #include "support/RingPixels.h"
 #include "support/Xdotool.h"
 
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QScreen>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QWindow>
 
 using namespace tavirel;
@@ -169,6 +175,57 @@ TEST_F(PopoverFocusRingX11Test, TheFirstTabOfAPageOpenedByAClickRingsItsFirstCon
         ASSERT_TRUE(test::pollUntil([&] { return !popover.windowHandle()->isExposed() && !QApplication::activeWindow(); }));
         QCoreApplication::processEvents();
     }
+}
+
+// The save dialog opened from "Export Statistics…" by a key and confirmed with Return, through the X
+// server: once it has closed, the ring is back on Export, and Tab goes on from there.
+TEST_F(PopoverFocusRingX11Test, AnExportConfirmedWithReturnGivesTheRingBackToExport)
+{
+    QTemporaryDir folder;
+    StatisticsDataActions::rememberExportFolderOf(folder.filePath("earlier.json"));
+    MenuBarNavigationState navigation(MenuBarPage::settings);
+    auto content = makeContent(&navigation);
+    MenuBarContentView* view = content.get();
+    StatusPopover popover(content.release());
+    popover.presentAt(QPoint(900, 30));
+    ASSERT_TRUE(test::pollUntil([&] { return popover.isActiveWindow() && popover.windowHandle()->isExposed(); }))
+        << "needs the Xvfb display that scripts/test starts";
+    settle();
+    auto* settings = view->findChild<SettingsPageView*>();
+    ASSERT_NE(settings, nullptr);
+    QWidget* exportButton = settings->rowWidget(SettingsRow::dataButtons)->findChild<QAbstractButton*>();
+    ASSERT_NE(exportButton, nullptr);
+    const QList<QWidget*> chain = ZeriReadingOrder::chain(view->pageWidget(MenuBarPage::settings));
+    for (qsizetype i = 0; i < chain.size() && ZeriKeyboardRule::ringedWidget() != exportButton; ++i) {
+        QWidget* before = QApplication::focusWidget();
+        ASSERT_TRUE(test::xdotool({ "key", "Tab" }));
+        ASSERT_TRUE(test::pollUntil([&] { return QApplication::focusWidget() != before; }));
+    }
+    ASSERT_EQ(ZeriKeyboardRule::ringedWidget(), exportButton);
+
+    // Return, once the dialog is up and has the keyboard (it runs in a loop of its own).
+    QTimer confirm;
+    confirm.setInterval(100);
+    QObject::connect(&confirm, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isActiveWindow())
+            return;
+        confirm.stop();
+        test::xdotool({ "key", "Return" });
+    });
+    confirm.start();
+    ASSERT_TRUE(test::xdotool({ "key", "space" }));
+    ASSERT_TRUE(test::pollUntil([&] { return view->dataActions().dataStatus() == QStringLiteral("Statistics exported."); }, 20))
+        << "the dialog was confirmed";
+    EXPECT_TRUE(QFileInfo::exists(folder.filePath(StatisticsDataActions::proposedFileName())));
+    EXPECT_TRUE(test::pollUntil([&] { return ZeriKeyboardRule::ringedWidget() == exportButton; }, 5))
+        << "the ring is on " << test::controlName(ZeriKeyboardRule::ringedWidget()) << ", the focus on "
+        << test::controlName(QApplication::focusWidget());
+    EXPECT_TRUE(test::pollUntil([&] { return ringPixelsAround(exportButton) > 40; }, 2)) << "its ring on screen";
+    const QWidget* after = chain.value((chain.indexOf(exportButton) + 1) % chain.size());
+    ASSERT_TRUE(test::xdotool({ "key", "Tab" }));
+    EXPECT_TRUE(test::pollUntil([&] { return ZeriKeyboardRule::ringedWidget() == after; }))
+        << "Tab went to " << test::controlName(ZeriKeyboardRule::ringedWidget());
 }
 
 } // namespace
