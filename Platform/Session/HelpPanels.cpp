@@ -1,5 +1,7 @@
 #include "Platform/Session/HelpPanels.h"
 
+#include "Platform/Session/FocusReturn.h"
+
 #include "Platform/Log/Log.h"
 
 #include <QApplication>
@@ -27,68 +29,6 @@ bool isHelpPanel(const QObject* object)
 {
     return object && object->property(helpPanelProperty).toBool();
 }
-
-// The focus going back to the control that asked for a panel, once the panel's window has closed and
-// the window it was asked from is active again: for the key's reason after a key, so that the focus
-// carries its own ring whatever the window system's activation gave the window first; for none in
-// particular after a click. It lives with that window (the panel is gone by then) and goes once done.
-class FocusReturn final : public QObject {
-public:
-    static void start(QWidget* home, QWidget* opener, Qt::FocusReason reason)
-    {
-        // One at a time: the latest panel closed decides.
-        static QPointer<FocusReturn> latest;
-        delete latest.data();
-        latest = new FocusReturn(home, opener, reason);
-        QPointer<FocusReturn> weak = latest;
-        // Once the panel's window is gone, so that the window system hands nothing else the
-        // activation after ours.
-        QMetaObject::invokeMethod(latest, [weak] {
-            if (!weak)
-                return;
-            QWidget* window = static_cast<QWidget*>(weak->parent());
-            if (!window->isVisible()) {
-                weak->deleteLater();
-                return;
-            }
-            window->raise();
-            window->activateWindow();
-            if (window->isActiveWindow())
-                weak->giveBack();
-        }, Qt::QueuedConnection);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::WindowActivate && watched == parent()) {
-            // After the activation's own focus event, which carries the window's reason.
-            QMetaObject::invokeMethod(this, [this] { giveBack(); }, Qt::QueuedConnection);
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    FocusReturn(QWidget* home, QWidget* opener, Qt::FocusReason reason)
-        : QObject(home), opener_(opener), reason_(reason)
-    {
-        home->installEventFilter(this);
-    }
-
-    void giveBack()
-    {
-        deleteLater();
-        if (!opener_ || !opener_->isVisible() || !opener_->isEnabled() || !static_cast<QWidget*>(parent())->isActiveWindow())
-            return;
-        // A control that took the focus with the window's activation takes it again for the key.
-        if (opener_->hasFocus() && reason_ == Qt::ShortcutFocusReason)
-            opener_->clearFocus();
-        opener_->setFocus(reason_);
-    }
-
-    QPointer<QWidget> opener_;
-    Qt::FocusReason reason_;
-};
 
 // Whether the last input the program saw was a key (Escape, or Space on Close) rather than a click.
 bool lastInputWasKey();

@@ -353,7 +353,9 @@ void MenuBarContentView::finishTransition()
     if (const auto reason = std::exchange(pendingFocus_, std::nullopt); reason && window()->focusWidget() == this) {
         if (target && target->isVisibleTo(coming) && target->isEnabled())
             target->setFocus(*reason);
-        else
+        // A page opened by a click leaves the focus with this view, as a page the popup opens on does:
+        // put unseen on the page's first control, it would have the first Tab go on past that control.
+        else if (*reason != Qt::OtherFocusReason)
             ZeriKeyboardRule::focusFirst(coming, *reason);
     }
 }

@@ -1,12 +1,16 @@
 #include "Views/Popover/StatisticsDataActions.h"
 
 #include "Platform/Files/WholeFile.h"
+#include "Platform/Session/FocusReturn.h"
 #include "Services/UsageStatsStore.h"
+#include "Views/Kit/ZeriKeyboardRule.h"
 #include "Views/Stats/UsageStatsShareImage.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPointer>
+#include <QScopeGuard>
 
 
 namespace tavirel {
@@ -76,6 +80,14 @@ void StatisticsDataActions::rememberExportFolderOf(const QString& chosenPath)
 
 std::optional<QString> StatisticsDataActions::chooseExportPathWithDialog(QWidget* parent)
 {
+    // Once the dialog has gone, its window is active again with the focus on the control that opened
+    // it, ringed after a key: without a window manager nothing would hand the activation back.
+    QWidget* home = parent ? parent->window() : nullptr;
+    const QPointer<QWidget> opener = home ? home->focusWidget() : nullptr;
+    const auto giveFocusBack = qScopeGuard([&] {
+        if (home && opener)
+            FocusReturn::start(home, opener, ZeriKeyboardRule::lastInputWasKey() ? Qt::ShortcutFocusReason : Qt::OtherFocusReason);
+    });
     const std::unique_ptr<QFileDialog> dialog = makeExportDialog(parent);
     if (dialog->exec() != QDialog::Accepted)
         return std::nullopt;

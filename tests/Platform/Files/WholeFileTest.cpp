@@ -202,6 +202,60 @@ TEST(WholeFile, AFlushOrCloseTheDiskRefusesLeavesTheOldFileAndNothingBeside)
     }
 }
 
+// A place the person chose is the person's to share: the export goes into a folder every user may
+// write, sticky as /tmp is or not, straight or through the person's own link (the link stays one),
+// and the status line says it is done. Only links are judged on the way there; a folder judged as the
+// settings folder is would refuse these, with no words of the system to give.
+TEST(WholeFile, TheExportGoesIntoASharedFolderThePersonChose)
+{
+    const struct {
+        const char* what;
+        mode_t sharedMode;
+        const char* link;   // made in the person's own folder, leading into the shared one; none: straight
+        bool oldFile;       // a file of the person's already at the name in the shared folder
+    } cases[] = {
+        { "straight into a sticky folder", 01777, nullptr, false },
+        { "straight into a folder every user may write", 0777, nullptr, true },
+        { "through the person's own link to the person's file in a sticky folder", 01777, "stats.json", true },
+        { "through the person's own link to a sticky folder, a new name there", 01777, "into", false },
+        { "through the person's own link to a folder every user may write", 0777, "into", true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString own = dir.filePath("own"), shared = dir.filePath("shared");
+        ASSERT_TRUE(QDir().mkpath(own) && QDir().mkpath(shared));
+        ASSERT_EQ(::chmod(QFile::encodeName(own).constData(), 0700), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), c.sharedMode), 0);
+        if (c.oldFile) {
+            QFile file(shared + "/stats.json");
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("old");
+        }
+        QString chosen = shared + "/stats.json";
+        QString linkAt;
+        if (c.link) {
+            // A link to the file itself, or to the shared folder as a folder on the way.
+            const bool toFolder = std::strcmp(c.link, "into") == 0;
+            linkAt = own + "/" + c.link;
+            ASSERT_EQ(::symlink(QFile::encodeName(toFolder ? shared : chosen).constData(), QFile::encodeName(linkAt).constData()), 0);
+            chosen = toFolder ? linkAt + "/stats.json" : linkAt;
+        }
+
+        QProcess writer;
+        writer.start(TAVIREL_DISK_FAULT_WRITER, { "export", chosen, R"({"days": {}})" });
+        ASSERT_TRUE(writer.waitForFinished(30000));
+        ASSERT_EQ(writer.exitCode(), 0) << writer.readAllStandardError().toStdString();
+        EXPECT_EQ(writer.readAllStandardOutput().trimmed().toStdString(), "Statistics exported.");
+        EXPECT_EQ(contentOf(shared + "/stats.json").toStdString(), R"({"days": {}})");
+        EXPECT_EQ(QDir(shared).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System), QStringList { "stats.json" })
+            << "nothing left beside it";
+        if (c.link) {
+            EXPECT_TRUE(QFileInfo(linkAt).isSymLink()) << "the link stays a link";
+        }
+    }
+}
+
 namespace {
 
 // The export as the Data card runs it (disk_fault_writer), run by `user`: the status line it shows.

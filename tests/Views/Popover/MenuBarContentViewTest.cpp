@@ -4,6 +4,7 @@
 #include "Views/Kit/ZeriGlassButton.h"
 #include "Views/Kit/ZeriGlassEnvironment.h"
 #include "Views/Kit/ZeriSwitch.h"
+#include "Views/Kit/ZeriSwitchRow.h"
 #include "Views/Kit/ZeriText.h"
 #include "Views/Popover/GlassCircleSymbol.h"
 #include "Views/Popover/MenuBarMainPage.h"
@@ -369,10 +370,11 @@ TEST_F(PopoverTest, StatisticsKeptAsideShowUnderTheirOwnTitle)
     EXPECT_TRUE(page->keptAsideText()->text().startsWith("Tavirel could not read its stored statistics"));
 }
 
-// Damaged statistics that could be neither read nor kept aside: a Delete All Statistics whose write
-// fails leaves both notices, since the file still holds them; the next write that reaches the disk,
-// whichever setting it is for, carries the removal out, and both go with it: the main page's
-// "Statistics Reset" card and the Danger Zone's note, as shown.
+// Damaged statistics that could be neither read nor kept aside: a write that reaches the disk with no
+// Delete asked for removes nothing, so both notices stay; a Delete All Statistics whose write fails
+// leaves them too, since the file still holds them; the next write that reaches the disk, whichever
+// setting it is for, carries the removal out, and both go with it: the main page's "Statistics Reset"
+// card and the Danger Zone's note, as shown.
 TEST_F(PopoverTest, StatisticsNoticesGoOnceTheirRemovalReachesTheDiskByAnyWrite)
 {
     rig.defaults.values.setData("usageStats.v1", "not a record");
@@ -389,6 +391,13 @@ TEST_F(PopoverTest, StatisticsNoticesGoOnceTheirRemovalReachesTheDiskByAnyWrite)
     settle();
     QWidget* note = settings->rowWidget(SettingsRow::damagedStatisticsNote);
     ASSERT_TRUE(note->isVisible());
+
+    auto* overlay = static_cast<ZeriSwitchRow*>(settings->rowWidget(SettingsRow::showOverlaySwitch))->switchControl();
+    click(overlay, QRectF(overlay->rect()).center());
+    ASSERT_FALSE(model().showOverlay()) << "the setting changed, and its write reached the disk";
+    EXPECT_TRUE(note->isVisible()) << "no Delete was asked for";
+    EXPECT_TRUE(model().statsStore().damageLeftInPlace());
+    EXPECT_TRUE(model().settingsKeptAside());
 
     rig.defaults.failure = Defaults::WriteProblem { "/home/u/.config/tavirel/com.kestrune.tavirel.json", "No space left on device" };
     const auto deleteAll = [&] {

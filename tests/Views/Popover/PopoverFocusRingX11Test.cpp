@@ -11,6 +11,8 @@
 #include "Views/Popover/PopoverFooterView.h"
 #include "Views/Kit/ZeriKeyboardRule.h"
 #include "Views/Kit/ZeriReadingOrder.h"
+#include "Views/Popover/SettingsPageView.h"
+#include "Views/Popover/StatisticsDataActions.h"
 #include "Views/Popover/StatusPopover.h"
 #include "Views/Popover/SubPageFrame.h"
 #include "support/ControlName.h"
@@ -19,7 +21,11 @@
 #include "support/RingPixels.h"
 #include "support/Xdotool.h"
 
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QScreen>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QWindow>
 
 using namespace tavirel;
@@ -51,9 +57,8 @@ TEST_F(PopoverFocusRingX11Test, ClicksThroughThePagesLeaveNoRingOnScreenAndTabPu
 
     QTest::mouseClick(footer->settingsButton(), Qt::LeftButton, Qt::NoModifier, footer->settingsButton()->rect().center());
     settle();
-    // The page opened by a click starts on its first control, Back, and shows no ring there.
+    // The page opened by a click shows no ring on its first control, Back.
     auto* back = static_cast<SubPageFrame*>(view->pageWidget(MenuBarPage::settings))->backButton();
-    ASSERT_EQ(QApplication::focusWidget(), back);
     EXPECT_EQ(ringPixelsAround(back), 0) << "a click opened the page";
 
     QTest::mouseClick(back, Qt::LeftButton, Qt::NoModifier, back->rect().center());
@@ -110,6 +115,117 @@ TEST_F(PopoverFocusRingX11Test, TheFirstTabAfterThePopupOpensRingsTheFirstContro
         ASSERT_TRUE(test::pollUntil([&] { return !popover.windowHandle()->isExposed() && !QApplication::activeWindow(); }));
         QCoreApplication::processEvents();
     }
+}
+
+// A page opened by a click, played through the X server as a person clicks, starts its keyboard walk
+// at its first control: the first Tab rings Back, and Space there goes back to the main page. So in a
+// newly opened popup, and after Tabs on the main page had put the focus on one of its controls.
+TEST_F(PopoverFocusRingX11Test, TheFirstTabOfAPageOpenedByAClickRingsItsFirstControl)
+{
+    struct Case {
+        const char* what;
+        MenuBarPage page;
+        int tabsBefore; // on the main page, before the click
+    };
+    const Case cases[] = {
+        { "Settings in a newly opened popup", MenuBarPage::settings, 0 },
+        { "Stats in a newly opened popup", MenuBarPage::stats, 0 },
+        { "Settings after two Tabs on the main page", MenuBarPage::settings, 2 },
+    };
+    MenuBarNavigationState navigation(MenuBarPage::main);
+    auto content = makeContent(&navigation);
+    MenuBarContentView* view = content.get();
+    StatusPopover popover(content.release());
+    auto* footer = view->mainPage()->findChild<PopoverFooterView*>();
+    ASSERT_NE(footer, nullptr);
+    const auto focusName = [] { return test::controlName(QApplication::focusWidget()); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        navigation.setPage(MenuBarPage::main);
+        popover.presentAt(QPoint(900, 30));
+        ASSERT_TRUE(test::pollUntil([&] { return popover.isActiveWindow() && popover.windowHandle()->isExposed(); }))
+            << "needs the Xvfb display that scripts/test starts";
+        settle();
+        for (int i = 0; i < c.tabsBefore; ++i) {
+            QWidget* before = QApplication::focusWidget();
+            ASSERT_TRUE(test::xdotool({ "key", "Tab" }));
+            ASSERT_TRUE(test::pollUntil([&] { return ZeriKeyboardRule::ringedWidget() && QApplication::focusWidget() != before; }));
+        }
+        QWidget* opener = c.page == MenuBarPage::stats ? footer->statsButton() : footer->settingsButton();
+        const QPoint at = opener->mapToGlobal(opener->rect().center());
+        ASSERT_TRUE(test::xdotool({ "mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1" }));
+        ASSERT_TRUE(test::pollUntil([&] { return view->shownPage() == c.page; })) << "the click opens the page";
+        settle();
+        ASSERT_FALSE(view->isTransitionRunning());
+        EXPECT_EQ(ZeriKeyboardRule::ringedWidget(), nullptr) << "a click shows no ring";
+
+        const QList<QWidget*> chain = ZeriReadingOrder::chain(view->pageWidget(c.page));
+        ASSERT_GT(chain.size(), 1);
+        auto* back = static_cast<SubPageFrame*>(view->pageWidget(c.page))->backButton();
+        ASSERT_EQ(chain.constFirst(), back);
+        ASSERT_TRUE(test::xdotool({ "key", "Tab" }));
+        ASSERT_TRUE(test::pollUntil([] { return ZeriKeyboardRule::ringedWidget() != nullptr; })) << "Tab rings a control";
+        EXPECT_EQ(ZeriKeyboardRule::ringedWidget(), back) << "the first Tab went to " << focusName();
+        EXPECT_TRUE(test::pollUntil([&] { return ringPixelsAround(back) > 40; }, 2)) << "its ring on screen";
+
+        ASSERT_TRUE(test::xdotool({ "key", "space" }));
+        EXPECT_TRUE(test::pollUntil([&] { return view->shownPage() == MenuBarPage::main; })) << "Space pressed Back";
+        settle();
+        popover.close();
+        ASSERT_TRUE(test::pollUntil([&] { return !popover.windowHandle()->isExposed() && !QApplication::activeWindow(); }));
+        QCoreApplication::processEvents();
+    }
+}
+
+// The save dialog opened from "Export Statistics…" by a key and confirmed with Return, through the X
+// server: once it has closed, the ring is back on Export, and Tab goes on from there.
+TEST_F(PopoverFocusRingX11Test, AnExportConfirmedWithReturnGivesTheRingBackToExport)
+{
+    QTemporaryDir folder;
+    StatisticsDataActions::rememberExportFolderOf(folder.filePath("earlier.json"));
+    MenuBarNavigationState navigation(MenuBarPage::settings);
+    auto content = makeContent(&navigation);
+    MenuBarContentView* view = content.get();
+    StatusPopover popover(content.release());
+    popover.presentAt(QPoint(900, 30));
+    ASSERT_TRUE(test::pollUntil([&] { return popover.isActiveWindow() && popover.windowHandle()->isExposed(); }))
+        << "needs the Xvfb display that scripts/test starts";
+    settle();
+    auto* settings = view->findChild<SettingsPageView*>();
+    ASSERT_NE(settings, nullptr);
+    QWidget* exportButton = settings->rowWidget(SettingsRow::dataButtons)->findChild<QAbstractButton*>();
+    ASSERT_NE(exportButton, nullptr);
+    const QList<QWidget*> chain = ZeriReadingOrder::chain(view->pageWidget(MenuBarPage::settings));
+    for (qsizetype i = 0; i < chain.size() && ZeriKeyboardRule::ringedWidget() != exportButton; ++i) {
+        QWidget* before = QApplication::focusWidget();
+        ASSERT_TRUE(test::xdotool({ "key", "Tab" }));
+        ASSERT_TRUE(test::pollUntil([&] { return QApplication::focusWidget() != before; }));
+    }
+    ASSERT_EQ(ZeriKeyboardRule::ringedWidget(), exportButton);
+
+    // Return, once the dialog is up and has the keyboard (it runs in a loop of its own).
+    QTimer confirm;
+    confirm.setInterval(100);
+    QObject::connect(&confirm, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isActiveWindow())
+            return;
+        confirm.stop();
+        test::xdotool({ "key", "Return" });
+    });
+    confirm.start();
+    ASSERT_TRUE(test::xdotool({ "key", "space" }));
+    ASSERT_TRUE(test::pollUntil([&] { return view->dataActions().dataStatus() == QStringLiteral("Statistics exported."); }, 20))
+        << "the dialog was confirmed";
+    EXPECT_TRUE(QFileInfo::exists(folder.filePath(StatisticsDataActions::proposedFileName())));
+    EXPECT_TRUE(test::pollUntil([&] { return ZeriKeyboardRule::ringedWidget() == exportButton; }, 5))
+        << "the ring is on " << test::controlName(ZeriKeyboardRule::ringedWidget()) << ", the focus on "
+        << test::controlName(QApplication::focusWidget());
+    EXPECT_TRUE(test::pollUntil([&] { return ringPixelsAround(exportButton) > 40; }, 2)) << "its ring on screen";
+    const QWidget* after = chain.value((chain.indexOf(exportButton) + 1) % chain.size());
+    ASSERT_TRUE(test::xdotool({ "key", "Tab" }));
+    EXPECT_TRUE(test::pollUntil([&] { return ZeriKeyboardRule::ringedWidget() == after; }))
+        << "Tab went to " << test::controlName(ZeriKeyboardRule::ringedWidget());
 }
 
 } // namespace
