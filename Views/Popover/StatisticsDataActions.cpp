@@ -82,7 +82,7 @@ std::optional<QString> StatisticsDataActions::chooseExportPathWithDialog(QWidget
 {
     // Once the dialog has gone, its window is active again with the focus on the control that opened
     // it, ringed after a key: without a window manager nothing would hand the activation back.
-    QWidget* home = parent ? parent->window() : nullptr;
+    const QPointer<QWidget> home = parent ? parent->window() : nullptr;
     const QPointer<QWidget> opener = home ? home->focusWidget() : nullptr;
     const auto giveFocusBack = qScopeGuard([&] {
         if (home && opener)
