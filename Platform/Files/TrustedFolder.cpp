@@ -406,12 +406,12 @@ std::optional<TrustedFolder::Stop> TrustedFolder::Entry::fault() const
     if (!file.isOpen() || ::fstat(file.get(), &info) != 0) {
         if (errno == ENOENT)
             return std::nullopt; // nothing there yet
-        return Stop { Stop::At::system, where, { }, errno, Stop::Mend::elsewhere, linked };
+        return Stop { Stop::At::system, where, { }, errno, Stop::Mend::elsewhere, linked, uid_t(-1), link };
     }
     if (!S_ISREG(info.st_mode))
         return std::nullopt;
     if (auto fault = placeFault(info, file.get(), Judged::file))
-        return Stop { Stop::At::file, where, fault->words, 0, fault->mend, linked, info.st_uid };
+        return Stop { Stop::At::file, where, fault->words, 0, fault->mend, linked, info.st_uid, link };
     return std::nullopt;
 }
 
@@ -434,12 +434,21 @@ TrustedFolder::Opened TrustedFolder::open(const QString& path, bool make, Judgin
 
 TrustedFolder::Opened TrustedFolder::walk(TrustedFolder from, const QByteArray& path, bool make, int& links)
 {
-    // Each name with whether it may be made where it is missing: the names of the path, and those of a
-    // link of the user's own, where `make` asks for it; not those of a link of root's.
-    std::deque<std::pair<QByteArray, bool>> rest;
+    // Each name with whether it may be made where it is missing (the names of the path, and those of a
+    // link of the user's own, where `make` asks for it; not those of a link of root's), and the link on
+    // the path walked whose text it comes from (none for a name of the path itself).
+    struct Name {
+        QByteArray name;
+        bool makeable;
+        QString link;
+    };
+    std::deque<Name> rest;
     for (const QByteArray& name : namesOf(path))
-        rest.emplace_back(name, make);
+        rest.push_back({ name, make, { } });
     TrustedFolder current = std::move(from);
+    // The link that the name now walked comes from: where the walk stops, what led to the place.
+    QString through;
+    const auto walked = [&]() -> Opened {
     const auto stop = [](Stop::At at, const QString& where, QString words, int error = 0) {
         return Opened(Stop { at, where, std::move(words), error });
     };
@@ -470,8 +479,9 @@ TrustedFolder::Opened TrustedFolder::walk(TrustedFolder from, const QByteArray& 
             return *stopped;
     }
     while (!rest.empty()) {
-        const auto [name, makeable] = rest.front();
+        const auto [name, makeable, link] = rest.front();
         rest.pop_front();
+        through = link;
         if (name == "..") {
             QString up = current.path_.left(current.path_.lastIndexOf(QLatin1Char('/')));
             const int parent = ::openat(current.descriptor(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
@@ -497,29 +507,41 @@ TrustedFolder::Opened TrustedFolder::walk(TrustedFolder from, const QByteArray& 
         const int error = errno;
         if (error != ENOTDIR && error != ELOOP)
             return stop(Stop::At::system, where, { }, error);
-        LinkStep link = stepThroughLink(current.descriptor(), name, where, links);
-        if (link.stop)
-            return *link.stop;
-        if (!link.isLink)
-            return stop(Stop::At::system, where, { }, link.openError != 0 ? link.openError : ENOTDIR);
-        const QList<QByteArray> named = namesOf(link.text);
+        LinkStep step = stepThroughLink(current.descriptor(), name, where, links);
+        if (step.stop)
+            return *step.stop;
+        if (!step.isLink)
+            return stop(Stop::At::system, where, { }, step.openError != 0 ? step.openError : ENOTDIR);
+        // The names of a link met on the path itself come from it; those of a link met in them, from the first.
+        const QString from = link.isEmpty() ? where : link;
+        const QList<QByteArray> named = namesOf(step.text);
         for (auto it = named.rbegin(); it != named.rend(); ++it)
-            rest.emplace_front(*it, make && link.usersOwn);
-        if (link.text.startsWith('/')) {
+            rest.push_front({ *it, make && step.usersOwn, from });
+        if (step.text.startsWith('/')) {
+            through = from;
             if (auto stopped = startAtRoot())
                 return *stopped;
         }
     }
-    return current;
+    return std::move(current);
+    };
+    Opened opened = walked();
+    if (auto* stopped = std::get_if<Stop>(&opened))
+        stopped->link = through;
+    else
+        std::get<TrustedFolder>(opened).link_ = through;
+    return opened;
 }
 
 std::variant<TrustedFolder::Entry, TrustedFolder::Stop> TrustedFolder::entry(const QByteArray& name) const
 {
     Entry at { duplicate(), name, false };
     int links = 0;
-    // Everything met from here on is where the entry leads.
-    const auto past = [](Stop stopped) {
+    const QString entryPath = joined(path_, name);
+    // Everything met from here on is where the entry leads, and the entry is the link that leads there.
+    const auto past = [&entryPath](Stop stopped) {
         stopped.pastEntry = true;
+        stopped.link = stopped.path == entryPath ? QString() : entryPath;
         return stopped;
     };
     for (;;) {
@@ -538,7 +560,7 @@ std::variant<TrustedFolder::Entry, TrustedFolder::Stop> TrustedFolder::entry(con
         Opened folder = walk(at.folder.duplicate(), folderPart, false, links);
         if (Stop* stopped = std::get_if<Stop>(&folder))
             return past(*stopped);
-        at = Entry { std::move(std::get<TrustedFolder>(folder)), last, true };
+        at = Entry { std::move(std::get<TrustedFolder>(folder)), last, true, entryPath };
     }
 }
 
