@@ -27,6 +27,7 @@ struct RefusedPlace {
     TrustedFolder::Stop::Mend mend = TrustedFolder::Stop::Mend::elsewhere;
     QString link;            // the link on the path walked that leads to it
     bool reached = false;    // the link leads to the place itself, not through it
+    bool into = false;       // the link leads to a file in the place
     bool isEntry = false;    // the place, or its link, is where a file goes, not a folder
     bool movable = true;     // the place itself may be put out of the way
 };
@@ -92,6 +93,8 @@ PlaceRemedy remedyFor(const RefusedPlace& place)
         const QString link = ShellWord::of(place.link), real = ShellWord::of(place.real);
         if (place.fault == Fault::notAFolder)
             remedy.lead = QStringLiteral("%1 is a link to %2, which is not a folder").arg(link, real);
+        else if (place.into)
+            remedy.lead = QStringLiteral("%1 is a link into %2").arg(link, real);
         else if (place.reached)
             remedy.lead = QStringLiteral("%1 is a link to %2").arg(link, real);
         else
@@ -125,6 +128,7 @@ PlaceRemedy PlaceRemedy::forStop(const TrustedFolder::Stop& stop, const QString&
     place.mend = stop.mend;
     place.link = stop.link;
     place.reached = stop.at == At::folder || stop.at == At::file;
+    place.into = stop.pastEntry && stop.at == At::folder;
     // Past an entry, the file it leads to is the entry's own; a folder on the way there is not put
     // aside, only the entry's link.
     place.isEntry = stop.pastEntry || stop.at == At::file;
