@@ -54,7 +54,7 @@ QString asideOf(const QString& path)
     return aside;
 }
 
-PlaceRemedy remedyFor(const RefusedPlace& place)
+PlaceRemedy mendingOf(const RefusedPlace& place)
 {
     using Fault = RefusedPlace::Fault;
     using Mend = TrustedFolder::Stop::Mend;
@@ -160,7 +160,7 @@ PlaceRemedy PlaceRemedy::forStop(const TrustedFolder::Stop& stop, const QString&
         place.fault = Fault::judged;
         break;
     }
-    return remedyFor(place);
+    return mendingOf(place);
 }
 
 PlaceRemedy PlaceRemedy::forEntryOf(const TrustedFolder& folder, const QString& named, int error)
@@ -175,7 +175,7 @@ PlaceRemedy PlaceRemedy::forEntryOf(const TrustedFolder& folder, const QString& 
     place.owner = folder.status().st_uid;
     place.link = folder.reachedThrough();
     place.reached = true;
-    return remedyFor(place);
+    return mendingOf(place);
 }
 
 } // namespace tavirel

@@ -449,81 +449,82 @@ TrustedFolder::Opened TrustedFolder::walk(TrustedFolder from, const QByteArray& 
     // The link that the name now walked comes from: where the walk stops, what led to the place.
     QString through;
     const auto walked = [&]() -> Opened {
-    const auto stop = [](Stop::At at, const QString& where, QString words, int error = 0) {
-        return Opened(Stop { at, where, std::move(words), error });
-    };
-    // Takes `descriptor` as the folder now reached at `where`, once judged.
-    const auto enter = [&](int descriptor, const QString& where) -> std::optional<Stop> {
-        TrustedFolder next;
-        next.descriptor_.reset(descriptor);
-        next.path_ = where;
-        next.judging_ = current.judging_;
-        if (::fstat(descriptor, &next.status_) != 0)
-            return Stop { Stop::At::system, where, { }, errno };
-        const bool reached = rest.empty();
-        if (next.judging_ == Judging::wholeWay) {
-            if (auto fault = placeFault(next.status_, descriptor, reached ? Judged::folder : Judged::folderOnTheWay))
-                return Stop { reached ? Stop::At::folder : Stop::At::folderOnTheWay, where, fault->words, 0, fault->mend, false, next.status_.st_uid };
-        }
-        current = std::move(next);
-        return std::nullopt;
-    };
-    const auto startAtRoot = [&]() -> std::optional<Stop> {
-        const int root = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (root < 0)
-            return Stop { Stop::At::system, QStringLiteral("/"), { }, errno };
-        return enter(root, QStringLiteral("/"));
-    };
-    if (path.startsWith('/') || !current.descriptor_.isOpen()) {
-        if (auto stopped = startAtRoot())
-            return *stopped;
-    }
-    while (!rest.empty()) {
-        const auto [name, makeable, link] = rest.front();
-        rest.pop_front();
-        through = link;
-        if (name == "..") {
-            QString up = current.path_.left(current.path_.lastIndexOf(QLatin1Char('/')));
-            const int parent = ::openat(current.descriptor(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
-            if (parent < 0)
-                return stop(Stop::At::system, current.path_, { }, errno);
-            if (auto stopped = enter(parent, up.isEmpty() ? QStringLiteral("/") : up))
-                return *stopped;
-            continue;
-        }
-        const QString where = joined(current.path_, name);
-        int next = ::openat(current.descriptor(), name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (next < 0 && errno == ENOENT && makeable) {
-            // 0700 from the start: no folder the program makes is open to others, even for a moment.
-            if (::mkdirat(current.descriptor(), name.constData(), 0700) != 0 && errno != EEXIST)
-                return stop(Stop::At::system, where, { }, errno);
-            next = ::openat(current.descriptor(), name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        }
-        if (next >= 0) {
-            if (auto stopped = enter(next, where))
-                return *stopped;
-            continue;
-        }
-        const int error = errno;
-        if (error != ENOTDIR && error != ELOOP)
-            return stop(Stop::At::system, where, { }, error);
-        LinkStep step = stepThroughLink(current.descriptor(), name, where, links);
-        if (step.stop)
-            return *step.stop;
-        if (!step.isLink)
-            return stop(Stop::At::system, where, { }, step.openError != 0 ? step.openError : ENOTDIR);
-        // The names of a link met on the path itself come from it; those of a link met in them, from the first.
-        const QString from = link.isEmpty() ? where : link;
-        const QList<QByteArray> named = namesOf(step.text);
-        for (auto it = named.rbegin(); it != named.rend(); ++it)
-            rest.push_front({ *it, make && step.usersOwn, from });
-        if (step.text.startsWith('/')) {
-            through = from;
+        const auto stop = [](Stop::At at, const QString& where, QString words, int error = 0) {
+            return Opened(Stop { at, where, std::move(words), error });
+        };
+        // Takes `descriptor` as the folder now reached at `where`, once judged.
+        const auto enter = [&](int descriptor, const QString& where) -> std::optional<Stop> {
+            TrustedFolder next;
+            next.descriptor_.reset(descriptor);
+            next.path_ = where;
+            next.judging_ = current.judging_;
+            if (::fstat(descriptor, &next.status_) != 0)
+                return Stop { Stop::At::system, where, { }, errno };
+            const bool reached = rest.empty();
+            if (next.judging_ == Judging::wholeWay) {
+                if (auto fault = placeFault(next.status_, descriptor, reached ? Judged::folder : Judged::folderOnTheWay))
+                    return Stop { reached ? Stop::At::folder : Stop::At::folderOnTheWay, where, fault->words, 0, fault->mend, false,
+                        next.status_.st_uid };
+            }
+            current = std::move(next);
+            return std::nullopt;
+        };
+        const auto startAtRoot = [&]() -> std::optional<Stop> {
+            const int root = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+            if (root < 0)
+                return Stop { Stop::At::system, QStringLiteral("/"), { }, errno };
+            return enter(root, QStringLiteral("/"));
+        };
+        if (path.startsWith('/') || !current.descriptor_.isOpen()) {
             if (auto stopped = startAtRoot())
                 return *stopped;
         }
-    }
-    return std::move(current);
+        while (!rest.empty()) {
+            const auto [name, makeable, link] = rest.front();
+            rest.pop_front();
+            through = link;
+            if (name == "..") {
+                QString up = current.path_.left(current.path_.lastIndexOf(QLatin1Char('/')));
+                const int parent = ::openat(current.descriptor(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
+                if (parent < 0)
+                    return stop(Stop::At::system, current.path_, { }, errno);
+                if (auto stopped = enter(parent, up.isEmpty() ? QStringLiteral("/") : up))
+                    return *stopped;
+                continue;
+            }
+            const QString where = joined(current.path_, name);
+            int next = ::openat(current.descriptor(), name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (next < 0 && errno == ENOENT && makeable) {
+                // 0700 from the start: no folder the program makes is open to others, even for a moment.
+                if (::mkdirat(current.descriptor(), name.constData(), 0700) != 0 && errno != EEXIST)
+                    return stop(Stop::At::system, where, { }, errno);
+                next = ::openat(current.descriptor(), name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            }
+            if (next >= 0) {
+                if (auto stopped = enter(next, where))
+                    return *stopped;
+                continue;
+            }
+            const int error = errno;
+            if (error != ENOTDIR && error != ELOOP)
+                return stop(Stop::At::system, where, { }, error);
+            LinkStep step = stepThroughLink(current.descriptor(), name, where, links);
+            if (step.stop)
+                return *step.stop;
+            if (!step.isLink)
+                return stop(Stop::At::system, where, { }, step.openError != 0 ? step.openError : ENOTDIR);
+            // The names of a link met on the path itself come from it; those of a link met in them, from the first.
+            const QString from = link.isEmpty() ? where : link;
+            const QList<QByteArray> named = namesOf(step.text);
+            for (auto it = named.rbegin(); it != named.rend(); ++it)
+                rest.push_front({ *it, make && step.usersOwn, from });
+            if (step.text.startsWith('/')) {
+                through = from;
+                if (auto stopped = startAtRoot())
+                    return *stopped;
+            }
+        }
+        return std::move(current);
     };
     Opened opened = walked();
     if (auto* stopped = std::get_if<Stop>(&opened))
