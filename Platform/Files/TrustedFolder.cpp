@@ -406,12 +406,12 @@ std::optional<TrustedFolder::Stop> TrustedFolder::Entry::fault() const
     if (!file.isOpen() || ::fstat(file.get(), &info) != 0) {
         if (errno == ENOENT)
             return std::nullopt; // nothing there yet
-        return Stop { Stop::At::system, where, { }, errno, Stop::Mend::elsewhere, linked };
+        return Stop { Stop::At::system, where, { }, errno, Stop::Mend::elsewhere, linked, uid_t(-1), link };
     }
     if (!S_ISREG(info.st_mode))
         return std::nullopt;
     if (auto fault = placeFault(info, file.get(), Judged::file))
-        return Stop { Stop::At::file, where, fault->words, 0, fault->mend, linked, info.st_uid };
+        return Stop { Stop::At::file, where, fault->words, 0, fault->mend, linked, info.st_uid, link };
     return std::nullopt;
 }
 
@@ -434,92 +434,115 @@ TrustedFolder::Opened TrustedFolder::open(const QString& path, bool make, Judgin
 
 TrustedFolder::Opened TrustedFolder::walk(TrustedFolder from, const QByteArray& path, bool make, int& links)
 {
-    // Each name with whether it may be made where it is missing: the names of the path, and those of a
-    // link of the user's own, where `make` asks for it; not those of a link of root's.
-    std::deque<std::pair<QByteArray, bool>> rest;
+    // Each name with whether it may be made where it is missing (the names of the path, and those of a
+    // link of the user's own, where `make` asks for it; not those of a link of root's), and the link on
+    // the path walked whose text it comes from (none for a name of the path itself).
+    struct Name {
+        QByteArray name;
+        bool makeable;
+        QString link;
+    };
+    std::deque<Name> rest;
     for (const QByteArray& name : namesOf(path))
-        rest.emplace_back(name, make);
+        rest.push_back({ name, make, { } });
     TrustedFolder current = std::move(from);
-    const auto stop = [](Stop::At at, const QString& where, QString words, int error = 0) {
-        return Opened(Stop { at, where, std::move(words), error });
-    };
-    // Takes `descriptor` as the folder now reached at `where`, once judged.
-    const auto enter = [&](int descriptor, const QString& where) -> std::optional<Stop> {
-        TrustedFolder next;
-        next.descriptor_.reset(descriptor);
-        next.path_ = where;
-        next.judging_ = current.judging_;
-        if (::fstat(descriptor, &next.status_) != 0)
-            return Stop { Stop::At::system, where, { }, errno };
-        const bool reached = rest.empty();
-        if (next.judging_ == Judging::wholeWay) {
-            if (auto fault = placeFault(next.status_, descriptor, reached ? Judged::folder : Judged::folderOnTheWay))
-                return Stop { reached ? Stop::At::folder : Stop::At::folderOnTheWay, where, fault->words, 0, fault->mend, false, next.status_.st_uid };
-        }
-        current = std::move(next);
-        return std::nullopt;
-    };
-    const auto startAtRoot = [&]() -> std::optional<Stop> {
-        const int root = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (root < 0)
-            return Stop { Stop::At::system, QStringLiteral("/"), { }, errno };
-        return enter(root, QStringLiteral("/"));
-    };
-    if (path.startsWith('/') || !current.descriptor_.isOpen()) {
-        if (auto stopped = startAtRoot())
-            return *stopped;
-    }
-    while (!rest.empty()) {
-        const auto [name, makeable] = rest.front();
-        rest.pop_front();
-        if (name == "..") {
-            QString up = current.path_.left(current.path_.lastIndexOf(QLatin1Char('/')));
-            const int parent = ::openat(current.descriptor(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
-            if (parent < 0)
-                return stop(Stop::At::system, current.path_, { }, errno);
-            if (auto stopped = enter(parent, up.isEmpty() ? QStringLiteral("/") : up))
-                return *stopped;
-            continue;
-        }
-        const QString where = joined(current.path_, name);
-        int next = ::openat(current.descriptor(), name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (next < 0 && errno == ENOENT && makeable) {
-            // 0700 from the start: no folder the program makes is open to others, even for a moment.
-            if (::mkdirat(current.descriptor(), name.constData(), 0700) != 0 && errno != EEXIST)
-                return stop(Stop::At::system, where, { }, errno);
-            next = ::openat(current.descriptor(), name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        }
-        if (next >= 0) {
-            if (auto stopped = enter(next, where))
-                return *stopped;
-            continue;
-        }
-        const int error = errno;
-        if (error != ENOTDIR && error != ELOOP)
-            return stop(Stop::At::system, where, { }, error);
-        LinkStep link = stepThroughLink(current.descriptor(), name, where, links);
-        if (link.stop)
-            return *link.stop;
-        if (!link.isLink)
-            return stop(Stop::At::system, where, { }, link.openError != 0 ? link.openError : ENOTDIR);
-        const QList<QByteArray> named = namesOf(link.text);
-        for (auto it = named.rbegin(); it != named.rend(); ++it)
-            rest.emplace_front(*it, make && link.usersOwn);
-        if (link.text.startsWith('/')) {
+    // The link that the name now walked comes from: where the walk stops, what led to the place.
+    QString through;
+    const auto walked = [&]() -> Opened {
+        const auto stop = [](Stop::At at, const QString& where, QString words, int error = 0) {
+            return Opened(Stop { at, where, std::move(words), error });
+        };
+        // Takes `descriptor` as the folder now reached at `where`, once judged.
+        const auto enter = [&](int descriptor, const QString& where) -> std::optional<Stop> {
+            TrustedFolder next;
+            next.descriptor_.reset(descriptor);
+            next.path_ = where;
+            next.judging_ = current.judging_;
+            if (::fstat(descriptor, &next.status_) != 0)
+                return Stop { Stop::At::system, where, { }, errno };
+            const bool reached = rest.empty();
+            if (next.judging_ == Judging::wholeWay) {
+                if (auto fault = placeFault(next.status_, descriptor, reached ? Judged::folder : Judged::folderOnTheWay))
+                    return Stop { reached ? Stop::At::folder : Stop::At::folderOnTheWay, where, fault->words, 0, fault->mend, false,
+                        next.status_.st_uid };
+            }
+            current = std::move(next);
+            return std::nullopt;
+        };
+        const auto startAtRoot = [&]() -> std::optional<Stop> {
+            const int root = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+            if (root < 0)
+                return Stop { Stop::At::system, QStringLiteral("/"), { }, errno };
+            return enter(root, QStringLiteral("/"));
+        };
+        if (path.startsWith('/') || !current.descriptor_.isOpen()) {
             if (auto stopped = startAtRoot())
                 return *stopped;
         }
-    }
-    return current;
+        while (!rest.empty()) {
+            const auto [name, makeable, link] = rest.front();
+            rest.pop_front();
+            through = link;
+            if (name == "..") {
+                QString up = current.path_.left(current.path_.lastIndexOf(QLatin1Char('/')));
+                const int parent = ::openat(current.descriptor(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
+                if (parent < 0)
+                    return stop(Stop::At::system, current.path_, { }, errno);
+                if (auto stopped = enter(parent, up.isEmpty() ? QStringLiteral("/") : up))
+                    return *stopped;
+                continue;
+            }
+            const QString where = joined(current.path_, name);
+            int next = ::openat(current.descriptor(), name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (next < 0 && errno == ENOENT && makeable) {
+                // 0700 from the start: no folder the program makes is open to others, even for a moment.
+                if (::mkdirat(current.descriptor(), name.constData(), 0700) != 0 && errno != EEXIST)
+                    return stop(Stop::At::system, where, { }, errno);
+                next = ::openat(current.descriptor(), name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            }
+            if (next >= 0) {
+                if (auto stopped = enter(next, where))
+                    return *stopped;
+                continue;
+            }
+            const int error = errno;
+            if (error != ENOTDIR && error != ELOOP)
+                return stop(Stop::At::system, where, { }, error);
+            LinkStep step = stepThroughLink(current.descriptor(), name, where, links);
+            if (step.stop)
+                return *step.stop;
+            if (!step.isLink)
+                return stop(Stop::At::system, where, { }, step.openError != 0 ? step.openError : ENOTDIR);
+            // The names of a link met on the path itself come from it; those of a link met in them, from the first.
+            const QString from = link.isEmpty() ? where : link;
+            const QList<QByteArray> named = namesOf(step.text);
+            for (auto it = named.rbegin(); it != named.rend(); ++it)
+                rest.push_front({ *it, make && step.usersOwn, from });
+            if (step.text.startsWith('/')) {
+                through = from;
+                if (auto stopped = startAtRoot())
+                    return *stopped;
+            }
+        }
+        return std::move(current);
+    };
+    Opened opened = walked();
+    if (auto* stopped = std::get_if<Stop>(&opened))
+        stopped->link = through;
+    else
+        std::get<TrustedFolder>(opened).link_ = through;
+    return opened;
 }
 
 std::variant<TrustedFolder::Entry, TrustedFolder::Stop> TrustedFolder::entry(const QByteArray& name) const
 {
     Entry at { duplicate(), name, false };
     int links = 0;
-    // Everything met from here on is where the entry leads.
-    const auto past = [](Stop stopped) {
+    const QString entryPath = joined(path_, name);
+    // Everything met from here on is where the entry leads, and the entry is the link that leads there.
+    const auto past = [&entryPath](Stop stopped) {
         stopped.pastEntry = true;
+        stopped.link = stopped.path == entryPath ? QString() : entryPath;
         return stopped;
     };
     for (;;) {
@@ -538,7 +561,7 @@ std::variant<TrustedFolder::Entry, TrustedFolder::Stop> TrustedFolder::entry(con
         Opened folder = walk(at.folder.duplicate(), folderPart, false, links);
         if (Stop* stopped = std::get_if<Stop>(&folder))
             return past(*stopped);
-        at = Entry { std::move(std::get<TrustedFolder>(folder)), last, true };
+        at = Entry { std::move(std::get<TrustedFolder>(folder)), last, true, entryPath };
     }
 }
 

@@ -51,6 +51,10 @@ public:
         Mend mend = Mend::elsewhere;
         bool pastEntry = false; // met where an entry's link leads (entry(), Entry::fault()), not on the way to the folder
         uid_t owner = uid_t(-1); // of the place at fault; none for an error of the system
+        // The link on the path walked through which the place at fault was reached (the first one, as
+        // the walk named it), where it stands past one; empty where it stands on the path itself. Past
+        // an entry, the entry's own link.
+        QString link = QString();
 
         // The one sentence for a place refused on the way to a file `entry` in the folder `folder` (the
         // path given to open()), with the file as its subject: "its folder /x belongs to the user alex,
@@ -78,6 +82,9 @@ public:
     int descriptor() const { return descriptor_.get(); }
     // As the system reaches it: links followed, ".." taken where they led.
     const QString& path() const { return path_; }
+    // The link on the path walked that led here (the first one, as the walk named it), where the last
+    // name of the path is one or leads through one; empty otherwise.
+    const QString& reachedThrough() const { return link_; }
     const struct stat& status() const { return status_; }
     bool isFolder(const struct stat& other) const { return other.st_dev == status_.st_dev && other.st_ino == status_.st_ino; }
     // Replaces the entry `name` here whole with a file holding `bytes` (WholeFile::replaceIn, not flushed:
@@ -112,6 +119,7 @@ private:
 
     OwnedDescriptor descriptor_;
     QString path_;
+    QString link_;
     Judging judging_ = Judging::wholeWay;
     struct stat status_ { };
 };
@@ -120,6 +128,7 @@ struct TrustedFolder::Entry {
     TrustedFolder folder;
     QByteArray name;
     bool linked = false; // `name` was a link, and `folder` and `name` are where it leads
+    QString link = QString(); // where `linked`: that link, as the walk named it
 
     // Why the file found here cannot be trusted, judged as a folder is (the user's or root's, and no
     // one else may write it: mode, access list, group); nothing where it can be, or where no regular

@@ -104,7 +104,7 @@ void AutostartLoginItem::registerItem()
     // Replaced whole, a link in its place included, and nothing it named is written.
     if (const int error = std::get<TrustedFolder>(opened).replaceFile(fileName, entryText().toUtf8(), 0666))
         throw LoginItemError(LoginItemError::Code::notWritten, path, systemReason(error),
-            AutostartRemedy::forError(error, path, Change::turnOn, switchKeepsChange(true)));
+            AutostartRemedy::forEntryOf(std::get<TrustedFolder>(opened), folder, error, Change::turnOn, switchKeepsChange(true)));
 }
 
 void AutostartLoginItem::unregisterItem()
@@ -122,7 +122,7 @@ void AutostartLoginItem::unregisterItem()
     if (::unlinkat(std::get<TrustedFolder>(opened).descriptor(), fileName, 0) != 0 && errno != ENOENT) {
         const int error = errno;
         throw LoginItemError(LoginItemError::Code::notRemoved, path, systemReason(error),
-            AutostartRemedy::forError(error, path, Change::turnOff, switchKeepsChange(false)));
+            AutostartRemedy::forEntryOf(std::get<TrustedFolder>(opened), folder, error, Change::turnOff, switchKeepsChange(false)));
     }
 }
 

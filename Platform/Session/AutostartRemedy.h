@@ -8,10 +8,10 @@ namespace tavirel {
 
 // What the person can do about an autostart entry that could not be written or removed: one sentence
 // that names the place and a command they can run there ("To mend it, remove that link and make a
-// folder of your own in its place: rm … && mkdir …, then turn the switch off and on again."). A
-// command is offered only where the place is the person's own to change; elsewhere they are sent to
-// an administrator. Empty where nothing the person could do is known (a read-only file system, a full
-// disk): the system's reason is all there is to say.
+// folder of your own in its place: rm … && mkdir …, then turn the switch off and on again."), by the
+// rule the settings follow too (PlaceRemedy). Where no command of the person's can mend it, they are
+// sent to its owner or an administrator. Empty where nothing the person could do is known (a read-only
+// file system, a full disk): the system's reason is all there is to say.
 // Moving Tavirel's configuration folder elsewhere is never offered: the desktop reads the entry at
 // login from the configuration folder of the session, not from the one Tavirel was started with.
 class AutostartRemedy {
@@ -22,10 +22,12 @@ public:
     // cannot be read, the switch keeps the person's choice; otherwise it goes back to what the entry is).
     enum class Change { turnOn, turnOff };
 
-    // A place on the way to the autostart folder `folder`, or the folder itself, that was refused.
+    // A place on the way to the autostart folder `folder`, or the folder itself, that was refused (an
+    // error of the system on the way included).
     static QString forStop(const TrustedFolder::Stop& stop, const QString& folder, Change change, bool switchShowsChange);
-    // The system's error `error` where the walk or the write met it, at `path`.
-    static QString forError(int error, const QString& path, Change change, bool switchShowsChange);
+    // The system's error `error` on writing or removing the entry in the autostart folder `folder`, as
+    // opened (`opened`).
+    static QString forEntryOf(const TrustedFolder& opened, const QString& folder, int error, Change change, bool switchShowsChange);
 };
 
 } // namespace tavirel

@@ -207,8 +207,9 @@ void writeAll(const QString& path, const QByteArray& bytes)
 // (with a file of another user's in it, or a link of theirs naming one of the user's files), not a link
 // another user owns on the way, not the folder a link leads into, not a settings file another user owns
 // or may write (by its mode or its access list), where it stands or where a link leads. The start runs
-// with nothing saved and says why in one sentence, then what to do, naming the place at fault; nothing
-// is made, read, locked or written there, so another user who holds such a folder keeps no one out.
+// with nothing saved and says why in one sentence, then what to do, naming the place at fault (for root,
+// who owns the shared folder here, that is putting another user's place out of the way); nothing is
+// made, read, locked or written there, so another user who holds such a folder keeps no one out.
 // The user's own folder stays fine, group-writable too, with a settings file of 0600, and so does a
 // shared configuration folder (1777) above it.
 TEST(SettingsFolderLock, SettingsThatAreNotTheUsersOwnAreNotUsed)
@@ -235,7 +236,7 @@ TEST(SettingsFolderLock, SettingsThatAreNotTheUsersOwnAreNotUsed)
         const char* what;
         std::function<void()> make;
         const char* why; // the words after the colon; empty where the settings are used
-        const char* command; // what the console says to run, naming the place; empty: only another XDG_CONFIG_HOME
+        const char* remedy; // what the console says to do before the other way, naming the place; empty: only another XDG_CONFIG_HOME
         bool heldByTheOtherUser = false;
     } cases[] = {
         { "another user's folder with a settings file of theirs",
@@ -245,7 +246,8 @@ TEST(SettingsFolderLock, SettingsThatAreNotTheUsersOwnAreNotUsed)
               giveAway(folder + "/suite.json");
               giveAway(folder);
           },
-          "its folder {folder} belongs to user ID {other}, not to you", "", true },
+          "its folder {folder} belongs to user ID {other}, not to you",
+          "To use it, move it aside and make a folder of your own in its place: mv {folder} {folder}.old && mkdir {folder}", true },
         { "another user's folder with their link to a file of the user's",
           [&] {
               makeFolder(folder, 0755);
@@ -253,20 +255,21 @@ TEST(SettingsFolderLock, SettingsThatAreNotTheUsersOwnAreNotUsed)
               giveAway(folder + "/suite.json");
               giveAway(folder);
           },
-          "its folder {folder} belongs to user ID {other}, not to you", "" },
+          "its folder {folder} belongs to user ID {other}, not to you",
+          "To use it, move it aside and make a folder of your own in its place: mv {folder} {folder}.old && mkdir {folder}" },
         { "a folder of the user's own that every user may write",
           [&] {
               makeFolder(folder, 0777);
               writeAll(folder + "/suite.json", R"({"flag": {"bool": true}})");
           },
-          "its folder {folder} has mode 0777, which lets every user write into it", "chmod go-w {folder}" },
+          "its folder {folder} has mode 0777, which lets every user write into it", "To use it, run chmod go-w {folder}" },
         { "another user's link in a group-writable folder of the user's",
           [&] {
               makeFolder(folder, 0770);
               link(mine, folder + "/suite.json");
               giveAway(folder + "/suite.json");
           },
-          "it is a link that belongs to user ID {other}, not to you", "" },
+          "it is a link that belongs to user ID {other}, not to you", "To use it, remove that link: rm {folder}/suite.json" },
         { "the user's link through a link of another user's",
           [&] {
               makeFolder(folder, 0700);
@@ -275,7 +278,8 @@ TEST(SettingsFolderLock, SettingsThatAreNotTheUsersOwnAreNotUsed)
               giveAway(theirs + "/relay.json");
               link(theirs + "/relay.json", folder + "/suite.json");
           },
-          "it leads through the link {theirs}/relay.json, which belongs to user ID {other}, not to you", "" },
+          "it leads through the link {theirs}/relay.json, which belongs to user ID {other}, not to you",
+          "{folder}/suite.json is a link that leads through {theirs}/relay.json: to use it, remove that link: rm {folder}/suite.json" },
         { "the user's link into another user's folder",
           [&] {
               makeFolder(folder, 0700);
@@ -284,21 +288,22 @@ TEST(SettingsFolderLock, SettingsThatAreNotTheUsersOwnAreNotUsed)
               giveAway(theirs);
               link(theirs + "/suite.json", folder + "/suite.json");
           },
-          "it leads into {theirs}, a folder that belongs to user ID {other}, not to you", "" },
+          "it leads into {theirs}, a folder that belongs to user ID {other}, not to you",
+          "{folder}/suite.json is a link into {theirs}: to use it, remove that link: rm {folder}/suite.json" },
         { "the user's link into a folder every user may write",
           [&] {
               makeFolder(folder, 0700);
               makeFolder(theirs, 01777);
               link(theirs + "/suite.json", folder + "/suite.json");
           },
-          "it leads into {theirs}, a folder that has mode 1777, which lets every user write into it", "chmod go-w {theirs}" },
+          "it leads into {theirs}, a folder that has mode 1777, which lets every user write into it", "To use it, run chmod go-w {theirs}" },
         { "a settings file every user may write, in the user's own folder",
           [&] {
               makeFolder(folder, 0700);
               writeAll(folder + "/suite.json", R"({"flag": {"bool": true}})");
               ASSERT_EQ(::chmod(QFile::encodeName(folder + "/suite.json").constData(), 0666), 0);
           },
-          "it has mode 0666, which lets every user write it", "chmod go-w {folder}/suite.json" },
+          "it has mode 0666, which lets every user write it", "To use it, run chmod go-w {folder}/suite.json" },
         { "a settings file another user may write through its access list",
           [&] {
               makeFolder(folder, 0700);
@@ -307,14 +312,14 @@ TEST(SettingsFolderLock, SettingsThatAreNotTheUsersOwnAreNotUsed)
               ASSERT_EQ(QProcess::execute("setfacl", { "-m", QStringLiteral("u:%1:rw").arg(otherUser), folder + "/suite.json" }), 0);
           },
           "it lets user ID {other} write it through its access list (ACL)",
-          "setfacl -b {folder}/suite.json && chmod go-w {folder}/suite.json" },
+          "To use it, run setfacl -b {folder}/suite.json && chmod go-w {folder}/suite.json" },
         { "a settings file of another user's in the user's own folder",
           [&] {
               makeFolder(folder, 0700);
               writeAll(folder + "/suite.json", R"({"flag": {"bool": true}})");
               giveAway(folder + "/suite.json");
           },
-          "it belongs to user ID {other}, not to you", "" },
+          "it belongs to user ID {other}, not to you", "To use it, move it aside: mv {folder}/suite.json {folder}/suite.json.old" },
         { "the user's link to a file every user may write",
           [&] {
               makeFolder(folder, 0700);
@@ -324,7 +329,7 @@ TEST(SettingsFolderLock, SettingsThatAreNotTheUsersOwnAreNotUsed)
               link(theirs + "/suite.json", folder + "/suite.json");
           },
           "it leads to {theirs}/suite.json, a file that has mode 0666, which lets every user write it",
-          "chmod go-w {theirs}/suite.json" },
+          "To use it, run chmod go-w {theirs}/suite.json" },
         { "a settings file of the user's own, 0600",
           [&] {
               makeFolder(folder, 0700);
@@ -369,8 +374,7 @@ TEST(SettingsFolderLock, SettingsThatAreNotTheUsersOwnAreNotUsed)
         };
         const QString why = placed(c.why);
         const QString elsewhere = "start Tavirel with XDG_CONFIG_HOME set to a folder of your own.";
-        const QString remedy = QByteArray(c.command).isEmpty() ? "To use it, " + elsewhere
-                                                               : QStringLiteral("To use it, run %1, or %2").arg(placed(c.command), elsewhere);
+        const QString remedy = QByteArray(c.remedy).isEmpty() ? "To use it, " + elsewhere : QStringLiteral("%1, or %2").arg(placed(c.remedy), elsewhere);
         EXPECT_EQ(lock.acquire(), SettingsFolderLock::Outcome::readOnly);
         EXPECT_EQ(lock.message().toStdString(),
             QStringLiteral("Tavirel does not use its settings file %1/suite.json, so nothing is saved while it runs: %2. %3")

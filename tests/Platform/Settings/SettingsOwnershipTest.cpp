@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <grp.h>
@@ -51,11 +52,13 @@ TEST(SettingsOwnership, TheCommandSaidMendsThePlaceItNames)
     }
 }
 
-// The remedy names a command only for a place the user owns, and that command, run by the user, mends
-// it. A place of root's (a folder that people share through its group, as /srv/shared of group staff
-// may be) sends the person to root or elsewhere, and one of another user's only elsewhere: neither the
-// user's chmod nor setfacl could change it. Each owner with each fault, on the settings folder itself,
-// on a folder on the way and on the settings file.
+// The remedy names a command only where one of the user's mends the place, and that command, run by the
+// user, mends it: chmod or setfacl for a place the user owns; for a place of root's or of another user's
+// (a folder that people share through its group, as /srv/shared of group staff may be) that stands in a
+// folder of the user's, moving it aside (a folder made in its place), and for a link there, removing it.
+// Elsewhere a place of root's sends the person to root or elsewhere, and one of another user's only
+// elsewhere. Each owner with each fault, on the settings folder itself, on a folder on the way, on the
+// settings file, and a link standing for the settings folder that leads to another user's folder.
 TEST(SettingsOwnership, OnlyCommandsThePersonCanRunAreSaid)
 {
     if (::geteuid() != 0)
@@ -69,7 +72,12 @@ TEST(SettingsOwnership, OnlyCommandsThePersonCanRunAreSaid)
     const QString run = "To use it, run %1, or start Tavirel with XDG_CONFIG_HOME set to a folder of your own.";
     const QString elsewhere = "To use it, start Tavirel with XDG_CONFIG_HOME set to a folder of your own.";
     const QString askRoot = "To use it, start Tavirel with XDG_CONFIG_HOME set to a folder of your own, or ask its owner, root, to let no one else %1.";
-    enum class Place { settingsFolder, onTheWay, settingsFile };
+    const QString setAside = "To use it, move it aside and make a folder of your own in its place: mv {place} {place}.old && mkdir {place}, or "
+                             "start Tavirel with XDG_CONFIG_HOME set to a folder of your own.";
+    const QString fileAside = "To use it, move it aside: mv {place} {place}.old, or start Tavirel with XDG_CONFIG_HOME set to a folder of your own.";
+    const QString removeLink = "%1remove that link and make a folder of your own in its place: rm {place} && mkdir {place}, or start Tavirel with "
+                               "XDG_CONFIG_HOME set to a folder of your own.";
+    enum class Place { settingsFolder, onTheWay, settingsFile, link };
     enum class Fault { othersWrite, groupWrite, accessList };
     const struct {
         uid_t owner;
@@ -86,27 +94,31 @@ TEST(SettingsOwnership, OnlyCommandsThePersonCanRunAreSaid)
         { settingsOwner, Place::settingsFile, Fault::othersWrite, run.arg("chmod go-w {place}") },
         { settingsOwner, Place::settingsFile, Fault::groupWrite, run.arg("chmod go-w {place}") },
         { settingsOwner, Place::settingsFile, Fault::accessList, run.arg("setfacl -b {place} && chmod go-w {place}") },
-        { 0, Place::settingsFolder, Fault::othersWrite, askRoot.arg("write into it") },
-        { 0, Place::settingsFolder, Fault::groupWrite, askRoot.arg("write into it") },
-        { 0, Place::settingsFolder, Fault::accessList, askRoot.arg("write into it") },
+        { 0, Place::settingsFolder, Fault::othersWrite, setAside },
+        { 0, Place::settingsFolder, Fault::groupWrite, setAside },
+        { 0, Place::settingsFolder, Fault::accessList, setAside },
         { 0, Place::onTheWay, Fault::othersWrite, askRoot.arg("write into it") },
         { 0, Place::onTheWay, Fault::groupWrite, askRoot.arg("write into it") },
         { 0, Place::onTheWay, Fault::accessList, askRoot.arg("write into it") },
-        { 0, Place::settingsFile, Fault::othersWrite, askRoot.arg("write it") },
-        { 0, Place::settingsFile, Fault::groupWrite, askRoot.arg("write it") },
-        { 0, Place::settingsFile, Fault::accessList, askRoot.arg("write it") },
-        { otherPerson, Place::settingsFolder, Fault::othersWrite, elsewhere },
-        { otherPerson, Place::settingsFolder, Fault::groupWrite, elsewhere },
-        { otherPerson, Place::settingsFolder, Fault::accessList, elsewhere },
+        { 0, Place::settingsFile, Fault::othersWrite, fileAside },
+        { 0, Place::settingsFile, Fault::groupWrite, fileAside },
+        { 0, Place::settingsFile, Fault::accessList, fileAside },
+        { otherPerson, Place::settingsFolder, Fault::othersWrite, setAside },
+        { otherPerson, Place::settingsFolder, Fault::groupWrite, setAside },
+        { otherPerson, Place::settingsFolder, Fault::accessList, setAside },
         { otherPerson, Place::onTheWay, Fault::othersWrite, elsewhere },
         { otherPerson, Place::onTheWay, Fault::groupWrite, elsewhere },
         { otherPerson, Place::onTheWay, Fault::accessList, elsewhere },
-        { otherPerson, Place::settingsFile, Fault::othersWrite, elsewhere },
-        { otherPerson, Place::settingsFile, Fault::groupWrite, elsewhere },
-        { otherPerson, Place::settingsFile, Fault::accessList, elsewhere },
+        { otherPerson, Place::settingsFile, Fault::othersWrite, fileAside },
+        { otherPerson, Place::settingsFile, Fault::groupWrite, fileAside },
+        { otherPerson, Place::settingsFile, Fault::accessList, fileAside },
+        // A link standing for the settings folder, to a folder of the other user's (the fault is theirs).
+        { settingsOwner, Place::link, Fault::othersWrite, removeLink.arg("{place} is a link to {theirs}: to use it, ") },
+        { 0, Place::link, Fault::othersWrite, removeLink.arg("{place} is a link to {theirs}: to use it, ") },
+        { otherPerson, Place::link, Fault::othersWrite, removeLink.arg("To use it, ") },
     };
     for (const auto& c : cases) {
-        const char* placeWords[] = { "the settings folder", "a folder on the way", "the settings file" };
+        const char* placeWords[] = { "the settings folder", "a folder on the way", "the settings file", "a link for the settings folder" };
         const char* faultWords[] = { "every user may write", "the group staff may write", "another user may write through its access list" };
         SCOPED_TRACE(testing::Message() << "owner " << c.owner << ", " << placeWords[int(c.place)] << ", " << faultWords[int(c.fault)]);
         QTemporaryDir temp;
@@ -126,9 +138,14 @@ TEST(SettingsOwnership, OnlyCommandsThePersonCanRunAreSaid)
         own(shared, settingsOwner, settingsOwner, 0755);
         own(folder, settingsOwner, settingsOwner, 0700);
         own(file, settingsOwner, settingsOwner, 0600);
-        const QString place = c.place == Place::settingsFolder ? folder : c.place == Place::onTheWay ? shared : file;
+        const QString place = c.place == Place::settingsFolder || c.place == Place::link ? folder : c.place == Place::onTheWay ? shared : file;
         const bool isFile = c.place == Place::settingsFile;
-        switch (c.fault) {
+        const QString theirs = root + "/theirs";
+        if (c.place == Place::link) {
+            ASSERT_TRUE(QDir(folder).removeRecursively() && QDir().mkpath(theirs) && QFile::link(theirs, folder));
+            own(theirs, otherPerson, otherPerson, 0755);
+            ASSERT_EQ(::lchown(QFile::encodeName(folder).constData(), c.owner, c.owner), 0);
+        } else switch (c.fault) {
         case Fault::othersWrite:
             own(place, c.owner, c.owner, isFile ? 0666 : 0777);
             break;
@@ -147,9 +164,11 @@ TEST(SettingsOwnership, OnlyCommandsThePersonCanRunAreSaid)
             const auto refused = SettingsOwnership::open(QFile::decodeName(fileBytes), false);
             const auto* refusal = std::get_if<SettingsOwnership::Refusal>(&refused);
             QByteArray said = refusal ? refusal->remedy.toUtf8() : QByteArray("(trusted)");
-            const QByteArray start = "To use it, run ", end = ", or start";
-            if (said.startsWith(start) && said.contains(end)) {
-                const QByteArray command = said.mid(start.size(), said.indexOf(end) - start.size());
+            // The command comes after "run " or after the colon that follows what it does.
+            const qsizetype end = said.indexOf(", or start");
+            const qsizetype start = std::max(said.lastIndexOf("run ", end) + 4, said.lastIndexOf(": ", end) + 2);
+            if (end > 0 && start > 2) {
+                const QByteArray command = said.mid(start, end - start);
                 const int ran = std::system(command.constData());
                 const bool mended = std::holds_alternative<SettingsPlace>(SettingsOwnership::open(QFile::decodeName(fileBytes), false));
                 said += ran == 0 && mended ? "|mended" : "|not mended";
@@ -157,8 +176,8 @@ TEST(SettingsOwnership, OnlyCommandsThePersonCanRunAreSaid)
             return test::tell(toldTo, said) ? 0 : 1;
         });
         ASSERT_EQ(told.status, 0);
-        QString expected = QString(c.remedy).replace("{place}", place);
-        if (c.owner == settingsOwner)
+        QString expected = QString(c.remedy).replace("{place}", place).replace("{theirs}", theirs);
+        if (expected.contains(" run ") || expected.contains(": "))
             expected += "|mended";
         EXPECT_EQ(QString::fromUtf8(told.said).toStdString(), expected.toStdString());
     }
