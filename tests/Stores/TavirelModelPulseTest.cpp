@@ -61,6 +61,50 @@ TEST(TavirelModelPulse, ARecordedRotationMovesTheSinkIsCountedAndShowsItsPercent
     server.resetDefaultSink();
 }
 
+// The sink at 150 % (a desktop mixer's own range): a recorded turn up leaves it there and the HUD says
+// 150 %; a turn down lowers it from 150 %, by as much as the same turn lowers it from 100 %. Before,
+// the read capped it at 100 %, so a turn up pulled it down to 100 % and a turn down went on from there.
+TEST(TavirelModelPulse, ARecordedRotationNeverRaisesASinkAboveFullAndLowersItFromThere)
+{
+    PulseTestServer server;
+    if (!server.isAvailable())
+        GTEST_SKIP() << server.whyUnavailable().toStdString();
+    ASSERT_TRUE(server.pactl({ "set-sink-mute", "@DEFAULT_SINK@", "0" }));
+    const auto sinkPercentAfter = [&](const char* start, const char* fixture, std::vector<OverlaySnapshot>* shown) {
+        EXPECT_TRUE(server.pactl({ "set-sink-volume", "@DEFAULT_SINK@", start }));
+        auto recording = EvdevRecording::loadEvemu(std::string(TAVIREL_FIXTURES_DIR) + "/" + fixture);
+        EXPECT_TRUE(recording);
+        ModelRig rig;
+        rig.volume = std::make_shared<SystemVolumeService>(std::make_shared<PulseAudioObjects>());
+        ClockScheduler gestureScheduler(rig.touchpadClock);
+        rig.gestureScheduler = &gestureScheduler;
+        rig.touchpads.plugIn(std::move(*recording));
+        TavirelModel& model = rig.make();
+        model.start();
+        rig.touchpads.deliverAll([&] {
+            GestureMonitorHarness::processMainQueue();
+            gestureScheduler.runNextTurns();
+        });
+        const auto sink = server.defaultSinkVolumes();
+        const int percent = sink.empty() ? -1 : int(std::lround(sink.front() / 655.36));
+        EXPECT_EQ(model.volumePercent(), percent) << start << " " << fixture;
+        if (shown)
+            *shown = rig.hud->shown();
+        return percent;
+    };
+
+    std::vector<OverlaySnapshot> shown;
+    EXPECT_EQ(sinkPercentAfter("150%", "rotate-clockwise-slow.evemu", &shown), 150);
+    ASSERT_FALSE(shown.empty());
+    for (const OverlaySnapshot& snapshot : shown)
+        EXPECT_EQ(snapshot.percentage(), 150);
+
+    const int fromFull = sinkPercentAfter("100%", "rotate-counterclockwise.evemu", nullptr);
+    ASSERT_LT(fromFull, 100);
+    EXPECT_NEAR(sinkPercentAfter("150%", "rotate-counterclockwise.evemu", nullptr), 150 - (100 - fromFull), 1);
+    server.resetDefaultSink();
+}
+
 // The sound server stopped: the model says there is no sound output (not 0 %), and hears the server
 // come back through its socket's folder, without asking it again and again in between.
 TEST(TavirelModelPulse, AStoppedSoundServerIsNoSoundOutputUntilItComesBack)
