@@ -62,10 +62,10 @@ std::optional<double> valueForKey(int key, double value, double lower, double up
 // The kit's horizontal slider: a thin track, an accent fill ending under the thumb, and a white
 // thumb that grows while the pointer is over the slider. The value belongs to the caller: set it
 // with setValue(), also outside the range (the level card's volume above 100 %), where it is drawn at
-// the track's end and the keys only ever move it back towards the range; every write the slider makes (each press and drag event, each key, each
-// accessibility increment or decrement) is stored and announced with valueEdited(), also when it is
-// unchanged. It takes the focus from Tab and from a click; the kit's focus ring shows it.
-// It has no size of its own; the caller sets its height (the level card gives it 22).
+// the track's end and no key moves it further out. Every write the slider makes (each press and drag
+// event, each key, each accessibility increment or decrement) is stored and announced with
+// valueEdited(), also when it is unchanged. It takes the focus from Tab and from a click; the kit's
+// focus ring shows it. It has no size of its own; the caller sets its height (the level card gives it 22).
 class ZeriSlider : public QWidget {
     Q_OBJECT
 
