@@ -1,4 +1,5 @@
 #include "Services/GestureMonitor.h"
+#include "Core/BoundedMove.h"
 #include "Platform/Time/QtScheduler.h"
 
 #include "Platform/Locale/TextFromUtf8.h"
@@ -427,7 +428,8 @@ void GestureMonitor::applyVolumeDelta(float change, double rotationDegrees, doub
                 muted = false;
             }
         }
-        level = std::min(std::max(old + change, 0.0f), 1.0f);
+        // Within 0…1, and a level that another mixer put above 100 % is only ever turned down from.
+        level = BoundedMove::towards(old, old + change, 0.0f, 1.0f);
         // Turning up unmutes; a step that ends at 0 leaves a muted device muted.
         if (level > 0 && muted) {
             try {
@@ -436,7 +438,7 @@ void GestureMonitor::applyVolumeDelta(float change, double rotationDegrees, doub
             }
             muted = false;
         }
-        volumeService_->setVolume(level);
+        volumeService_->setVolume(level, old);
     } catch (const SystemVolumeServiceError& error) {
         cachedVolume_.reset();
         Log::console(QStringLiteral("Tavirel volume update failed: ") + error.description());

@@ -1,6 +1,6 @@
 #include "Services/SystemVolumeService.h"
 
-#include <algorithm>
+#include "Core/BoundedMove.h"
 
 namespace tavirel {
 
@@ -129,9 +129,9 @@ float SystemVolumeService::currentVolume()
     });
 }
 
-void SystemVolumeService::setVolume(float level)
+void SystemVolumeService::setVolume(float level, float from)
 {
-    const float value = std::min(std::max(level, 0.0f), 1.0f);
+    const float value = BoundedMove::towards(from, level, 0.0f, 1.0f);
     onDefaultDevice([this, value](AudioObjectID device, bool cached) {
         try {
             const VolumeWritePlan plan = writePlan(device);

@@ -28,8 +28,10 @@ public:
     // The device's volume scalar as read (no clamping): the main element, else the mean of the channels
     // that can be read.
     float currentVolume();
-    // Clamps to 0…1 and writes through the device's write plan.
-    void setVolume(float level);
+    // Writes through the device's write plan a level kept within 0…1: Tavirel raises the output to
+    // 100 % at most. A level that stands above 100 % (another mixer put it there), given as `from`, is
+    // never raised further nor pulled down by a move up: the level written then lies within 0…`from`.
+    void setVolume(float level, float from = 0);
     // False when the mute state cannot be read.
     bool isMuted();
     // Does nothing when the device has no settable mute.

@@ -868,8 +868,15 @@ void TavirelModel::setVolumePercent(int percent)
             // A failed unmute is ignored: the level write below reports what matters.
         }
     }
+    // The level as it stands: one that another mixer put above 100 % is lowered from, never raised.
+    float from = 0;
     try {
-        volumeService_->setVolume(float(percent) / 100.0f);
+        from = volumeService_->currentVolume();
+    } catch (const SystemVolumeServiceError&) {
+        // Unknown: the write keeps to 0…100 %, and says what went wrong if the output is gone.
+    }
+    try {
+        volumeService_->setVolume(float(percent) / 100.0f, from);
     } catch (const SystemVolumeServiceError& error) {
         volumeWriteFailed(QStringLiteral("Tavirel manual volume update failed: ") + error.description());
         return;

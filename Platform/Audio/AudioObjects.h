@@ -35,7 +35,7 @@ inline constexpr AudioObjectID unknownObject = 0;
 inline constexpr uint32_t defaultOutputDevice = audioFourCharCode("dOut");
 inline constexpr uint32_t scopeGlobal = audioFourCharCode("glob");
 inline constexpr uint32_t scopeOutput = audioFourCharCode("outp");
-// Volume as a 32-bit float scalar 0…1.
+// Volume as a 32-bit float scalar: 0 silent, 1 full (100 %); a device may stand above 1.
 inline constexpr uint32_t volumeScalar = audioFourCharCode("volm");
 // Mute as an unsigned 32-bit 0 or 1.
 inline constexpr uint32_t mute = audioFourCharCode("mute");

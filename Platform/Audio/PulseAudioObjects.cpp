@@ -63,14 +63,17 @@ int32_t statusOfError(int error)
     }
 }
 
+// The server's volume as it is: a sink another mixer raised to 150 % reads 1.5.
 float scalarOf(pa_volume_t volume)
 {
-    return std::min(1.0f, float(double(volume) / double(PA_VOLUME_NORM)));
+    return float(double(volume) / double(PA_VOLUME_NORM));
 }
 
+// Within what the server takes: 0 up to its largest volume (far above any mixer's slider).
 pa_volume_t volumeOf(float scalar)
 {
-    return pa_volume_t(std::lround(double(std::clamp(scalar, 0.0f, 1.0f)) * double(PA_VOLUME_NORM)));
+    const double largest = double(PA_VOLUME_MAX) / double(PA_VOLUME_NORM);
+    return pa_volume_t(std::lround(std::clamp(double(scalar), 0.0, largest) * double(PA_VOLUME_NORM)));
 }
 
 // A reply that a libpulse callback fills in on the loop thread while the caller waits.

@@ -22,8 +22,9 @@ namespace tavirel {
 //   sink that is there lacks a property: for a device id that names no sink (it went away) or when
 //   the server cannot be asked, hasProperty answers true and the read or write reports the status.
 // - The scalar is linear in PulseAudio's volume: 1.0 is 100 %, the full level the desktop's volume
-//   slider shows, and a volume above 100 % reads as 1.0. Writes are limited to 0…1 (not a number is
-//   refused with illegalValue).
+//   slider shows, and a volume above it reads as it is (a mixer's 150 % reads 1.5). Writes are limited
+//   to what the server takes, 0 up to PA_VOLUME_MAX (not a number is refused with illegalValue); how
+//   far the program itself raises the output is the volume service's business.
 // - The default-device listener fires on the server's change events (the default sink changed), when
 //   the default sink goes away, and when the connection to the server ends.
 //

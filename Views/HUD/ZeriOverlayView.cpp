@@ -398,6 +398,8 @@ void ZeriOverlayView::paintDial(QPainter& painter) const
     painter.save();
     // The track ring is part of the base layer; the arc and the dot ride on it.
     const QColor levelColour = HUDViewModel::levelColor(snapshot_.isMuted, nativeStyling).resolve(colours);
+    // Only the drawing keeps to the ring: a volume above 100 % closes it, with the dot at the arc's end,
+    // while the number says the level as it is.
     const double level = std::clamp(static_cast<double>(snapshot_.level), 0.0, 1.0);
     const double reach = radius + HUDViewModel::ringLineWidth;
     paintSeeThrough(painter, levelColour, QRectF(centre.x() - reach, centre.y() - reach, 2 * reach, 2 * reach),
@@ -412,7 +414,7 @@ void ZeriOverlayView::paintDial(QPainter& painter) const
                             layer.setPen(QPen(colour, HUDViewModel::ringLineWidth, Qt::SolidLine, Qt::RoundCap));
                             layer.drawPath(arc);
                         }
-                        const QPointF dot = centre + HUDViewModel::pointerCentreOffset(snapshot_.level);
+                        const QPointF dot = centre + HUDViewModel::pointerCentreOffset(static_cast<float>(level));
                         const double dotRadius = HUDViewModel::pointerDiameter / 2;
                         layer.setPen(Qt::NoPen);
                         layer.setBrush(colour);

@@ -1,5 +1,7 @@
 #include "Views/Kit/ZeriSlider.h"
 
+#include "Core/BoundedMove.h"
+
 #include "Views/Kit/GlassSurfaceLook.h"
 #include "Views/Kit/ZeriColor.h"
 
@@ -29,7 +31,8 @@ ZeriSliderGeometry geometry(double width, double d, double value, double lower, 
     ZeriSliderGeometry g;
     g.thumbDiameter = d;
     g.usableWidth = std::max(1.0, width - d);
-    g.position = (value - lower) / (upper - lower);
+    // A caller's value outside the range is drawn at the end it lies beyond.
+    g.position = std::clamp((value - lower) / (upper - lower), 0.0, 1.0);
     g.fillWidth = d / 2 + g.usableWidth * g.position;
     g.thumbOffset = g.usableWidth * g.position;
     return g;
@@ -59,12 +62,12 @@ QString accessibilityValue(double value)
 
 double increment(double value, double step, double upper)
 {
-    return std::min(value + step, upper);
+    return BoundedMove::up(value, value + step, upper);
 }
 
 double decrement(double value, double step, double lower)
 {
-    return std::max(value - step, lower);
+    return BoundedMove::down(value, value - step, lower);
 }
 
 std::optional<double> valueForKey(int key, double value, double lower, double upper, double step)
@@ -81,9 +84,9 @@ std::optional<double> valueForKey(int key, double value, double lower, double up
     case Qt::Key_PageDown:
         return decrement(value, pageSteps * step, lower);
     case Qt::Key_Home:
-        return lower;
+        return BoundedMove::down(value, lower, lower);
     case Qt::Key_End:
-        return upper;
+        return BoundedMove::up(value, upper, upper);
     default:
         return std::nullopt;
     }

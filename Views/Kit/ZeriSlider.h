@@ -15,7 +15,7 @@ namespace tavirel {
 struct ZeriSliderGeometry {
     double thumbDiameter; // d: 17, or 19 while hovering
     double usableWidth;   // u = max(1, W − d): how far the thumb's leading edge travels
-    double position;      // f = (value − lower) / (upper − lower), not clamped
+    double position;      // f = (value − lower) / (upper − lower), clamped to 0…1
     double fillWidth;     // d/2 + u·f: the fill ends under the thumb's centre
     double thumbOffset;   // u·f: the thumb's leading edge
 
@@ -46,11 +46,14 @@ double valueForPointer(double x, double width, bool hovering, double lower, doub
 // Accessibility: one element named "Level" whose value reads "<whole number> percent".
 QString accessibilityLabel();
 QString accessibilityValue(double value);
-// One step up or down, kept within the range, not snapped to the step grid.
+// One step up or down, kept within the range, not snapped to the step grid. A caller's value outside
+// the range is never moved against the step's direction: from above the range a step up leaves it
+// and a step down goes one step down from it.
 double increment(double value, double step, double upper);
 double decrement(double value, double step, double lower);
 // The keys: Right and Up one step up, Left and Down one step down (as the accessibility actions),
-// Page Up and Page Down ten steps, Home and End the bounds; none for any other key.
+// Page Up and Page Down ten steps, Home and End the bounds (as steps: from beyond a bound, the key
+// towards it leaves the value); none for any other key.
 inline constexpr int pageSteps = 10;
 std::optional<double> valueForKey(int key, double value, double lower, double upper, double step);
 
@@ -58,10 +61,11 @@ std::optional<double> valueForKey(int key, double value, double lower, double up
 
 // The kit's horizontal slider: a thin track, an accent fill ending under the thumb, and a white
 // thumb that grows while the pointer is over the slider. The value belongs to the caller: set it
-// with setValue(); every write the slider makes (each press and drag event, each key, each
-// accessibility increment or decrement) is stored and announced with valueEdited(), also when it is
-// unchanged. It takes the focus from Tab and from a click; the kit's focus ring shows it.
-// It has no size of its own; the caller sets its height (the level card gives it 22).
+// with setValue(), also outside the range (the level card's volume above 100 %), where it is drawn at
+// the track's end and no key moves it further out. Every write the slider makes (each press and drag
+// event, each key, each accessibility increment or decrement) is stored and announced with
+// valueEdited(), also when it is unchanged. It takes the focus from Tab and from a click; the kit's
+// focus ring shows it. It has no size of its own; the caller sets its height (the level card gives it 22).
 class ZeriSlider : public QWidget {
     Q_OBJECT
 

@@ -351,6 +351,38 @@ TEST_F(GestureMonitorTest, VolumeStepsClampUnmuteAndReuseTheirReadingForHalfASec
     EXPECT_FLOAT_EQ(h.speakerVolume(), 0.0f);
 }
 
+// Another mixer put the output at 150 %: a turn up leaves it there (a step of 0 points, the HUD
+// saying 150 %), a turn down lowers it from there, not from 100 %; steps within one gesture keep on
+// from the level written, and a turn up from a level still above 100 % leaves it again.
+TEST_F(GestureMonitorTest, AVolumeAboveFullIsNeverRaisedAndIsLoweredFromWhereItStands)
+{
+    monitor().start();
+    h.memoryAudio->setFloat(h.speaker, SystemVolumeService::propertyAddress(AudioObjectConstants::volumeScalar, 0), 1.5f);
+    struct Step {
+        double degrees; // 10/3 degrees: 0.01 of a level
+        float level;
+        const char* adjustment;
+    };
+    const Step steps[] = {
+        { 10.0 / 3.0, 1.5f, "adjust volume 0.00" },
+        { -10.0 / 3.0, 1.49f, "adjust volume 1.00" },
+        { -50.0 / 3.0, 1.44f, "adjust volume 5.00" },
+        { 10.0 / 3.0, 1.44f, "adjust volume 0.00" },
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.degrees);
+        h.outputs.clear();
+        h.clock.advance(0.1);
+        turn(step.degrees);
+        EXPECT_NEAR(h.speakerVolume(), step.level, 1e-5);
+        ASSERT_EQ(h.outputs.size(), 3u);
+        EXPECT_EQ(h.outputs[1], step.adjustment);
+        EXPECT_NEAR(h.snapshots.back().level, step.level, 1e-5);
+        EXPECT_EQ(h.snapshots.back().percentage(), int(std::lround(step.level * 100)));
+    }
+    EXPECT_TRUE(h.detents.empty()) << "above 100 % no tenth is crossed";
+}
+
 TEST_F(GestureMonitorTest, AFailedVolumeReadReportsOnlyTheSourceAndReadsAgainNextStep)
 {
     monitor().start();

@@ -102,6 +102,14 @@ TEST_F(SystemVolumeServicePulseTest, ReadsAndWritesTheDefaultSinkThroughItsWhole
     }
     service.setVolume(1.7f);
     EXPECT_EQ(server.defaultSinkVolumes(), both(1.0f));
+
+    // Another mixer's 150 % reads as it is; a move up from it leaves it, a move down starts from it.
+    ASSERT_TRUE(server.pactl({ "set-sink-volume", "@DEFAULT_SINK@", "150%" }));
+    EXPECT_FLOAT_EQ(service.currentVolume(), 1.5f);
+    service.setVolume(1.51f, 1.5f);
+    EXPECT_EQ(server.defaultSinkVolumes(), both(1.5f));
+    service.setVolume(1.49f, 1.5f);
+    EXPECT_EQ(server.defaultSinkVolumes(), both(1.49f));
 }
 
 TEST_F(SystemVolumeServicePulseTest, ChannelPlanWritesEachChannelOfTheRealSink)

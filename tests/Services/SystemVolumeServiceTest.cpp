@@ -225,12 +225,23 @@ TEST_F(SystemVolumeServiceTest, CurrentVolumeFallsBackToTheMeanOfReadableChannel
     }
 }
 
-TEST_F(SystemVolumeServiceTest, SetVolumeClampsToTheUnitRange)
+// Tavirel raises the output to 100 % at most; a move from a level above it (another mixer's 150 %) may
+// end anywhere below where it starts, and a move up from it leaves it there.
+TEST_F(SystemVolumeServiceTest, SetVolumeKeepsToTheUnitRangeButNeverRaisesALevelAboveIt)
 {
     SystemVolumeService service(audio);
-    for (auto [level, written] : { std::pair { 1.7f, 1.0f }, { -0.2f, 0.0f }, { 0.35f, 0.35f } }) {
-        service.setVolume(level);
-        EXPECT_EQ(audio->floatValue(device, volume(0)), written) << level;
+    struct Case {
+        float level, from, written;
+    };
+    const Case cases[] = {
+        { 1.7f, 0.0f, 1.0f }, { -0.2f, 0.0f, 0.0f }, { 0.35f, 0.0f, 0.35f },
+        { 1.7f, 0.98f, 1.0f }, { 1.0f, 1.0f, 1.0f },
+        { 1.51f, 1.5f, 1.5f }, { 1.5f, 1.5f, 1.5f }, { 1.49f, 1.5f, 1.49f }, { 0.6f, 1.5f, 0.6f },
+        { -0.2f, 1.5f, 0.0f },
+    };
+    for (const Case& c : cases) {
+        service.setVolume(c.level, c.from);
+        EXPECT_EQ(audio->floatValue(device, volume(0)), c.written) << c.level << " from " << c.from;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "support/ModelRig.h"
 
 #include <QCoreApplication>
+#include <cmath>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -72,6 +73,39 @@ TEST(TavirelModelLiveState, TheVolumeSliderUnmutesFirstClampsAndShowsTheHUD)
     EXPECT_FLOAT_EQ(rig.speakerVolume(), 1.0f);
     EXPECT_EQ(model.volumePercent(), 100);
     EXPECT_TRUE(rig.stats->currentStats().days.empty()) << "level commands count nothing";
+}
+
+// Another mixer put the output above 100 %: the model publishes it as it is, also when it changes
+// there while the card is held, and the HUD says it; the slider's writes never raise it (Tavirel
+// raises to 100 % at most) and lower it from where it stands.
+TEST(TavirelModelLiveState, AVolumeAboveFullIsPublishedAsItIsAndTheSliderOnlyLowersIt)
+{
+    ModelRig rig;
+    rig.setSpeaker(1.5f, false);
+    TavirelModel& model = rig.make();
+    EXPECT_EQ(model.volumePercent(), 150);
+    model.setShowOverlay(true);
+    model.setShowSystemControlOverlays(true);
+    model.start();
+    model.setShowOnboarding(false);
+    TavirelModel::LevelHold hold(model);
+    rig.setSpeaker(1.53f, false);
+    rig.scheduler.advance(SystemDisplayMonitor::defaultInterval);
+    EXPECT_EQ(model.volumePercent(), 153);
+    ASSERT_EQ(rig.hud->calls.back().kind, Kind::show);
+    EXPECT_EQ(rig.hud->calls.back().snapshot.percentage(), 153);
+
+    const struct {
+        int percent;
+        float level;
+    } writes[] = { { 154, 1.53f }, { 153, 1.53f }, { 152, 1.52f }, { 100, 1.0f }, { 101, 1.0f }, { 99, 0.99f } };
+    for (const auto& w : writes) {
+        model.setVolumePercent(w.percent);
+        EXPECT_FLOAT_EQ(rig.speakerVolume(), w.level) << w.percent;
+        EXPECT_EQ(model.volumePercent(), int(std::lround(w.level * 100))) << w.percent;
+        ASSERT_EQ(rig.hud->calls.back().kind, Kind::show);
+        EXPECT_EQ(rig.hud->calls.back().snapshot.percentage(), model.volumePercent()) << w.percent;
+    }
 }
 
 TEST(TavirelModelLiveState, AFailingVolumeWriteAfterTheUnmuteLogsAndShowsNothing)

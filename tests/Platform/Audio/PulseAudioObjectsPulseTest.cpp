@@ -114,7 +114,7 @@ TEST_F(PulseAudioObjectsTest, DefaultDeviceIsTheDefaultSinkWithItsStereoElements
     EXPECT_EQ(audio.isPropertySettable(missing, output(C::volumeScalar, 0), settable), AudioObjectStatus::badObject);
 }
 
-TEST_F(PulseAudioObjectsTest, VolumeScalarIsLinearInPercentOfFullAndCappedAtOne)
+TEST_F(PulseAudioObjectsTest, VolumeScalarIsLinearInPercentOfFullAlsoAboveIt)
 {
     const AudioObjectID device = readDefaultDevice(audio);
     struct Case {
@@ -125,7 +125,8 @@ TEST_F(PulseAudioObjectsTest, VolumeScalarIsLinearInPercentOfFullAndCappedAtOne)
     const Case cases[] = {
         { "50%", "50%", 0.5f, 0.5f, 0.5f },
         { "30%", "80%", 0.8f, 0.3f, 0.8f }, // the whole sink is its loudest channel
-        { "150%", "20%", 1.0f, 1.0f, 0.2f }, // above 100 % reads as full
+        { "150%", "20%", 1.5f, 1.5f, 0.2f }, // above 100 % reads as it is
+        { "153%", "153%", 1.53f, 1.53f, 1.53f }, // the top of the desktop mixers' sliders
         { "0%", "0%", 0.0f, 0.0f, 0.0f },
     };
     for (const Case& c : cases) {
@@ -153,7 +154,9 @@ TEST_F(PulseAudioObjectsTest, WritesScaleTheWholeSinkOrSetOneChannel)
         { "0", "0", 0, 0.5f, { 32768, 32768 } }, // from silence there is no balance to keep
         { "65536", "65536", 1, 0.3f, { 19661, 65536 } },
         { "65536", "65536", 2, 0.0f, { 65536, 0 } },
-        { "6554", "6554", 0, 1.7f, { 65536, 65536 } }, // capped at 100 %
+        { "6554", "6554", 0, 1.5f, { 98304, 98304 } }, // how far to raise it is the caller's business
+        { "98304", "49152", 0, 0.75f, { 49152, 24576 } }, // lowered from 150 %, balance kept
+        { "6554", "6554", 0, -0.5f, { 0, 0 } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.left) + " element " + std::to_string(c.element));

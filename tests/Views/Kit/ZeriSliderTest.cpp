@@ -52,10 +52,9 @@ TEST(ZeriSliderModel, GeometryOfTrackFillAndThumb)
     EXPECT_EQ(geometry(217, 17, 50, 0, 100).thumbOffset, 100);
     // Narrower than d + 1: u stays 1.
     EXPECT_EQ(geometry(10, 17, 100, 0, 100).usableWidth, 1);
-    // Not clamped: a caller's 120 lies beyond the track.
-    const auto beyond = geometry(217, 17, 120, 0, 100);
-    EXPECT_DOUBLE_EQ(beyond.position, 1.2);
-    EXPECT_DOUBLE_EQ(beyond.thumbOffset, 240);
+    // A caller's 150 (a volume another mixer raised) is drawn at the track's end, not off the slider.
+    EXPECT_EQ(geometry(217, 17, 150, 0, 100), geometry(217, 17, 100, 0, 100));
+    EXPECT_EQ(geometry(217, 17, -20, 0, 100), geometry(217, 17, 0, 0, 100));
 }
 
 TEST(ZeriSliderModel, AdjustmentsAndValueText)
@@ -116,11 +115,11 @@ TEST_F(ZeriSliderTest, HoveringGrowsTheThumbAndTheDragFollowsIt)
     EXPECT_EQ(slider->shownGeometry().thumbDiameter, 17);
 }
 
-TEST_F(ZeriSliderTest, CallerValueOutsideTheRangeIsDrawnThereAndTheFirstPressBringsItBack)
+TEST_F(ZeriSliderTest, CallerValueOutsideTheRangeIsDrawnAtItsEndAndTheFirstPressBringsItBack)
 {
     slider->setValue(120);
     EXPECT_TRUE(writes.empty()); // the caller's own value is not announced back
-    EXPECT_DOUBLE_EQ(slider->shownGeometry().position, 1.2);
+    EXPECT_DOUBLE_EQ(slider->shownGeometry().position, 1.0);
     mouse(slider.get(), QEvent::MouseButtonPress, { 500, 11 });
     EXPECT_EQ(writes, (std::vector<double> { 100 }));
 }
@@ -177,6 +176,23 @@ TEST_F(ZeriSliderTest, KeysStepPageAndJumpToTheEndsAfterAClick)
     test::pressKey(slider.get(), Qt::Key_Right, Qt::ControlModifier);
     test::pressKey(slider.get(), Qt::Key_A);
     EXPECT_EQ(writes, (std::vector<double> { 32.5 }));
+
+    // A caller's value above the range (a volume at 150 %): no key moves it against the key's direction.
+    const Case fromAbove[] = {
+        { Qt::Key_Right, 150 }, { Qt::Key_Up, 150 }, { Qt::Key_PageUp, 150 }, { Qt::Key_End, 150 },
+        { Qt::Key_Left, 149 }, { Qt::Key_Down, 149 }, { Qt::Key_PageDown, 140 }, { Qt::Key_Home, 0 },
+    };
+    for (const Case& c : fromAbove) {
+        slider->setValue(150);
+        writes.clear();
+        test::pressKey(slider.get(), c.key);
+        EXPECT_EQ(writes, (std::vector<double> { c.expected })) << "from 150: " << QKeySequence(c.key).toString().toStdString();
+    }
+    slider->setValue(150);
+    writes.clear();
+    slider->accessibilityIncrement();
+    slider->accessibilityDecrement();
+    EXPECT_EQ(writes, (std::vector<double> { 150, 149 }));
 }
 
 TEST_F(ZeriSliderTest, RendersFillTrackAndThumb)

@@ -137,4 +137,46 @@ TEST_F(NowCardPopoverPulse, OutsideChangesShowAndTheKeysStepFromThem)
     server.resetDefaultSink();
 }
 
+// pactl raises the sink to 150 % (as the desktop's mixers can, up to 153 %) with the popup open: the
+// card says 150 % and keeps its slider's thumb at the end; a key up leaves the sink there and a key
+// down lowers it from there. Before, the card said 100 %, one Right set 100 % and one Left 99 %.
+TEST_F(NowCardPopoverPulse, AVolumeAboveFullShowsAsItIsAndNoKeyMovesItTheOtherWay)
+{
+    PulseTestServer server;
+    if (!server.isAvailable())
+        GTEST_SKIP() << server.whyUnavailable().toStdString();
+    ASSERT_TRUE(server.pactl({ "set-sink-mute", "@DEFAULT_SINK@", "0" }));
+    rig.useSessionSoundServer();
+    const struct {
+        Qt::Key key;
+        int expected;
+    } cases[] = {
+        { Qt::Key_Right, 150 }, { Qt::Key_Up, 150 }, { Qt::Key_End, 150 }, { Qt::Key_PageUp, 150 },
+        { Qt::Key_Left, 149 }, { Qt::Key_Down, 149 }, { Qt::Key_PageDown, 140 },
+    };
+    ASSERT_TRUE(server.pactl({ "set-sink-volume", "@DEFAULT_SINK@", "50%" }));
+    model().refreshVolume();
+    const auto view = makeView();
+    auto* card = view->findChild<NowCardView*>();
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(card->isVisible());
+    for (const auto& c : cases) {
+        const std::string name = QKeySequence(c.key).toString().toStdString();
+        ASSERT_TRUE(server.pactl({ "set-sink-volume", "@DEFAULT_SINK@", "150%" }));
+        EXPECT_TRUE(waitUntil([&] {
+            rig.scheduler.advance(SystemDisplayMonitor::defaultInterval);
+            return card->levelLabel()->text() == "150%";
+        })) << name << ": shows " << card->levelLabel()->text().toStdString();
+        EXPECT_EQ(card->slider()->shownGeometry(), ZeriSliderModel::geometry(card->slider()->width(),
+            card->slider()->shownGeometry().thumbDiameter, 100, 0, 100)) << name << ": the thumb at the end";
+
+        view->activateWindow();
+        card->slider()->setFocus(Qt::TabFocusReason);
+        test::pressKey(view.get(), c.key);
+        EXPECT_EQ(sinkPercent(server), c.expected) << name;
+        EXPECT_EQ(card->levelLabel()->text(), QString::number(c.expected) + QLatin1Char('%')) << name;
+    }
+    server.resetDefaultSink();
+}
+
 } // namespace
