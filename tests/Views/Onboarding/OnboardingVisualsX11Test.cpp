@@ -13,6 +13,7 @@
 #include "Views/Onboarding/ModifierOnboardingStep.h"
 #include "Views/Onboarding/OnboardingLabel.h"
 #include "Views/Onboarding/OnboardingStage.h"
+#include "Views/Onboarding/OnboardingTiltedDialHUD.h"
 #include "support/GrabWhenStill.h"
 #include "support/InkLikeness.h"
 #include "support/OtherUser.h"
