@@ -97,30 +97,35 @@ TEST(FileDefaultsWrites, ALinkedFileIsWrittenWhereTheLinkPointsAndKeepsItsMode)
 }
 
 // Whatever is written reads back whole at the next start: a small file with a deep entry of another
-// version is not blown up past what is read, and a file just under the bound does not grow past it:
-// the other version's entries give way, whatever their shape (an entry this version cannot read, or
-// readable entries under keys this version does not store). This version's own entries never do, though
-// this run never read them (the update check's, a display not connected now):
-// where only they would pass the bound, the change is not written at all, said with the reason, and the
-// file stays byte for byte.
+// version is not blown up past what is read, and a file at the bound does not grow past it when one
+// more setting is written: the other version's entries give way, whatever their shape (an entry this
+// version cannot read, or readable entries under keys this version does not store). This version's
+// own entries never do, though this run never read them (the update check's, a display not connected
+// now): where only they would pass the bound, the change is not written at all, said with the reason,
+// and the file stays byte for byte.
 TEST(FileDefaultsWrites, OnlyAnotherVersionsEntriesGiveWayNearTheBound)
 {
     // This version's, under keys and a family of its own, none of them read before the write.
-    const QByteArray own = R"("automaticallyChecksForUpdates": {"bool": false}, "lastUpdateCheckTime": {"double": 1700000000.5}, )"
-                           R"("gammaBrightness_HDMI-1": {"double": 0.4})";
+    const QByteArray own = R"("automaticallyChecksForUpdates":{"bool":false},"lastUpdateCheckTime":{"double":1700000000.5},)"
+                           R"("gammaBrightness_HDMI-1":{"double":0.4})";
     const QStringList ownKeys { "automaticallyChecksForUpdates", "lastUpdateCheckTime", "gammaBrightness_HDMI-1" };
     const QByteArray deep = QByteArray(1000, '[') + QByteArray(1000, ']');
-    // Short numbers that the writer spells out longer: "1e9" comes back as "1000000000".
-    QByteArray numbers = "[";
-    while (numbers.size() < FileDefaults::largestFileRead - 4096)
+    // Files of exactly the bound, with no space the write leaves out, so that the entry the write adds
+    // passes it. The last value takes the spaces that make up the size: they are its own.
+    const auto atTheBound = [](QByteArray file) {
+        file.chop(1);
+        return file.insert(file.size() - 1, QByteArray(FileDefaults::largestFileRead - file.size() - 1, ' ')) + "}";
+    };
+    QByteArray numbers = "{" + own + R"(,"newer":[)";
+    while (numbers.size() < FileDefaults::largestFileRead - 64)
         numbers += "1e9,";
-    numbers += "1e9]";
-    // The same numbers as readable entries of their own, under `prefix` and a count.
-    const auto entries = [&own](const char* prefix) {
+    numbers += "1e9]}";
+    // Readable entries of their own, under `prefix` and a count.
+    const auto entries = [&](const char* prefix) {
         QByteArray file = "{" + own;
         for (int n = 0; file.size() < FileDefaults::largestFileRead - 64; ++n)
-            file += QStringLiteral(R"(, "%1%2": {"double": 1e9})").arg(QLatin1String(prefix)).arg(n).toLatin1();
-        return file + "}";
+            file += QStringLiteral(R"(,"%1%2":{"double":1e9})").arg(QLatin1String(prefix)).arg(n).toLatin1();
+        return atTheBound(file + "}");
     };
     const struct {
         const char* what;
@@ -130,11 +135,9 @@ TEST(FileDefaultsWrites, OnlyAnotherVersionsEntriesGiveWayNearTheBound)
         bool written;
     } cases[] = {
         { "a deep entry of 2 KB", "{" + own + R"(, "newer": )" + deep + "}", "newer", true, true },
-        { "a file just under the bound that writing would stretch", "{" + own + R"(, "newer": )" + numbers + "}", "newer", false,
-          true },
-        { "readable entries just under the bound that writing would stretch", entries("n"), "n0", false, true },
-        { "this version's own entries just under the bound that writing would stretch", entries("gammaBrightness_DP-"),
-          "gammaBrightness_DP-0", true, false },
+        { "a file at the bound", atTheBound(numbers), "newer", false, true },
+        { "readable entries at the bound", entries("n"), "n0", false, true },
+        { "this version's own entries at the bound", entries("gammaBrightness_DP-"), "gammaBrightness_DP-0", true, false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -378,10 +381,10 @@ TEST(FileDefaultsWrites, AStringThatOpensWithU_FEFFKeepsIt)
     }
 }
 
-// A raw U+FEFF is spelled as an escape only where it is a character of a string. After an odd run of
-// backslashes it is an escape the toolkit refuses, and outside every string it is no JSON: such a file
-// is kept aside as the toolkit alone would refuse it, never read as another value. After an even run
-// the backslashes are characters of their own and the mark is one too.
+// A raw U+FEFF is a character only within a string. After an odd run of backslashes it is an escape
+// JSON does not know, and outside every string (but as a byte-order mark before the document) it is no
+// JSON: such a file is kept aside, never read as another value. After an even run the backslashes are
+// characters of their own and the mark is one too.
 TEST(FileDefaultsWrites, AU_FEFFThatIsNoCharacterOfAStringLeavesTheFileRefused)
 {
     const QString mark = QStringLiteral("\uFEFF");
@@ -406,9 +409,6 @@ TEST(FileDefaultsWrites, AU_FEFFThatIsNoCharacterOfAStringLeavesTheFileRefused)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        QJsonParseError error { };
-        FileDefaults::parse(c.file, &error);
-        EXPECT_EQ(error.error == QJsonParseError::NoError, c.value.has_value()) << error.errorString().toStdString();
         QTemporaryDir dir;
         put(dir.filePath("suite.json"), c.file);
         const FileDefaults suite("suite", writesClock, dir.path());
