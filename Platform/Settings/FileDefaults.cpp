@@ -143,8 +143,11 @@ public:
         if (depth_ == 1) {
             entries.push_back({ textOf(key), std::nullopt, { } });
         } else if (depth_ == 2 && form_) {
-            ++members_;
-            kind_ = std::move(key);
+            // A kind repeated is read as JSON readers read a repeated key: the last one counts.
+            if (members_++ == 0)
+                kind_ = std::move(key);
+            else if (key != kind_)
+                form_ = false;
         }
         return true;
     }
@@ -177,14 +180,14 @@ private:
             form_ = isObject && object;
             members_ = 0;
         } else if (depth_ == 2) {
-            form_ = false;
+            scalar_ = Json::value_t::discarded; // no kind holds a container
         }
         ++depth_;
         return true;
     }
     bool close()
     {
-        if (--depth_ == 1 && form_ && members_ == 1)
+        if (--depth_ == 1 && form_ && members_ > 0)
             entries.back().value = decode(kind_, scalar_);
         return true;
     }
@@ -197,8 +200,8 @@ private:
 
     const QByteArray& text_;
     int depth_ = 0;
-    // Within a top-level value: whether it may still be one of the stored forms, its members so far,
-    // and the last one's kind and value.
+    // Within a top-level value: whether it may still be one of the stored forms (an object of one kind),
+    // its members so far, their kind and the last one's value.
     bool form_ = false;
     int members_ = 0;
     std::string kind_;

@@ -66,7 +66,9 @@ TEST(FileDefaultsJson, TextThatIsNotJsonIsKeptAsideAndSaid)
         QTemporaryDir dir;
         putFile(dir.filePath("suite.json"), c.file);
         FileDefaults suite("suite", jsonClock, dir.path());
-        ASSERT_TRUE(suite.keptAside());
+        EXPECT_TRUE(suite.keptAside());
+        if (!suite.keptAside())
+            continue;
         EXPECT_EQ(suite.keptAside()->reason.toStdString(), c.reason);
         EXPECT_EQ(fileBytes(suite.keptAside()->keptAs), c.file) << "kept aside as it was";
         EXPECT_TRUE(suite.keysStartingWith({ }).isEmpty());
