@@ -157,11 +157,13 @@ public:
         // bytes that are no text): "at line 1, column 13: invalid string: forbidden character after
         // backslash". A number too large for a double is said without the number.
         if (error.id == 406) {
-            damage = QStringLiteral("not valid JSON %1: the number that ends there is too large to read").arg(placeOf(text_, qsizetype(position) - 1));
+            damage = QStringLiteral("not valid JSON %1: the number that ends there is too large to read")
+                         .arg(placeOf(text_, qsizetype(position) - 1));
             return false;
         }
         std::string what = error.what();
-        what.erase(0, what.find("parse error ") + std::strlen("parse error "));
+        if (const auto at = what.find("parse error "); at != std::string::npos)
+            what.erase(0, at + std::strlen("parse error "));
         what = what.substr(0, what.find("; last read:"));
         if (const auto syntax = what.find("syntax error "); syntax != std::string::npos) {
             if (const auto dash = what.find("- ", syntax); dash != std::string::npos)
