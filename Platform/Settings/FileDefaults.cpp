@@ -636,8 +636,7 @@ std::variant<QByteArray, QString> FileDefaults::encodeAll(const QString* kept)
         return joinedEntries(size);
     // A file too large to read at the next start would cost every setting and the statistics: copies
     // go instead. First the entries of another version, whatever their shape: those this version cannot
-    // read, then the rest (a version that stores numbers it writes out longer leaves a file that grows
-    // when written back). Then the statistics kept aside as damaged, oldest first and only as many as
+    // read, then the rest. Then the statistics kept aside as damaged, oldest first and only as many as
     // it takes: each is a copy of a record that no longer counts, and damage repeated at every start
     // must not cost the settings. A setting of this version's own stays, read this run or not.
     const auto givesWay = [this](const QString& key) { return !written_.count(key) && !isOwnKey(key); };

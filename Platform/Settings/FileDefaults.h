@@ -25,8 +25,9 @@ class Clock;
 // and never larger than largestFileRead. Only copies give way for that: first another version's
 // entries, those under keys that are not this version's (StoredKeys) and that this process has not
 // written (those this version cannot read, then the rest), then the statistics kept aside as damaged,
-// oldest first; never a setting of this version. A write that is still too large does not happen and is reported with what fills the file. An
-// entry moved (moveEntry) never gives way for its own move: where it fits only that way, nothing is moved.
+// oldest first; never a setting of this version. A write that is still too large does not happen and
+// is reported with what fills the file. An entry moved (moveEntry) never gives way for its own move:
+// where it fits only that way, nothing is moved.
 // Each entry's text is kept, so that a change encodes only itself and a write costs one pass over the
 // file; an entry read from the file keeps the file's own spelling (escapes, the digits of a number
 // beyond 64 bits, spaces inside its value) until its key is set or removed.
