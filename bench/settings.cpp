@@ -1,7 +1,7 @@
 // The settings file's cost near its size bound (1 MiB, what a start reads):
 //   (a) one setting change in a file of about 1 MiB that stays within the bound: median under 20 ms;
-//   (b) one setting change in a file just under the bound that the write would stretch past it, so that
-//       another version's entries give way: median under 20 ms.
+//   (b) one setting change in a file at the bound that the change takes past it, so that another
+//       version's entries give way: median under 20 ms.
 // Either is a few encodings of the file at most. Each prints its figure and its goal on a line of its own.
 
 #include "Core/Clock.h"
@@ -27,14 +27,16 @@ namespace {
 
 const FixedClock benchClock(1700000000);
 
-// Entries of another version under keys this version does not store, up to `size` bytes. `number` is how
-// each value is spelled: "1e9" is written back as "1000000000", so a file of them grows when rewritten.
-QByteArray nearTheBound(qint64 size, const char* number)
+// Entries of another version under keys this version does not store, `size` bytes in all, with no
+// space between them that a write would leave out: the last value takes the spaces that make up the
+// size.
+QByteArray nearTheBound(qint64 size)
 {
-    QByteArray file = R"({"isEnabled": {"bool": true})";
+    QByteArray file = R"({"isEnabled":{"bool":true})";
     for (int n = 0; file.size() < size - 64; ++n)
-        file += QStringLiteral(R"(, "N%1": {"double": %2})").arg(n).arg(QLatin1String(number)).toLatin1();
-    return file + "}";
+        file += QStringLiteral(R"(,"N%1":{"double":1000000000})").arg(n).toLatin1();
+    file.chop(1);
+    return file + QByteArray(size - file.size() - 2, ' ') + "}}";
 }
 
 void put(const QString& path, const QByteArray& bytes)
@@ -48,7 +50,7 @@ void put(const QString& path, const QByteArray& bytes)
 void BM_SettingsChangeNearTheBound(benchmark::State& state)
 {
     QTemporaryDir folder;
-    const QByteArray file = nearTheBound(FileDefaults::largestFileRead - 4096, "1000000000");
+    const QByteArray file = nearTheBound(FileDefaults::largestFileRead - 4096);
     put(folder.filePath(QStringLiteral("bench.json")), file);
     FileDefaults suite(QStringLiteral("bench"), benchClock, folder.path());
     const QString key = QString::fromLatin1(StoredKeys::isEnabled);
@@ -72,7 +74,8 @@ void BM_SettingsChangeThatGivesWay(benchmark::State& state)
 {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("bench.json"));
-    const QByteArray file = nearTheBound(FileDefaults::largestFileRead - 64, "1e9");
+    // At the bound, "true" stored as "false" is a byte more.
+    const QByteArray file = nearTheBound(FileDefaults::largestFileRead);
     const QString key = QString::fromLatin1(StoredKeys::isEnabled);
     std::vector<double> times;
     for (auto _ : state) {

@@ -1,16 +1,15 @@
-// Any bytes as a settings file, loaded by a suite: nothing may crash. A file that does not parse as a
-// JSON object is moved aside whole, byte for byte, and nothing else is left; one that parses is left
-// untouched by the load. Then one setting is changed, with nothing read first: the file stands as
-// another version (or this one, in an earlier run) left it. After the write every entry but the changed
-// one stands in the file as it stood, readable or not, unless it gave way for the file to stay no larger
-// than is read; only an entry under a key that is not this version's may give way (which is logged).
-// Whatever was written reads back whole: the next load keeps nothing aside, and every entry this version
-// reads reads the same. A write that would still be larger than is read may be refused, but only said
-// so, with the file left as it was.
-// What the suite reads is checked against a JSON reader of its own (nlohmann/json), since the suite's
-// reading (FileDefaults::parse) cannot be its own judge: bytes that neither that reader nor the toolkit
-// alone takes for JSON are kept aside, never read as something else; bytes both take are read, and
-// read as that reader reads them.
+// Any bytes as a settings file, loaded by a suite: nothing may crash. Every input is judged here on its
+// own, by nlohmann/json in strict mode (JSON as RFC 8259 has it; JSON text holds no NUL byte): bytes
+// that are no JSON object are moved aside whole, byte for byte, and nothing else is left, never read
+// as something else. A JSON object is left untouched by the load, and every entry in it is held: its
+// text is the file's own and holds the value the file holds there, and what this version reads of it
+// is what its stored form says. Then one setting is changed, with nothing read first: the file stands
+// as another version (or this one, in an earlier run) left it. After the write every entry but the
+// changed one stands in the file byte for byte as it stood, unless it gave way for the file to stay no
+// larger than is read; only an entry under a key that is not this version's may give way (which is
+// logged). Whatever was written is JSON and reads back whole: the next load keeps nothing aside, and
+// every entry this version reads reads the same. A write that would still be larger than is read may
+// be refused, but only said so, with the file left as it was.
 #include "FuzzCheck.h"
 
 #include "Core/Clock.h"
@@ -20,9 +19,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QJsonArray>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 
@@ -30,10 +26,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <limits>
+#include <map>
 
 using namespace tavirel;
 using fuzz::check;
+using Json = nlohmann::json;
 
 namespace {
 
@@ -41,49 +38,60 @@ const QString suite = QStringLiteral("suite");
 // One of this version's own settings, as the program changes it.
 const QString written = QString::fromLatin1(StoredKeys::isEnabled);
 
-// Text as the other reader has it, a U+FEFF at its start kept (QString::fromUtf8 would drop it).
+// Text as the judge has it, a U+FEFF at its start kept (QString::fromUtf8 would drop it).
 QString textOf(const std::string& utf8)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom);
     return decoder(QByteArrayView(utf8.data(), qsizetype(utf8.size())));
 }
 
-// A value as the other reader has it, in the toolkit's terms: text as UTF-8, numbers as they compare.
-QJsonValue asToolkitValue(const nlohmann::json& value)
+// The bytes as a JSON object, or discarded.
+Json judged(const QByteArray& bytes)
 {
-    switch (value.type()) {
-    case nlohmann::json::value_t::object: {
-        QJsonObject object;
-        for (const auto& [key, member] : value.items())
-            object.insert(textOf(key), asToolkitValue(member));
-        return object;
+    if (bytes.contains('\0')) // the parser would take it for the end of its input
+        return Json(Json::value_t::discarded);
+    Json document = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
+    return document.is_object() ? document : Json(Json::value_t::discarded);
+}
+
+// What an entry holds in one of the stored forms ({"bool": true}, {"integer": "12"}, {"double": 0.5},
+// {"string": "text"}, {"data": "base64"}), or nothing.
+std::optional<DefaultsValue> storedForm(const Json& entry)
+{
+    if (!entry.is_object() || entry.size() != 1)
+        return std::nullopt;
+    const std::string& kind = entry.begin().key();
+    const Json& v = entry.begin().value();
+    if (kind == "bool" && v.is_boolean())
+        return DefaultsValue(v.get<bool>());
+    if (kind == "double" && v.is_number())
+        return DefaultsValue(v.get<double>());
+    if (!v.is_string())
+        return std::nullopt;
+    const QString text = textOf(v.get<std::string>());
+    if (kind == "integer") {
+        bool ok = false;
+        const qint64 n = text.toLongLong(&ok);
+        return ok ? std::optional(DefaultsValue(int64_t(n))) : std::nullopt;
     }
-    case nlohmann::json::value_t::array: {
-        QJsonArray array;
-        for (const auto& element : value)
-            array.append(asToolkitValue(element));
-        return array;
+    if (kind == "string")
+        return DefaultsValue(text);
+    if (kind == "data") {
+        if (auto data = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors))
+            return DefaultsValue(*data);
     }
-    case nlohmann::json::value_t::string:
-        return textOf(value.get<std::string>());
-    case nlohmann::json::value_t::boolean:
-        return value.get<bool>();
-    case nlohmann::json::value_t::number_integer:
-        return qint64(value.get<int64_t>());
-    case nlohmann::json::value_t::number_unsigned:
-        return value.get<uint64_t>() <= uint64_t(std::numeric_limits<qint64>::max()) ? QJsonValue(qint64(value.get<uint64_t>()))
-                                                                                       : QJsonValue(value.get<double>());
-    case nlohmann::json::value_t::number_float:
-        return value.get<double>();
-    default:
-        return QJsonValue::Null;
-    }
+    return std::nullopt;
 }
 
 QByteArray contents(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+Json parsed(const QByteArray& text)
+{
+    return Json::parse(text.begin(), text.end(), nullptr, false);
 }
 
 } // namespace
@@ -104,35 +112,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         QFile file(path);
         check(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size(), "the input is written");
     }
-    // Read as the suite reads JSON: the toolkit alone reads some strings two ways (FileDefaults::parse).
-    QJsonParseError error { };
-    const QJsonDocument document = FileDefaults::parse(bytes, &error);
-    const bool parsable = error.error == QJsonParseError::NoError && document.isObject();
-    // The other reader, strict JSON (a byte-order mark before the document skipped), and the toolkit
-    // alone, which takes some things strict JSON does not (an unknown escape, a lone surrogate, "1.").
-    const nlohmann::json other = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
-    const bool otherReads = !other.is_discarded() && other.is_object();
-    QJsonParseError toolkitError { };
-    const bool toolkitReads = QJsonDocument::fromJson(bytes, &toolkitError).isObject() && toolkitError.error == QJsonParseError::NoError;
-    if (!otherReads && !toolkitReads)
-        check(!parsable, "bytes that neither reader takes for a JSON object are not read");
-    if (otherReads && toolkitReads) {
-        check(parsable, "bytes both readers take for a JSON object are read");
-        check(QJsonValue(document.object()) == asToolkitValue(other), "what is read is what the other reader reads");
-    }
+    const Json document = judged(bytes);
+    const bool readable = !document.is_discarded() && bytes.size() <= FileDefaults::largestFileRead;
 
     FileDefaults loaded(suite, clock, folder.path());
+    check(loaded.keptAside().has_value() != readable, "a file is read exactly where it holds a JSON object");
     const QStringList files = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
     check(files.size() == 1, "one file after the load");
-    if (!parsable) {
-        check(files[0].startsWith(suite + QStringLiteral(".json.corrupt-")), "an unparsable file is moved aside");
+    if (!readable) {
+        check(files[0].startsWith(suite + QStringLiteral(".json.corrupt-")), "a file that is not read is moved aside");
         check(contents(dir.filePath(files[0])) == bytes, "the file moved aside is the file as it was");
+        check(loaded.keysStartingWith({ }).isEmpty() && !loaded.holds({ }), "nothing of a file moved aside is read");
         return 0;
     }
-    check(files[0] == suite + QStringLiteral(".json"), "a parsable file stays where it is");
-    check(contents(path) == bytes, "loading leaves a parsable file untouched");
+    check(files[0] == suite + QStringLiteral(".json"), "a JSON object stays where it is");
+    check(contents(path) == bytes, "loading leaves a JSON object untouched");
 
-    const QJsonObject before = document.object();
+    std::map<QString, QByteArray> before;
+    for (const auto& [key, value] : document.items()) {
+        const QString name = textOf(key);
+        const auto text = loaded.storedText(name);
+        check(text.has_value(), "every entry is held");
+        check(bytes.contains(*text), "an entry's text is the file's own");
+        check(parsed(*text) == value, "an entry's text holds the value the file holds");
+        check(loaded.value(name) == storedForm(value), "what is read of an entry is what its stored form says");
+        before[name] = *text;
+    }
+    check(qsizetype(before.size()) == loaded.keysStartingWith({ }).size() + (loaded.holds({ }) ? 1 : 0), "nothing else is held");
+
     std::optional<Defaults::WriteProblem> refused;
     loaded.setWriteFailureHandler([&](const Defaults::WriteProblem& problem) { refused = problem; });
     loaded.setBool(written, true);
@@ -142,22 +149,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         check(dir.entryList(QDir::Files | QDir::Hidden | QDir::System).size() == 1, "a refused write leaves nothing beside it");
         return 0;
     }
-    const QJsonObject after = FileDefaults::parse(contents(path)).object();
+    check(!judged(contents(path)).is_discarded(), "what is written is a JSON object");
     const FileDefaults reloaded(suite, clock, folder.path());
     check(!reloaded.keptAside(), "what was written reads back whole at the next load");
     check(reloaded.boolValue(written) == true, "the change is written");
     const bool leftOut = quiet.contains(QStringLiteral("are left out"));
-    for (auto it = before.begin(); it != before.end(); ++it) {
-        if (it.key() == written)
+    for (const auto& [key, text] : before) {
+        if (key == written)
             continue;
-        if (!after.contains(it.key())) {
-            const QByteArray key = it.key().toUtf8();
-            check(!StoredKeys::isOwn(std::string_view(key.constData(), size_t(key.size()))), "an entry of this version's never gives way");
+        if (!reloaded.holds(key)) {
+            const QByteArray utf8 = key.toUtf8();
+            check(!StoredKeys::isOwn(std::string_view(utf8.constData(), size_t(utf8.size()))), "an entry of this version's never gives way");
             check(leftOut, "an entry that gave way is logged");
             continue;
         }
-        check(after.value(it.key()) == it.value(), "an entry stands as it stood");
-        check(reloaded.value(it.key()) == loaded.value(it.key()), "an entry this version reads reads the same after a write");
+        check(reloaded.storedText(key) == text, "an entry stands byte for byte as it stood");
+        check(reloaded.value(key) == loaded.value(key), "an entry this version reads reads the same after a write");
     }
     return 0;
 }

@@ -12,9 +12,10 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <QStringDecoder>
 #include <QTimeZone>
+
+#include <nlohmann/json.hpp>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -36,55 +37,178 @@ namespace tavirel {
 
 namespace {
 
-// Stored form: {"key": {"bool": true}} and the like, so that the kind survives a reload
-// (JSON alone cannot tell 1 from 1.0, nor text from data).
-QJsonObject encode(const DefaultsValue& value)
+using Json = nlohmann::json;
+
+// Text as the file holds it, in UTF-8 (which the reader has checked). A U+FEFF that opens it is a
+// character of its own, kept (QString::fromUtf8 would drop it as a byte-order mark).
+QString textOf(const std::string& utf8)
 {
-    struct Visitor {
-        QJsonObject operator()(bool v) const { return { { "bool", v } }; }
-        QJsonObject operator()(int64_t v) const { return { { "integer", QString::number(v) } }; }
-        QJsonObject operator()(double v) const { return { { "double", v } }; }
-        QJsonObject operator()(const QString& v) const { return { { "string", v } }; }
-        QJsonObject operator()(const QByteArray& v) const { return { { "data", QString::fromLatin1(v.toBase64()) } }; }
-    };
-    return std::visit(Visitor { }, value);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return decoder(QByteArrayView(utf8.data(), qsizetype(utf8.size())));
 }
 
-std::optional<DefaultsValue> decode(const QJsonValue& json)
+// JSON's own spelling of a value. What the toolkit's text gives is always UTF-8 (a lone surrogate
+// becomes "?"), so nothing written is JSON the reader refuses.
+QByteArray jsonText(const Json& value)
 {
-    if (!json.isObject() || json.toObject().size() != 1)
-        return std::nullopt;
-    const QJsonObject o = json.toObject();
-    const QString kind = o.begin().key();
-    const QJsonValue v = o.begin().value();
-    if (kind == QLatin1String("bool") && v.isBool())
-        return DefaultsValue(v.toBool());
-    if (kind == QLatin1String("integer") && v.isString()) {
+    const std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
+    return QByteArray(text.data(), qsizetype(text.size()));
+}
+
+// A key as a JSON string, quotes and escapes and all.
+QByteArray keyText(const QString& key)
+{
+    return jsonText(key.toUtf8().toStdString());
+}
+
+// Stored form: {"key": {"bool": true}} and the like, so that the kind survives a reload
+// (JSON alone cannot tell 1 from 1.0, nor text from data).
+QByteArray encode(const DefaultsValue& value)
+{
+    struct Visitor {
+        Json operator()(bool v) const { return { { "bool", v } }; }
+        Json operator()(int64_t v) const { return { { "integer", std::to_string(v) } }; }
+        Json operator()(double v) const { return { { "double", v } }; }
+        Json operator()(const QString& v) const { return { { "string", v.toUtf8().toStdString() } }; }
+        Json operator()(const QByteArray& v) const { return { { "data", v.toBase64().toStdString() } }; }
+    };
+    return jsonText(std::visit(Visitor { }, value));
+}
+
+// The value an entry stores as {kind: scalar}, or nothing where this version cannot read it.
+std::optional<DefaultsValue> decode(const std::string& kind, const Json& v)
+{
+    if (kind == "bool" && v.is_boolean())
+        return DefaultsValue(v.get<bool>());
+    if (kind == "integer" && v.is_string()) {
         bool ok = false;
-        const qint64 n = v.toString().toLongLong(&ok);
+        const qint64 n = textOf(v.get_ref<const std::string&>()).toLongLong(&ok);
         if (ok)
             return DefaultsValue(int64_t(n));
     }
-    if (kind == QLatin1String("double") && v.isDouble())
-        return DefaultsValue(v.toDouble());
-    if (kind == QLatin1String("string") && v.isString())
-        return DefaultsValue(v.toString());
-    if (kind == QLatin1String("data") && v.isString()) {
-        auto decoded = QByteArray::fromBase64Encoding(v.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (kind == "double" && v.is_number())
+        return DefaultsValue(v.get<double>());
+    if (kind == "string" && v.is_string())
+        return DefaultsValue(textOf(v.get_ref<const std::string&>()));
+    if (kind == "data" && v.is_string()) {
+        const std::string& text = v.get_ref<const std::string&>();
+        auto decoded = QByteArray::fromBase64Encoding(QByteArray(text.data(), qsizetype(text.size())), QByteArray::AbortOnBase64DecodingErrors);
         if (decoded)
             return DefaultsValue(*decoded);
     }
     return std::nullopt;
 }
 
-// The compact text of one entry, "key":value, as the whole document writes it.
-QByteArray entryText(const QString& key, const QJsonValue& value)
+// Where the byte at `index` stands, as the reader says it: "at line 2, column 7" (both counted from 1).
+QString placeOf(const QByteArray& text, qsizetype index)
 {
-    QJsonObject one;
-    one.insert(key, value);
-    const QByteArray text = QJsonDocument(one).toJson(QJsonDocument::Compact);
-    return text.mid(1, text.size() - 2);
+    const qsizetype lineStart = text.lastIndexOf('\n', index) + 1;
+    return QStringLiteral("at line %1, column %2").arg(text.first(lineStart).count('\n') + 1).arg(index - lineStart + 1);
 }
+
+// One entry of a settings file as read.
+struct FileEntry {
+    QString key;
+    std::optional<DefaultsValue> value; // nothing where this version cannot read it
+    QByteArray text;                    // "key":value, as the file spells them
+};
+
+// Reads a settings file's text as JSON (RFC 8259, as nlohmann/json judges it in strict mode), building
+// no tree: each top-level key in the file's order and, where its value is one of the forms this version
+// stores ({"bool": true}), what it holds. Anything deeper is only judged.
+class SettingsReader final : public Json::json_sax_t {
+public:
+    explicit SettingsReader(const QByteArray& text)
+        : text_(text)
+    {
+    }
+
+    std::vector<FileEntry> entries;
+    bool isObject = false;
+    std::optional<QString> damage; // why the text is not JSON
+
+    bool null() override { return scalar(nullptr); }
+    bool boolean(bool v) override { return scalar(v); }
+    bool number_integer(number_integer_t v) override { return scalar(v); }
+    bool number_unsigned(number_unsigned_t v) override { return scalar(v); }
+    bool number_float(number_float_t v, const string_t&) override { return scalar(v); }
+    bool string(string_t& v) override { return scalar(std::move(v)); }
+    bool binary(binary_t&) override { return true; } // only binary formats have these
+    bool start_object(std::size_t) override { return open(true); }
+    bool end_object() override { return close(); }
+    bool start_array(std::size_t) override { return open(false); }
+    bool end_array() override { return close(); }
+    bool key(string_t& key) override
+    {
+        if (depth_ == 1) {
+            entries.push_back({ textOf(key), std::nullopt, { } });
+        } else if (depth_ == 2 && form_) {
+            // A kind repeated is read as JSON readers read a repeated key: the last one counts.
+            if (members_++ == 0)
+                kind_ = std::move(key);
+            else if (key != kind_)
+                form_ = false;
+        }
+        return true;
+    }
+    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& error) override
+    {
+        // The reader's own words, less its prefix and the text it read last (which may be long, or
+        // bytes that are no text): "at line 1, column 13: invalid string: forbidden character after
+        // backslash". A number too large for a double is said without the number.
+        if (error.id == 406) {
+            damage = QStringLiteral("not valid JSON %1: the number that ends there is too large to read")
+                         .arg(placeOf(text_, qsizetype(position) - 1));
+            return false;
+        }
+        std::string what = error.what();
+        if (const auto at = what.find("parse error "); at != std::string::npos)
+            what.erase(0, at + std::strlen("parse error "));
+        what = what.substr(0, what.find("; last read:"));
+        if (const auto syntax = what.find("syntax error "); syntax != std::string::npos) {
+            if (const auto dash = what.find("- ", syntax); dash != std::string::npos)
+                what.erase(syntax, dash + 2 - syntax);
+        }
+        damage = QStringLiteral("not valid JSON %1").arg(QString::fromStdString(what));
+        return false;
+    }
+
+private:
+    bool open(bool object)
+    {
+        if (depth_ == 0) {
+            isObject = object;
+        } else if (depth_ == 1) {
+            form_ = isObject && object;
+            members_ = 0;
+        } else if (depth_ == 2) {
+            scalar_ = Json::value_t::discarded; // no kind holds a container
+        }
+        ++depth_;
+        return true;
+    }
+    bool close()
+    {
+        if (--depth_ == 1 && form_ && members_ > 0)
+            entries.back().value = decode(kind_, scalar_);
+        return true;
+    }
+    bool scalar(Json v)
+    {
+        if (depth_ == 2 && form_)
+            scalar_ = std::move(v);
+        return true;
+    }
+
+    const QByteArray& text_;
+    int depth_ = 0;
+    // Within a top-level value: whether it may still be one of the stored forms (an object of one kind),
+    // its members so far, their kind and the last one's value.
+    bool form_ = false;
+    int members_ = 0;
+    std::string kind_;
+    Json scalar_;
+};
 
 // The end of the JSON string that starts at `at` (past its closing quote).
 qsizetype stringEnd(const QByteArray& text, qsizetype at)
@@ -98,31 +222,79 @@ qsizetype stringEnd(const QByteArray& text, qsizetype at)
     return text.size();
 }
 
-// The entries of a compact JSON object's text, each "key":value, in the order written. One encoding of
-// the whole object, cut at its top-level commas, costs far less than an encoding of each entry.
-std::vector<QByteArray> entriesOf(const QByteArray& compact)
+bool isJsonSpace(char c)
 {
-    std::vector<QByteArray> entries;
-    if (compact.size() <= 2 || compact.front() != '{' || compact.back() != '}')
-        return entries;
-    const qsizetype end = compact.size() - 1;
-    qsizetype start = 1;
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// The end of the JSON value that starts at `at`, in text that is JSON: where a comma, a space or the
+// bracket of what holds it follows.
+qsizetype valueEnd(const QByteArray& text, qsizetype at)
+{
     int depth = 0;
-    for (qsizetype i = 1; i < end; ++i) {
-        const char c = compact[i];
+    qsizetype i = at;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
         if (c == '"') {
-            i = stringEnd(compact, i) - 1;
+            i = stringEnd(text, i) - 1;
         } else if (c == '{' || c == '[') {
             ++depth;
         } else if (c == '}' || c == ']') {
+            if (depth == 0)
+                break;
             --depth;
-        } else if (c == ',' && depth == 0) {
-            entries.push_back(compact.mid(start, i - start));
-            start = i + 1;
+        } else if (depth == 0 && (c == ',' || isJsonSpace(c))) {
+            break;
         }
     }
-    entries.push_back(compact.mid(start, end - start));
-    return entries;
+    return i;
+}
+
+// The entries of a JSON object's text, each "key":value as the text spells them (only the spaces
+// around the colon left out), in the text's order, repeated keys and all.
+std::vector<QByteArray> entryTexts(const QByteArray& json)
+{
+    std::vector<QByteArray> texts;
+    qsizetype i = json.indexOf('{') + 1;
+    const auto skipSpaces = [&] {
+        while (i < json.size() && isJsonSpace(json[i]))
+            ++i;
+    };
+    for (skipSpaces(); i < json.size() && json[i] == '"'; skipSpaces()) {
+        const qsizetype keyAt = i;
+        i = stringEnd(json, i);
+        QByteArray text = json.sliced(keyAt, i - keyAt) + ':';
+        skipSpaces();
+        ++i; // the colon
+        skipSpaces();
+        const qsizetype valueAt = i;
+        i = valueEnd(json, i);
+        texts.push_back(text + json.sliced(valueAt, i - valueAt));
+        skipSpaces();
+        if (i < json.size() && json[i] == ',')
+            ++i;
+    }
+    return texts;
+}
+
+// A settings file's entries, or why its text is no JSON object. A NUL byte is refused first: the
+// reader takes one for the end of its input, so a document followed by one and anything at all would
+// read as the document alone.
+std::variant<std::vector<FileEntry>, QString> readEntries(const QByteArray& bytes)
+{
+    if (const qsizetype nul = bytes.indexOf('\0'); nul >= 0)
+        return QStringLiteral("not valid JSON %1: a NUL byte").arg(placeOf(bytes, nul));
+    SettingsReader reader(bytes);
+    Json::sax_parse(bytes.begin(), bytes.end(), &reader, nlohmann::detail::input_format_t::json, true);
+    if (reader.damage)
+        return *reader.damage;
+    if (!reader.isObject)
+        return QStringLiteral("not a JSON object");
+    const std::vector<QByteArray> texts = entryTexts(bytes);
+    Q_ASSERT(texts.size() == reader.entries.size());
+    for (size_t i = 0; i < reader.entries.size(); ++i)
+        reader.entries[i].text = texts[i];
+    return std::move(reader.entries);
 }
 
 // Whether the key is one of this version's (StoredKeys). Asked of every entry near the bound, tens of
@@ -244,71 +416,29 @@ void FileDefaults::load()
                                                    : QStringLiteral("it holds only null, no settings"));
         return;
     }
-    QJsonParseError error { };
-    const QJsonDocument doc = parse(bytes, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
-        keepAside(&place.folder, error.error != QJsonParseError::NoError ? QStringLiteral("not valid JSON: %1").arg(error.errorString())
-                                                                         : QStringLiteral("not a JSON object"));
+    auto entries = readEntries(bytes);
+    if (const QString* damage = std::get_if<QString>(&entries)) {
+        keepAside(&place.folder, *damage);
         return;
     }
-    const QJsonObject root = doc.object();
-    const std::vector<QByteArray> texts = entriesOf(QJsonDocument(root).toJson(QJsonDocument::Compact));
-    const bool cut = qsizetype(texts.size()) == root.size();
-    qsizetype index = 0;
-    for (auto it = root.begin(); it != root.end(); ++it, ++index) {
-        if (auto v = decode(it.value())) {
-            values_[it.key()] = *v;
-            unreadable_.erase(it.key());
+    for (FileEntry& entry : std::get<std::vector<FileEntry>>(entries)) {
+        if (entry.value) {
+            values_[entry.key] = std::move(*entry.value);
+            unreadable_.erase(entry.key);
         } else {
-            unreadable_[it.key()] = it.value();
-            values_.erase(it.key());
+            unreadable_.insert(entry.key);
+            values_.erase(entry.key);
         }
-        // Written back as it stood until it changes.
-        setEncoded(it.key(), cut ? texts[size_t(index)] : entryText(it.key(), it.value()));
+        // Written back as the file spells it until it changes.
+        setEncoded(entry.key, std::move(entry.text));
     }
     if (!unreadable_.empty()) {
         QStringList keys;
         for (auto it = unreadable_.begin(); it != unreadable_.end() && keys.size() < 8; ++it)
-            keys.push_back(it->first);
+            keys.push_back(*it);
         Log::warning("Defaults", QStringLiteral("Settings file %1 holds entries this version cannot read (%2); they are kept as they are")
                                      .arg(path_, someOf(keys, qsizetype(unreadable_.size()))));
     }
-}
-
-QJsonDocument FileDefaults::parse(const QByteArray& bytes, QJsonParseError* error)
-{
-    // Raw, U+FEFF is three bytes that are never part of another character. Only where it stands as a
-    // character of a string is it spelled as an escape: the file then means what it meant. Anywhere
-    // else it stays as it is, so that what the toolkit refuses is still refused: after a backslash
-    // (an odd run of them) it is an escape the toolkit does not know, which spelled as an escape would
-    // read as an escaped backslash and the text "ufeff"; outside every string it is no JSON at all.
-    // The file's first three bytes may be a byte-order mark, which the parser skips.
-    const QByteArray mark = "\xEF\xBB\xBF";
-    const qsizetype from = bytes.startsWith(mark) ? mark.size() : 0;
-    if (bytes.indexOf(mark, from) < 0)
-        return QJsonDocument::fromJson(bytes, error);
-    QByteArray spelled;
-    spelled.reserve(bytes.size() + 64);
-    spelled += bytes.left(from);
-    bool inString = false;
-    for (qsizetype i = from; i < bytes.size(); ++i) {
-        const char c = bytes[i];
-        if (inString && c == '\\' && i + 1 < bytes.size()) {
-            // Whatever follows is escaped, a raw U+FEFF's first byte too.
-            spelled += c;
-            spelled += bytes[++i];
-            continue;
-        }
-        if (c == '"') {
-            inString = !inString;
-        } else if (inString && QByteArrayView(bytes).sliced(i).startsWith(mark)) {
-            spelled += "\\ufeff";
-            i += mark.size() - 1;
-            continue;
-        }
-        spelled += c;
-    }
-    return QJsonDocument::fromJson(spelled, error);
 }
 
 std::variant<QByteArray, QString> FileDefaults::readFile(const TrustedFolder::Entry& file) const
@@ -506,8 +636,7 @@ std::variant<QByteArray, QString> FileDefaults::encodeAll(const QString* kept)
         return joinedEntries(size);
     // A file too large to read at the next start would cost every setting and the statistics: copies
     // go instead. First the entries of another version, whatever their shape: those this version cannot
-    // read, then the rest (a version that stores numbers it writes out longer leaves a file that grows
-    // when written back). Then the statistics kept aside as damaged, oldest first and only as many as
+    // read, then the rest. Then the statistics kept aside as damaged, oldest first and only as many as
     // it takes: each is a copy of a record that no longer counts, and damage repeated at every start
     // must not cost the settings. A setting of this version's own stays, read this run or not.
     const auto givesWay = [this](const QString& key) { return !written_.count(key) && !isOwnKey(key); };
@@ -523,20 +652,20 @@ std::variant<QByteArray, QString> FileDefaults::encodeAll(const QString* kept)
     };
     Foreign unreadable;
     Foreign readable;
-    std::vector<std::map<QString, QJsonValue>::iterator> unreadableEntries;
+    std::vector<std::set<QString>::iterator> unreadableEntries;
     std::vector<std::map<QString, DefaultsValue>::iterator> readableEntries;
     std::vector<std::map<QString, QByteArray>::iterator> keptStatistics;
     const QString keptPrefix = QString::fromLatin1(StoredKeys::usageStatsKeptAsidePrefix);
     auto value = values_.begin();
-    auto json = unreadable_.begin();
+    auto unread = unreadable_.begin();
     for (auto text = encoded_.begin(); text != encoded_.end(); ++text) {
         const bool isReadable = value != values_.end() && value->first == text->first;
         const auto readableAt = value;
-        const auto unreadableAt = json;
+        const auto unreadableAt = unread;
         if (isReadable)
             ++value;
-        else if (json != unreadable_.end() && json->first == text->first)
-            ++json;
+        else if (unread != unreadable_.end() && *unread == text->first)
+            ++unread;
         if (!givesWay(text->first)) {
             if (text->first.size() > keptPrefix.size() && text->first.startsWith(keptPrefix) && !(kept && text->first == *kept))
                 keptStatistics.push_back(text);
@@ -803,7 +932,7 @@ void FileDefaults::setValue(const QString& key, const DefaultsValue& value)
     values_[key] = value;
     unreadable_.erase(key);
     written_.insert(key);
-    setEncoded(key, entryText(key, encode(value)));
+    setEncoded(key, keyText(key) + ':' + encode(value));
     save();
 }
 
@@ -833,14 +962,14 @@ bool FileDefaults::moveEntry(const QString& from, const QString& to, QString* wh
         values_[to] = it->second;
         values_.erase(it);
     } else {
-        unreadable_[to] = unreadable_.at(from);
+        unreadable_.insert(to);
         unreadable_.erase(from);
     }
     // The value's text as it stood, under the new key.
     const QByteArray text = encoded_.at(from);
     const qsizetype valueAt = stringEnd(text, 0) + 1;
     dropEncoded(from);
-    setEncoded(to, entryText(to, QJsonValue()).chopped(4) + text.mid(valueAt));
+    setEncoded(to, keyText(to) + ':' + text.mid(valueAt));
     written_.insert(to);
     const auto failed = save(&to);
     if (!failed)

@@ -3,9 +3,6 @@
 #include "Platform/Settings/Defaults.h"
 #include "Platform/Settings/SettingsPlace.h"
 
-#include <QJsonDocument>
-#include <QJsonValue>
-
 #include <functional>
 #include <map>
 #include <set>
@@ -24,23 +21,28 @@ class Clock;
 // folders 0700, a new file 0600. Each read and each write opens
 // the settings folder once, judges it and the way to it on what was opened (SettingsOwnership), and
 // goes through that descriptor alone (openat, renameat), so nothing swapped meanwhile redirects it.
-// Whatever is written reads back whole at the next start: it is compact, and never larger than
-// largestFileRead. Only copies give way for that: first another version's entries, those under keys that
-// are not this version's (StoredKeys) and that this process has not written (those this version cannot
-// read, then the rest), then the statistics kept aside as damaged, oldest first; never a setting of this
-// version. A write that is still too large does not happen and is reported with what fills the file. An
-// entry moved (moveEntry) never gives way for its own move: where it fits only that way, nothing is moved.
-// Each entry's compact text is kept, so that a change encodes only itself and a write costs one pass
-// over the file.
+// Whatever is written reads back whole at the next start: it is JSON, with no space between entries,
+// and never larger than largestFileRead. Only copies give way for that: first another version's
+// entries, those under keys that are not this version's (StoredKeys) and that this process has not
+// written (those this version cannot read, then the rest), then the statistics kept aside as damaged,
+// oldest first; never a setting of this version. A write that is still too large does not happen and
+// is reported with what fills the file. An entry moved (moveEntry) never gives way for its own move:
+// where it fits only that way, nothing is moved.
+// Each entry's text is kept, so that a change encodes only itself and a write costs one pass over the
+// file; an entry read from the file keeps the file's own spelling (escapes, the digits of a number
+// beyond 64 bits, spaces inside its value) until its key is set or removed.
 // Nothing is ever written over unseen:
-// - A file that cannot be read or parsed is moved aside to "<file>.corrupt-<UTC time>" (with "-2",
-//   "-3", … when that name is taken) and logged, and the suite starts empty; keptAside() says so. When
-//   it cannot be moved aside, it is left as it is and the suite keeps its changes in memory only, which
-//   it logs once.
+// - A file that cannot be read, or is not JSON as RFC 8259 has it (judged by nlohmann/json in strict
+//   mode: an unknown escape such as "ctrl+\q", a raw control character or NUL, "1.", a lone surrogate,
+//   bytes that are not UTF-8, a number beyond a double's range) or no JSON object, is moved aside to
+//   "<file>.corrupt-<UTC time>" (with "-2", "-3", … when that name is taken) and logged, and the suite
+//   starts empty; keptAside() says so, with the reader's words on what is wrong where. Nothing in such a
+//   file is read as something else. When it cannot be moved aside, it is left as it is and the suite
+//   keeps its changes in memory only, which it logs once.
 // - Only a regular file (or a link to one) no larger than largestFileRead is read at all: a named pipe
 //   would block the start in open(), a device could be endless, and a huge file would make every later
 //   write slow. Anything else is moved aside the same way, with what it was as the reason.
-// - Entries this version cannot read (a kind written by a newer version, a number out of range) read
+// - Entries this version cannot read (a kind written by a newer version, an integer out of range) read
 //   as absent and are logged once; they are written back as they were until a key is set or removed.
 // - Settings that are not the user's own (SettingsOwnership: a folder or link of another user's on the
 //   way, a folder others may write into, or a settings file another user owns or may write) are neither
@@ -76,11 +78,6 @@ public:
     QString filePath() const override { return path_; }
     // The name of a suite's file in its folder.
     static QString fileName(const QString& suiteName);
-    // A settings file's bytes as a JSON document, read as the suite reads them. The toolkit takes a
-    // U+FEFF that opens a string for a byte-order mark and drops it when it turns the string into text,
-    // so a key or value that starts with one would be read, and written back, without it; spelled as an
-    // escape it is kept. One before the document is a byte-order mark, which the parser skips.
-    static QJsonDocument parse(const QByteArray& bytes, QJsonParseError* error = nullptr);
     // Far above any file this program writes: the largest, ninety days of statistics with every counter
     // at its widest, is some tens of kilobytes.
     static constexpr qint64 largestFileRead = 1024 * 1024;
@@ -122,15 +119,15 @@ private:
     // write). A write that could stay within the bound only without the entry under `kept` is not
     // made, and only answered: the caller undoes the change that asked for it.
     std::optional<QString> save(const QString* kept = nullptr);
-    // Keeps `text` ("key":value, compact) as the entry's written form, or forgets it.
+    // Keeps `text` ("key":value) as the entry's written form, or forgets it.
     void setEncoded(const QString& key, QByteArray text);
     void dropEncoded(const QString& key);
 
     const Clock& clock_;
     QString path_;
     std::map<QString, DefaultsValue> values_;
-    std::map<QString, QJsonValue> unreadable_; // as they stood in the file
-    // Every entry's compact text, of values_ and unreadable_ alike, and the sum of their sizes.
+    std::set<QString> unreadable_; // keys whose values this version cannot read
+    // Every entry's text, of values_ and unreadable_ alike, and the sum of their sizes.
     std::map<QString, QByteArray> encoded_;
     qint64 encodedSize_ = 0;
     std::set<QString> written_; // keys this process has written: never given up

@@ -293,8 +293,7 @@ TEST_F(StoreFixture, EveryShapeOfDamagedStatisticsIsKeptAsideInTheFileThroughThe
         const QByteArray bytes = file.readAll();
         const QJsonObject saved = QJsonDocument::fromJson(bytes).object();
         EXPECT_EQ(saved.value(aside), original) << bytes.left(400).toStdString();
-        const QByteArray originalText = QJsonDocument(QJsonArray { original }).toJson(QJsonDocument::Compact).mid(1).chopped(1);
-        EXPECT_TRUE(bytes.contains(originalText)) << "the stored bytes themselves";
+        EXPECT_TRUE(bytes.contains(R"("usageStats.v1.corrupt-20250331T120000Z":)" + c.stored)) << "the stored bytes themselves";
         EXPECT_EQ(saved.value("isEnabled"), QJsonValue(QJsonObject { { "bool", false } }));
         const FileDefaults reopened("suite", clock, dir.path());
         ASSERT_TRUE(storedRecord(reopened));
