@@ -85,7 +85,7 @@ TavirelModel::TavirelModel(Dependencies dependencies, QObject* parent)
         [access] { return PermissionService::isAccessibilityTrusted(*access); }, dependencies.gesturePlatform);
 
     readSettings();
-    compareLaunchAtLoginWithLoginItem();
+    readLaunchAtLoginFromLoginItem();
     watchStorage();
 
     overlayController_->setPosition(overlayPosition());
@@ -152,14 +152,17 @@ void TavirelModel::readSettings()
     threeFingerCustomShortcut_.read(defaults_);
 }
 
-// A registration that failed in an earlier run left the setting on with its error text gone, and the
-// switch showing on while nothing starts at login. Where the stored value and the autostart entry
-// disagree, the settings show the error again; nothing is written or changed here.
-void TavirelModel::compareLaunchAtLoginWithLoginItem()
+// The login item, not the settings file, says whether Tavirel starts at login: the entry may have
+// been written by a run that saved nothing, or removed by the desktop's session settings. Where it can
+// be told, the switch shows it and the stored value follows; only where it cannot is the stored value
+// the best there is.
+void TavirelModel::readLaunchAtLoginFromLoginItem()
 {
     const auto registered = loginItem_->isRegistered();
-    if (registered && *registered != launchAtLogin())
-        launchAtLoginError_.value = QString::fromLatin1(launchAtLoginMismatchText);
+    if (registered && *registered != launchAtLogin()) {
+        launchAtLogin_.value = *registered;
+        launchAtLogin_.write(defaults_);
+    }
 }
 
 // Settings and statistics share the one store: a write that fails is said once, where the person
@@ -260,8 +263,8 @@ void TavirelModel::storageWorksAgain()
 QString TavirelModel::storageProblemText(const Defaults::WriteProblem& problem)
 {
     const QString text = QStringLiteral("Tavirel cannot save its settings and statistics to %1 (%2). Your changes and the "
-                                        "finished tour are kept only until Tavirel quits, and the tour does not open at "
-                                        "start while this lasts.")
+                                        "finished tour are kept only until Tavirel quits (Launch at login excepted: its "
+                                        "autostart entry is kept apart), and the tour does not open at start while this lasts.")
                              .arg(problem.file, problem.reason);
     if (!problem.notOwn)
         return text;
@@ -323,10 +326,12 @@ void TavirelModel::updateLaunchAtLogin()
         LaunchAtLoginService::setEnabled(*loginItem_, launchAtLogin());
         assign(launchAtLoginError_, std::optional<QString>());
     } catch (const LoginItemError& error) {
-        // The switch must not claim a change that did not happen: it shows what the autostart entry
-        // is, and the setting follows, so the next start agrees with it too.
-        if (const auto registered = loginItem_->isRegistered(); registered && *registered != launchAtLogin()) {
-            launchAtLogin_.value = *registered;
+        // The switch must not claim a change that did not happen: it shows what holds, the item as it
+        // is where that can be told, else the position it had (nothing was changed), and the setting
+        // follows.
+        const bool holds = loginItem_->isRegistered().value_or(launchAtLoginBefore_);
+        if (holds != launchAtLogin()) {
+            launchAtLogin_.value = holds;
             launchAtLogin_.write(defaults_);
         }
         assign(launchAtLoginError_,

@@ -107,8 +107,6 @@ public:
     static constexpr double mediaStatusTimeout = 0.2;
     // The login item's own error follows this and a colon.
     static constexpr const char* launchAtLoginErrorText = "Launch at login could not be updated";
-    static constexpr const char* launchAtLoginMismatchText
-        = "Launch at login could not be updated: the autostart entry does not match this switch.";
 
     // Everything the model works with, built by the composition root (or makeUILabModel). The model
     // keeps the shared objects; the pointed-to ones must outlive it, or be held by `keepAlive`.
@@ -205,9 +203,15 @@ public:
     void setThreeFingerAction(ThreeFingerAction value) { assign(threeFingerAction_, value); }
     QString threeFingerCustomShortcut() const { return threeFingerCustomShortcut_.value; }
     void setThreeFingerCustomShortcut(const QString& value) { assign(threeFingerCustomShortcut_, value); }
-    // After a failed change it turns back to what the autostart entry is, when that can be read.
+    // What the login item is: read from it at construction wherever it can be told (the stored value
+    // only where it cannot), and after a failed change what holds: the item as it is, or where that
+    // cannot be told, the value the change started from.
     bool launchAtLogin() const { return launchAtLogin_.value; }
-    void setLaunchAtLogin(bool value) { assign(launchAtLogin_, value); }
+    void setLaunchAtLogin(bool value)
+    {
+        launchAtLoginBefore_ = launchAtLogin_.value;
+        assign(launchAtLogin_, value);
+    }
 
     // Live state.
     int volumePercent() const { return volumePercent_.value; }
@@ -379,7 +383,7 @@ private:
 
     // Construction steps.
     void readSettings();
-    void compareLaunchAtLoginWithLoginItem();
+    void readLaunchAtLoginFromLoginItem();
     void watchStorage();
     void reportStorageProblem(const Defaults::WriteProblem& problem);
     void storageWorksAgain();
@@ -487,6 +491,7 @@ private:
     std::shared_ptr<UsageStatsStore> statsStore_;
     std::shared_ptr<PrivacyAccess> privacyAccess_;
     std::shared_ptr<LoginItem> loginItem_;
+    bool launchAtLoginBefore_ = false; // the switch's value before the change being applied
     std::shared_ptr<MediaPlayback> mediaPlayback_;
     NotificationCenter& notificationCenter_;
     Scheduler& scheduler_;

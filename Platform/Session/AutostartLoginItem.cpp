@@ -96,7 +96,7 @@ void AutostartLoginItem::registerItem()
     const QString path = entryPath();
     auto opened = TrustedFolder::open(folder, true);
     if (const auto* stopped = std::get_if<TrustedFolder::Stop>(&opened)) {
-        const QString remedy = AutostartRemedy::forStop(*stopped, folder, Change::turnOn, switchKeepsChange(true));
+        const QString remedy = AutostartRemedy::forStop(*stopped, folder, Change::turnOn);
         if (stopped->at == TrustedFolder::Stop::At::system)
             throw LoginItemError(LoginItemError::Code::folderNotCreated, folder, systemReason(stopped->error), remedy);
         throw LoginItemError(LoginItemError::Code::notWritten, path, stopped->sentence(folder, path), remedy);
@@ -104,7 +104,7 @@ void AutostartLoginItem::registerItem()
     // Replaced whole, a link in its place included, and nothing it named is written.
     if (const int error = std::get<TrustedFolder>(opened).replaceFile(fileName, entryText().toUtf8(), 0666))
         throw LoginItemError(LoginItemError::Code::notWritten, path, systemReason(error),
-            AutostartRemedy::forEntryOf(std::get<TrustedFolder>(opened), folder, error, Change::turnOn, switchKeepsChange(true)));
+            AutostartRemedy::forEntryOf(std::get<TrustedFolder>(opened), folder, error, Change::turnOn));
 }
 
 void AutostartLoginItem::unregisterItem()
@@ -117,20 +117,13 @@ void AutostartLoginItem::unregisterItem()
         if (stopped->at == TrustedFolder::Stop::At::system && (stopped->error == ENOENT || stopped->error == ENOTDIR))
             return; // no folder, so no entry
         throw LoginItemError(LoginItemError::Code::notRemoved, path, stopped->sentence(folder, path),
-            AutostartRemedy::forStop(*stopped, folder, Change::turnOff, switchKeepsChange(false)));
+            AutostartRemedy::forStop(*stopped, folder, Change::turnOff));
     }
     if (::unlinkat(std::get<TrustedFolder>(opened).descriptor(), fileName, 0) != 0 && errno != ENOENT) {
         const int error = errno;
         throw LoginItemError(LoginItemError::Code::notRemoved, path, systemReason(error),
-            AutostartRemedy::forEntryOf(std::get<TrustedFolder>(opened), folder, error, Change::turnOff, switchKeepsChange(false)));
+            AutostartRemedy::forEntryOf(std::get<TrustedFolder>(opened), folder, error, Change::turnOff));
     }
-}
-
-bool AutostartLoginItem::switchKeepsChange(bool wanted) const
-{
-    // The switch goes back to what the entry is where that can be read (TavirelModel::updateLaunchAtLogin).
-    const auto registered = isRegistered();
-    return !registered || *registered == wanted;
 }
 
 std::optional<bool> AutostartLoginItem::isRegistered() const

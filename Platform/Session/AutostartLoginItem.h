@@ -29,9 +29,6 @@ public:
 
 private:
     QString autostartFolder() const;
-    // Whether the switch, asked to show `wanted`, still shows it after a refused change: it does where
-    // the entry cannot be read.
-    bool switchKeepsChange(bool wanted) const;
 
     QString configFolder_;
     QStringList command_;

@@ -6,19 +6,17 @@ namespace tavirel {
 
 namespace {
 
-// How the person tries again once the place is mended: the switch shows either the change asked for,
-// which has not taken, or the state the entry is in.
-QString tryAgain(AutostartRemedy::Change change, bool switchShowsChange)
+// How the person tries again once the place is mended: the switch is back where it was, so the same
+// change again.
+QString tryAgain(AutostartRemedy::Change change)
 {
-    const bool on = change == AutostartRemedy::Change::turnOn;
-    if (switchShowsChange)
-        return on ? QStringLiteral("then turn the switch off and on again.") : QStringLiteral("then turn the switch on and off again.");
-    return on ? QStringLiteral("then turn the switch on again.") : QStringLiteral("then turn the switch off again.");
+    return change == AutostartRemedy::Change::turnOn ? QStringLiteral("then turn the switch on again.")
+                                                     : QStringLiteral("then turn the switch off again.");
 }
 
-QString sentence(const PlaceRemedy& remedy, AutostartRemedy::Change change, bool switchShowsChange)
+QString sentence(const PlaceRemedy& remedy, AutostartRemedy::Change change)
 {
-    const QString then = tryAgain(change, switchShowsChange);
+    const QString then = tryAgain(change);
     if (remedy.offersCommand()) {
         if (remedy.lead.isEmpty())
             return QStringLiteral("To mend it, %1, %2").arg(remedy.how, then);
@@ -37,14 +35,14 @@ QString sentence(const PlaceRemedy& remedy, AutostartRemedy::Change change, bool
 
 } // namespace
 
-QString AutostartRemedy::forStop(const TrustedFolder::Stop& stop, const QString& folder, Change change, bool switchShowsChange)
+QString AutostartRemedy::forStop(const TrustedFolder::Stop& stop, const QString& folder, Change change)
 {
-    return sentence(PlaceRemedy::forStop(stop, folder), change, switchShowsChange);
+    return sentence(PlaceRemedy::forStop(stop, folder), change);
 }
 
-QString AutostartRemedy::forEntryOf(const TrustedFolder& opened, const QString& folder, int error, Change change, bool switchShowsChange)
+QString AutostartRemedy::forEntryOf(const TrustedFolder& opened, const QString& folder, int error, Change change)
 {
-    return sentence(PlaceRemedy::forEntryOf(opened, folder, error), change, switchShowsChange);
+    return sentence(PlaceRemedy::forEntryOf(opened, folder, error), change);
 }
 
 } // namespace tavirel

@@ -8,7 +8,7 @@ namespace tavirel {
 
 // What the person can do about an autostart entry that could not be written or removed: one sentence
 // that names the place and a command they can run there ("To mend it, remove that link and make a
-// folder of your own in its place: rm … && mkdir …, then turn the switch off and on again."), by the
+// folder of your own in its place: rm … && mkdir …, then turn the switch on again."), by the
 // rule the settings follow too (PlaceRemedy). Where no command of the person's can mend it, they are
 // sent to its owner or an administrator. Empty where nothing the person could do is known (a read-only
 // file system, a full disk): the system's reason is all there is to say.
@@ -18,16 +18,16 @@ class AutostartRemedy {
 public:
     AutostartRemedy() = delete;
 
-    // The change asked for, and whether the switch still shows it after the refusal (where the entry
-    // cannot be read, the switch keeps the person's choice; otherwise it goes back to what the entry is).
+    // The change asked for. After a refusal the switch shows what holds, the change not made, so the
+    // person tries again by making the same change.
     enum class Change { turnOn, turnOff };
 
     // A place on the way to the autostart folder `folder`, or the folder itself, that was refused (an
     // error of the system on the way included).
-    static QString forStop(const TrustedFolder::Stop& stop, const QString& folder, Change change, bool switchShowsChange);
+    static QString forStop(const TrustedFolder::Stop& stop, const QString& folder, Change change);
     // The system's error `error` on writing or removing the entry in the autostart folder `folder`, as
     // opened (`opened`).
-    static QString forEntryOf(const TrustedFolder& opened, const QString& folder, int error, Change change, bool switchShowsChange);
+    static QString forEntryOf(const TrustedFolder& opened, const QString& folder, int error, Change change);
 };
 
 } // namespace tavirel

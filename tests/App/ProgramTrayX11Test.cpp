@@ -1,54 +1,25 @@
 #include "support/ProgramRun.h"
-
-#include <QElapsedTimer>
-#include <QRect>
-#include <QRegularExpression>
+#include "support/ProgramWindows.h"
 
 #include <functional>
 
 #include <gtest/gtest.h>
 
+using tavirel::test::clickAt;
+using tavirel::test::commandOutput;
 using tavirel::test::pollUntil;
+using tavirel::test::popupSize;
 using tavirel::test::ProgramRun;
+using tavirel::test::settledTrayIcon;
+using tavirel::test::trayIcon;
+using tavirel::test::windowOfSize;
 
 namespace {
-
-QString run(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(10000);
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-// The visible windows named "Tavirel", by their frames on screen.
-std::vector<QRect> visibleTavirelWindows()
-{
-    std::vector<QRect> frames;
-    // The whole tree, embedded tray icons included (a search by name passes them over).
-    QStringList ids;
-    const QRegularExpression line(QStringLiteral("^\\s*(0x[0-9a-f]+) \"Tavirel\":"));
-    for (const QString& entry : run("xwininfo", { "-root", "-tree" }).split('\n')) {
-        const auto match = line.match(entry);
-        if (match.hasMatch())
-            ids << match.captured(1);
-    }
-    for (const QString& id : ids) {
-        const QString info = run("xwininfo", { "-id", id });
-        auto number = [&](const char* label) {
-            const auto match = QRegularExpression(QStringLiteral("%1:\\s+(-?\\d+)").arg(QLatin1String(label))).match(info);
-            return match.hasMatch() ? match.captured(1).toInt() : -1;
-        };
-        if (info.contains("Map State: IsViewable"))
-            frames.emplace_back(number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"), number("Height"));
-    }
-    return frames;
-}
 
 // The window named `title` that the screen shows (a window manager's frame around it counts as shown).
 std::optional<QRect> shownWindowNamed(const QString& title)
 {
-    const QString info = run("xwininfo", { "-name", title });
+    const QString info = commandOutput("xwininfo", { "-name", title });
     const auto number = [&](const char* label) {
         const auto match = QRegularExpression(QStringLiteral("%1:\\s+(-?\\d+)").arg(QLatin1String(label))).match(info);
         return match.hasMatch() ? match.captured(1).toInt() : -1;
@@ -63,56 +34,15 @@ std::optional<QRect> shownWindowNamed(const QString& title)
 bool stackedAbove(const QString& upper, const QString& lower)
 {
     const auto idOf = [](const QString& name) {
-        return run("xdotool", { "search", "--name", QStringLiteral("^%1$").arg(name) }).section(QLatin1Char('\n'), 0, 0).toULongLong();
+        return commandOutput("xdotool", { "search", "--name", QStringLiteral("^%1$").arg(name) }).section(QLatin1Char('\n'), 0, 0).toULongLong();
     };
     QList<qulonglong> stacking;
-    for (const QString& id : run("xprop", { "-root", "_NET_CLIENT_LIST_STACKING" }).section(QLatin1Char('#'), 1).split(QLatin1Char(',')))
+    for (const QString& id : commandOutput("xprop", { "-root", "_NET_CLIENT_LIST_STACKING" }).section(QLatin1Char('#'), 1).split(QLatin1Char(',')))
         stacking << id.trimmed().toULongLong(nullptr, 16);
     const qsizetype up = stacking.indexOf(idOf(upper));
     const qsizetype down = stacking.indexOf(idOf(lower));
     return up >= 0 && down >= 0 && up > down;
 }
-
-std::optional<QRect> windowOfSize(const QSize& size)
-{
-    for (const QRect& frame : visibleTavirelWindows())
-        if (frame.size() == size)
-            return frame;
-    return std::nullopt;
-}
-
-std::optional<QRect> trayIcon()
-{
-    for (const QRect& frame : visibleTavirelWindows())
-        if (frame.width() > 0 && frame.width() <= 64 && frame.height() <= 64)
-            return frame;
-    return std::nullopt;
-}
-
-// The tray icon once it holds still for half a second: as a tray (and a window manager around it) takes
-// the icon in, its window shows for a moment elsewhere.
-std::optional<QRect> settledTrayIcon()
-{
-    std::optional<QRect> last;
-    QElapsedTimer still;
-    still.start();
-    pollUntil([&] {
-        const std::optional<QRect> now = trayIcon();
-        if (now != last) {
-            last = now;
-            still.restart();
-        }
-        return last && still.elapsed() >= 500;
-    }, 20);
-    return last;
-}
-
-void clickAt(const QPoint& point)
-{
-    run("xdotool", { "mousemove", QString::number(point.x()), QString::number(point.y()), "click", "1" });
-}
-
-const QSize popupSize(460, 716);
 
 // A process of the test's own, ended when the test ends.
 class Helper {
@@ -177,7 +107,7 @@ TEST(ProgramTray, TheIconAppearsAndAClickOpensAndClosesThePopup)
 TEST(ProgramTray, TheStatsWindowOnThisDesktopComesForwardInPlaceOfThePopup)
 {
     Helper windowManager(QStringLiteral("openbox"), { "--sm-disable" });
-    ASSERT_TRUE(pollUntil([] { return run("xprop", { "-root", "_NET_SUPPORTING_WM_CHECK" }).contains("window id"); }, 10))
+    ASSERT_TRUE(pollUntil([] { return commandOutput("xprop", { "-root", "_NET_SUPPORTING_WM_CHECK" }).contains("window id"); }, 10))
         << "openbox did not start: " << windowManager.process().readAllStandardError().toStdString();
     // The two starts meet on a session bus of their own.
     Helper bus(QStringLiteral("dbus-daemon"), { "--session", "--nofork", "--nopidfile", "--print-address" });
@@ -215,7 +145,7 @@ TEST(ProgramTray, TheStatsWindowOnThisDesktopComesForwardInPlaceOfThePopup)
     };
     const auto popupShows = [](double seconds) { return pollUntil([] { return windowOfSize(popupSize).has_value(); }, seconds); };
     const auto statsIsActive = [] {
-        return pollUntil([] { return run("xdotool", { "getactivewindow", "getwindowname" }).trimmed() == "Tavirel Stats"; }, 10);
+        return pollUntil([] { return commandOutput("xdotool", { "getactivewindow", "getwindowname" }).trimmed() == "Tavirel Stats"; }, 10);
     };
     const auto secondStartEnds = [&] {
         QProcess& second = program.start();
@@ -230,7 +160,7 @@ TEST(ProgramTray, TheStatsWindowOnThisDesktopComesForwardInPlaceOfThePopup)
     Helper otherProgram(QStringLiteral("xmessage"), { "-geometry", "1100x780+0+40", "another program" });
     const auto otherIsActiveOnTop = [] {
         return pollUntil([] {
-            return run("xdotool", { "getactivewindow", "getwindowname" }).trimmed() == "xmessage"
+            return commandOutput("xdotool", { "getactivewindow", "getwindowname" }).trimmed() == "xmessage"
                 && stackedAbove("xmessage", "Tavirel Stats");
         }, 10);
     };
@@ -247,7 +177,7 @@ TEST(ProgramTray, TheStatsWindowOnThisDesktopComesForwardInPlaceOfThePopup)
     };
     for (const auto& road : roads) {
         SCOPED_TRACE(road.road);
-        run("xdotool", { "search", "--name", "^xmessage$", "windowactivate" });
+        commandOutput("xdotool", { "search", "--name", "^xmessage$", "windowactivate" });
         ASSERT_TRUE(otherIsActiveOnTop());
         road.ask();
         EXPECT_TRUE(statsIsActive()) << "the Stats window becomes the active window";
@@ -256,11 +186,11 @@ TEST(ProgramTray, TheStatsWindowOnThisDesktopComesForwardInPlaceOfThePopup)
     }
 
     const auto minimiseStats = [] {
-        run("xdotool", { "search", "--name", "^Tavirel Stats$", "windowminimize" });
+        commandOutput("xdotool", { "search", "--name", "^Tavirel Stats$", "windowminimize" });
         return pollUntil([] { return !shownWindowNamed("Tavirel Stats"); }, 10);
     };
     const auto sendStatsToDesktop = [](int desktop) {
-        run("xdotool", { "search", "--name", "^Tavirel Stats$", "set_desktop_for_window", "%@", QString::number(desktop) });
+        commandOutput("xdotool", { "search", "--name", "^Tavirel Stats$", "set_desktop_for_window", "%@", QString::number(desktop) });
         return pollUntil([] { return !shownWindowNamed("Tavirel Stats"); }, 10);
     };
     const struct {

@@ -255,19 +255,54 @@ TEST(TavirelModelSettings, LaunchAtLoginCallsTheLoginItemOnEveryAssignmentAndSho
     EXPECT_FALSE(model.launchAtLogin());
 }
 
-// Where the login item cannot tell whether it is in place, a failed change keeps what was assigned.
-TEST(TavirelModelSettings, AFailedLaunchAtLoginChangeKeepsTheAssignmentWhenTheEntryCannotBeRead)
+// A login item that refuses every change and is, as far as it can tell, `state` (nothing: it cannot
+// tell, as for another user's autostart folder).
+struct RefusingItem final : LoginItem {
+    explicit RefusingItem(std::optional<bool> state) : state(state) { }
+    void registerItem() override { throw LoginItemError(LoginItemError::Code::notWritten, "/x/t.desktop", "refused"); }
+    void unregisterItem() override { throw LoginItemError(LoginItemError::Code::notRemoved, "/x/t.desktop", "refused"); }
+    std::optional<bool> isRegistered() const override { return state; }
+    std::optional<bool> state;
+};
+
+// After any refusal the switch shows what holds, whatever the cause: the item as it is where it can
+// tell, otherwise the position the switch had, since nothing changed. The setting follows, and the
+// words are the same in every case.
+TEST(TavirelModelSettings, AfterARefusalTheSwitchShowsWhatHolds)
 {
-    struct UnreadableItem final : LoginItem {
-        void registerItem() override { throw LoginItemError(LoginItemError::Code::notWritten, "/x/t.desktop", "Input/output error"); }
-        void unregisterItem() override { }
+    const struct {
+        std::optional<bool> item; // what the item says it is; nothing: it cannot tell
+        bool before, asked, shows;
+    } cases[] = {
+        { std::nullopt, false, true, false },
+        { std::nullopt, true, false, true },
+        { std::nullopt, true, true, true }, // the same value again: still nothing changed
+        { std::nullopt, false, false, false },
+        { false, false, true, false },
+        { true, true, false, true },
+        { true, false, true, true }, // in place after all (made meanwhile by someone else)
+        { false, true, false, false },
     };
-    ModelRig rig;
-    rig.login = std::make_shared<UnreadableItem>();
-    TavirelModel& model = rig.make();
-    model.setLaunchAtLogin(true);
-    EXPECT_TRUE(model.launchAtLogin());
-    EXPECT_TRUE(model.launchAtLoginError());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "item " << (c.item ? (*c.item ? "on" : "off") : "unknown") << ", " << c.before << " → "
+                                          << c.asked);
+        ModelRig rig;
+        rig.defaults.values.setBool("launchAtLogin", c.before);
+        auto item = std::make_shared<RefusingItem>(std::nullopt);
+        rig.login = item;
+        TavirelModel& model = rig.make();
+        ASSERT_EQ(model.launchAtLogin(), c.before);
+        item->state = c.item;
+        std::vector<bool> signalled;
+        QObject::connect(&model, &TavirelModel::launchAtLoginChanged, [&](bool value) { signalled.push_back(value); });
+        model.setLaunchAtLogin(c.asked);
+        EXPECT_EQ(model.launchAtLogin(), c.shows);
+        EXPECT_EQ(signalled, std::vector<bool> { c.shows }) << "the switch is told what holds";
+        EXPECT_EQ(rig.defaults.values.boolValue("launchAtLogin"), c.shows) << "the next start agrees";
+        EXPECT_EQ(model.launchAtLoginError(),
+            QString(c.asked ? "Launch at login could not be updated: The login item /x/t.desktop could not be written: refused"
+                            : "Launch at login could not be updated: The login item /x/t.desktop could not be removed: refused"));
+    }
 }
 
 // Settings and statistics that cannot reach the disk are told once, in plain words naming the file;
@@ -478,44 +513,46 @@ TEST(TavirelModelSettings, TheKeptAsideCardNamesWhatWasThere)
     }
 }
 
-// After a failed registration the setting stays on, and the next run would show the switch on with no
-// error while nothing starts at login: the model compares the two when it is made.
-TEST(TavirelModelSettings, ALaunchAtLoginSettingTheLoginItemDoesNotMatchShowsTheErrorAtConstruction)
+// The login item is what starts Tavirel at login, whatever the settings file says (a run that saved
+// nothing may have written it, the desktop's session settings may have switched it off): the switch
+// shows it at construction, with no error, and the stored value follows. Only where the item cannot
+// tell does the stored value stand. Nothing calls the item.
+TEST(TavirelModelSettings, TheLoginItemIsWhatTheSwitchShowsAtConstruction)
 {
-    // An item that cannot tell whether it is in place.
-    struct UnknownItem final : LoginItem {
-        void registerItem() override { }
-        void unregisterItem() override { }
-    };
     const struct {
         std::optional<bool> stored;
         std::optional<bool> registered; // nothing: the item cannot tell
-        bool showsError;
+        bool shows;
     } cases[] = {
-        { true, false, true },
+        { true, false, false },
         { false, true, true },
         { std::nullopt, true, true },
-        { true, true, false },
+        { true, true, true },
         { false, false, false },
         { std::nullopt, false, false },
-        { true, std::nullopt, false },
+        { true, std::nullopt, true },
+        { false, std::nullopt, false },
+        { std::nullopt, std::nullopt, false },
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "stored " << (c.stored ? (*c.stored ? "on" : "off") : "nothing") << ", item "
+                                          << (c.registered ? (*c.registered ? "on" : "off") : "unknown"));
         ModelRig rig;
         if (c.stored)
             rig.defaults.values.setBool("launchAtLogin", *c.stored);
         if (c.registered)
             rig.loginItem->registered = *c.registered;
         else
-            rig.login = std::make_shared<UnknownItem>();
+            rig.login = std::make_shared<RefusingItem>(std::nullopt);
         TavirelModel& model = rig.make();
-        EXPECT_EQ(model.launchAtLoginError().has_value(), c.showsError) << c.stored.value_or(false) << c.registered.value_or(false);
-        if (c.showsError) {
-            EXPECT_EQ(*model.launchAtLoginError(), QString(TavirelModel::launchAtLoginMismatchText));
-        }
-        EXPECT_TRUE(rig.defaults.writes.isEmpty());
+        EXPECT_EQ(model.launchAtLogin(), c.shows);
+        EXPECT_FALSE(model.launchAtLoginError()) << "nothing failed";
         EXPECT_EQ(rig.loginItem->calls, 0);
-        EXPECT_EQ(model.launchAtLogin(), c.stored.value_or(false));
+        const bool differs = c.shows != c.stored.value_or(false);
+        EXPECT_EQ(rig.defaults.writesOf("launchAtLogin"), differs ? 1 : 0) << "written only where it was not what holds";
+        if (c.stored || differs) {
+            EXPECT_EQ(rig.defaults.values.boolValue("launchAtLogin"), c.shows);
+        }
     }
 }
 

@@ -91,7 +91,7 @@ TEST(AutostartRemedy, EachRefusalNamesACommandThatMendsItOrWhoCan)
             },
             true,
             "The login item {A}/com.kestrune.tavirel.desktop could not be written: its folder {A} has mode 0777, which lets every user "
-            "write into it. To mend it, run chmod go-w {qA}, then turn the switch off and on again.",
+            "write into it. To mend it, run chmod go-w {qA}, then turn the switch on again.",
             "chmod go-w {qA}" },
         { "an access list that lets another person write into the person's autostart folder",
             [](const QString&, QString& config) {
@@ -100,14 +100,14 @@ TEST(AutostartRemedy, EachRefusalNamesACommandThatMendsItOrWhoCan)
             },
             true,
             "The login item {A}/com.kestrune.tavirel.desktop could not be written: its folder {A} lets user ID 60002 write into it "
-            "through its access list (ACL). To mend it, run setfacl -b {qA} && chmod go-w {qA}, then turn the switch off and on again.",
+            "through its access list (ACL). To mend it, run setfacl -b {qA} && chmod go-w {qA}, then turn the switch on again.",
             "setfacl -b {qA} && chmod go-w {qA}" },
         { "the person's own link to another person's folder",
             [](const QString& root, QString& config) { return QFile::link(root + "/theirs", config + "/autostart") && ownedBy(config + "/autostart", settingsOwner, 0); },
             true,
             "The login item {A}/com.kestrune.tavirel.desktop could not be written: its folder {A} belongs to user ID 60002, not to you. "
             "{qA} is a link to {T}: to mend it, remove that link and make a folder of your own in its place: rm {qA} && mkdir {qA}, "
-            "then turn the switch off and on again.",
+            "then turn the switch on again.",
             "rm {qA} && mkdir {qA}" },
         { "a file of the person's where the autostart folder goes",
             [](const QString&, QString& config) { return madeFile(config + "/autostart", settingsOwner); },
@@ -128,7 +128,7 @@ TEST(AutostartRemedy, EachRefusalNamesACommandThatMendsItOrWhoCan)
             true,
             "The login item {A}/com.kestrune.tavirel.desktop could not be written: its folder {A} has mode 0777, which lets every user "
             "write into it. To mend it, move it aside and make a folder of your own in its place: mv {qA} {qA.old} && mkdir {qA}, then "
-            "turn the switch off and on again.",
+            "turn the switch on again.",
             "mv {qA} {qA.old} && mkdir {qA}" },
         { "an autostart folder of root's that only root may write into",
             [](const QString&, QString& config) { return QDir().mkpath(config + "/autostart") && ownedBy(config + "/autostart", 0, 0755); },
@@ -161,7 +161,7 @@ TEST(AutostartRemedy, EachRefusalNamesACommandThatMendsItOrWhoCan)
             [](const QString&, QString& config) { return ownedBy(config, 0, 0700); },
             true,
             "The autostart folder {A} could not be created: Permission denied. To mend it, move it aside and make a folder of your own "
-            "in its place: mv {qC} {qC.old} && mkdir {qC}, then turn the switch off and on again.",
+            "in its place: mv {qC} {qC.old} && mkdir {qC}, then turn the switch on again.",
             "mv {qC} {qC.old} && mkdir {qC}" },
         // The other person's places in the person's folders.
         { "an autostart folder of the other person's",
@@ -169,7 +169,7 @@ TEST(AutostartRemedy, EachRefusalNamesACommandThatMendsItOrWhoCan)
             true,
             "The login item {A}/com.kestrune.tavirel.desktop could not be written: its folder {A} belongs to user ID 60002, not to you. "
             "To mend it, move it aside and make a folder of your own in its place: mv {qA} {qA.old} && mkdir {qA}, then turn the switch "
-            "off and on again.",
+            "on again.",
             "mv {qA} {qA.old} && mkdir {qA}" },
         { "the same, where autostart.old is taken",
             [](const QString&, QString& config) {
@@ -179,7 +179,7 @@ TEST(AutostartRemedy, EachRefusalNamesACommandThatMendsItOrWhoCan)
             true,
             "The login item {A}/com.kestrune.tavirel.desktop could not be written: its folder {A} belongs to user ID 60002, not to you. "
             "To mend it, move it aside and make a folder of your own in its place: mv {qA} {qA.old.2} && mkdir {qA}, then turn the "
-            "switch off and on again.",
+            "switch on again.",
             "mv {qA} {qA.old.2} && mkdir {qA}" },
         { "the other person's link",
             [](const QString& root, QString& config) {
@@ -188,7 +188,7 @@ TEST(AutostartRemedy, EachRefusalNamesACommandThatMendsItOrWhoCan)
             true,
             "The login item {A}/com.kestrune.tavirel.desktop could not be written: its folder {A} is a link that belongs to user ID "
             "60002, not to you. To mend it, remove that link and make a folder of your own in its place: rm {qA} && mkdir {qA}, then "
-            "turn the switch off and on again.",
+            "turn the switch on again.",
             "rm {qA} && mkdir {qA}" },
         { "a file of the other person's where the autostart folder goes",
             [](const QString&, QString& config) { return madeFile(config + "/autostart", otherPerson); },
@@ -201,7 +201,7 @@ TEST(AutostartRemedy, EachRefusalNamesACommandThatMendsItOrWhoCan)
             true,
             "The login item {A}/com.kestrune.tavirel.desktop could not be written: the folder {C} on the way to it belongs to user ID "
             "60002, not to you. To mend it, move it aside and make a folder of your own in its place: mv {qC} {qC.old} && mkdir {qC}, "
-            "then turn the switch off and on again.",
+            "then turn the switch on again.",
             "mv {qC} {qC.old} && mkdir {qC}" },
         // Nothing of the person's mends these: the place stands in no folder of theirs.
         { "the other person's link in a shared folder of root's",
@@ -213,7 +213,7 @@ TEST(AutostartRemedy, EachRefusalNamesACommandThatMendsItOrWhoCan)
             true,
             "The login item {A}/com.kestrune.tavirel.desktop could not be written: its folder {A} is a link that belongs to user ID "
             "60002, not to you. Only the owner of the folder it stands in or an administrator can remove the link {qA}: ask them to, "
-            "then turn the switch off and on again.",
+            "then turn the switch on again.",
             "" },
         { "root's link to a folder of root's, in a shared folder of root's",
             [](const QString& root, QString& config) {
@@ -232,7 +232,7 @@ TEST(AutostartRemedy, EachRefusalNamesACommandThatMendsItOrWhoCan)
             },
             true,
             "The login item {A}/com.kestrune.tavirel.desktop could not be written: its folder {A} belongs to user ID 60002, not to you. "
-            "Only its owner or an administrator can change {A}: ask them to, then turn the switch off and on again.",
+            "Only its owner or an administrator can change {A}: ask them to, then turn the switch on again.",
             "" },
     };
     for (const auto& c : cases) {

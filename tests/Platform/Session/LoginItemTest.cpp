@@ -244,8 +244,8 @@ TEST(AutostartLoginItem, TheEntryIsWrittenOnlyThroughAFolderTheUserCanTrust)
     } cases[] = {
         { "the other person's autostart folder", otherPerson, 0777,
           "The login item {autostart}/com.kestrune.tavirel.desktop could not be written: its folder {autostart} belongs to user ID "
-          "60002, not to you. Only its owner or an administrator can change {autostart}: ask them to, then turn the switch off and "
-          "on again." },
+          "60002, not to you. Only its owner or an administrator can change {autostart}: ask them to, then turn the switch on "
+          "again." },
         { "the owner's autostart folder with a link in the entry's place", settingsOwner, 0700, "" },
     };
     for (const auto& c : cases) {

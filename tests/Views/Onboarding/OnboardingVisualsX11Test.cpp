@@ -83,7 +83,7 @@ TEST_F(OnboardingVisualsX11, TheCompletionStepSaysTheWholeRefusalWrappedInsideTh
     ScopedEnvironment configHome("XDG_CONFIG_HOME", config.path().toStdString());
     rig.login = std::make_shared<AutostartLoginItem>();
     const QString remedy = QStringLiteral("To mend it, remove that link and make a folder of your own in its place: rm %1 && mkdir %1, "
-                                          "then turn the switch off and on again.")
+                                          "then turn the switch on again.")
                                .arg(autostart);
 
     // The design size, and a window smaller than the canvas (scaled down), as a window manager gives one.
@@ -95,8 +95,9 @@ TEST_F(OnboardingVisualsX11, TheCompletionStepSaysTheWholeRefusalWrappedInsideTh
         ASSERT_TRUE(complete);
         const QPoint toggle = view->mapToGlobal(view->viewCentreOf(complete->launchSwitch()));
         ASSERT_TRUE(xdotool({ "mousemove", QString::number(toggle.x()), QString::number(toggle.y()), "click", "1" }));
-        ASSERT_TRUE(pollUntil([&] { return model().launchAtLogin() && complete->errorLabel()->isVisible(); })) << "no refusal shown";
+        ASSERT_TRUE(pollUntil([&] { return model().launchAtLoginError() && complete->errorLabel()->isVisible(); })) << "no refusal shown";
         settle();
+        EXPECT_FALSE(complete->launchSwitch()->isOn()) << "nothing starts at login, as the words say";
 
         OnboardingLabel* said = complete->errorLabel();
         ASSERT_TRUE(model().launchAtLoginError());

@@ -92,10 +92,11 @@ TEST_F(LoginItemRefusalX11, TheSettingsPageSaysTheWholeRefusalWrappedInsideThePo
     EXPECT_EQ(said->text().toStdString(), model().launchAtLoginError()->toStdString()) << "the whole sentence";
     EXPECT_TRUE(said->text().endsWith(QStringLiteral("its folder %1 is a link that belongs to user ID 60002, not to you. To mend it, "
                                                      "remove that link and make a folder of your own in its place: rm %1 && mkdir %1, "
-                                                     "then turn the switch off and on again.")
+                                                     "then turn the switch on again.")
                                           .arg(autostart())))
         << said->text().toStdString();
-    EXPECT_TRUE(toggle->isOn()) << "the switch stays as the person left it; the text says it did not take";
+    EXPECT_FALSE(toggle->isOn()) << "the switch shows what holds, as the words ask it to be turned on again";
+    EXPECT_FALSE(model().launchAtLogin());
     EXPECT_TRUE(said->text().startsWith(QStringLiteral("Launch at login could not be updated: ")));
 
     // Wrapped onto several lines with room for every one, once the page has laid itself out again,

@@ -462,7 +462,8 @@ TEST_F(PopoverTest, NotSavedNearTheBoundNamesTheDamagedStatisticsAndTheWayOut)
         QStringLiteral("Tavirel cannot save its settings and statistics to %1 (the settings would take more than 1 MB, more "
                        "than Tavirel reads back at start; most of it is the damaged statistics (1024 KB), which Delete All "
                        "Statistics\u2026 in the settings removes). Your changes and the finished tour are kept only until "
-                       "Tavirel quits, and the tour does not open at start while this lasts.")
+                       "Tavirel quits (Launch at login excepted: its autostart entry is kept apart), and the tour does "
+                       "not open at start while this lasts.")
             .arg(path)
             .toStdString());
 }

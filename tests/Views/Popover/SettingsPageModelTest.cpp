@@ -99,9 +99,9 @@ TEST(SettingsPageModel, OptionalLinesAndTheFixedCards)
         "Use clear Liquid Glass throughout Tavirel.");
 
     // The login item's error shows under its switch only while there is one.
-    state.launchAtLoginError = "Launch at login could not be updated: the autostart entry does not match this switch.";
+    state.launchAtLoginError = "Launch at login could not be updated: The login item /x/t.desktop could not be written: Read-only file system";
     const auto general = SettingsPageModel::rows(SettingsCard::general, state);
-    EXPECT_EQ(general[1], (SettingsRowContent { R::launchAtLoginError, "Launch at login could not be updated: the autostart entry does not match this switch.", "" }));
+    EXPECT_EQ(general[1], (SettingsRowContent { R::launchAtLoginError, "Launch at login could not be updated: The login item /x/t.desktop could not be written: Read-only file system", "" }));
 
     // The data status line shows once an action has set it.
     EXPECT_EQ(ids(SettingsPageModel::rows(SettingsCard::data, state)), (std::vector<R> { R::dataHelp, R::dataButtons }));

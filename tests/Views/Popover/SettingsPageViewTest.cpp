@@ -395,4 +395,32 @@ TEST_F(LaunchAtLoginOnDiskTest, AFailedChangeLeavesTheSwitchShowingTheEntry)
     }
 }
 
+// An entry in place before the page opens, written by a start that saved nothing while the settings
+// file still says off: the page opens with the switch on and nothing said to have failed, and a click
+// turns it off and removes the entry.
+class LaunchAtLoginEntryFirstTest : public LaunchAtLoginOnDiskTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(config.isValid());
+        AutostartLoginItem().registerItem();
+        rig.defaults.values.setBool(QStringLiteral("launchAtLogin"), false);
+        LaunchAtLoginOnDiskTest::SetUp();
+    }
+};
+
+TEST_F(LaunchAtLoginEntryFirstTest, ThePageOpensOnTheEntryAndAClickRemovesIt)
+{
+    const QString entry = config.filePath(QStringLiteral("autostart/") + QLatin1String(AutostartLoginItem::fileName));
+    ZeriSwitch* toggle = inRow<ZeriSwitch>(R::launchAtLoginSwitch);
+    EXPECT_TRUE(toggle->isOn());
+    EXPECT_TRUE(page->rowWidget(R::launchAtLoginError)->isHidden()) << rowText(R::launchAtLoginError).toStdString();
+    EXPECT_EQ(rig.defaults.values.boolValue("launchAtLogin"), true) << "the setting follows the entry";
+
+    click(toggle, QPointF(toggle->width() / 2.0, toggle->height() / 2.0));
+    EXPECT_FALSE(QFileInfo::exists(entry));
+    EXPECT_FALSE(toggle->isOn());
+    EXPECT_TRUE(page->rowWidget(R::launchAtLoginError)->isHidden());
+}
+
 } // namespace
