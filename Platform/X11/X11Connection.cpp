@@ -13,6 +13,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -392,21 +393,39 @@ struct ConnectionSetup {
     QByteArray refusal; // why the server refused, in its words
 };
 
-// A connection to `displayName` set up by xcb, as the toolkit will set up its own, and closed again:
-// whether the server took it, and how many screens it has. xcb waits without end for a server that
-// takes the connection and never answers, so the connection is made in a child process that is ended
-// at the deadline, or with the program where the program ends first: a thread could not be stopped, and
-// would leave the program's standard error taken over meanwhile. A server that refuses says why, and xcb
-// writes that to standard error: the child's goes to a pipe, to be said in the program's own sentence. A
-// server that takes connections one after another in quick succession now and then drops one before its
-// setup, without a word (an X server that resets as its last client leaves drops those still in their
-// setup): only a refusal that happens again, or that the server explains, is one. Nothing where the child
-// cannot be made: the toolkit then finds out for itself. Called before the toolkit starts, while only
-// this thread runs.
+// The child process of the start's check while it holds its connection, and the pipe whose closing lets
+// it go.
+struct StartCheckHold {
+    pid_t child = -1;
+    int release = -1;
+};
+
+StartCheckHold& startCheckHold()
+{
+    static StartCheckHold hold;
+    return hold;
+}
+
+// A connection to `displayName` set up by xcb, as the toolkit will set up its own: whether the server
+// took it, and how many screens it has. xcb waits without end for a server that takes the connection and
+// never answers, so the connection is made in a child process that is ended at the deadline, or with the
+// program where the program ends first: a thread could not be stopped, and would leave the program's
+// standard error taken over meanwhile. A server that refuses says why, and xcb writes that to standard
+// error: the child's goes to a pipe, to be said in the program's own sentence.
+// An X server that resets as its last client leaves (Xvfb, or a display manager's server, started
+// without -noreset) drops, without a word, every connection still in its setup as it resets, and takes
+// the next ones as before: a connection dropped so is made again, while the server still answers the
+// question whether it is there (only a refusal that happens again, or that the server explains, is one),
+// for half the deadline at most. And the connection made is held, in the child, until the toolkit has
+// set up its own (releaseStartCheck): a client of the server's then stays connected all the while, so
+// that the server cannot reset under the toolkit's setup, which tries only once and aborts the process.
+// Nothing where the child cannot be made: the toolkit then finds out for itself. Called before the
+// toolkit starts, while only this thread runs.
 std::optional<ConnectionSetup> connectionSetup(const QByteArray& displayName)
 {
     int result[2];
     int errors[2];
+    int hold[2];
     if (::pipe2(result, O_CLOEXEC) != 0)
         return std::nullopt;
     if (::pipe2(errors, O_CLOEXEC | O_NONBLOCK) != 0) {
@@ -414,6 +433,12 @@ std::optional<ConnectionSetup> connectionSetup(const QByteArray& displayName)
         ::close(result[1]);
         return std::nullopt;
     }
+    if (::pipe2(hold, O_CLOEXEC) != 0) {
+        for (const int fd : { result[0], result[1], errors[0], errors[1] })
+            ::close(fd);
+        return std::nullopt;
+    }
+    const DisplayAddress address = addressOf(displayName);
     const pid_t program = ::getpid();
     const pid_t child = ::fork();
     if (child == 0) {
@@ -423,27 +448,37 @@ std::optional<ConnectionSetup> connectionSetup(const QByteArray& displayName)
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (::getppid() != program)
             ::_exit(1);
+        ::close(hold[1]);
         ::dup2(errors[1], STDERR_FILENO);
         int outcome[2] = { 0, 0 };
         char refusal[4096];
         ssize_t refusalLength = 0;
-        for (int attempt = 0; attempt < 4 && refusalLength <= 0; ++attempt) {
-            xcb_connection_t* connection = xcb_connect(displayName.constData(), nullptr);
+        const timespec giveUp = deadlineAfter(startCheckDeadlineMs / 2);
+        xcb_connection_t* connection = nullptr;
+        for (int attempt = 1;; ++attempt) {
+            connection = xcb_connect(displayName.constData(), nullptr);
             outcome[0] = xcb_connection_has_error(connection);
             outcome[1] = outcome[0] == 0 ? xcb_setup_roots_length(xcb_get_setup(connection)) : 0;
-            xcb_disconnect(connection);
             refusalLength = ::read(errors[0], refusal, sizeof refusal);
-            if (outcome[0] != XCB_CONN_ERROR)
+            if (outcome[0] != XCB_CONN_ERROR || refusalLength > 0 || millisecondsUntil(giveUp) == 0
+                || (attempt >= 4 && askServer(address) != Answer::answered))
                 break;
+            xcb_disconnect(connection);
         }
         [[maybe_unused]] ssize_t written = ::write(result[1], outcome, sizeof outcome);
         if (refusalLength > 0)
             written = ::write(result[1], refusal, size_t(refusalLength));
+        ::close(result[1]);
+        if (outcome[0] == 0) {
+            char released = 0;
+            while (::read(hold[0], &released, 1) < 0 && errno == EINTR) { }
+        }
         ::_exit(0);
     }
     ::close(result[1]);
     ::close(errors[0]);
     ::close(errors[1]);
+    ::close(hold[0]);
     std::optional<ConnectionSetup> setup;
     if (child > 0) {
         setup.emplace();
@@ -460,10 +495,25 @@ std::optional<ConnectionSetup> connectionSetup(const QByteArray& displayName)
         } else {
             ::kill(child, SIGKILL);
         }
-        while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) { }
     }
     ::close(result[0]);
+    // Held only by a check that connected: any other has ended, or ends now.
+    if (child > 0 && setup && setup->finished && setup->error == 0) {
+        startCheckHold() = { child, hold[1] };
+    } else {
+        ::close(hold[1]);
+        while (child > 0 && ::waitpid(child, nullptr, 0) < 0 && errno == EINTR) { }
+    }
     return setup;
+}
+
+void releaseStartCheck()
+{
+    const StartCheckHold hold = std::exchange(startCheckHold(), StartCheckHold { });
+    if (hold.child < 0)
+        return;
+    ::close(hold.release);
+    while (::waitpid(hold.child, nullptr, 0) < 0 && errno == EINTR) { }
 }
 
 // The display the program shows itself on ($DISPLAY), once the toolkit is about to start on it; no
@@ -654,6 +704,8 @@ void X11Connection::endProcessIfDisplayLost()
 
 void X11Connection::endProcessOnDisplayLoss()
 {
+    // The toolkit's connection is set up by now: the server no longer resets under it.
+    releaseStartCheck();
     // The rest of the start still asks the toolkit's connection (screens, tray, windows) before the
     // first turn of the event loop lets its reader notice a broken connection.
     QMetaObject::invokeMethod(qGuiApp, [] { endToolkitStartGuard(); }, Qt::QueuedConnection);

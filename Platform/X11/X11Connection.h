@@ -28,7 +28,8 @@ public:
     // answers there within a few seconds, the server refuses the program, or it lacks the screen named),
     // in a sentence naming the display, or nothing when the toolkit can open it. Opens a connection as
     // the toolkit will, with the user's authorisation, in a child process ended at its deadline or with
-    // the program, and closes it again.
+    // the program; a connection it could open is held until endProcessOnDisplayLoss, so that a server
+    // that resets as its last client leaves cannot reset while the toolkit sets up its own.
     static QString unreachableDisplayText();
     // The name asked for, or $DISPLAY; for log lines.
     static QByteArray describe(const QByteArray& displayName);
@@ -54,7 +55,8 @@ public:
     static void endProcessWhereToolkitLosesDisplay();
     // From now on a lost display connection, the toolkit's or ours, ends the process at once from
     // whichever thread notices it (see the .cpp for why). Called once, right after the application
-    // object exists; does nothing where the program does not run on X11.
+    // object exists; lets go of the connection unreachableDisplayText held, and does nothing more where
+    // the program does not run on X11.
     static void endProcessOnDisplayLoss();
     // Once endProcessOnDisplayLoss has run: where something of ours finds the display silent (no tray
     // answers, a connection of ours cannot open), ends the process as a lost connection does when no X

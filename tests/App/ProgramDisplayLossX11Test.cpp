@@ -14,13 +14,19 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <utility>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <xcb/xcb.h>
 
@@ -73,20 +79,23 @@ bool writeCookieForEveryDisplay(const QString& path, const QByteArray& cookie)
 // An X server of the test's own, with a tray, so that it can be taken away as a session's end does.
 // Started alone, Xvfb resets each time its last client leaves, and a reset drops, without a word, every
 // connection still in its setup: trayer's ("cannot open display", and it ends) while the test asks
-// whether the tray is up, the toolkit's right after the program's check has closed its own. A session's
-// server never resets under the program (the session's other clients hold it), and neither does this one.
+// whether the tray is up. A session's server rarely resets under the program (the session's other
+// clients hold it), and this one does not, unless a test asks for one that does.
 class PrivateDisplay {
 public:
-    explicit PrivateDisplay(const QStringList& serverArguments = { }, bool withTray = true)
+    enum class Resets { never, asItsLastClientLeaves };
+
+    explicit PrivateDisplay(const QStringList& serverArguments = { }, bool withTray = true, Resets resets = Resets::never)
     {
         const int number = privateDisplayNumber();
         if (number < 0)
             return;
         name_ = QStringLiteral(":%1").arg(number);
+        QStringList arguments { name_, "-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp" };
+        if (resets == Resets::never)
+            arguments << "-noreset";
         // The server writes the display's number once it takes clients.
-        server_.start(QStringLiteral("Xvfb"),
-            QStringList { name_, "-displayfd", "1", "-noreset", "-screen", "0", "1280x800x24", "-nolisten", "tcp" }
-                + serverArguments);
+        server_.start(QStringLiteral("Xvfb"), arguments + serverArguments);
         QByteArray written;
         ready_ = server_.waitForStarted(30000) && pollUntil([&] {
             written += server_.readAllStandardOutput();
@@ -464,6 +473,84 @@ TEST(ProgramDisplayLoss, AServerThatEndsDuringTheStartEndsItWithStatusOne)
         for (const QString& line : lines)
             EXPECT_TRUE(line.startsWith(QLatin1String("Tavirel")) || line.startsWith(QLatin1String("com.kestrune.tavirel.")))
                 << "not the program's: " << line.toStdString() << "\n" << said;
+    }
+}
+
+namespace {
+
+// Other X clients come and go on a display as long as they run (a connection set up and closed, again
+// and again): on a server that resets as its last client leaves, each of them may be the last one.
+class ComingAndGoingClients {
+public:
+    ComingAndGoingClients(const QString& display, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            threads_.emplace_back([this, name = display.toLocal8Bit()] {
+                while (!stop_) {
+                    xcb_connection_t* connection = xcb_connect(name.constData(), nullptr);
+                    xcb_disconnect(connection);
+                }
+            });
+    }
+    ~ComingAndGoingClients()
+    {
+        stop_ = true;
+        for (std::thread& thread : threads_)
+            thread.join();
+    }
+
+private:
+    std::atomic<bool> stop_ { false };
+    std::vector<std::thread> threads_;
+};
+
+} // namespace
+
+// Many starts at once on a display whose X server resets each time its last client leaves (Xvfb, or a
+// display manager's server, without -noreset), while other clients come and go: a reset drops, without
+// a word, every connection still in its setup, the program's check's and the toolkit's alike. No start
+// ends by the toolkit's abort, and none for the display: each reaches it and goes on to the settings
+// folder, which this test holds, and ends there with status 1 and the program's own sentence. In rounds,
+// so that the server resets between them too.
+TEST(ProgramDisplayLoss, StartsOnADisplayThatResetsAsItsLastClientLeavesNeverAbort)
+{
+    PrivateDisplay display({ }, false, PrivateDisplay::Resets::asItsLastClientLeaves);
+    ASSERT_TRUE(display.ready()) << "Xvfb did not start";
+    ProgramRun run;
+    run.completeTour();
+    run.environment().insert("DISPLAY", display.name());
+    run.environment().insert("QT_QPA_PLATFORM", "xcb");
+    const QString folder = QFileInfo(run.settingsPath()).path();
+    const int lock = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(lock, 0) << std::strerror(errno);
+    const auto unlock = qScopeGuard([lock] { ::close(lock); });
+    ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0) << std::strerror(errno);
+
+    const ComingAndGoingClients others(display.name(), 4);
+    constexpr int rounds = 8;
+    constexpr int startsAtOnce = 6;
+    for (int round = 0; round < rounds; ++round) {
+        std::vector<QProcess*> programs;
+        for (int i = 0; i < startsAtOnce; ++i)
+            programs.push_back(&run.start());
+        ASSERT_TRUE(pollUntil([&] {
+            return std::all_of(programs.begin(), programs.end(), [](QProcess* p) { return p->state() == QProcess::NotRunning; });
+        }, 60)) << "round " << round << ": a start still runs";
+        for (QProcess* program : programs) {
+            const QString errors = run.errors(*program);
+            const std::string said = QStringLiteral("round %1, %2 %3: %4")
+                                         .arg(round)
+                                         .arg(program->exitStatus() == QProcess::NormalExit ? "status" : "crashed, signal")
+                                         .arg(program->exitCode())
+                                         .arg(errors)
+                                         .toStdString();
+            EXPECT_EQ(program->exitStatus(), QProcess::NormalExit) << said;
+            EXPECT_EQ(program->exitCode(), 1) << said;
+            for (const char* wrong : { "qt.qpa", "Reinstalling", "graphical session" })
+                EXPECT_FALSE(errors.contains(QLatin1String(wrong))) << said;
+            // Refused for the folder held: the start got that far.
+            EXPECT_TRUE(errors.contains(folder)) << said;
+        }
     }
 }
 
