@@ -46,13 +46,50 @@ std::optional<qint64> flockHolder(const struct stat& locked)
     return holder;
 }
 
-// Whether the process runs as another user: its folder in /proc belongs to the user it runs as. Where
-// that cannot be told (a process this one may not see), it is not said to be another user's.
-bool runsAsAnotherUser(qint64 pid)
+// The file a process runs, as /proc names it (" (deleted)" where it was replaced since it started), or
+// nothing where that cannot be read.
+QByteArray programOf(const QByteArray& process)
 {
-    struct stat info { };
-    return ::stat(QByteArray("/proc/" + QByteArray::number(pid)).constData(), &info) == 0 && info.st_uid != ::geteuid();
+    char target[4096];
+    const ssize_t length = ::readlink(QByteArray(process + "/exe").constData(), target, sizeof target);
+    return length > 0 && size_t(length) < sizeof target ? QByteArray(target, qsizetype(length)) : QByteArray();
 }
+
+QByteArray fileNameOf(QByteArray program)
+{
+    if (program.endsWith(" (deleted)"))
+        program.chop(10);
+    return program.mid(program.lastIndexOf('/') + 1);
+}
+
+} // namespace
+
+SettingsFolderLock::Holder SettingsFolderLock::identify(qint64 pid)
+{
+    // The kernel lists the process that took the lock; a process it started keeps the lock where it has
+    // ended since. Its folder in /proc belongs to the user it runs as.
+    const QByteArray process = "/proc/" + QByteArray::number(pid);
+    struct stat status { };
+    if (::stat(process.constData(), &status) != 0)
+        return { errno == ENOENT ? HolderKind::ended : HolderKind::unknown, { } };
+    if (status.st_uid != ::geteuid())
+        return { HolderKind::anotherUser, { } };
+    // Tavirel only where that is certain: the very file this process runs, or one of the same name
+    // (another build or version of it, one replaced by an update since it started). What cannot be read
+    // is not taken for Tavirel.
+    const QByteArray theirs = programOf(process);
+    const QByteArray ours = programOf("/proc/self");
+    if (theirs.isEmpty() || ours.isEmpty())
+        return { HolderKind::unknown, { } };
+    struct stat theirFile { }, ourFile { };
+    const bool sameFile = ::stat(QByteArray(process + "/exe").constData(), &theirFile) == 0
+        && ::stat("/proc/self/exe", &ourFile) == 0 && theirFile.st_dev == ourFile.st_dev && theirFile.st_ino == ourFile.st_ino;
+    if (sameFile || fileNameOf(theirs) == fileNameOf(ours))
+        return { HolderKind::tavirel, { } };
+    return { HolderKind::anotherProgram, PathName::fromBytes(theirs) };
+}
+
+namespace {
 
 // Whether `descriptor` is the opened `folder`.
 bool holdsFolder(const OwnedDescriptor& descriptor, const TrustedFolder& folder)
@@ -166,7 +203,7 @@ QString SettingsFolderLock::settingsFile() const { return folder_ + QLatin1Char(
 SettingsFolderLock::Outcome SettingsFolderLock::lock(const TrustedFolder& folder, const QString& path, OwnedDescriptor& into)
 {
     holder_.reset();
-    holderIsAnotherUser_ = false;
+    holderIs_ = { };
     problem_.clear();
     refusing_ = path;
     // Read access is all a lock needs: a folder that cannot be written is locked all the same. Not
@@ -184,7 +221,7 @@ SettingsFolderLock::Outcome SettingsFolderLock::lock(const TrustedFolder& folder
         const int error = errno;
         if (error == EWOULDBLOCK) {
             holder_ = flockHolder(folder.status());
-            holderIsAnotherUser_ = holder_ && runsAsAnotherUser(*holder_);
+            holderIs_ = holder_ ? identify(*holder_) : Holder { HolderKind::unknown, { } };
             return Outcome::heldByAnother;
         }
         problem_ = systemReason(error);
@@ -274,9 +311,20 @@ std::optional<Defaults::WriteProblem> SettingsFolderLock::nothingSaved() const
 
 QString SettingsFolderLock::holderName() const
 {
-    if (holder_ && holderIsAnotherUser_)
-        return QStringLiteral("another user's process (process %1)").arg(*holder_);
-    return holder_ ? QStringLiteral("another Tavirel (process %1)").arg(*holder_) : QStringLiteral("another Tavirel");
+    const QString pid = holder_ ? QString::number(*holder_) : QString();
+    switch (holderIs_.kind) {
+    case HolderKind::tavirel:
+        return QStringLiteral("another Tavirel (process %1)").arg(pid);
+    case HolderKind::anotherUser:
+        return QStringLiteral("another user's process (process %1)").arg(pid);
+    case HolderKind::anotherProgram:
+        return QStringLiteral("another program (process %1, %2)").arg(pid, holderIs_.program);
+    case HolderKind::ended:
+        return QStringLiteral("another process (the lock was taken by process %1, which has ended since)").arg(pid);
+    case HolderKind::unknown:
+        break;
+    }
+    return holder_ ? QStringLiteral("another process (process %1)").arg(pid) : QStringLiteral("another process");
 }
 
 QString SettingsFolderLock::refusingPlace() const
@@ -288,7 +336,7 @@ QString SettingsFolderLock::refusingPlace() const
 
 QString SettingsFolderLock::summary() const
 {
-    if (outcome_ == Outcome::heldByAnother && !holderIsAnotherUser_)
+    if (outcome_ == Outcome::heldByAnother && holderIs_.kind == HolderKind::tavirel)
         return QStringLiteral("Tavirel is already running");
     return QStringLiteral("Tavirel Cannot Start");
 }
@@ -302,14 +350,19 @@ QString SettingsFolderLock::message() const
                 .arg(settingsFile(), *cannotSave_);
         return { };
     case Outcome::heldByAnother: {
-        if (holder_ && holderIsAnotherUser_)
-            return QStringLiteral("Another user's process (process %1) holds the lock on %2, so Tavirel cannot make sure "
-                                  "that no other Tavirel writes the same settings file. This start ends, so that two of "
-                                  "them do not undo each other's changes; a folder that other users cannot open (chmod "
-                                  "700) keeps them out.")
-                .arg(*holder_)
-                .arg(refusingPlace());
-        const QString who = holder_ ? QStringLiteral("Tavirel (process %1)").arg(*holder_) : QStringLiteral("Tavirel");
+        if (holderIs_.kind != HolderKind::tavirel) {
+            // Said as the one it is, as far as that can be told: never Tavirel where it is not known to be.
+            QString holder = holderName();
+            holder[0] = holder[0].toUpper();
+            const QString opening = QStringLiteral("%1 holds the lock on %2, so Tavirel cannot make sure that no other "
+                                                   "Tavirel writes the same settings file. This start ends, so that two of "
+                                                   "them do not undo each other's changes")
+                                        .arg(holder, refusingPlace());
+            if (holderIs_.kind == HolderKind::anotherUser)
+                return opening + QStringLiteral("; a folder that other users cannot open (chmod 700) keeps them out.");
+            return opening + QStringLiteral("; Tavirel can start once the process that holds it ends.");
+        }
+        const QString who = QStringLiteral("Tavirel (process %1)").arg(*holder_);
         const QString reach = QStringLiteral(", and this start cannot reach it to open its popup.");
         const QString where = QStringLiteral("; use the Tavirel icon in the tray of the session where it runs.");
         if (refusing_ == folder_)

@@ -54,6 +54,21 @@ public:
     // For heldByAnother: the holder's process id, when the system tells it.
     std::optional<qint64> holder() const { return holder_; }
 
+    // Who holds a lock, as far as this process can tell.
+    enum class HolderKind {
+        tavirel,        // this user's, running the file this process runs (or one of its name)
+        anotherUser,    // another user's process
+        anotherProgram, // this user's, running another program (named)
+        ended,          // the process that took the lock has ended; one it started keeps it
+        unknown,        // what it runs cannot be read
+    };
+    struct Holder {
+        HolderKind kind = HolderKind::unknown;
+        QString program; // for anotherProgram: the file it runs
+    };
+    // The process `pid`, which the kernel names as a lock's holder.
+    static Holder identify(qint64 pid);
+
     // Before a write, with the place the write goes to as opened and judged for it: whether this process
     // holds that settings folder, and the folder its settings file leads into. One removed or replaced
     // while the program runs, or a link that leads elsewhere now, is locked again, unless another
@@ -85,7 +100,8 @@ private:
     Outcome lock(const TrustedFolder& folder, const QString& path, OwnedDescriptor& into);
     // A refusal's own folder: "its settings folder …" or "the folder …, where its settings file … leads".
     QString refusingPlace() const;
-    // Who holds the folder, in a sentence that goes on: "another Tavirel (process 42)".
+    // Who holds the folder, in a sentence that goes on: "another Tavirel (process 42)", "another program
+    // (process 42, /usr/bin/flock)".
     QString holderName() const;
     // Looks again after a change in the folder above the settings folder, and watches it again.
     void folderAboveChanged();
@@ -96,7 +112,7 @@ private:
     bool settingsFolderHeld_ = false;  // taken at some time (only then is it followed)
     OwnedDescriptor linkedDescriptor_; // the folder the settings file leads into, where that is another
     std::optional<qint64> holder_;
-    bool holderIsAnotherUser_ = false;
+    Holder holderIs_;
     QString problem_;
     std::optional<QString> notOwn_; // why the settings are not the user's own
     QString notOwnRemedy_;          // and what to do about it

@@ -1,10 +1,13 @@
 #include "support/FakeNotificationServer.h"
+#include "support/FolderLockHolder.h"
 #include "support/ProgramRun.h"
 #include "support/TestBusConnections.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -24,6 +27,8 @@
 #include <unistd.h>
 
 using tavirel::test::FakeNotificationServer;
+using tavirel::test::FolderLockHolder;
+using tavirel::test::isLockedByAnyone;
 using tavirel::test::pollUntil;
 using tavirel::test::ProgramRun;
 using tavirel::test::TestBusConnections;
@@ -47,39 +52,6 @@ bool endsWithin(QProcess& process, double seconds)
 {
     return pollUntil([&] { return process.state() == QProcess::NotRunning; }, seconds);
 }
-
-// Another person's process that holds the settings folder's lock: flock(1), run through `asWhom` (a
-// command that ends by running its arguments as that person), holds it while the command it starts
-// runs, and that command holds the lock too. Both run in a process group of their own, ended whole
-// with the holder, so that neither outlives the test nor keeps the folder locked after it.
-class FolderLockHolder {
-public:
-    FolderLockHolder(const QStringList& asWhom, const QString& folder)
-    {
-        process_.setChildProcessModifier([] { ::setpgid(0, 0); });
-        process_.start(asWhom.front(), asWhom.mid(1) << "flock" << folder << "sleep" << "600");
-        if (process_.waitForStarted())
-            group_ = pid_t(process_.processId());
-    }
-    ~FolderLockHolder() { end(); }
-    void end()
-    {
-        if (group_ > 0)
-            ::kill(-group_, SIGKILL);
-        group_ = 0;
-        process_.waitForFinished(5000);
-    }
-    FolderLockHolder(const FolderLockHolder&) = delete;
-    FolderLockHolder& operator=(const FolderLockHolder&) = delete;
-
-    bool started() const { return group_ > 0; }
-    // The process that took the lock: flock, which the command runs as.
-    qint64 processId() const { return group_; }
-
-private:
-    QProcess process_;
-    pid_t group_ = 0;
-};
 
 } // namespace
 
@@ -390,15 +362,6 @@ mode_t permissionsOf(const QString& path)
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
 }
 
-// Whether a process holds the lock on `folder` now.
-bool isLockedByAnyone(const QString& folder)
-{
-    const int probe = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const bool held = ::flock(probe, LOCK_EX | LOCK_NB) != 0;
-    ::close(probe);
-    return held;
-}
-
 // Makes the settings file a link to `target`.
 void linkSettings(ProgramRun& run, const QString& target)
 {
@@ -449,42 +412,93 @@ TEST(ProgramSettingsFolder, WhatTheProgramMakesOnlyItsOwnerCanOpen)
     }
 }
 
-// A settings folder made by an earlier build is open to all: another user's process can hold its lock.
-// The start it keeps out says whose process that is, not that Tavirel runs.
-TEST(ProgramSettingsFolder, AnotherUsersProcessHoldingTheFolderIsSaidToBeThat)
+// A start kept out by a process that is not Tavirel says who holds the lock, as far as the system
+// tells, not that Tavirel runs: another user's process (a settings folder made by an earlier build is
+// open to all), another program of the user's, named by the file it runs, or a process that has ended
+// since it took the lock, which one it started keeps.
+TEST(ProgramSettingsFolder, AHolderThatIsNotTavirelIsSaidToBeWhatItIs)
 {
-    if (!runsAsRoot())
-        GTEST_SKIP() << "needs a process of another user";
     TestBusConnections bus;
     FakeNotificationServer notifications;
     ASSERT_TRUE(notifications.serveOn(bus.connection("notifications")));
-    ProgramRun run;
-    run.completeTour();
-    const QString folder = QFileInfo(run.settingsPath()).path();
-    for (const QString& open : { run.homePath(), QFileInfo(folder).path(), folder })
-        ASSERT_EQ(::chmod(QFile::encodeName(open).constData(), 0755), 0);
-    FolderLockHolder holder({ "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups" }, folder);
-    ASSERT_TRUE(holder.started());
-    ASSERT_TRUE(pollUntil([&] { return isLockedByAnyone(folder); }, 10)) << "the other user's process holds the folder";
+    const QString flock = QFileInfo(QStandardPaths::findExecutable("flock")).canonicalFilePath();
+    ASSERT_FALSE(flock.isEmpty()) << "flock(1) is needed";
+    const struct {
+        const char* what;
+        bool anotherUser;
+        QStringList command; // {folder}: the settings folder; empty: flock(1) through `through`
+        QStringList through;
+        const char* said; // {pid}: the holder's process; {folder}
+    } cases[] = {
+        { "another user's process", true, { }, { "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups" },
+          "Another user's process (process {pid}) holds the lock on its settings folder {folder}, so Tavirel cannot make "
+          "sure that no other Tavirel writes the same settings file. This start ends, so that two of them do not undo "
+          "each other's changes; a folder that other users cannot open (chmod 700) keeps them out." },
+        { "another program of the user's", false, { }, { },
+          "Another program (process {pid}, {flock}) holds the lock on its settings folder {folder}, so Tavirel cannot "
+          "make sure that no other Tavirel writes the same settings file. This start ends, so that two of them do not "
+          "undo each other's changes; Tavirel can start once the process that holds it ends." },
+        { "a process that took the lock and has ended", false,
+          { "sh", "-c", "exec 9<\"$1\" && flock 9 && exec sleep 600", "sh", "{folder}" }, { },
+          "Another process (the lock was taken by process {pid}, which has ended since) holds the lock on its settings "
+          "folder {folder}, so Tavirel cannot make sure that no other Tavirel writes the same settings file." },
+    };
+    const auto check = [&](const auto& c) {
+        notifications.summaries.clear();
+        notifications.bodies.clear();
+        ProgramRun run;
+        run.completeTour();
+        const QString folder = QFileInfo(run.settingsPath()).path();
+        if (c.anotherUser) {
+            for (const QString& open : { run.homePath(), QFileInfo(folder).path(), folder })
+                ASSERT_EQ(::chmod(QFile::encodeName(open).constData(), 0755), 0);
+        }
+        QStringList command = c.command;
+        command.replaceInStrings("{folder}", folder);
+        std::optional<FolderLockHolder> holder;
+        if (command.isEmpty())
+            holder.emplace(c.through, folder);
+        else
+            holder.emplace(command);
+        ASSERT_TRUE(holder->started());
+        ASSERT_TRUE(pollUntil([&] { return isLockedByAnyone(folder); }, 10)) << "the holder holds the folder";
 
-    onSessionBus(run, true);
-    QProcess& program = run.start();
-    ASSERT_TRUE(endsWithin(program, 20)) << run.errors(program).toStdString();
-    EXPECT_EQ(program.exitCode(), 1);
-    const QString said = QStringLiteral("Another user's process (process %1) holds the lock on its settings folder %2, so "
-                                        "Tavirel cannot make sure that no other Tavirel writes the same settings file.")
-                             .arg(holder.processId())
-                             .arg(folder);
-    EXPECT_TRUE(run.errors(program).contains(said)) << run.errors(program).toStdString();
-    EXPECT_FALSE(run.errors(program).contains("Tavirel (process")) << run.errors(program).toStdString();
-    EXPECT_TRUE(notifications.summaries.contains("Tavirel Cannot Start")) << notifications.summaries.join(", ").toStdString();
-    EXPECT_EQ(notifications.bodies.filter(said).size(), 1);
+        onSessionBus(run, true);
+        QProcess& program = run.start();
+        ASSERT_TRUE(endsWithin(program, 20)) << run.errors(program).toStdString();
+        EXPECT_EQ(program.exitCode(), 1);
+        const QString errors = run.errors(program);
+        // The process that took the lock: the holder itself, or, where it has ended, whichever the kernel
+        // names (none, in a container's own process namespace).
+        QString pid = QString::number(holder->processId());
+        QString said = QString::fromUtf8(c.said);
+        if (!c.command.isEmpty()) {
+            const QRegularExpressionMatch taken = QRegularExpression("taken by process (\\d+)").match(errors);
+            if (taken.hasMatch()) {
+                pid = taken.captured(1);
+                EXPECT_NE(pid, QString::number(holder->processId())) << "not the process that keeps it";
+            } else {
+                said = "Another process holds the lock on its settings folder {folder}";
+            }
+        }
+        said.replace("{pid}", pid).replace("{folder}", folder).replace("{flock}", flock);
+        EXPECT_TRUE(errors.contains(said)) << errors.toStdString();
+        EXPECT_FALSE(errors.contains("Tavirel (process")) << errors.toStdString();
+        EXPECT_TRUE(notifications.summaries.contains("Tavirel Cannot Start")) << notifications.summaries.join(", ").toStdString();
+        EXPECT_EQ(notifications.bodies.filter(said).size(), 1);
 
-    holder.end();
-    // The kill reaches flock's child (sleep, which shares the lock) too, but it closes its files a moment
-    // after flock itself has been waited for.
-    EXPECT_TRUE(pollUntil([&] { return !isLockedByAnyone(folder); }, 5))
-        << "nothing the holder started keeps the folder once it has ended";
+        holder->end();
+        // The kill reaches flock's child (sleep, which shares the lock) too, but it closes its files a
+        // moment after flock itself has been waited for.
+        EXPECT_TRUE(pollUntil([&] { return !isLockedByAnyone(folder); }, 5))
+            << "nothing the holder started keeps the folder once it has ended";
+    };
+    for (const auto& c : cases) {
+        if (c.anotherUser && !runsAsRoot())
+            continue; // a process of another user needs root to start it
+        SCOPED_TRACE(c.what);
+        check(c);
+    }
 }
 
 // Two settings folders whose files link to one file (settings kept with the user's dotfiles): the
@@ -574,7 +588,10 @@ TEST(ProgramSettingsFolder, NoWriteReachesAFolderAnotherProgramTookOver)
     ASSERT_TRUE(endsWithin(program, 20));
     EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System), QStringList())
         << "nothing written into the folder another program holds";
-    EXPECT_TRUE(run.errors(program).contains(QStringLiteral("another Tavirel (process %1) now uses it").arg(::getpid())))
+    // This test, which holds it, is no Tavirel.
+    EXPECT_TRUE(run.errors(program).contains(QStringLiteral("another program (process %1, %2) now uses it")
+                                                 .arg(::getpid())
+                                                 .arg(QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath())))
         << run.errors(program).toStdString();
 }
 

@@ -9,6 +9,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -169,6 +170,61 @@ TEST(SettingsFolderLock, WhatALinkedSettingsFileNamesIsHeldThroughEveryWrite)
     EXPECT_FALSE(failed);
     EXPECT_TRUE(QFileInfo::exists(free + "/suite.json"));
     EXPECT_EQ(SettingsFolderLock(free).acquire(), SettingsFolderLock::Outcome::heldByAnother);
+}
+
+// A lock's holder is Tavirel only where that is certain: a process of this user's that runs this very
+// program file, or one of its name (another build, or a version an update has replaced). Another
+// program is named by the file it runs; another user's process is said to be that; and a process that
+// has ended (one it started may keep the lock) is neither Tavirel nor anything else.
+TEST(SettingsFolderLock, ItsHolderIsTavirelOnlyWhereThatIsCertain)
+{
+    using Kind = SettingsFolderLock::HolderKind;
+    QTemporaryDir folder;
+    const QString sleep = QFileInfo(QStandardPaths::findExecutable("sleep")).canonicalFilePath();
+    ASSERT_FALSE(sleep.isEmpty());
+    // The sleep program under this program's file name.
+    const QString namesake = folder.filePath(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+    ASSERT_TRUE(QFile::copy(sleep, namesake));
+    const struct {
+        const char* what;
+        QStringList command; // empty: this process
+        Kind kind;
+        QString program;
+    } cases[] = {
+        { "this process", { }, Kind::tavirel, { } },
+        { "another program", { sleep, "60" }, Kind::anotherProgram, sleep },
+        { "a program of this one's name", { namesake, "60" }, Kind::tavirel, { } },
+        { "another user's process", { "setpriv", "--reuid=60002", "--regid=60002", "--clear-groups", sleep, "60" },
+          Kind::anotherUser, { } },
+        { "a process that has ended", { sleep, "0" }, Kind::ended, { } },
+    };
+    for (const auto& c : cases) {
+        if (c.kind == Kind::anotherUser && ::geteuid() != 0)
+            continue; // a process of another user needs root to start it
+        SCOPED_TRACE(c.what);
+        QProcess process;
+        qint64 pid = ::getpid();
+        if (!c.command.isEmpty()) {
+            process.start(c.command.front(), c.command.mid(1));
+            ASSERT_TRUE(process.waitForStarted());
+            pid = process.processId();
+            // Running the program it was started for, not the test (right after the fork) nor setpriv; or
+            // ended already.
+            const QString runs = QFileInfo(c.command[c.command.size() - 2]).canonicalFilePath();
+            ASSERT_TRUE(test::pollUntil([&] {
+                const QString exe = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath();
+                return exe == runs || process.state() == QProcess::NotRunning;
+            }, 5));
+            if (c.kind == Kind::ended) {
+                ASSERT_TRUE(process.waitForFinished(5000));
+            }
+        }
+        const SettingsFolderLock::Holder holder = SettingsFolderLock::identify(pid);
+        EXPECT_EQ(holder.kind, c.kind);
+        EXPECT_EQ(holder.program, c.program);
+        process.kill();
+        process.waitForFinished(5000);
+    }
 }
 
 namespace {
