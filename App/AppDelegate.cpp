@@ -241,6 +241,7 @@ void AppDelegate::presentStatusPopoverIfAllowed()
     model().refreshVolume();
     model().refreshBrightness();
     model().refreshPermissions();
+    model().refreshStorageProblem();
 
     StatusPopover* popover = makeStatusPopover();
     const QRect anchor = StatusPopoverPlacement::anchor(statusItem_->geometry(), platform_.screens->cursorPosition());

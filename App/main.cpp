@@ -88,8 +88,9 @@ int main(int argc, char** argv)
         case SettingsFolderLock::Outcome::readOnly:
             // Read only now that the lock has decided, and held to its verdict for the whole run: where
             // the start says nothing is saved, nothing is, even once the place looks free (a race with
-            // a link changed meanwhile, a folder made writable later), since no lock would be held for
-            // that write. Otherwise never written once another program holds the folder.
+            // a link changed meanwhile, a folder made writable later). Without the lock such a write
+            // would go unguarded; with it, it would go against what the start said (the popup says
+            // instead that a restart saves). Otherwise never written once another program holds the folder.
             FileDefaults::standardSuite(settingsLock->nothingSaved())
                 .setWriteGuard([lock = settingsLock.get()](const SettingsPlace& place) { return lock->confirm(place); });
             if (outcome == SettingsFolderLock::Outcome::held)

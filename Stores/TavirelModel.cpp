@@ -178,8 +178,10 @@ void TavirelModel::watchStorage()
         if (weak)
             weak->storageWorksAgain();
     });
-    if (const auto problem = defaults_.writeProblem())
+    if (const auto problem = defaults_.writeProblem()) {
+        startStorageProblem_ = problem;
         reportStorageProblem(*problem);
+    }
     // Read before anything was written: a start on defaults for this reason is said, not only logged.
     if (const auto kept = defaults_.keptAside()) {
         settingsKeptAside_.value = settingsKeptAsideText(*kept);
@@ -253,6 +255,7 @@ void TavirelModel::dismissSettingsKeptAside()
 void TavirelModel::storageWorksAgain()
 {
     storageProblemShown_ = false;
+    startStorageProblem_.reset();
     if (storageProblem())
         assign(storageProblem_, std::optional<QString>());
     // A Delete All Statistics whose own write failed is on the disk with this one: the statistics
@@ -276,6 +279,26 @@ QString TavirelModel::storageProblemText(const Defaults::WriteProblem& problem)
         + QStringLiteral(" Check the folder or link named: it must be yours (or root's), and no one else may write "
                          "into it (for a folder of yours, chmod go-w, and remove any access list with setfacl -b). "
                          "Or start Tavirel with XDG_CONFIG_HOME set to a folder of your own.");
+}
+
+QString TavirelModel::storageMendedText(const Defaults::WriteProblem& problem)
+{
+    return QStringLiteral("Tavirel started without saving its settings and statistics to %1 (%2). That no longer holds: "
+                          "quit Tavirel and start it again, and it saves them from then on. What changed in this run is "
+                          "kept only until it quits (Launch at login excepted: its autostart entry is kept apart).")
+        .arg(problem.file, problem.reason);
+}
+
+// A start that saves nothing keeps to it for the whole run, whatever the place looks like later: the
+// card's reason would then no longer be true, and nothing would say that a restart saves.
+void TavirelModel::refreshStorageProblem()
+{
+    if (!startStorageProblem_ || !storageProblem())
+        return;
+    const QString text = defaults_.placeMendedSinceStart() ? storageMendedText(*startStorageProblem_)
+                                                           : storageProblemText(*startStorageProblem_);
+    if (text != *storageProblem())
+        assign(storageProblem_, std::optional<QString>(text));
 }
 
 void TavirelModel::reportStorageProblem(const Defaults::WriteProblem& problem)

@@ -229,6 +229,11 @@ public:
     const std::optional<QString>& storageProblem() const { return storageProblem_.value; }
     void dismissStorageProblem();
     static QString storageProblemText(const Defaults::WriteProblem& problem);
+    // What the card says instead where a start that saves nothing named a place that is fine by now:
+    // the run keeps to its start, and the next start saves.
+    static QString storageMendedText(const Defaults::WriteProblem& problem);
+    // Looks again at the place a start that saves nothing named (before the popup opens).
+    void refreshStorageProblem();
     // Set at construction when the settings file was not read but kept aside, so that the settings
     // started at their defaults: which file, where it went and why; or, the file read, when the stored
     // statistics could not be read and were kept aside in it, so that they started empty. Cleared by
@@ -474,6 +479,8 @@ private:
     Published<std::optional<QString>> launchAtLoginError_ { std::nullopt, &TavirelModel::launchAtLoginErrorChanged };
     Published<std::optional<QString>> storageProblem_ { std::nullopt, &TavirelModel::storageProblemChanged };
     bool storageProblemShown_ = false;
+    // What the start told while its card still tells it.
+    std::optional<Defaults::WriteProblem> startStorageProblem_;
     Published<std::optional<QString>> settingsKeptAside_ { std::nullopt, &TavirelModel::settingsKeptAsideChanged };
     bool statisticsKeptAside_ = false; // what settingsKeptAside_ tells of: the statistics alone
     Published<bool> accessibilityTrusted_ { false, &TavirelModel::accessibilityTrustedChanged };

@@ -76,6 +76,10 @@ public:
     // Why nothing written now could reach the disk (a folder that cannot be written), when that can
     // be known before writing; in-memory suites always can be written. Asking changes nothing on disk.
     virtual std::optional<WriteProblem> writeProblem() const { return std::nullopt; }
+    // For a run whose start said nothing is saved, and holds to that (writeProblem() keeps the start's
+    // reason): whether the place it named is fine by now (the user's own, and writable), so that the
+    // next start saves. False for any other run. Asking changes nothing on disk.
+    virtual bool placeMendedSinceStart() const { return false; }
     // Runs after every write that failed (the value stays in memory for this run). One handler.
     void setWriteFailureHandler(std::function<void(const WriteProblem&)> handler) { writeFailed_ = std::move(handler); }
     // Runs after every write that reached the disk, so that a problem told earlier can be taken back.

@@ -893,6 +893,16 @@ std::optional<Defaults::WriteProblem> FileDefaults::writeProblem() const
         return WriteProblem { path_, *nothingSaved_ };
     if (memoryOnly_)
         return WriteProblem { path_, QStringLiteral("it could not be read, and is left as it is") };
+    return placeProblem();
+}
+
+bool FileDefaults::placeMendedSinceStart() const
+{
+    return (nothingSaved_ || notOwn_) && !placeProblem();
+}
+
+std::optional<Defaults::WriteProblem> FileDefaults::placeProblem() const
+{
     const auto opened = SettingsOwnership::open(path_, false);
     if (const auto* refused = std::get_if<SettingsOwnership::Refusal>(&opened)) {
         // A settings folder not there yet is made by the write, where the folder above lets it.

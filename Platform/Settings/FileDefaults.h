@@ -66,6 +66,7 @@ public:
     bool removeAll(const QStringList& keys) override;
     // The settings folder (or the file in it) cannot be written by this process.
     std::optional<WriteProblem> writeProblem() const override;
+    bool placeMendedSinceStart() const override;
 
     std::optional<KeptAside> keptAside() const override { return keptAside_; }
 
@@ -96,6 +97,8 @@ public:
 
 private:
     void load();
+    // Why nothing written now could reach the place as it is now, the start's verdict aside.
+    std::optional<WriteProblem> placeProblem() const;
     // From now on nothing is written, for the reason given (the start's verdict).
     void saveNothing(const WriteProblem& why);
     // The file's bytes, or why it is not read.

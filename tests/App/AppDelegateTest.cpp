@@ -247,11 +247,16 @@ TEST_F(AppDelegateTest, PresentationPolicy)
 
 TEST_F(AppDelegateTest, TheIconTogglesThePopupWhichOpensUnderItWithFreshReadings)
 {
+    const Defaults::WriteProblem nothingSaved { "/home/u/.config/tavirel/com.kestrune.tavirel.json", "Permission denied" };
+    rig.defaults.problem = nothingSaved;
     launch();
     rig.privacy->accessibilityTrusted = true;
+    rig.defaults.mended = true;
     item->click();
     ASSERT_TRUE(popoverShown());
     EXPECT_TRUE(rig.model->accessibilityTrusted()) << "permissions are read again before it opens";
+    EXPECT_EQ(rig.model->storageProblem(), TavirelModel::storageMendedText(nothingSaved))
+        << "and so is the place a start that saves nothing named";
     EXPECT_TRUE(delegate->hasPopoverMonitor());
     const QRect frame = delegate->statusPopover()->geometry();
     EXPECT_EQ(frame.size(), QSize(460, 716));

@@ -400,6 +400,40 @@ TEST(TavirelModelSettings, NotSavedGoesOnceAWriteReachesTheDiskAgain)
     EXPECT_TRUE(model.storageProblem()) << "a failure after writes worked again is news";
 }
 
+// A start that saves nothing keeps to it for the run, however the place looks later. Once the place it
+// named is fine, the card says so where it is looked at again, and that a restart saves, rather than a
+// reason that no longer holds; at fault again, it says the reason again. A dismissed card stays away.
+TEST(TavirelModelSettings, NotSavedSaysARestartSavesOnceThePlaceIsMended)
+{
+    const Defaults::WriteProblem openToAll { "/home/u/.config/tavirel/com.kestrune.tavirel.json",
+        "its folder /home/u/.config/tavirel has mode 0777, which lets every user write into it", true,
+        "To use it, run chmod go-w /home/u/.config/tavirel, or start Tavirel with XDG_CONFIG_HOME set to a folder of your own." };
+    ModelRig rig;
+    rig.defaults.problem = openToAll;
+    TavirelModel& model = rig.make();
+    const QString told = TavirelModel::storageProblemText(openToAll);
+    ASSERT_EQ(model.storageProblem(), told);
+    model.refreshStorageProblem();
+    EXPECT_EQ(model.storageProblem(), told) << "still at fault";
+
+    rig.defaults.mended = true;
+    EXPECT_EQ(model.storageProblem(), told) << "until it is looked at again";
+    model.refreshStorageProblem();
+    EXPECT_EQ(model.storageProblem(),
+        "Tavirel started without saving its settings and statistics to /home/u/.config/tavirel/com.kestrune.tavirel.json "
+        "(its folder /home/u/.config/tavirel has mode 0777, which lets every user write into it). That no longer holds: "
+        "quit Tavirel and start it again, and it saves them from then on. What changed in this run is kept only until it quits "
+        "(Launch at login excepted: its autostart entry is kept apart).");
+
+    rig.defaults.mended = false;
+    model.refreshStorageProblem();
+    EXPECT_EQ(model.storageProblem(), told) << "at fault again";
+    model.dismissStorageProblem();
+    rig.defaults.mended = true;
+    model.refreshStorageProblem();
+    EXPECT_FALSE(model.storageProblem()) << "dismissed";
+}
+
 // A settings file kept aside at start is said in plain words: which file, where it went and why.
 TEST(TavirelModelSettings, ASettingsFileKeptAsideIsSaidUntilDismissed)
 {

@@ -26,6 +26,7 @@ public:
             onWrite(key);
     }
     std::optional<WriteProblem> writeProblem() const override { return problem; }
+    bool placeMendedSinceStart() const override { return mended; }
     std::optional<KeptAside> keptAside() const override { return kept; }
     void remove(const QString& key) override
     {
@@ -58,6 +59,8 @@ public:
     // Told before writing (a folder that cannot be written), and at every write while set.
     std::optional<WriteProblem> problem;
     std::optional<WriteProblem> failure;
+    // The place a start that saves nothing named is fine by now.
+    bool mended = false;
     // A file found unreadable when the suite was opened.
     std::optional<KeptAside> kept;
     // Every move refused, for this reason (a file with no room for a kept-aside copy).

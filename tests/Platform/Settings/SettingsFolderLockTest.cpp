@@ -498,6 +498,12 @@ TEST(SettingsFolderLock, AStartThatSaysNothingIsSavedSavesNothingThatRun)
         ASSERT_TRUE(suite.writeProblem());
         EXPECT_EQ(suite.writeProblem()->reason.toStdString(), why.toStdString()) << "the start's reason, in the popup";
         EXPECT_TRUE(suite.writeProblem()->notOwn);
+        // What the popup says instead: the place is fine by now, so a restart saves; until it is at fault again.
+        EXPECT_TRUE(suite.placeMendedSinceStart());
+        ASSERT_EQ(::chmod(QFile::encodeName(made).constData(), 0777), 0);
+        EXPECT_FALSE(suite.placeMendedSinceStart());
+        ASSERT_EQ(::chmod(QFile::encodeName(made).constData(), 0700), 0);
+        EXPECT_FALSE(FileDefaults("suite", lockClock, folder).placeMendedSinceStart()) << "a run that saves says nothing of it";
 
         suite.setBool("flag", true);
         suite.setString("note", "changed");
