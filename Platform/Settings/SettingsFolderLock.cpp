@@ -9,6 +9,7 @@
 #include <QSocketNotifier>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -68,10 +69,13 @@ SettingsFolderLock::Holder SettingsFolderLock::identify(qint64 pid)
 {
     // The kernel lists the process that took the lock; a process it started keeps the lock where it has
     // ended since. Its folder in /proc belongs to the user it runs as.
+    if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+        return { HolderKind::ended, { } };
+    // A process of another user's may be hidden from /proc (hidepid): not known, then.
     const QByteArray process = "/proc/" + QByteArray::number(pid);
     struct stat status { };
     if (::stat(process.constData(), &status) != 0)
-        return { errno == ENOENT ? HolderKind::ended : HolderKind::unknown, { } };
+        return { HolderKind::unknown, { } };
     if (status.st_uid != ::geteuid())
         return { HolderKind::anotherUser, { } };
     // Tavirel only where that is certain: the very file this process runs, or one of the same name
