@@ -1,9 +1,10 @@
 #pragma once
 
 // A picture of the X display once painting has settled. The X server and the compositor show what Qt
-// painted some turns of the event loop later, so a single grab may catch a frame half-way: the
-// picture is taken when two grabs in a row agree.
+// painted some turns of the event loop later: each grab waits for the compositor to show what was drawn
+// before it, and a settled picture is one that two grabs in a row agree on.
 
+#include "support/CompositorBarrier.h"
 #include "support/PollUntil.h"
 
 #include <QGuiApplication>
@@ -15,9 +16,11 @@
 
 namespace tavirel::test {
 
-// The screen, or `area` of it, as the X display shows it.
+// The screen, or `area` of it, as the X display shows it once the compositor has drawn what this program
+// drew before.
 inline QImage grabScreen(const QRect& area = { })
 {
+    waitForCompositor();
     QScreen* screen = QGuiApplication::primaryScreen();
     const QPixmap shown = area.isEmpty() ? screen->grabWindow(0)
                                          : screen->grabWindow(0, area.x(), area.y(), area.width(), area.height());

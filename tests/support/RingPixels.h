@@ -2,11 +2,11 @@
 
 // Counts the focus ring on the screen as the X server shows it.
 
+#include "support/GrabWhenStill.h"
+
 #include <QColor>
-#include <QGuiApplication>
 #include <QImage>
 #include <QRect>
-#include <QScreen>
 
 namespace tavirel::test {
 
@@ -15,8 +15,7 @@ namespace tavirel::test {
 inline int ringPixelsAround(const QRect& inner)
 {
     const QRect outer = inner.adjusted(-5, -5, 5, 5);
-    const QImage shot
-        = QGuiApplication::primaryScreen()->grabWindow(0, outer.x(), outer.y(), outer.width(), outer.height()).toImage();
+    const QImage shot = grabScreen(outer);
     const QRect skip = inner.adjusted(-1, -1, 1, 1).translated(-outer.topLeft());
     int count = 0;
     for (int y = 0; y < shot.height(); ++y)

@@ -82,13 +82,12 @@ protected:
         };
     }
 
-    // The ring's pixels around `control` once everything has painted and the server shows it.
+    // The ring's pixels around `control` once its window has painted what it shows now (the ring is
+    // placed a turn of the event loop after the focus moves) and the screen shows it.
     static int ringOnScreen(const QWidget* control)
     {
-        for (int i = 0; i < 5; ++i) {
-            QCoreApplication::processEvents();
-            pollUntil([] { return false; }, 0.05);
-        }
+        QCoreApplication::processEvents();
+        control->window()->repaint();
         return tavirel::test::ringPixelsAround(QRect(control->mapToGlobal(QPoint(0, 0)), control->size()));
     }
 
@@ -205,13 +204,10 @@ TEST_F(ZeriKeyboardRuleX11Test, TheRingStaysOverAWidgetRaisedLater)
     ringByKey(near);
     // The ring's band above the control.
     const QRect band(near->mapToGlobal(QPoint(-5, -5)), QSize(near->width() + 10, 5));
-    const auto ringColouredIn = [](const QRect& area) {
-        for (int i = 0; i < 5; ++i) {
-            QCoreApplication::processEvents();
-            pollUntil([] { return false; }, 0.05);
-        }
-        const QImage shot
-            = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+    const auto ringColouredIn = [this](const QRect& area) {
+        QCoreApplication::processEvents();
+        window.repaint();
+        const QImage shot = tavirel::test::grabScreen(area);
         int count = 0;
         for (int y = 0; y < shot.height(); ++y)
             for (int x = 0; x < shot.width(); ++x)

@@ -6,11 +6,10 @@
 #include "Views/Kit/ZeriText.h"
 #include "Views/Popover/MenuBarMainPage.h"
 #include "Views/Popover/StatusPopover.h"
+#include "support/GrabWhenStill.h"
 #include "support/PollUntil.h"
 #include "support/ScaleTwoSuite.h"
 
-#include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -24,24 +23,6 @@ using namespace tavirel;
 namespace {
 
 constexpr const char* noticeScaleTwoVariable = "TAVIREL_NOTICE_LINES_SCALE_TWO_RUN";
-
-// The screen under `area` once the X server and the compositor have caught up (two grabs alike).
-QImage settledScreenArea(const QRect& area)
-{
-    QElapsedTimer waited;
-    waited.start();
-    QImage previous;
-    while (true) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 60);
-        QImage image = QGuiApplication::primaryScreen()
-                           ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
-                           .toImage()
-                           .convertToFormat(QImage::Format_RGB32);
-        if (image == previous || waited.elapsed() > 5000)
-            return image;
-        previous = std::move(image);
-    }
-}
 
 // The rows of `image` that carry ink: a pixel far from its row's median brightness.
 std::vector<bool> inkRows(const QImage& image)
@@ -95,7 +76,7 @@ TEST_F(NoticeCardLinesX11, EveryLineOfEachSettingsNoticeShows)
         const int lines = (text->heightForWidth(text->width()) + lineSpacing / 2) / lineSpacing;
         ASSERT_GE(lines, 2);
         // Asked for in the screen's points, grabbed in its pixels.
-        const QImage shown = settledScreenArea(textOnScreen);
+        const QImage shown = test::grabWhenStill([&] { return test::grabScreen(textOnScreen); });
         const double ratio = double(shown.height()) / text->height();
         const std::vector<bool> rows = inkRows(shown);
         // Room for every line, and on screen no line cut at either edge while the first and the last
