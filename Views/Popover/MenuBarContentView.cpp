@@ -266,7 +266,8 @@ void MenuBarContentView::switchTo(Page page)
         opener_ = focused;
     else if (shownPage_ != Page::main && page != Page::main)
         opener_ = nullptr;
-    // Back on the main page, the opener takes the focus again, whether a key or a click went back.
+    // Back on the main page by a key, the opener takes the focus again, ringed (a click leaves it with this
+    // view, as any page opened by a click does).
     QWidget* focusTarget = page == Page::main ? opener_.data() : nullptr;
     if (page == Page::main)
         opener_ = nullptr;
@@ -351,12 +352,15 @@ void MenuBarContentView::finishTransition()
     // Only while nothing else took the focus meanwhile.
     const QPointer<QWidget> target = std::exchange(pendingFocusTarget_, nullptr);
     if (const auto reason = std::exchange(pendingFocus_, std::nullopt); reason && window()->focusWidget() == this) {
-        if (target && target->isVisibleTo(coming) && target->isEnabled())
-            target->setFocus(*reason);
-        // A page opened by a click leaves the focus with this view, as a page the popup opens on does:
-        // put unseen on the page's first control, it would have the first Tab go on past that control.
-        else if (*reason != Qt::OtherFocusReason)
-            ZeriKeyboardRule::focusFirst(coming, *reason);
+        // A page opened by a click, the main page included, leaves the focus with this view, as a page the
+        // popup opens on does: put unseen on a control of the page, it would have the first Tab go on past
+        // that control rather than ring the page's first.
+        if (*reason != Qt::OtherFocusReason) {
+            if (target && target->isVisibleTo(coming) && target->isEnabled())
+                target->setFocus(*reason);
+            else
+                ZeriKeyboardRule::focusFirst(coming, *reason);
+        }
     }
 }
 

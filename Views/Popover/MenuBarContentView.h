@@ -94,9 +94,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     // Tab moves through the shown page's controls in reading order. A page switch by a key moves the
     // focus from the leaving page to the first control of the coming one, ringed; one by a click leaves
-    // it with this view, so that the first Tab rings that first control. Back on the main page, the
-    // focus goes to the control that opened the page left (Settings, Stats, the "…" menu), ringed only
-    // when a key went back.
+    // it with this view, so that the first Tab rings that first control. Back on the main page by a
+    // key, the focus goes, ringed, to the control that opened the page left (Settings, Stats, the "…"
+    // menu); by a click, it stays with this view as on any page opened by a click.
     bool focusNextPrevChild(bool next) override;
     // Each time the popup opens the view holds the focus itself, unringed, so that the first Tab
     // starts the shown page's reading order and Shift+Tab its end.

@@ -540,13 +540,14 @@ TEST_F(KeyboardTableX11, EachKeySequenceLeavesWhatAPersonExpectsOnScreen)
               EXPECT_EQ(t.content_->shownPage(), MenuBarPage::main);
               t.expectRingAround(t.footer()->settingsButton());
           } },
-        { "Back by click from About gives the focus back to the menu button, unringed", popupMain,
+        { "Back by click from About leaves no ring, and the first Tab rings the main page's first control", popupMain,
           { tabUntil([](T& t) -> QWidget* { return t.footer()->moreButton(); }), keyPress(Qt::Key_Space), keyPress(Qt::Key_Down),
             keyPress(Qt::Key_Return), clickOnControl([](T& t) -> QWidget* { return t.backOf(MenuBarPage::about); }) },
           [](T& t) {
               EXPECT_EQ(t.content_->shownPage(), MenuBarPage::main);
-              EXPECT_EQ(t.focused(), t.footer()->moreButton()) << "the focus is on " << describe(t.focused());
-              t.expectNoRingOnFocus();
+              EXPECT_EQ(ZeriKeyboardRule::shownRing(), nullptr) << "ringed: " << describe(ZeriKeyboardRule::ringedWidget());
+              t.press(Qt::Key_Tab, Qt::NoModifier);
+              t.expectRingAround(ZeriReadingOrder::chain(t.content_->pageWidget(MenuBarPage::main)).value(0));
           } },
         { "Tab on About rings its Back, Space goes back", { TableSurface::popup, MenuBarPage::about },
           { keyPress(Qt::Key_Tab), keyPress(Qt::Key_Tab), keyPress(Qt::Key_Tab), keyPress(Qt::Key_Tab) },

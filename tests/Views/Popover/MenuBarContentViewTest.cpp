@@ -689,7 +689,7 @@ TEST_F(PopoverTest, OnlyTheKeyboardBringsUpTheFocusRing)
     clickOn(static_cast<SubPageFrame*>(view->pageWidget(P::settings))->backButton());
     ASSERT_EQ(view->shownPage(), P::main);
     EXPECT_EQ(ZeriKeyboardRule::shownRing(), nullptr) << ringedName();
-    EXPECT_EQ(QApplication::focusWidget(), footer->settingsButton()) << "the focus is back where the page was opened";
+    EXPECT_EQ(QApplication::focusWidget(), view.get()) << "the main page opened by a click starts its reading order afresh";
 
     // Tab around to Settings and press Space: the focus starts on the settings page, ringed.
     const QList<QWidget*> chain = ZeriReadingOrder::chain(view->pageWidget(P::main));

@@ -119,18 +119,26 @@ TEST_F(PopoverFocusRingX11Test, TheFirstTabAfterThePopupOpensRingsTheFirstContro
 
 // A page opened by a click, played through the X server as a person clicks, starts its keyboard walk
 // at its first control: the first Tab rings Back, and Space there goes back to the main page. So in a
-// newly opened popup, and after Tabs on the main page had put the focus on one of its controls.
+// newly opened popup, and after Tabs on the main page had put the focus on one of its controls; and so
+// the main page itself, once a click on Back has gone back to it.
 TEST_F(PopoverFocusRingX11Test, TheFirstTabOfAPageOpenedByAClickRingsItsFirstControl)
 {
     struct Case {
         const char* what;
         MenuBarPage page;
         int tabsBefore; // on the main page, before the click
+        bool backByClick = false; // then a click on the page's Back: the main page is the one opened
     };
     const Case cases[] = {
         { "Settings in a newly opened popup", MenuBarPage::settings, 0 },
         { "Stats in a newly opened popup", MenuBarPage::stats, 0 },
         { "Settings after two Tabs on the main page", MenuBarPage::settings, 2 },
+        { "the main page, back from Settings by a click", MenuBarPage::settings, 0, true },
+        { "the main page, back from Stats by a click after two Tabs", MenuBarPage::stats, 2, true },
+    };
+    const auto click = [](QWidget* control) {
+        const QPoint at = control->mapToGlobal(control->rect().center());
+        return test::xdotool({ "mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1" });
     };
     MenuBarNavigationState navigation(MenuBarPage::main);
     auto content = makeContent(&navigation);
@@ -152,25 +160,34 @@ TEST_F(PopoverFocusRingX11Test, TheFirstTabOfAPageOpenedByAClickRingsItsFirstCon
             ASSERT_TRUE(test::pollUntil([&] { return ZeriKeyboardRule::ringedWidget() && QApplication::focusWidget() != before; }));
         }
         QWidget* opener = c.page == MenuBarPage::stats ? footer->statsButton() : footer->settingsButton();
-        const QPoint at = opener->mapToGlobal(opener->rect().center());
-        ASSERT_TRUE(test::xdotool({ "mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1" }));
+        ASSERT_TRUE(click(opener));
         ASSERT_TRUE(test::pollUntil([&] { return view->shownPage() == c.page; })) << "the click opens the page";
         settle();
         ASSERT_FALSE(view->isTransitionRunning());
         EXPECT_EQ(ZeriKeyboardRule::ringedWidget(), nullptr) << "a click shows no ring";
-
-        const QList<QWidget*> chain = ZeriReadingOrder::chain(view->pageWidget(c.page));
-        ASSERT_GT(chain.size(), 1);
         auto* back = static_cast<SubPageFrame*>(view->pageWidget(c.page))->backButton();
-        ASSERT_EQ(chain.constFirst(), back);
+        if (c.backByClick) {
+            ASSERT_TRUE(click(back));
+            ASSERT_TRUE(test::pollUntil([&] { return view->shownPage() == MenuBarPage::main; })) << "the click goes back";
+            settle();
+            ASSERT_FALSE(view->isTransitionRunning());
+            EXPECT_EQ(ZeriKeyboardRule::ringedWidget(), nullptr) << "a click shows no ring";
+        }
+
+        const MenuBarPage opened = c.backByClick ? MenuBarPage::main : c.page;
+        const QList<QWidget*> chain = ZeriReadingOrder::chain(view->pageWidget(opened));
+        ASSERT_GT(chain.size(), 1);
+        ASSERT_TRUE(c.backByClick || chain.constFirst() == back);
         ASSERT_TRUE(test::xdotool({ "key", "Tab" }));
         ASSERT_TRUE(test::pollUntil([] { return ZeriKeyboardRule::ringedWidget() != nullptr; })) << "Tab rings a control";
-        EXPECT_EQ(ZeriKeyboardRule::ringedWidget(), back) << "the first Tab went to " << focusName();
-        EXPECT_TRUE(test::pollUntil([&] { return ringPixelsAround(back) > 40; }, 2)) << "its ring on screen";
+        EXPECT_EQ(ZeriKeyboardRule::ringedWidget(), chain.constFirst()) << "the first Tab went to " << focusName();
+        EXPECT_TRUE(test::pollUntil([&] { return ringPixelsAround(chain.constFirst()) > 40; }, 2)) << "its ring on screen";
 
-        ASSERT_TRUE(test::xdotool({ "key", "space" }));
-        EXPECT_TRUE(test::pollUntil([&] { return view->shownPage() == MenuBarPage::main; })) << "Space pressed Back";
-        settle();
+        if (!c.backByClick) {
+            ASSERT_TRUE(test::xdotool({ "key", "space" }));
+            EXPECT_TRUE(test::pollUntil([&] { return view->shownPage() == MenuBarPage::main; })) << "Space pressed Back";
+            settle();
+        }
         popover.close();
         ASSERT_TRUE(test::pollUntil([&] { return !popover.windowHandle()->isExposed() && !QApplication::activeWindow(); }));
         QCoreApplication::processEvents();
