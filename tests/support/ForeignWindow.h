@@ -62,6 +62,40 @@ public:
         return mapped;
     }
 
+    // Whether the window shows where it was asked to (its top left at `topLeft` on the screen), stacked
+    // over `other` (a window of another client): a window manager takes a window in a while after it
+    // maps, putting it in its frame, in its place and in its layer, and meanwhile the window may stand
+    // elsewhere or under `other`.
+    bool standsAt(const QPoint& topLeft, xcb_window_t other) const
+    {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+        xcb_translate_coordinates_reply_t* at
+            = xcb_translate_coordinates_reply(connection_, xcb_translate_coordinates(connection_, window_, root, 0, 0), nullptr);
+        const bool placed = at && at->dst_x == topLeft.x() && at->dst_y == topLeft.y();
+        std::free(at);
+        if (!placed)
+            return false;
+        const xcb_window_t mine = topLevelOf(window_, root);
+        const xcb_window_t theirs = topLevelOf(other, root);
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root), nullptr);
+        if (!tree || mine == XCB_NONE || theirs == XCB_NONE) {
+            std::free(tree);
+            return false;
+        }
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        const int count = xcb_query_tree_children_length(tree);
+        int mineAt = -1;
+        int theirsAt = -1;
+        for (int i = 0; i < count; ++i) { // bottom to top
+            if (children[i] == mine)
+                mineAt = i;
+            if (children[i] == theirs)
+                theirsAt = i;
+        }
+        std::free(tree);
+        return mineAt > theirsAt && theirsAt >= 0;
+    }
+
     static xcb_atom_t atom(xcb_connection_t* connection, const char* name)
     {
         xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
@@ -102,6 +136,22 @@ public:
     }
 
 private:
+    // The child of the root that holds `window` (the window manager's frame, or the window itself).
+    xcb_window_t topLevelOf(xcb_window_t window, xcb_window_t root) const
+    {
+        for (int depth = 0; depth < 16; ++depth) {
+            xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr);
+            if (!tree)
+                return XCB_NONE;
+            const xcb_window_t parent = tree->parent;
+            std::free(tree);
+            if (parent == root)
+                return window;
+            window = parent;
+        }
+        return XCB_NONE;
+    }
+
     xcb_connection_t* connection_;
     xcb_window_t window_;
 };

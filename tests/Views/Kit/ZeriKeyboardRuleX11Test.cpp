@@ -74,10 +74,14 @@ protected:
                                                      bool managed = false)
     {
         return [this, frame, dress, managed]() -> std::function<void()> {
-            auto other = std::make_shared<ForeignWindow>(frame(), dress, managed);
+            const QRect at = frame();
+            auto other = std::make_shared<ForeignWindow>(at, dress, managed);
             EXPECT_TRUE(pollUntil([&] { return other->isMapped(); })) << "the other program's window shows";
             window.activateWindow();
             pollUntil([&] { return window.isActiveWindow(); });
+            // Taken in by a window manager, the window stands in its place over ours only a moment later.
+            EXPECT_TRUE(pollUntil([&] { return other->standsAt(at.topLeft(), xcb_window_t(window.winId())); }))
+                << "the other program's window stands where asked, over ours";
             return [other]() mutable { other.reset(); };
         };
     }
