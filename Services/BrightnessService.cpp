@@ -166,4 +166,10 @@ void BrightnessService::endGesture()
     gestureCache_.reset();
 }
 
+void BrightnessService::endSoftwareDimming()
+{
+    if (layers_.gamma)
+        layers_.gamma->restoreChangedTables();
+}
+
 } // namespace tavirel

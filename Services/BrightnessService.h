@@ -47,6 +47,9 @@ public:
     float apply(float delta);
     // Forgets the gesture's display, path and level.
     void endGesture();
+    // Called as the program ends: the dimming done through gamma tables ends with it. Each table
+    // changed is put back as it was before, so the next start reads the level that holds then.
+    void endSoftwareDimming();
 
     // The display under the pointer, else the main display.
     DisplayID activeDisplayID() const;
