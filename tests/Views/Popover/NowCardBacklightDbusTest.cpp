@@ -13,6 +13,7 @@
 #include <QKeySequence>
 
 #include <cmath>
+#include <memory>
 
 using namespace tavirel;
 using namespace tavirel::test;
