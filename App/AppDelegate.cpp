@@ -331,42 +331,56 @@ bool AppDelegate::applicationShouldHandleReopen()
     return false;
 }
 
-AppDelegate::TerminateReply AppDelegate::applicationShouldTerminate()
+// The statistics are saved on the way out (endProgram), whenever the gate lets the program go.
+AppDelegate::TerminateReply AppDelegate::applicationShouldTerminate() const
 {
-    if (!explicitTermination() && !sessionEnding_)
-        return TerminateReply::cancel;
-    model().statsStore().saveNow();
-    return TerminateReply::now;
+    return explicitTermination() || sessionEnding_ ? TerminateReply::now : TerminateReply::cancel;
 }
 
 void AppDelegate::requestTermination(int exitStatus)
 {
     if (applicationShouldTerminate() == TerminateReply::now)
-        platform_.exitProcess(exitStatus);
+        endProgram(exitStatus);
+}
+
+void AppDelegate::endProgram(int exitStatus)
+{
+    if (ending_)
+        return;
+    ending_ = true;
+    model().statsStore().saveNow();
+    platform_.exitProcess(exitStatus);
 }
 
 void AppDelegate::handleTerminationSignal(int signalNumber)
 {
-    Log::info(logCategory, QStringLiteral("Signal %1: saving the statistics and quitting").arg(signalNumber));
-    model().statsStore().saveNow();
-    platform_.exitProcess(0);
+    // A second signal told before the end began is the same request.
+    if (ending_)
+        return;
+    Log::info(logCategory, model().savesNothing()
+            ? QStringLiteral("Signal %1: quitting (this run saves nothing)").arg(signalNumber)
+            : QStringLiteral("Signal %1: saving the statistics and quitting").arg(signalNumber));
+    endProgram(0);
 }
 
 void AppDelegate::handleSessionEnd()
 {
-    Log::info(logCategory, QStringLiteral("The session is ending: saving the statistics"));
+    Log::info(logCategory, model().savesNothing() ? QStringLiteral("The session is ending (this run saves nothing)")
+                                                  : QStringLiteral("The session is ending: saving the statistics"));
     sessionEnding_ = true;
     model().statsStore().saveNow();
 }
 
 bool AppDelegate::eventFilter(QObject* watched, QEvent* event)
 {
-    // A quit asked of the application from outside our own commands meets the gate.
+    // A quit asked of the application from outside our own commands meets the gate; one it lets
+    // through ends the program the one way, and the loop's own end follows with the same status.
     if (event->type() == QEvent::Quit && watched == QCoreApplication::instance()) {
         if (applicationShouldTerminate() == TerminateReply::cancel) {
             event->ignore();
             return true;
         }
+        endProgram(0);
     }
     return QObject::eventFilter(watched, event);
 }

@@ -41,7 +41,9 @@ public:
         InputMonitors* inputMonitors = nullptr; // global mouse presses close the popup
         const Screens* screens = nullptr;       // the pointer and the screens' free areas
         ProcessLauncher* processLauncher = nullptr;
-        std::function<void(int)> exitProcess;   // ends the main loop with that status
+        // Ends the main loop with that status; from then on a signal that would end the process is
+        // ignored until it has gone.
+        std::function<void(int)> exitProcess;
         qint64 processId = 0;
         QString executablePath;
         // Where a missing tray is reported; absent: only the console line.
@@ -115,11 +117,17 @@ public:
     // does (comeForward). Answers false as the reopen road does.
     bool applicationShouldHandleReopen();
     // The gate: only after an own command (or the session's end) may the process end.
-    TerminateReply applicationShouldTerminate();
-    // A termination request: ends the process when the gate answers now.
+    TerminateReply applicationShouldTerminate() const;
+    // A termination request: ends the program (endProgram) when the gate answers now.
     void requestTermination(int exitStatus = 0);
-    // SIGTERM, SIGINT, SIGHUP: the statistics are saved and the process ends normally.
+    // SIGTERM, SIGINT, SIGHUP: the program ends as by Quit, with status 0.
     void handleTerminationSignal(int signalNumber);
+    // The one end of the program, whatever asked for it (Quit, a relaunch, an update, a signal, the
+    // session's end): the statistics are saved, then the main loop ends with `exitStatus`, and from then
+    // on a further signal is ignored. Whatever the program must put back before it goes belongs here.
+    // The windows go once the main loop has ended (see CompositionRoot), never here: this may run
+    // inside a window's own event or a dialog's loop. Runs once; later calls do nothing.
+    void endProgram(int exitStatus);
     // The session manager's end of session: the statistics are saved, the end is never cancelled, and
     // the quit that follows passes the gate.
     void handleSessionEnd();
@@ -173,6 +181,7 @@ private:
     std::unique_ptr<PopoverPageResetCoordinator> popoverPageResetCoordinator_;
     double lastAwayClose_;
     bool sessionEnding_ = false;
+    bool ending_ = false;
     bool noTrayReported_ = false;
 };
 

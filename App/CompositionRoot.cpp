@@ -45,6 +45,7 @@
 #include "Views/Celebration/CelebrationBurstView.h"
 #include "Views/Celebration/CelebrationOverlayController.h"
 #include "Views/HUD/OverlayWindowController.h"
+#include "Views/Kit/ZeriKeyboardRule.h"
 #include "Views/Onboarding/OnboardingView.h"
 #include "Views/Onboarding/OnboardingWindow.h"
 #include "Views/Onboarding/OnboardingWindowController.h"
@@ -56,6 +57,7 @@
 #include <QCursor>
 #include <QDesktopServices>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSessionManager>
 #include <QUrl>
@@ -84,6 +86,21 @@ bool runRelaunchAlert(const PermissionFlowRelaunchPrompt& prompt)
     alert.setDefaultButton(restart);
     alert.exec();
     return alert.clickedButton() == restart;
+}
+
+// Each top-level widget of its own (a window that belongs to another goes with it).
+void deleteRemainingWindows()
+{
+    for (;;) {
+        QList<QPointer<QWidget>> windows;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (!widget->parent())
+                windows << widget;
+        if (windows.isEmpty())
+            return;
+        for (const QPointer<QWidget>& window : windows)
+            delete window.data();
+    }
 }
 
 } // namespace
@@ -118,7 +135,10 @@ CompositionRoot::CompositionRoot(QApplication& application)
     platform.inputMonitors = &InputMonitors::system();
     platform.screens = screens_.get();
     platform.processLauncher = launcher_.get();
-    platform.exitProcess = [](int status) { QCoreApplication::exit(status); };
+    platform.exitProcess = [this](int status) {
+        signals_->ignoreFromNowOn();
+        QCoreApplication::exit(status);
+    };
     platform.processId = ::getpid();
     platform.executablePath = QCoreApplication::applicationFilePath();
     platform.desktopNotifications = DesktopNotifications::system();
@@ -178,10 +198,20 @@ CompositionRoot::CompositionRoot(QApplication& application)
     });
 }
 
+// The main loop has ended (the end's own path, or a loop that ended otherwise). Everything that shows
+// a window goes now, while the application still stands: the shell with the popup, the Statistics
+// window and the tour's controller with its windows; the model with the overlays; the keyboard rule
+// with its ring; then whatever window no one owns (a help panel) or was handed to the loop to delete.
+// Taken down after the application, a widget crashes the process. A signal meanwhile is ignored.
 CompositionRoot::~CompositionRoot()
 {
-    signals_.reset();
+    signals_->ignoreFromNowOn();
     delegate_.reset();
+    model_.reset();
+    ZeriKeyboardRule::uninstall();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    deleteRemainingWindows();
+    signals_.reset();
 }
 
 void CompositionRoot::endSoftwareDimming()

@@ -73,7 +73,7 @@ int main(int argc, char** argv)
     if (!UILabConfiguration::isEnabled()) {
         instance = std::make_unique<SingleInstance>(QDBusConnection::sessionBus());
         const SingleInstance::Role role = instance->claim();
-        const QString message = SingleInstance::message(role, instance->problem(), SingleInstance::defaultReplyTimeoutMs);
+        const QString message = instance->message(role);
         if (!message.isEmpty())
             Log::console(message);
         if (role == SingleInstance::Role::secondary)

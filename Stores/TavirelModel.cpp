@@ -291,6 +291,11 @@ QString TavirelModel::storageMendedText(const Defaults::WriteProblem& problem)
 
 // A start that saves nothing keeps to it for the whole run, whatever the place looks like later: the
 // card's reason would then no longer be true, and nothing would say that a restart saves.
+bool TavirelModel::savesNothing() const
+{
+    return defaults_.filePath().isEmpty() || defaults_.writeProblem().has_value();
+}
+
 void TavirelModel::refreshStorageProblem()
 {
     if (!startStorageProblem_ || !storageProblem())

@@ -234,6 +234,9 @@ public:
     static QString storageMendedText(const Defaults::WriteProblem& problem);
     // Looks again at the place a start that saves nothing named (before the popup opens).
     void refreshStorageProblem();
+    // Whether a save now would reach no disk: settings kept in memory only (the UI lab), a start that
+    // said nothing is saved, settings that are not the user's own, or a folder that cannot be written.
+    bool savesNothing() const;
     // Set at construction when the settings file was not read but kept aside, so that the settings
     // started at their defaults: which file, where it went and why; or, the file read, when the stored
     // statistics could not be read and were kept aside in it, so that they started empty. Cleared by

@@ -88,8 +88,7 @@ SingleInstance::Role SingleInstance::claim()
         objectRegistered_ = connection_.registerObject(QString::fromLatin1(objectPath), adaptor_.get(),
                                                        QDBusConnection::ExportScriptableSlots);
     }
-    constexpr int attempts = 3;
-    for (int attempt = 0; attempt < attempts; ++attempt) {
+    for (int attempt = 0; attempt < claimAttempts; ++attempt) {
         const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply = connection_.interface()->registerService(
             service_, QDBusConnectionInterface::DontQueueService, QDBusConnectionInterface::DontAllowReplacement);
         if (!reply.isValid()) {
@@ -109,18 +108,27 @@ SingleInstance::Role SingleInstance::claim()
         switch (askOwnerToActivate()) {
         case AskResult::answered:
             return Role::secondary;
-        case AskResult::failed:
+        case AskResult::timedOut:
+            unanswered_ = Unanswered::timedOut;
+            return Role::unanswered;
+        case AskResult::refused:
+            unanswered_ = Unanswered::refused;
             return Role::unanswered;
         case AskResult::ownerGone:
-            break; // the owner left between the two steps: claim again
+            break; // the owner ended before it answered: claim again
         }
     }
+    unanswered_ = Unanswered::ownersEnded;
     return Role::unanswered;
 }
 
 SingleInstance::AskResult SingleInstance::askOwnerToActivate()
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(service_, QString::fromLatin1(objectPath),
+    // The owner by its own address, which names that one program for as long as it is on the bus.
+    const QDBusReply<QString> owner = connection_.interface()->serviceOwner(service_);
+    if (!owner.isValid())
+        return AskResult::ownerGone;
+    QDBusMessage call = QDBusMessage::createMethodCall(owner.value(), QString::fromLatin1(objectPath),
                                                        QString::fromLatin1(interfaceName), QStringLiteral("Activate"));
     call << QVariantMap {};
     // The bus ends the wait with a NoReply error once the bound has passed.
@@ -132,14 +140,18 @@ SingleInstance::AskResult SingleInstance::askOwnerToActivate()
     }
     if (!watcher.isError())
         return AskResult::answered;
-    const QDBusError error = watcher.error();
-    if (error.type() == QDBusError::ServiceUnknown || error.name() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))
+    // A program that has left the bus, or given the name up, was ending (one that found the settings
+    // folder held, say): its error, or its silence, says nothing of the program that runs now, if any.
+    const QDBusReply<QString> ownerNow = connection_.interface()->serviceOwner(service_);
+    if (!ownerNow.isValid() || ownerNow.value() != owner.value())
         return AskResult::ownerGone;
+    const QDBusError error = watcher.error();
     problem_ = error.message().isEmpty() ? error.name() : error.message();
-    return AskResult::failed;
+    // The bound is ours and shorter than the bus's own: a NoReply from a program still there is it.
+    return error.type() == QDBusError::NoReply ? AskResult::timedOut : AskResult::refused;
 }
 
-QString SingleInstance::message(Role role, const QString& problem, int replyTimeoutMs)
+QString SingleInstance::message(Role role) const
 {
     switch (role) {
     case Role::primary:
@@ -147,13 +159,26 @@ QString SingleInstance::message(Role role, const QString& problem, int replyTime
     case Role::secondary:
         return QStringLiteral("Tavirel is already running; it was asked to come forward: its Statistics window where that is open on this desktop and not minimised, else its popup.");
     case Role::unanswered:
-        return QStringLiteral("Tavirel is already running but did not answer within %1 s (%2). If it is stuck, end it "
-                              "and start Tavirel again.")
-            .arg(replyTimeoutMs / 1000.0)
-            .arg(problem);
+        switch (unanswered_) {
+        case Unanswered::timedOut:
+            return QStringLiteral("Tavirel is already running but did not answer within %1 s (%2). If it is stuck, end "
+                                  "it and start Tavirel again.")
+                .arg(replyTimeoutMs_ / 1000.0)
+                .arg(problem_);
+        case Unanswered::refused:
+            return QStringLiteral("Tavirel is already running but answered the request to come forward with an error "
+                                  "(%1).")
+                .arg(problem_);
+        case Unanswered::ownersEnded:
+            return QStringLiteral("Tavirel did not start: %1 times in turn, the Tavirel that held its name on the "
+                                  "session bus ended before it answered this start. Start Tavirel again once the "
+                                  "other starts have ended.")
+                .arg(claimAttempts);
+        }
+        break;
     case Role::unavailable:
         return QStringLiteral("Tavirel could not reach the session bus (%1); a second start cannot open its popup.")
-            .arg(problem);
+            .arg(problem_);
     }
     return { };
 }

@@ -29,6 +29,16 @@ extern "C" void writeSignalNumber(int signalNumber)
     errno = saved;
 }
 
+void setDisposition(void (*handler)(int), int flags = 0)
+{
+    struct sigaction action { };
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = flags;
+    for (const int signalNumber : TerminationSignals::handledSignals)
+        ::sigaction(signalNumber, &action, nullptr);
+}
+
 } // namespace
 
 TerminationSignals::TerminationSignals(std::function<void(int)> handler, QObject* parent)
@@ -46,27 +56,27 @@ TerminationSignals::TerminationSignals(std::function<void(int)> handler, QObject
     }
     notifier_ = new QSocketNotifier(pipeFds[0], QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &TerminationSignals::drain);
-    struct sigaction action { };
-    action.sa_handler = writeSignalNumber;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (const int signalNumber : handledSignals)
-        ::sigaction(signalNumber, &action, nullptr);
+    setDisposition(writeSignalNumber, SA_RESTART);
 }
 
 TerminationSignals::~TerminationSignals()
 {
     if (!notifier_)
         return;
-    struct sigaction action { };
-    action.sa_handler = SIG_DFL;
-    sigemptyset(&action.sa_mask);
-    for (const int signalNumber : handledSignals)
-        ::sigaction(signalNumber, &action, nullptr);
+    // Once the end has begun the signals stay ignored until the process has gone: put back to their
+    // defaults here, one arriving during the rest of the teardown would kill the process.
+    if (!ignoring_)
+        setDisposition(SIG_DFL);
     delete notifier_;
     ::close(pipeFds[0]);
     ::close(pipeFds[1]);
     pipeFds[0] = pipeFds[1] = -1;
+}
+
+void TerminationSignals::ignoreFromNowOn()
+{
+    ignoring_ = true;
+    setDisposition(SIG_IGN);
 }
 
 void TerminationSignals::drain()

@@ -21,6 +21,10 @@ public:
 
     // False when the pipe or the handlers could not be set up (the signals then keep their defaults).
     bool isInstalled() const { return notifier_ != nullptr; }
+    // The program's end has begun: from now on these signals are ignored, also once this object has
+    // gone, so that a further one (a session manager that sends SIGTERM and then SIGHUP, Ctrl+C pressed
+    // twice) cannot cut the end short. A signal already told is still handed over.
+    void ignoreFromNowOn();
 
     static constexpr int handledSignals[] = { 15 /* SIGTERM */, 2 /* SIGINT */, 1 /* SIGHUP */ };
 
@@ -29,6 +33,7 @@ private:
 
     std::function<void(int)> handler_;
     QSocketNotifier* notifier_ = nullptr;
+    bool ignoring_ = false;
 };
 
 } // namespace tavirel

@@ -1,8 +1,10 @@
 #include "Views/Kit/ZeriFocusRing.h"
 
 #include "Views/Kit/ZeriColor.h"
+#include "Platform/Log/Log.h"
 
 #include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QPainter>
 
 #include <algorithm>
@@ -82,6 +84,14 @@ bool isInSight(const QWidget* widget)
     return !ZeriFocusRing::visiblePart(widget).isEmpty();
 }
 
+// The control by the name a screen reader gives it, else by its kind.
+QString spokenName(QWidget* widget)
+{
+    const QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+    const QString name = accessible ? accessible->text(QAccessible::Name) : QString();
+    return name.isEmpty() ? QString::fromLatin1(widget->metaObject()->className()) : name;
+}
+
 } // namespace
 
 QWidget* ZeriFocusRing::shown() const
@@ -147,6 +157,12 @@ void ZeriFocusRing::place()
     if (ring_->isVisible() && ring_->geometry() == area && ring_->hasShape(outline, shownPart)
         && window->children().constLast() == ring_.data())
         return;
+    // Told where it comes to show around another control (a test of the running program waits on it).
+    if (!ring_->isVisible() || announced_ != focused_) {
+        announced_ = focused_;
+        if (Log::category("FocusRing").isDebugEnabled())
+            Log::debug("FocusRing", QStringLiteral("The focus ring shows around %1").arg(spokenName(focused_)));
+    }
     ring_->setGeometry(area);
     ring_->setShape(outline, shownPart);
     ring_->show();

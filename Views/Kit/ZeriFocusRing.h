@@ -46,6 +46,7 @@ private:
 
     QPointer<QWidget> focused_;
     QPointer<Ring> ring_;
+    QPointer<QWidget> announced_; // the widget the ring last came to show around
     bool held_ = false;
 };
 

@@ -179,6 +179,11 @@ void ZeriKeyboardRule::install()
     QObject::connect(ruleInstance, &QObject::destroyed, [] { ruleInstance = nullptr; });
 }
 
+void ZeriKeyboardRule::uninstall()
+{
+    delete ruleInstance;
+}
+
 QWidget* ZeriKeyboardRule::keyboardFocusWidget()
 {
     return ruleInstance ? ruleInstance->ring_.focused() : nullptr;

@@ -32,6 +32,10 @@ class ZeriKeyboardRule final : public QObject {
 
 public:
     static void install();
+    // Takes the rule off the application, its ring with it; install() puts a new one on. The program's
+    // end calls it while the application still stands: left to go with the application, as its child,
+    // the ring (a widget) would be taken down after the toolkit's windows, and crash the process.
+    static void uninstall();
     // Whether the last input was a key rather than a click or a tap. A focus moved on behalf of that
     // input (a page or a step switched in its place) shows the ring only after a key.
     static bool lastInputWasKey();

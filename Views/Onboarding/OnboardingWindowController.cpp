@@ -74,15 +74,14 @@ OnboardingWindowController::OnboardingWindowController(TavirelModel& model, Perm
     showOnboardingChanged(model.showOnboarding());
 }
 
+// The windows go with their controller, at once: at the program's end no turn of the main loop is
+// left to take a window handed to it, and one left standing would go only after the toolkit.
 OnboardingWindowController::~OnboardingWindowController()
 {
     screenObserver_.reset();
-    for (Closing& closing : closing_) {
-        if (closing.window)
-            closing.window->deleteLater();
-    }
-    if (window_)
-        window_->deleteLater();
+    for (Closing& closing : closing_)
+        delete closing.window.data();
+    delete window_.data();
 }
 
 QList<QWidget*> OnboardingWindowController::applicationWindowList()

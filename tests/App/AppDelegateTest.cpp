@@ -496,6 +496,20 @@ TEST_F(AppDelegateTest, SignalsAndTheSessionsEndSaveAndEndNormally)
     EXPECT_FALSE(AppDelegate::allowsExplicitTermination()) << "no own command ran";
 }
 
+// Whatever asks for the end, and however often (a session manager's SIGTERM and SIGHUP, Quit pressed
+// while a signal's end is under way, the session's quit after its end), the end runs once.
+TEST_F(AppDelegateTest, TheEndRunsOnceWhateverAsksForIt)
+{
+    launch();
+    delegate->handleTerminationSignal(15);
+    delegate->handleTerminationSignal(1);
+    AppDelegate::quit();
+    QEvent quitEvent(QEvent::Quit);
+    delegate->eventFilter(QCoreApplication::instance(), &quitEvent);
+    EXPECT_EQ(exits, std::vector<int> { 0 });
+    EXPECT_EQ(rig.defaults.writesOf("usageStats.v1"), 1);
+}
+
 TEST_F(AppDelegateTest, RelaunchStartsTheHelperThenEnds)
 {
     launch();

@@ -201,6 +201,10 @@ public:
     }
     ~DisplayRelay() { end(); }
 
+    // The first `count` connections are closed as they come, without a word, as an X server that resets
+    // drops those still in their setup; the later ones are relayed (count them from `count` on).
+    void dropFirst(int count) { dropFirst_ = count; }
+
     bool listening() const { return listening_; }
     QString name() const { return name_; }
     bool ended() const { return ended_; }
@@ -226,6 +230,10 @@ private:
         const int index = ++connections_;
         if (ended_ || index == endAt_.connection) {
             end();
+            return;
+        }
+        if (index <= dropFirst_) {
+            client->abort();
             return;
         }
         auto* upstream = new QLocalSocket(&server_);
@@ -292,6 +300,7 @@ private:
     bool listening_ = false;
     bool ended_ = false;
     int connections_ = 0;
+    int dropFirst_ = 0;
     qint64 toolkitBytes_ = 0;
 };
 
@@ -504,6 +513,29 @@ private:
     std::vector<std::thread> threads_;
 };
 
+// The settings folder's lock, held by the test: a start that got as far as the folder ends there, with
+// status 1 and the program's sentence naming the folder.
+class FolderHold {
+public:
+    explicit FolderHold(const QString& folder)
+        : fd_(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        held_ = fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
+    }
+    ~FolderHold()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FolderHold(const FolderHold&) = delete;
+    FolderHold& operator=(const FolderHold&) = delete;
+    bool held() const { return held_; }
+
+private:
+    int fd_;
+    bool held_ = false;
+};
+
 } // namespace
 
 // Many starts at once on a display whose X server resets each time its last client leaves (Xvfb, or a
@@ -521,10 +553,8 @@ TEST(ProgramDisplayLoss, StartsOnADisplayThatResetsAsItsLastClientLeavesNeverAbo
     run.environment().insert("DISPLAY", display.name());
     run.environment().insert("QT_QPA_PLATFORM", "xcb");
     const QString folder = QFileInfo(run.settingsPath()).path();
-    const int lock = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_GE(lock, 0) << std::strerror(errno);
-    const auto unlock = qScopeGuard([lock] { ::close(lock); });
-    ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0) << std::strerror(errno);
+    const FolderHold hold(folder);
+    ASSERT_TRUE(hold.held()) << std::strerror(errno);
 
     const ComingAndGoingClients others(display.name(), 4);
     constexpr int rounds = 8;
@@ -552,6 +582,31 @@ TEST(ProgramDisplayLoss, StartsOnADisplayThatResetsAsItsLastClientLeavesNeverAbo
             EXPECT_TRUE(errors.contains(folder)) << said;
         }
     }
+}
+
+// A server that resets as its last client leaves drops, without a word, each connection still in its
+// setup, and while other clients come and go it may drop several of one start's in a row: on a busy
+// machine, starts of the test above had their first four dropped. The start's check asks again while
+// the server still answers the question whether it is there, so this start reaches the display and goes
+// on to the settings folder, which the test holds.
+TEST(ProgramDisplayLoss, AStartWhoseFirstConnectionsAreDroppedStillReachesTheDisplay)
+{
+    PrivateDisplay display({ }, false);
+    ASSERT_TRUE(display.ready()) << "Xvfb did not start";
+    DisplayRelay relay(display, { });
+    ASSERT_TRUE(relay.listening());
+    relay.dropFirst(4);
+    ProgramRun run;
+    run.completeTour();
+    const QString folder = QFileInfo(run.settingsPath()).path();
+    const FolderHold hold(folder);
+    ASSERT_TRUE(hold.held()) << std::strerror(errno);
+    QProcess& program = startOn(run, relay);
+    ASSERT_TRUE(pollUntil([&] { return program.state() == QProcess::NotRunning; }, 30)) << run.errors(program).toStdString();
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 1);
+    EXPECT_TRUE(run.errors(program).contains(folder)) << run.errors(program).toStdString();
+    EXPECT_FALSE(run.errors(program).contains("graphical session")) << run.errors(program).toStdString();
 }
 
 // Every display the toolkit cannot open ends the start with one sentence of the program's and status 1:

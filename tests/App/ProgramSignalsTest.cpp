@@ -1,8 +1,11 @@
 #include "support/ProgramRun.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using tavirel::test::ProgramRun;
 
@@ -21,7 +24,29 @@ TEST(ProgramSignals, EachEndingSignalSavesTheStatisticsAndExitsWithZero)
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << signalNumber;
         EXPECT_EQ(program.exitCode(), 0) << signalNumber;
         EXPECT_TRUE(run.settings().contains("usageStats.v1")) << signalNumber;
+        EXPECT_TRUE(run.errors(program).contains(QStringLiteral("Signal %1: saving the statistics and quitting").arg(signalNumber)))
+            << run.errors(program).toStdString();
     }
+}
+
+// A run that saves nothing (its settings folder is one that others may write into) says at a signal
+// only that it quits.
+TEST(ProgramSignals, ARunThatSavesNothingDoesNotSayItSaves)
+{
+    ProgramRun run;
+    run.environment().insert("QT_QPA_PLATFORM", "offscreen");
+    run.completeTour();
+    const QByteArray settings = run.settings();
+    ASSERT_EQ(::chmod(QFile::encodeName(QFileInfo(run.settingsPath()).path()).constData(), 0777), 0);
+    QProcess& program = run.start();
+    ASSERT_TRUE(run.waitForError(program, "so nothing is saved while it runs")) << run.errors(program).toStdString();
+    ASSERT_TRUE(run.waitForError(program, "system tray status item")) << run.errors(program).toStdString();
+    ProgramRun::signal(program, SIGTERM);
+    ASSERT_TRUE(program.waitForFinished(20000));
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_TRUE(run.errors(program).contains("Signal 15: quitting (this run saves nothing)")) << run.errors(program).toStdString();
+    EXPECT_FALSE(run.errors(program).contains("saving the statistics")) << run.errors(program).toStdString();
+    EXPECT_EQ(run.settings(), settings);
 }
 
 // Without a display to show it on, whether none is named, what is named is no display, or no X server
