@@ -9,6 +9,7 @@
 #include "Platform/Audio/SoundServerWatch.h"
 #include "Platform/Notifications/DesktopNotifications.h"
 #include "Platform/Display/SystemScreens.h"
+#include "Platform/Files/PathName.h"
 #include "Platform/Input/ClickTap.h"
 #include "Platform/Input/InputMonitors.h"
 #include "Platform/Keys/KeyEvents.h"
@@ -90,7 +91,7 @@ bool runRelaunchAlert(const PermissionFlowRelaunchPrompt& prompt)
 
 QString CompositionRoot::launcherPath()
 {
-    return RelaunchHelper::executableToRelaunch(QCoreApplication::applicationFilePath());
+    return RelaunchHelper::executableToRelaunch(PathName::runningProgram());
 }
 
 CompositionRoot::CompositionRoot(QApplication& application)
@@ -120,7 +121,7 @@ CompositionRoot::CompositionRoot(QApplication& application)
     platform.processLauncher = launcher_.get();
     platform.exitProcess = [](int status) { QCoreApplication::exit(status); };
     platform.processId = ::getpid();
-    platform.executablePath = QCoreApplication::applicationFilePath();
+    platform.executablePath = PathName::runningProgram();
     platform.desktopNotifications = DesktopNotifications::system();
 
     AppDelegate::Factories factories;
