@@ -222,7 +222,8 @@ public:
     // The output volume could be read when last asked: false while no sound server (or no output
     // device) answers, and the level shown then means nothing.
     bool soundOutputAvailable() const { return soundOutputAvailable_.value; }
-    // The text the settings show after a failed login-item change; nothing otherwise.
+    // The text the settings show after a failed login-item change, or from the start where the login
+    // item cannot be read; nothing otherwise.
     const std::optional<QString>& launchAtLoginError() const { return launchAtLoginError_.value; }
     // Set once, at the first write of settings or statistics that cannot reach the disk (or at start,
     // when the settings folder cannot be written): the file and why, in plain words. Cleared by

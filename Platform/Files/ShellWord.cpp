@@ -34,19 +34,18 @@ QString absoluteForShell(const QString& path)
         return path.startsWith(QLatin1Char('-')) ? QStringLiteral("./") + path : path;
     const QString folder = PathName::fromBytes(QByteArray(here));
     std::free(here);
-    const QString relative = path.isEmpty() || path == QLatin1String(".") ? QString() : path;
-    if (relative.isEmpty())
+    if (path == QLatin1String("."))
         return folder;
-    return (folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/')) + relative;
+    return (folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/')) + path;
 }
 
 } // namespace
 
 QString ShellWord::of(const QString& given)
 {
-    const QString path = absoluteForShell(given);
-    if (path.isEmpty())
+    if (given.isEmpty())
         return QStringLiteral("''");
+    const QString path = absoluteForShell(given);
     // The text between characters written as bytes goes bare where it is all plain, else whole in
     // single quotes; each run of characters written as bytes goes in one $'…'.
     QString word;
