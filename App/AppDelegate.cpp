@@ -403,10 +403,23 @@ void AppDelegate::relaunch()
     if (!delegate)
         return;
     const Platform& platform = delegate->platform_;
-    const QStringList arguments = RelaunchHelper::arguments(platform.processId,
-        RelaunchHelper::executableToRelaunch(platform.executablePath));
+    // The person asked for a restart: one that cannot happen is said where they look, and the program
+    // keeps running.
+    const auto cannotRestart = [delegate](const QString& why) {
+        delegate->notifyDesktop(QStringLiteral("Tavirel Cannot Restart"),
+            QStringLiteral("Tavirel cannot start itself again: %1. Quit Tavirel and start it again yourself.").arg(why), nullptr);
+    };
+    const QString program = RelaunchHelper::executableToRelaunch(platform.executablePath);
+    // A helper handed no path, or one that is not the program's, would end the program and start nothing.
+    if (const auto refused = RelaunchHelper::whyNotStartable(program)) {
+        Log::error(logCategory, QStringLiteral("Tavirel cannot start itself again: %1").arg(*refused));
+        cannotRestart(*refused);
+        return;
+    }
+    const QStringList arguments = RelaunchHelper::arguments(platform.processId, program);
     if (const auto failure = platform.processLauncher->startDetached(QString::fromLatin1(RelaunchHelper::shell), arguments)) {
         Log::error(logCategory, QStringLiteral("Relaunch helper failed to start: %1").arg(*failure));
+        cannotRestart(QStringLiteral("the helper that starts it again failed to start (%1)").arg(*failure));
         return;
     }
     explicitTermination() = true;

@@ -9,6 +9,7 @@
 #include "Platform/Audio/SoundServerWatch.h"
 #include "Platform/Notifications/DesktopNotifications.h"
 #include "Platform/Display/SystemScreens.h"
+#include "Platform/Files/PathName.h"
 #include "Platform/Input/ClickTap.h"
 #include "Platform/Input/InputMonitors.h"
 #include "Platform/Keys/KeyEvents.h"
@@ -107,7 +108,7 @@ void deleteRemainingWindows()
 
 QString CompositionRoot::launcherPath()
 {
-    return RelaunchHelper::executableToRelaunch(QCoreApplication::applicationFilePath());
+    return RelaunchHelper::executableToRelaunch(PathName::runningProgram());
 }
 
 CompositionRoot::CompositionRoot(QApplication& application)
@@ -140,7 +141,7 @@ CompositionRoot::CompositionRoot(QApplication& application)
         QCoreApplication::exit(status);
     };
     platform.processId = ::getpid();
-    platform.executablePath = QCoreApplication::applicationFilePath();
+    platform.executablePath = PathName::runningProgram();
     platform.desktopNotifications = DesktopNotifications::system();
 
     AppDelegate::Factories factories;

@@ -156,12 +156,20 @@ void TavirelModel::readSettings()
 // been written by a run that saved nothing, or removed by the desktop's session settings. Where it can
 // be told, the switch shows it and the stored value follows; only where it cannot is the stored value
 // the best there is.
+// Where it cannot be told (its folder is not used), the switch shows the stored value and says so under
+// it, with the place and what mends it, in the words a turn there would meet.
 void TavirelModel::readLaunchAtLoginFromLoginItem()
 {
     const auto registered = loginItem_->isRegistered();
     if (registered && *registered != launchAtLogin()) {
         launchAtLogin_.value = *registered;
         launchAtLogin_.write(defaults_);
+    }
+    if (registered)
+        return;
+    if (const auto unreadable = loginItem_->unreadable(launchAtLogin())) {
+        launchAtLoginError_.value = QString::fromLatin1(launchAtLoginUnknownText) + QStringLiteral(": ") + unreadable->description();
+        Log::console(QStringLiteral("Tavirel cannot tell whether it starts at login: ") + unreadable->description());
     }
 }
 
@@ -172,7 +180,7 @@ void TavirelModel::watchStorage()
     const QPointer<TavirelModel> weak(this);
     defaults_.setWriteFailureHandler([weak](const Defaults::WriteProblem& problem) {
         if (weak)
-            weak->reportStorageProblem(problem);
+            weak->reportStorageProblem(problem, false);
     });
     defaults_.setWriteSuccessHandler([weak] {
         if (weak)
@@ -180,7 +188,7 @@ void TavirelModel::watchStorage()
     });
     if (const auto problem = defaults_.writeProblem()) {
         startStorageProblem_ = problem;
-        reportStorageProblem(*problem);
+        reportStorageProblem(*problem, true);
     }
     // Read before anything was written: a start on defaults for this reason is said, not only logged.
     if (const auto kept = defaults_.keptAside()) {
@@ -265,10 +273,25 @@ void TavirelModel::storageWorksAgain()
 
 QString TavirelModel::storageProblemText(const Defaults::WriteProblem& problem)
 {
-    const QString text = QStringLiteral("Tavirel cannot save its settings and statistics to %1 (%2). Your changes and the "
-                                        "finished tour are kept only until Tavirel quits (Launch at login excepted: its "
-                                        "autostart entry is kept apart), and the tour does not open at start while this lasts.")
-                             .arg(problem.file, problem.reason);
+    return withRemedy(QStringLiteral("Tavirel cannot save its settings and statistics to %1 (%2). Your changes and the finished tour "
+                                     "are kept only until Tavirel quits (Launch at login excepted: its autostart entry is kept "
+                                     "apart), and the tour does not open at start while this lasts.")
+                          .arg(problem.file, problem.reason),
+        problem);
+}
+
+// A write that failed while the program ran (a full disk) loses nothing yet: every write puts the whole
+// file, so the next one that succeeds, at the next change or on the way out, saves what this one held.
+QString TavirelModel::writeFailedText(const Defaults::WriteProblem& problem)
+{
+    return withRemedy(QStringLiteral("Tavirel could not save its settings and statistics to %1 (%2). What changed is kept while "
+                                     "Tavirel runs, and the next write that succeeds saves it: at the next change, or when Tavirel quits.")
+                          .arg(problem.file, problem.reason),
+        problem);
+}
+
+QString TavirelModel::withRemedy(const QString& text, const Defaults::WriteProblem& problem)
+{
     if (!problem.notOwn)
         return text;
     // Settings that are not the user's own stay unused until the person acts: say what to do, with the
@@ -306,12 +329,12 @@ void TavirelModel::refreshStorageProblem()
         assign(storageProblem_, std::optional<QString>(text));
 }
 
-void TavirelModel::reportStorageProblem(const Defaults::WriteProblem& problem)
+void TavirelModel::reportStorageProblem(const Defaults::WriteProblem& problem, bool atStart)
 {
     if (storageProblemShown_)
         return;
     storageProblemShown_ = true;
-    assign(storageProblem_, std::optional<QString>(storageProblemText(problem)));
+    assign(storageProblem_, std::optional<QString>(atStart ? storageProblemText(problem) : writeFailedText(problem)));
 }
 
 void TavirelModel::dismissStorageProblem()

@@ -107,6 +107,8 @@ public:
     static constexpr double mediaStatusTimeout = 0.2;
     // The login item's own error follows this and a colon.
     static constexpr const char* launchAtLoginErrorText = "Launch at login could not be updated";
+    // Said under the switch from the start where the login item cannot be read.
+    static constexpr const char* launchAtLoginUnknownText = "Launch at login cannot be checked";
 
     // Everything the model works with, built by the composition root (or makeUILabModel). The model
     // keeps the shared objects; the pointed-to ones must outlive it, or be held by `keepAlive`.
@@ -220,7 +222,8 @@ public:
     // The output volume could be read when last asked: false while no sound server (or no output
     // device) answers, and the level shown then means nothing.
     bool soundOutputAvailable() const { return soundOutputAvailable_.value; }
-    // The text the settings show after a failed login-item change; nothing otherwise.
+    // The text the settings show after a failed login-item change, or from the start where the login
+    // item cannot be read; nothing otherwise.
     const std::optional<QString>& launchAtLoginError() const { return launchAtLoginError_.value; }
     // Set once, at the first write of settings or statistics that cannot reach the disk (or at start,
     // when the settings folder cannot be written): the file and why, in plain words. Cleared by
@@ -228,7 +231,10 @@ public:
     // by the next write that reaches the disk.
     const std::optional<QString>& storageProblem() const { return storageProblem_.value; }
     void dismissStorageProblem();
+    // What the card says where the start found that nothing can be saved.
     static QString storageProblemText(const Defaults::WriteProblem& problem);
+    // What it says where a write failed while the program ran (a full disk).
+    static QString writeFailedText(const Defaults::WriteProblem& problem);
     // What the card says instead where a start that saves nothing named a place that is fine by now:
     // the run keeps to its start, and the next start saves.
     static QString storageMendedText(const Defaults::WriteProblem& problem);
@@ -397,7 +403,10 @@ private:
     void readSettings();
     void readLaunchAtLoginFromLoginItem();
     void watchStorage();
-    void reportStorageProblem(const Defaults::WriteProblem& problem);
+    // `atStart`: the start's own reason, which holds for the run; otherwise a write that failed.
+    void reportStorageProblem(const Defaults::WriteProblem& problem, bool atStart);
+    // The text with what to do about settings that are not the user's own, where that is the problem.
+    static QString withRemedy(const QString& text, const Defaults::WriteProblem& problem);
     void storageWorksAgain();
     void makeSystemDisplayMonitor();
     void configureGestureMonitor();

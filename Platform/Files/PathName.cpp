@@ -1,5 +1,8 @@
 #include "Platform/Files/PathName.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdlib>
 
 namespace tavirel {
@@ -115,6 +118,21 @@ QString PathName::environment(const char* variable)
 {
     const char* value = std::getenv(variable);
     return value ? fromBytes(QByteArray(value)) : QString();
+}
+
+bool PathName::isUtf8(const QString& name)
+{
+    return std::none_of(name.begin(), name.end(), [](QChar c) { return c.unicode() >= escapeBase + 0x80 && c.unicode() <= escapeBase + 0xFF; });
+}
+
+QString PathName::runningProgram()
+{
+    QByteArray target(4096, Qt::Uninitialized);
+    const ssize_t length = ::readlink("/proc/self/exe", target.data(), size_t(target.size()));
+    if (length <= 0 || length >= target.size())
+        return { };
+    target.truncate(length);
+    return fromBytes(target);
 }
 
 QString PathName::folderOf(const QString& path)

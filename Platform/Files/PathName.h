@@ -18,6 +18,12 @@ struct PathName {
     // The folder part of a path as it stands ("/" for a name in the root, "." for a bare name), "." and
     // ".." and links left for the system to follow.
     static QString folderOf(const QString& path);
+    // Whether every byte of the name is part of a UTF-8 character, so that text that must be UTF-8 (a
+    // desktop entry, a program's arguments as the toolkit passes them) can carry it.
+    static bool isUtf8(const QString& name);
+    // The file this process runs, as the system names it, byte for byte; empty where it cannot be read.
+    // (The toolkit's own answer is empty for a path that is not UTF-8.)
+    static QString runningProgram();
 };
 
 } // namespace tavirel

@@ -2,12 +2,12 @@
 
 #include "Platform/Files/OwnedDescriptor.h"
 #include "Platform/Files/PathName.h"
+#include "Platform/Files/ShellWord.h"
 #include "Platform/Files/SystemReason.h"
 #include "Platform/Files/TrustedFolder.h"
 #include "Platform/Session/AutostartRemedy.h"
 #include "Platform/Session/LoginItem.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -74,16 +74,20 @@ QString AutostartLoginItem::execValue(const QStringList& command)
     return escaped;
 }
 
+QStringList AutostartLoginItem::command() const
+{
+    return command_.isEmpty() ? QStringList { PathName::runningProgram() } : command_;
+}
+
 QString AutostartLoginItem::entryText() const
 {
-    const QStringList command = command_.isEmpty() ? QStringList { QCoreApplication::applicationFilePath() } : command_;
     return QStringLiteral("[Desktop Entry]\n"
                           "Type=Application\n"
                           "Name=Tavirel\n"
                           "Exec=%1\n"
                           "Terminal=false\n"
                           "X-GNOME-Autostart-enabled=true\n")
-        .arg(execValue(command));
+        .arg(execValue(command()));
 }
 
 void AutostartLoginItem::registerItem()
@@ -94,6 +98,15 @@ void AutostartLoginItem::registerItem()
     using Change = AutostartRemedy::Change;
     const QString folder = autostartFolder();
     const QString path = entryPath();
+    // An entry that would start nothing is not written: the switch would show on, and nothing would
+    // start at login. A desktop entry is UTF-8 text, so a program whose path is not cannot be named in it.
+    const QStringList starts = command();
+    if (starts.isEmpty() || starts.front().isEmpty())
+        throw LoginItemError(LoginItemError::Code::notWritten, path, QStringLiteral("the path of the program to start cannot be read"));
+    if (!PathName::isUtf8(starts.join(QLatin1Char(' '))))
+        throw LoginItemError(LoginItemError::Code::notWritten, path,
+            QStringLiteral("the program's path %1 holds bytes that are not UTF-8, which a desktop entry cannot name").arg(ShellWord::of(starts.front())),
+            QStringLiteral("To mend it, start Tavirel from a folder whose path is UTF-8, then turn the switch on again."));
     auto opened = TrustedFolder::open(folder, true);
     if (const auto* stopped = std::get_if<TrustedFolder::Stop>(&opened)) {
         const QString remedy = AutostartRemedy::forStop(*stopped, folder, Change::turnOn);
@@ -116,10 +129,18 @@ void AutostartLoginItem::unregisterItem()
     if (const auto* stopped = std::get_if<TrustedFolder::Stop>(&opened)) {
         if (stopped->at == TrustedFolder::Stop::At::system && (stopped->error == ENOENT || stopped->error == ENOTDIR))
             return; // no folder, so no entry
-        throw LoginItemError(LoginItemError::Code::notRemoved, path, stopped->sentence(folder, path),
+        // A folder that is not used holds no entry of Tavirel's to remove: what stands there cannot be
+        // told, as at start.
+        throw LoginItemError(LoginItemError::Code::notRead, path, stopped->sentence(folder, path),
             AutostartRemedy::forStop(*stopped, folder, Change::turnOff));
     }
-    if (::unlinkat(std::get<TrustedFolder>(opened).descriptor(), fileName, 0) != 0 && errno != ENOENT) {
+    const int descriptor = std::get<TrustedFolder>(opened).descriptor();
+    // Nothing there is nothing to remove, whatever the folder would answer to a removal (a read-only
+    // file system refuses one before it looks).
+    struct stat there { };
+    if (::fstatat(descriptor, fileName, &there, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
+        return;
+    if (::unlinkat(descriptor, fileName, 0) != 0 && errno != ENOENT) {
         const int error = errno;
         throw LoginItemError(LoginItemError::Code::notRemoved, path, systemReason(error),
             AutostartRemedy::forEntryOf(std::get<TrustedFolder>(opened), folder, error, Change::turnOff));
@@ -128,36 +149,57 @@ void AutostartLoginItem::unregisterItem()
 
 std::optional<bool> AutostartLoginItem::isRegistered() const
 {
+    bool registered = false;
+    if (read(AutostartRemedy::Change::keptOff, registered))
+        return std::nullopt;
+    return registered;
+}
+
+std::optional<LoginItemError> AutostartLoginItem::unreadable(bool shownOn) const
+{
+    bool registered = false;
+    return read(shownOn ? AutostartRemedy::Change::keptOn : AutostartRemedy::Change::keptOff, registered);
+}
+
+std::optional<LoginItemError> AutostartLoginItem::read(AutostartRemedy::Change change, bool& registered) const
+{
     // Read through the folder as judged; an entry that is a link is followed only where it is the
     // user's own and leads through folders the user can trust.
-    auto opened = TrustedFolder::open(autostartFolder());
-    if (const auto* stopped = std::get_if<TrustedFolder::Stop>(&opened))
-        return stopped->at == TrustedFolder::Stop::At::system && (stopped->error == ENOENT || stopped->error == ENOTDIR)
-            ? std::optional<bool>(false) // no folder, so no entry
-            : std::nullopt;
+    registered = false;
+    const QString folder = autostartFolder();
+    const QString path = entryPath();
+    const auto unread = [&path](const QString& reason, const QString& remedy = { }) {
+        return std::optional<LoginItemError>(LoginItemError(LoginItemError::Code::notRead, path, reason, remedy));
+    };
+    auto opened = TrustedFolder::open(folder);
+    if (const auto* stopped = std::get_if<TrustedFolder::Stop>(&opened)) {
+        if (stopped->at == TrustedFolder::Stop::At::system && (stopped->error == ENOENT || stopped->error == ENOTDIR))
+            return std::nullopt; // no folder, so no entry
+        return unread(stopped->sentence(folder, path), AutostartRemedy::forStop(*stopped, folder, change));
+    }
     auto entry = std::get<TrustedFolder>(opened).entry(fileName);
-    const auto* found = std::get_if<TrustedFolder::Entry>(&entry);
-    if (!found)
-        return std::nullopt;
-    OwnedDescriptor descriptor(::openat(found->folder.descriptor(), found->name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (const auto* stopped = std::get_if<TrustedFolder::Stop>(&entry))
+        return unread(stopped->sentence(folder, path), AutostartRemedy::forStop(*stopped, folder, change));
+    const auto& found = std::get<TrustedFolder::Entry>(entry);
+    OwnedDescriptor descriptor(::openat(found.folder.descriptor(), found.name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!descriptor.isOpen())
-        return errno == ENOENT ? std::optional<bool>(false) : std::nullopt;
+        return errno == ENOENT ? std::nullopt : unread(systemReason(errno));
     // The desktop starts only what a file there says; a folder in its place, read as one, would fail
     // every read without ever reaching its end.
     struct stat status { };
     if (::fstat(descriptor.get(), &status) != 0)
-        return std::nullopt;
+        return unread(systemReason(errno));
     if (!S_ISREG(status.st_mode))
-        return false;
+        return std::nullopt;
     QFile file;
     if (!file.open(descriptor.get(), QIODevice::ReadOnly | QIODevice::Text))
-        return std::nullopt;
+        return unread(file.errorString());
     // Only the main group counts; the key file's later groups hold actions.
     bool inMainGroup = false;
     while (!file.atEnd()) {
         const QString line = QString::fromUtf8(file.readLine()).trimmed();
         if (file.error() != QFileDevice::NoError)
-            return std::nullopt;
+            return unread(file.errorString());
         if (line.startsWith(QLatin1Char('['))) {
             inMainGroup = line == QLatin1String("[Desktop Entry]");
             continue;
@@ -171,9 +213,10 @@ std::optional<bool> AutostartLoginItem::isRegistered() const
         const QString value = line.mid(equals + 1).trimmed();
         if ((key == QLatin1String("Hidden") && value == QLatin1String("true"))
             || (key == QLatin1String("X-GNOME-Autostart-enabled") && value == QLatin1String("false")))
-            return false;
+            return std::nullopt;
     }
-    return true;
+    registered = true;
+    return std::nullopt;
 }
 
 } // namespace tavirel

@@ -6,11 +6,11 @@
 
 namespace tavirel {
 
-// What the person can do about an autostart entry that could not be written or removed: one sentence
-// that names the place and a command they can run there ("To mend it, remove that link and make a
-// folder of your own in its place: rm … && mkdir …, then turn the switch on again."), by the
-// rule the settings follow too (PlaceRemedy). Where no command of the person's can mend it, they are
-// sent to its owner or an administrator. Empty where nothing the person could do is known (a read-only
+// What the person can do about an autostart entry that could not be written, removed or read: one
+// sentence that names the place and a command they can run there, on a line of its own ("To mend it,
+// remove that link and make a folder of your own in its place:\nrm … && mkdir …\nthen turn the switch
+// on again."), by the rule the settings follow too (PlaceRemedy). Where no command of the person's can
+// mend it, they are sent to its owner or an administrator. Empty where nothing the person could do is known (a read-only
 // file system, a full disk): the system's reason is all there is to say.
 // Moving Tavirel's configuration folder elsewhere is never offered: the desktop reads the entry at
 // login from the configuration folder of the session, not from the one Tavirel was started with.
@@ -19,8 +19,9 @@ public:
     AutostartRemedy() = delete;
 
     // The change asked for. After a refusal the switch shows what holds, the change not made, so the
-    // person tries again by making the same change.
-    enum class Change { turnOn, turnOff };
+    // person tries again by making the same change. At start no change is asked: where the entry cannot
+    // be read, the switch shows the stored setting (kept on or off), and no entry of Tavirel's is there.
+    enum class Change { turnOn, turnOff, keptOn, keptOff };
 
     // A place on the way to the autostart folder `folder`, or the folder itself, that was refused (an
     // error of the system on the way included).

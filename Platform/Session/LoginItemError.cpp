@@ -24,6 +24,9 @@ QString LoginItemError::textFor(Code code, const QString& path, const QString& r
     case Code::notRemoved:
         text = QStringLiteral("The login item %1 could not be removed: %2").arg(path, reason);
         break;
+    case Code::notRead:
+        text = QStringLiteral("The login item %1 cannot be read: %2").arg(path, reason);
+        break;
     }
     if (remedy.isEmpty())
         return text;

@@ -14,6 +14,8 @@ public:
         folderNotCreated, // the autostart folder could not be made
         notWritten,       // the desktop entry could not be written
         notRemoved,       // the desktop entry could not be removed
+        notRead,          // whether the desktop entry is there cannot be told: its folder is not used, or it
+                          // cannot be read
     };
 
     LoginItemError(Code code, const QString& path, const QString& reason, const QString& remedy = { });

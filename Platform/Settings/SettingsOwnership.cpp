@@ -5,21 +5,21 @@
 
 namespace tavirel {
 
-namespace {
-
-// What to do about a place refused as not the user's own, naming it: "To use it, run chmod go-w
-// /x/tavirel, or start Tavirel with XDG_CONFIG_HOME set to a folder of your own." The command is the one
-// the login entry offers too (PlaceRemedy): it mends the place, or puts it out of the way where it stands
-// in a folder of the user's. Where none of the user's can, a place of root's that only lets others write
-// sends the person to root, who may share it on purpose; for any other there is only the other way.
-QString remedyFor(const TrustedFolder::Stop& stopped, const QString& folder)
+// What to do about a place refused as not the user's own, naming it, the command on a line of its own:
+// "To use it, run:\nchmod go-w /x/tavirel\nor start Tavirel with XDG_CONFIG_HOME set to a folder of your
+// own." The command is the one the login entry offers too (PlaceRemedy): it mends the place, or puts it
+// out of the way where it stands in a folder of the user's. Where none of the user's can, a place of
+// root's that only lets others write sends the person to root, who may share it on purpose; for any other
+// there is only the other way.
+QString SettingsOwnership::remedyFor(const TrustedFolder::Stop& stopped, const QString& folder)
 {
     const QString elsewhere = QStringLiteral("start Tavirel with XDG_CONFIG_HOME set to a folder of your own");
     const PlaceRemedy remedy = PlaceRemedy::forStop(stopped, folder);
-    if (remedy.offersCommand()) {
-        if (remedy.lead.isEmpty())
-            return QStringLiteral("To use it, %1, or %2.").arg(remedy.how, elsewhere);
-        return QStringLiteral("%1: to use it, %2, or %3.").arg(remedy.lead, remedy.how, elsewhere);
+    if (!remedy.what.isEmpty()) {
+        const QString opening = remedy.lead.isEmpty() ? QStringLiteral("To use it, ") : remedy.lead + QStringLiteral(". To use it, ");
+        if (remedy.offersCommand())
+            return opening + remedy.instruction() + QStringLiteral("or %1.").arg(elsewhere);
+        return opening + remedy.what + QStringLiteral(", or %1.").arg(elsewhere);
     }
     if (stopped.owner == 0 && stopped.mend != TrustedFolder::Stop::Mend::elsewhere) {
         const QString write = stopped.at == TrustedFolder::Stop::At::file ? QStringLiteral("write it") : QStringLiteral("write into it");
@@ -27,8 +27,6 @@ QString remedyFor(const TrustedFolder::Stop& stopped, const QString& folder)
     }
     return QStringLiteral("To use it, %1.").arg(elsewhere);
 }
-
-} // namespace
 
 std::variant<SettingsPlace, SettingsOwnership::Refusal> SettingsOwnership::open(const QString& file, bool makeFolder)
 {

@@ -36,6 +36,10 @@ public:
     // settings folder and the missing folders above it are made (0700), also where a link of the user's
     // own leads, never the folder the settings file's own link leads into.
     static std::variant<SettingsPlace, Refusal> open(const QString& file, bool makeFolder);
+
+    // What to do about the place `stopped` refused on the way to the settings folder `folder`: the
+    // sentence after the reason, a command the person can run on a line of its own where one mends it.
+    static QString remedyFor(const TrustedFolder::Stop& stopped, const QString& folder);
 };
 
 } // namespace tavirel

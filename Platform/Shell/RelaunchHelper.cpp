@@ -1,5 +1,7 @@
 #include "Platform/Shell/RelaunchHelper.h"
 
+#include "Platform/Files/PathName.h"
+#include "Platform/Files/ShellWord.h"
 #include "Platform/Update/VersionedInstall.h"
 
 #include <QFileInfo>
@@ -23,6 +25,16 @@ QString executableToRelaunch(const QString& runningExecutable)
     const QString viaCurrent = VersionedInstall(*prefix).currentLink() + QStringLiteral("/bin/")
         + QFileInfo(runningExecutable).fileName();
     return QFileInfo(viaCurrent).isExecutable() ? viaCurrent : runningExecutable;
+}
+
+std::optional<QString> whyNotStartable(const QString& executablePath)
+{
+    if (executablePath.isEmpty())
+        return QStringLiteral("the path of its program cannot be read");
+    if (!PathName::isUtf8(executablePath))
+        return QStringLiteral("its program's path %1 holds bytes that are not UTF-8, which cannot be handed on to start it")
+            .arg(ShellWord::of(executablePath));
+    return std::nullopt;
 }
 
 } // namespace tavirel::RelaunchHelper

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace tavirel {
 
 // The small shell loop that starts the program again once this process has ended: it checks every
@@ -20,6 +22,10 @@ QStringList arguments(qint64 processId, const QString& executablePath);
 // versioned install (<prefix>/versions/<version>/bin/<name> beside <prefix>/current), so that a
 // relaunch after an update starts the new version; otherwise the program's own path.
 QString executableToRelaunch(const QString& runningExecutable);
+
+// Why the helper could not start the program at `executablePath`, or nothing where it can: no path at
+// all, or one that is not UTF-8, which the arguments handed to the helper cannot carry byte for byte.
+std::optional<QString> whyNotStartable(const QString& executablePath);
 
 } // namespace RelaunchHelper
 

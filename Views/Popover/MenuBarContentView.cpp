@@ -1,5 +1,7 @@
 #include "Views/Popover/MenuBarContentView.h"
 
+#include "Platform/Locale/TextFromUtf8.h"
+#include "Platform/Log/Log.h"
 #include "Services/AppearancePreferences.h"
 #include "Stores/TavirelModel.h"
 #include "Views/Kit/ZeriKeyboardRule.h"
@@ -349,6 +351,9 @@ void MenuBarContentView::finishTransition()
     QWidget* coming = pages_.at(shownPage_);
     coming->setGraphicsEffect(nullptr);
     coming->move(0, 0);
+    // Keys played from outside (a test on the real display) wait for the page to rest: a control still
+    // moving in is one Space and Return do not press.
+    Log::debug("Popover", QStringLiteral("Popover page %1 at rest").arg(textFromUtf8(storedName(shownPage_))));
     // Only while nothing else took the focus meanwhile.
     const QPointer<QWidget> target = std::exchange(pendingFocusTarget_, nullptr);
     if (const auto reason = std::exchange(pendingFocus_, std::nullopt); reason && window()->focusWidget() == this) {

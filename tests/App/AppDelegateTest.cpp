@@ -2,6 +2,7 @@
 
 #include "App/AppOpenPresentationPolicy.h"
 #include "App/PopoverPageResetCoordinator.h"
+#include "Platform/Files/PathName.h"
 #include "Platform/Notifications/MemoryDesktopNotifications.h"
 #include "App/StatusItemConfiguration.h"
 #include "Platform/Display/MemoryScreens.h"
@@ -59,7 +60,7 @@ protected:
         platform.processLauncher = &launcher;
         platform.exitProcess = [this](int status) { exits.push_back(status); };
         platform.processId = 4242;
-        platform.executablePath = QStringLiteral("/opt/tavirel/bin/tavirel");
+        platform.executablePath = executablePath;
         platform.desktopNotifications = notifications;
 
         AppDelegate::Factories f;
@@ -116,6 +117,7 @@ protected:
     std::optional<QRect> iconFrame = QRect(1400, 0, 22, 22);
     bool trayAvailable = true;
     std::shared_ptr<MemoryDesktopNotifications> notifications = std::make_shared<MemoryDesktopNotifications>();
+    QString executablePath = QStringLiteral("/opt/tavirel/bin/tavirel");
     std::vector<int> exits;
     QStringList steps;
     MemoryStatusItem* item = nullptr;
@@ -531,6 +533,41 @@ TEST_F(AppDelegateTest, ARelaunchHelperThatCannotStartLeavesTheProgramRunning)
     EXPECT_TRUE(log.contains("Relaunch helper failed to start: No such file or directory"));
     EXPECT_FALSE(AppDelegate::allowsExplicitTermination());
     EXPECT_TRUE(exits.empty());
+    ASSERT_EQ(notifications->posted.size(), 1u) << "said where the person who asked for the restart looks";
+    EXPECT_EQ(notifications->posted[0].summary, "Tavirel Cannot Restart");
+    EXPECT_EQ(notifications->posted[0].body, "Tavirel cannot start itself again: the helper that starts it again failed to start (No such "
+                                             "file or directory). Quit Tavirel and start it again yourself.");
+}
+
+// A relaunch that would start nothing (no path, or one that is not UTF-8, which the helper's arguments
+// cannot carry) is not begun: no helper, the program keeps running, and the refusal is said.
+TEST_F(AppDelegateTest, ARelaunchThatWouldStartNothingIsRefusedAndSaid)
+{
+    const struct {
+        const char* what;
+        QString path;
+        const char* why;
+    } cases[] = {
+        { "a path that is not UTF-8", PathName::fromBytes("/opt/caf\xe9/bin/tavirel"),
+          "its program's path /opt/caf$'\\xe9'/bin/tavirel holds bytes that are not UTF-8, which cannot be handed on to start it" },
+        { "no path", QString(), "the path of its program cannot be read" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        executablePath = c.path;
+        notifications->posted.clear();
+        launch();
+        Log::Capture log;
+        AppDelegate::relaunch();
+        EXPECT_TRUE(launcher.starts.empty()) << "no helper";
+        EXPECT_FALSE(AppDelegate::allowsExplicitTermination());
+        EXPECT_TRUE(exits.empty());
+        EXPECT_TRUE(log.contains(QStringLiteral("Tavirel cannot start itself again: ") + c.why)) << log.lines().join('\n').toStdString();
+        ASSERT_EQ(notifications->posted.size(), 1u);
+        EXPECT_EQ(notifications->posted[0].body.toStdString(),
+            (QStringLiteral("Tavirel cannot start itself again: ") + c.why + ". Quit Tavirel and start it again yourself.").toStdString());
+        delegate.reset();
+    }
 }
 
 TEST_F(AppDelegateTest, AnUpdatesAllowanceOnlyOpensTheGate)

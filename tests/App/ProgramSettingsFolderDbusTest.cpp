@@ -782,7 +782,7 @@ TEST(ProgramSettingsFolder, ASettingsFolderThatIsNotTheOwnersIsNotUsed)
         const QString why = placed(c.why);
         const QString elsewhere = "start Tavirel with XDG_CONFIG_HOME set to a folder of your own.";
         const QString remedy = QByteArray(c.command).isEmpty() ? "To use it, " + elsewhere
-                                                               : QStringLiteral("To use it, run %1, or %2").arg(placed(c.command), elsewhere);
+                                                               : QStringLiteral("To use it, run:\n%1\nor %2").arg(placed(c.command), elsewhere);
         const QString said = QStringLiteral("Tavirel does not use its settings file %1, so nothing is saved while it runs: %2. %3").arg(settings, why, remedy);
         QFile owners(ownersFile);
         ASSERT_TRUE(owners.open(QIODevice::ReadOnly));
@@ -795,7 +795,8 @@ TEST(ProgramSettingsFolder, ASettingsFolderThatIsNotTheOwnersIsNotUsed)
             return;
         }
         EXPECT_TRUE(run.errors(program).contains(said)) << run.errors(program).toStdString();
-        EXPECT_EQ(run.errors(program).count(why), 1) << "said once: " << run.errors(program).toStdString();
+        // Said once of the settings (the login entry, in the same configuration folder, says its own).
+        EXPECT_EQ(run.errors(program).count("so nothing is saved while it runs: " + why), 1) << "said once: " << run.errors(program).toStdString();
         EXPECT_EQ(contentsOf(folder), folderBefore) << "nothing written, moved or made in the folder";
     };
     for (const auto& c : cases) {

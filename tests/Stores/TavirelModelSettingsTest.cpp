@@ -1,11 +1,14 @@
 #include "Stores/TavirelModel.h"
 
 #include "Platform/Log/Log.h"
+#include "Platform/Settings/FileDefaults.h"
 #include "Platform/Time/VirtualScheduler.h"
 #include "Services/SystemDisplayMonitor.h"
+#include "support/FullFileSystem.h"
 #include "support/ModelRig.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -400,6 +403,37 @@ TEST(TavirelModelSettings, NotSavedGoesOnceAWriteReachesTheDiskAgain)
     EXPECT_TRUE(model.storageProblem()) << "a failure after writes worked again is news";
 }
 
+// A write that fails while the program runs (a full disk) loses nothing yet: the card says so, not that
+// the changes go when Tavirel quits. On a real full disk, once room is made, the next write (the one on
+// the way out) puts the change in the file, and the card goes.
+TEST(TavirelModelSettings, AWriteThatFailsWhileRunningSaysTheNextWriteSavesIt)
+{
+    tavirel::test::FullFileSystem disk;
+    if (!disk.isMounted())
+        GTEST_SKIP() << disk.skipReason.toStdString();
+    const FixedClock clock { tavirel::test::localInstant(2025, 3, 31, 12) };
+    FileDefaults settings("suite", clock, disk.path()); // outlives the model, which uses it to its end
+    ModelRig rig;
+    rig.settings = &settings;
+    TavirelModel& model = rig.make();
+    EXPECT_FALSE(model.storageProblem());
+    disk.fill();
+    model.setSensitivity(SensitivityLevel::high);
+    const QString file = disk.path() + "/suite.json";
+    ASSERT_TRUE(model.storageProblem());
+    EXPECT_EQ(model.storageProblem()->toStdString(),
+        QStringLiteral("Tavirel could not save its settings and statistics to %1 (No space left on device). What changed is kept while "
+                       "Tavirel runs, and the next write that succeeds saves it: at the next change, or when Tavirel quits.")
+            .arg(file)
+            .toStdString());
+
+    ASSERT_TRUE(QFile::remove(disk.path() + "/filler"));
+    rig.stats->saveNow(); // as on the way out
+    EXPECT_FALSE(model.storageProblem());
+    FileDefaults reread("suite", clock, disk.path());
+    EXPECT_EQ(reread.stringValue("sensitivity"), QString::fromLatin1(storedName(SensitivityLevel::high).data())) << "the change is in the file";
+}
+
 // A start that saves nothing keeps to it for the run, however the place looks later. Once the place it
 // named is fine, the card says so where it is looked at again, and that a restart saves, rather than a
 // reason that no longer holds; at fault again, it says the reason again. A dismissed card stays away.
@@ -587,6 +621,49 @@ TEST(TavirelModelSettings, TheLoginItemIsWhatTheSwitchShowsAtConstruction)
         if (c.stored || differs) {
             EXPECT_EQ(rig.defaults.values.boolValue("launchAtLogin"), c.shows);
         }
+    }
+}
+
+// A login item whose state cannot be read (its folder is another user's), which says why and how to try
+// again with the switch showing on or off; changes go through.
+struct UnreadableItem final : LoginItem {
+    void registerItem() override { ++turns; }
+    void unregisterItem() override { ++turns; }
+    std::optional<bool> isRegistered() const override { return std::nullopt; }
+    std::optional<LoginItemError> unreadable(bool shownOn) const override
+    {
+        return LoginItemError(LoginItemError::Code::notRead, "/x/t.desktop", "its folder /x belongs to the user bob, not to you",
+            shownOn ? "Then turn the switch off and on." : "Then turn it on.");
+    }
+    int turns = 0;
+};
+
+// Where the login item cannot be read, the switch shows the stored setting and says so under it from the
+// start, in the item's own words for the position shown; the console says it too. Nothing is written or
+// turned for it, and the words go with the first change that works.
+TEST(TavirelModelSettings, WhereTheLoginItemCannotBeReadTheSwitchSaysSoFromTheStart)
+{
+    for (const std::optional<bool> stored : { std::optional<bool>(true), std::optional<bool>(false), std::optional<bool>() }) {
+        SCOPED_TRACE(stored ? (*stored ? "stored on" : "stored off") : "nothing stored");
+        ModelRig rig;
+        if (stored)
+            rig.defaults.values.setBool("launchAtLogin", *stored);
+        auto item = std::make_shared<UnreadableItem>();
+        rig.login = item;
+        Log::Capture console;
+        TavirelModel& model = rig.make();
+        const bool shown = stored.value_or(false);
+        EXPECT_EQ(model.launchAtLogin(), shown);
+        const QString said = QStringLiteral("The login item /x/t.desktop cannot be read: its folder /x belongs to the user bob, not to you. ")
+            + (shown ? "Then turn the switch off and on." : "Then turn it on.");
+        EXPECT_EQ(model.launchAtLoginError(), "Launch at login cannot be checked: " + said);
+        EXPECT_TRUE(console.contains("Tavirel cannot tell whether it starts at login: " + said)) << console.lines().join('\n').toStdString();
+        EXPECT_EQ(rig.defaults.writesOf("launchAtLogin"), 0);
+        EXPECT_EQ(item->turns, 0);
+
+        model.setLaunchAtLogin(!shown);
+        EXPECT_EQ(item->turns, 1);
+        EXPECT_FALSE(model.launchAtLoginError()) << "a change that worked";
     }
 }
 

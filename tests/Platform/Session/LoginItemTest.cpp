@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include "Platform/Files/PathName.h"
 #include "Platform/Session/AutostartLoginItem.h"
 #include "support/OtherUserTells.h"
 
@@ -244,8 +245,8 @@ TEST(AutostartLoginItem, TheEntryIsWrittenOnlyThroughAFolderTheUserCanTrust)
     } cases[] = {
         { "the other person's autostart folder", otherPerson, 0777,
           "The login item {autostart}/com.kestrune.tavirel.desktop could not be written: its folder {autostart} belongs to user ID "
-          "60002, not to you. Only its owner or an administrator can change {autostart}: ask them to, then turn the switch on "
-          "again." },
+          "60002, not to you. Only its owner (user ID 60002) or an administrator can change {autostart}: ask them to, then turn "
+          "the switch on again." },
         { "the owner's autostart folder with a link in the entry's place", settingsOwner, 0700, "" },
     };
     for (const auto& c : cases) {
@@ -292,5 +293,85 @@ TEST(AutostartLoginItem, TheEntryIsWrittenOnlyThroughAFolderTheUserCanTrust)
         } else {
             EXPECT_EQ(QString::fromUtf8(said).toStdString(), QString::fromUtf8(c.said).replace("{autostart}", autostart).toStdString());
         }
+    }
+}
+
+// Where the entry cannot be read (its folder is another person's, so Tavirel neither writes nor reads it),
+// whether Tavirel starts at login cannot be told: that is said at start, with the place and what mends it,
+// in the words a turn there meets; a turn off there says the same, never that an entry that is not there
+// "could not be removed". In a folder the person may use, nothing is said.
+TEST(AutostartLoginItem, AnEntryThatCannotBeReadIsSaidInTheWordsOfATurn)
+{
+    using tavirel::test::otherPerson;
+    using tavirel::test::settingsOwner;
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs two people, played through user IDs that only root can take";
+    QTemporaryDir temp;
+    const QString root = QFileInfo(temp.path()).canonicalFilePath();
+    const QString config = root + "/config", autostart = config + "/autostart";
+    ASSERT_TRUE(QDir().mkpath(autostart));
+    for (const auto& [path, owner] : { std::pair { root, uid_t(0) }, std::pair { config, settingsOwner }, std::pair { autostart, otherPerson } }) {
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), owner, owner), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0755), 0);
+    }
+    const auto output = tavirel::test::outputAsUser(settingsOwner, { }, [&] {
+        AutostartLoginItem item(config, { "/usr/bin/tavirel" });
+        QByteArray said = item.isRegistered() ? "(told)" : "(cannot tell)";
+        for (const bool shownOn : { true, false })
+            said += '|' + (item.unreadable(shownOn) ? item.unreadable(shownOn)->description().toUtf8() : QByteArray("(nothing)"));
+        try {
+            item.unregisterItem();
+            said += "|(removed)";
+        } catch (const LoginItemError& error) {
+            said += '|' + QByteArray(error.code() == LoginItemError::Code::notRead ? "notRead:" : "other:") + error.description().toUtf8();
+        }
+        return said;
+    });
+    ASSERT_TRUE(output);
+    const QString reason = QStringLiteral("The login item %1/com.kestrune.tavirel.desktop cannot be read: its folder %1 belongs to user ID 60002, not "
+                                          "to you. To mend it, move it aside and make a folder of your own in its place:\nmv %1 %1.old && mkdir %1\n")
+                               .arg(autostart);
+    EXPECT_EQ(QString::fromUtf8(*output).split('|'),
+        QStringList({ "(cannot tell)", reason + "then turn the switch off and on again.",
+            reason + "then turn the switch on if Tavirel is to start at login.", "notRead:" + reason + "then turn the switch off again." }));
+
+    // The folder mended as said: told, and nothing to say.
+    ASSERT_EQ(::chown(QFile::encodeName(autostart).constData(), settingsOwner, settingsOwner), 0);
+    const auto mended = tavirel::test::outputAsUser(settingsOwner, { }, [&] {
+        AutostartLoginItem item(config, { "/usr/bin/tavirel" });
+        return QByteArray(item.isRegistered() == false && !item.unreadable(true) ? "told" : "not told");
+    });
+    EXPECT_EQ(mended.value_or("(failed)").toStdString(), "told");
+}
+
+// An entry that would start nothing is not written: the switch would show on, the desktop would accept
+// the entry, and nothing would start at login. A program path that is not UTF-8 cannot be named in a
+// desktop entry at all, and no path is no program.
+TEST(AutostartLoginItem, AnEntryThatWouldStartNothingIsRefused)
+{
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const struct {
+        const char* what;
+        QStringList command;
+        const char* reason;
+    } cases[] = {
+        { "a path that is not UTF-8", { PathName::fromBytes("/opt/caf\xe9/bin/tavirel") },
+          "the program's path /opt/caf$'\\xe9'/bin/tavirel holds bytes that are not UTF-8, which a desktop entry cannot name. To mend "
+          "it, start Tavirel from a folder whose path is UTF-8, then turn the switch on again." },
+        { "no path", { QString() }, "the path of the program to start cannot be read" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AutostartLoginItem item(temp.path(), c.command);
+        try {
+            item.registerItem();
+            FAIL() << "written";
+        } catch (const LoginItemError& error) {
+            EXPECT_EQ(error.code(), LoginItemError::Code::notWritten);
+            EXPECT_EQ(error.description().toStdString(), ("The login item " + item.entryPath() + " could not be written: " + c.reason).toStdString());
+        }
+        EXPECT_FALSE(QFileInfo::exists(item.entryPath()));
+        EXPECT_EQ(item.isRegistered(), false);
     }
 }

@@ -292,7 +292,8 @@ TEST(SettingsFolderLock, SettingsThatAreNotTheUsersOwnAreNotUsed)
         const char* what;
         std::function<void()> make;
         const char* why; // the words after the colon; empty where the settings are used
-        const char* remedy; // what the console says to do before the other way, naming the place; empty: only another XDG_CONFIG_HOME
+        const char* remedy; // what the console says to do before the other way, naming the place, the command on a line of its
+                            // own; empty: only another XDG_CONFIG_HOME
         bool heldByTheOtherUser = false;
     } cases[] = {
         { "another user's folder with a settings file of theirs",
@@ -303,7 +304,7 @@ TEST(SettingsFolderLock, SettingsThatAreNotTheUsersOwnAreNotUsed)
               giveAway(folder);
           },
           "its folder {folder} belongs to user ID {other}, not to you",
-          "To use it, move it aside and make a folder of your own in its place: mv {folder} {folder}.old && mkdir {folder}", true },
+          "To use it, move it aside and make a folder of your own in its place:\nmv {folder} {folder}.old && mkdir {folder}\n", true },
         { "another user's folder with their link to a file of the user's",
           [&] {
               makeFolder(folder, 0755);
@@ -312,20 +313,20 @@ TEST(SettingsFolderLock, SettingsThatAreNotTheUsersOwnAreNotUsed)
               giveAway(folder);
           },
           "its folder {folder} belongs to user ID {other}, not to you",
-          "To use it, move it aside and make a folder of your own in its place: mv {folder} {folder}.old && mkdir {folder}" },
+          "To use it, move it aside and make a folder of your own in its place:\nmv {folder} {folder}.old && mkdir {folder}\n" },
         { "a folder of the user's own that every user may write",
           [&] {
               makeFolder(folder, 0777);
               writeAll(folder + "/suite.json", R"({"flag": {"bool": true}})");
           },
-          "its folder {folder} has mode 0777, which lets every user write into it", "To use it, run chmod go-w {folder}" },
+          "its folder {folder} has mode 0777, which lets every user write into it", "To use it, run:\nchmod go-w {folder}\n" },
         { "another user's link in a group-writable folder of the user's",
           [&] {
               makeFolder(folder, 0770);
               link(mine, folder + "/suite.json");
               giveAway(folder + "/suite.json");
           },
-          "it is a link that belongs to user ID {other}, not to you", "To use it, remove that link: rm {folder}/suite.json" },
+          "it is a link that belongs to user ID {other}, not to you", "To use it, remove that link:\nrm {folder}/suite.json\n" },
         { "the user's link through a link of another user's",
           [&] {
               makeFolder(folder, 0700);
@@ -335,7 +336,7 @@ TEST(SettingsFolderLock, SettingsThatAreNotTheUsersOwnAreNotUsed)
               link(theirs + "/relay.json", folder + "/suite.json");
           },
           "it leads through the link {theirs}/relay.json, which belongs to user ID {other}, not to you",
-          "{folder}/suite.json is a link that leads through {theirs}/relay.json: to use it, remove that link: rm {folder}/suite.json" },
+          "{folder}/suite.json is a link to {theirs}/relay.json. To use it, remove that link:\nrm {folder}/suite.json\n" },
         { "the user's link into another user's folder",
           [&] {
               makeFolder(folder, 0700);
@@ -345,21 +346,21 @@ TEST(SettingsFolderLock, SettingsThatAreNotTheUsersOwnAreNotUsed)
               link(theirs + "/suite.json", folder + "/suite.json");
           },
           "it leads into {theirs}, a folder that belongs to user ID {other}, not to you",
-          "{folder}/suite.json is a link into {theirs}: to use it, remove that link: rm {folder}/suite.json" },
+          "{folder}/suite.json is a link into {theirs}. To use it, remove that link:\nrm {folder}/suite.json\n" },
         { "the user's link into a folder every user may write",
           [&] {
               makeFolder(folder, 0700);
               makeFolder(theirs, 01777);
               link(theirs + "/suite.json", folder + "/suite.json");
           },
-          "it leads into {theirs}, a folder that has mode 1777, which lets every user write into it", "To use it, run chmod go-w {theirs}" },
+          "it leads into {theirs}, a folder that has mode 1777, which lets every user write into it", "To use it, run:\nchmod go-w {theirs}\n" },
         { "a settings file every user may write, in the user's own folder",
           [&] {
               makeFolder(folder, 0700);
               writeAll(folder + "/suite.json", R"({"flag": {"bool": true}})");
               ASSERT_EQ(::chmod(QFile::encodeName(folder + "/suite.json").constData(), 0666), 0);
           },
-          "it has mode 0666, which lets every user write it", "To use it, run chmod go-w {folder}/suite.json" },
+          "it has mode 0666, which lets every user write it", "To use it, run:\nchmod go-w {folder}/suite.json\n" },
         { "a settings file another user may write through its access list",
           [&] {
               makeFolder(folder, 0700);
@@ -368,14 +369,14 @@ TEST(SettingsFolderLock, SettingsThatAreNotTheUsersOwnAreNotUsed)
               ASSERT_EQ(QProcess::execute("setfacl", { "-m", QStringLiteral("u:%1:rw").arg(otherUser), folder + "/suite.json" }), 0);
           },
           "it lets user ID {other} write it through its access list (ACL)",
-          "To use it, run setfacl -b {folder}/suite.json && chmod go-w {folder}/suite.json" },
+          "To use it, run:\nsetfacl -b {folder}/suite.json && chmod go-w {folder}/suite.json\n" },
         { "a settings file of another user's in the user's own folder",
           [&] {
               makeFolder(folder, 0700);
               writeAll(folder + "/suite.json", R"({"flag": {"bool": true}})");
               giveAway(folder + "/suite.json");
           },
-          "it belongs to user ID {other}, not to you", "To use it, move it aside: mv {folder}/suite.json {folder}/suite.json.old" },
+          "it belongs to user ID {other}, not to you", "To use it, move it aside:\nmv {folder}/suite.json {folder}/suite.json.old\n" },
         { "the user's link to a file every user may write",
           [&] {
               makeFolder(folder, 0700);
@@ -385,7 +386,7 @@ TEST(SettingsFolderLock, SettingsThatAreNotTheUsersOwnAreNotUsed)
               link(theirs + "/suite.json", folder + "/suite.json");
           },
           "it leads to {theirs}/suite.json, a file that has mode 0666, which lets every user write it",
-          "To use it, run chmod go-w {theirs}/suite.json" },
+          "To use it, run:\nchmod go-w {theirs}/suite.json\n" },
         { "a settings file of the user's own, 0600",
           [&] {
               makeFolder(folder, 0700);
@@ -430,7 +431,8 @@ TEST(SettingsFolderLock, SettingsThatAreNotTheUsersOwnAreNotUsed)
         };
         const QString why = placed(c.why);
         const QString elsewhere = "start Tavirel with XDG_CONFIG_HOME set to a folder of your own.";
-        const QString remedy = QByteArray(c.remedy).isEmpty() ? "To use it, " + elsewhere : QStringLiteral("%1, or %2").arg(placed(c.remedy), elsewhere);
+        // The command stands on a line of its own, apart from the sentence's punctuation.
+        const QString remedy = QByteArray(c.remedy).isEmpty() ? "To use it, " + elsewhere : QStringLiteral("%1or %2").arg(placed(c.remedy), elsewhere);
         EXPECT_EQ(lock.acquire(), SettingsFolderLock::Outcome::readOnly);
         EXPECT_EQ(lock.message().toStdString(),
             QStringLiteral("Tavirel does not use its settings file %1/suite.json, so nothing is saved while it runs: %2. %3")

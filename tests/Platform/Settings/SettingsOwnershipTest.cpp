@@ -8,7 +8,6 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 
 #include <grp.h>
@@ -44,7 +43,8 @@ TEST(SettingsOwnership, TheCommandSaidMendsThePlaceItNames)
         auto refused = SettingsOwnership::open(file, false);
         ASSERT_TRUE(std::holds_alternative<SettingsOwnership::Refusal>(refused));
         const QString remedy = std::get<SettingsOwnership::Refusal>(refused).remedy;
-        const QString start = "To use it, run ", end = ", or start Tavirel with XDG_CONFIG_HOME set to a folder of your own.";
+        // The command on a line of its own, so that nothing of the sentence sticks to it.
+        const QString start = "To use it, run:\n", end = "\nor start Tavirel with XDG_CONFIG_HOME set to a folder of your own.";
         ASSERT_TRUE(remedy.startsWith(start) && remedy.endsWith(end)) << remedy.toStdString();
         const QString command = remedy.mid(start.size(), remedy.size() - start.size() - end.size());
         EXPECT_EQ(QProcess::execute("sh", { "-c", command }), 0) << command.toStdString();
@@ -69,13 +69,15 @@ TEST(SettingsOwnership, OnlyCommandsThePersonCanRunAreSaid)
     const gid_t staffGroup = staff->gr_gid;
     using test::otherPerson;
     using test::settingsOwner;
-    const QString run = "To use it, run %1, or start Tavirel with XDG_CONFIG_HOME set to a folder of your own.";
+    const QString run = "To use it, run:\n%1\nor start Tavirel with XDG_CONFIG_HOME set to a folder of your own.";
     const QString elsewhere = "To use it, start Tavirel with XDG_CONFIG_HOME set to a folder of your own.";
     const QString askRoot = "To use it, start Tavirel with XDG_CONFIG_HOME set to a folder of your own, or ask its owner, root, to let no one else %1.";
-    const QString setAside = "To use it, move it aside and make a folder of your own in its place: mv {place} {place}.old && mkdir {place}, or "
+    // Whose a place is, where the reason does not say it: root's.
+    const QString setAside = "%1To use it, move it aside and make a folder of your own in its place:\nmv {place} {place}.old && mkdir {place}\nor "
                              "start Tavirel with XDG_CONFIG_HOME set to a folder of your own.";
-    const QString fileAside = "To use it, move it aside: mv {place} {place}.old, or start Tavirel with XDG_CONFIG_HOME set to a folder of your own.";
-    const QString removeLink = "%1remove that link and make a folder of your own in its place: rm {place} && mkdir {place}, or start Tavirel with "
+    const QString fileAside = "%1To use it, move it aside:\nmv {place} {place}.old\nor start Tavirel with XDG_CONFIG_HOME set to a folder of your own.";
+    const QString rootsPlace = "{place} belongs to root. ";
+    const QString removeLink = "%1remove that link and make a folder of your own in its place:\nrm {place} && mkdir {place}\nor start Tavirel with "
                                "XDG_CONFIG_HOME set to a folder of your own.";
     enum class Place { settingsFolder, onTheWay, settingsFile, link };
     enum class Fault { othersWrite, groupWrite, accessList };
@@ -94,27 +96,27 @@ TEST(SettingsOwnership, OnlyCommandsThePersonCanRunAreSaid)
         { settingsOwner, Place::settingsFile, Fault::othersWrite, run.arg("chmod go-w {place}") },
         { settingsOwner, Place::settingsFile, Fault::groupWrite, run.arg("chmod go-w {place}") },
         { settingsOwner, Place::settingsFile, Fault::accessList, run.arg("setfacl -b {place} && chmod go-w {place}") },
-        { 0, Place::settingsFolder, Fault::othersWrite, setAside },
-        { 0, Place::settingsFolder, Fault::groupWrite, setAside },
-        { 0, Place::settingsFolder, Fault::accessList, setAside },
+        { 0, Place::settingsFolder, Fault::othersWrite, setAside.arg(rootsPlace) },
+        { 0, Place::settingsFolder, Fault::groupWrite, setAside.arg(rootsPlace) },
+        { 0, Place::settingsFolder, Fault::accessList, setAside.arg(rootsPlace) },
         { 0, Place::onTheWay, Fault::othersWrite, askRoot.arg("write into it") },
         { 0, Place::onTheWay, Fault::groupWrite, askRoot.arg("write into it") },
         { 0, Place::onTheWay, Fault::accessList, askRoot.arg("write into it") },
-        { 0, Place::settingsFile, Fault::othersWrite, fileAside },
-        { 0, Place::settingsFile, Fault::groupWrite, fileAside },
-        { 0, Place::settingsFile, Fault::accessList, fileAside },
-        { otherPerson, Place::settingsFolder, Fault::othersWrite, setAside },
-        { otherPerson, Place::settingsFolder, Fault::groupWrite, setAside },
-        { otherPerson, Place::settingsFolder, Fault::accessList, setAside },
+        { 0, Place::settingsFile, Fault::othersWrite, fileAside.arg(rootsPlace) },
+        { 0, Place::settingsFile, Fault::groupWrite, fileAside.arg(rootsPlace) },
+        { 0, Place::settingsFile, Fault::accessList, fileAside.arg(rootsPlace) },
+        { otherPerson, Place::settingsFolder, Fault::othersWrite, setAside.arg("") },
+        { otherPerson, Place::settingsFolder, Fault::groupWrite, setAside.arg("") },
+        { otherPerson, Place::settingsFolder, Fault::accessList, setAside.arg("") },
         { otherPerson, Place::onTheWay, Fault::othersWrite, elsewhere },
         { otherPerson, Place::onTheWay, Fault::groupWrite, elsewhere },
         { otherPerson, Place::onTheWay, Fault::accessList, elsewhere },
-        { otherPerson, Place::settingsFile, Fault::othersWrite, fileAside },
-        { otherPerson, Place::settingsFile, Fault::groupWrite, fileAside },
-        { otherPerson, Place::settingsFile, Fault::accessList, fileAside },
+        { otherPerson, Place::settingsFile, Fault::othersWrite, fileAside.arg("") },
+        { otherPerson, Place::settingsFile, Fault::groupWrite, fileAside.arg("") },
+        { otherPerson, Place::settingsFile, Fault::accessList, fileAside.arg("") },
         // A link standing for the settings folder, to a folder of the other user's (the fault is theirs).
-        { settingsOwner, Place::link, Fault::othersWrite, removeLink.arg("{place} is a link to {theirs}: to use it, ") },
-        { 0, Place::link, Fault::othersWrite, removeLink.arg("{place} is a link to {theirs}: to use it, ") },
+        { settingsOwner, Place::link, Fault::othersWrite, removeLink.arg("{place} is a link to {theirs}. To use it, ") },
+        { 0, Place::link, Fault::othersWrite, removeLink.arg("{place} is a link to {theirs}. To use it, ") },
         { otherPerson, Place::link, Fault::othersWrite, removeLink.arg("To use it, ") },
     };
     for (const auto& c : cases) {
@@ -164,10 +166,10 @@ TEST(SettingsOwnership, OnlyCommandsThePersonCanRunAreSaid)
             const auto refused = SettingsOwnership::open(QFile::decodeName(fileBytes), false);
             const auto* refusal = std::get_if<SettingsOwnership::Refusal>(&refused);
             QByteArray said = refusal ? refusal->remedy.toUtf8() : QByteArray("(trusted)");
-            // The command comes after "run " or after the colon that follows what it does.
-            const qsizetype end = said.indexOf(", or start");
-            const qsizetype start = std::max(said.lastIndexOf("run ", end) + 4, said.lastIndexOf(": ", end) + 2);
-            if (end > 0 && start > 2) {
+            // The command is the line of its own after what it does.
+            const qsizetype end = said.indexOf("\nor start");
+            const qsizetype start = said.lastIndexOf(":\n", end) + 2;
+            if (end > 0 && start > 1) {
                 const QByteArray command = said.mid(start, end - start);
                 const int ran = std::system(command.constData());
                 const bool mended = std::holds_alternative<SettingsPlace>(SettingsOwnership::open(QFile::decodeName(fileBytes), false));
@@ -177,7 +179,7 @@ TEST(SettingsOwnership, OnlyCommandsThePersonCanRunAreSaid)
         });
         ASSERT_EQ(told.status, 0);
         QString expected = QString(c.remedy).replace("{place}", place).replace("{theirs}", theirs);
-        if (expected.contains(" run ") || expected.contains(": "))
+        if (expected.contains(":\n"))
             expected += "|mended";
         EXPECT_EQ(QString::fromUtf8(told.said).toStdString(), expected.toStdString());
     }

@@ -82,7 +82,7 @@ TEST_F(OnboardingVisualsX11, TheCompletionStepSaysTheWholeRefusalWrappedInsideTh
     ASSERT_EQ(::lchown(QFile::encodeName(autostart).constData(), otherPerson, otherPerson), 0);
     ScopedEnvironment configHome("XDG_CONFIG_HOME", config.path().toStdString());
     rig.login = std::make_shared<AutostartLoginItem>();
-    const QString remedy = QStringLiteral("To mend it, remove that link and make a folder of your own in its place: rm %1 && mkdir %1, "
+    const QString remedy = QStringLiteral("To mend it, remove that link and make a folder of your own in its place:\nrm %1 && mkdir %1\n"
                                           "then turn the switch on again.")
                                .arg(autostart);
 
@@ -95,7 +95,10 @@ TEST_F(OnboardingVisualsX11, TheCompletionStepSaysTheWholeRefusalWrappedInsideTh
         ASSERT_TRUE(complete);
         const QPoint toggle = view->mapToGlobal(view->viewCentreOf(complete->launchSwitch()));
         ASSERT_TRUE(xdotool({ "mousemove", QString::number(toggle.x()), QString::number(toggle.y()), "click", "1" }));
-        ASSERT_TRUE(pollUntil([&] { return model().launchAtLoginError() && complete->errorLabel()->isVisible(); })) << "no refusal shown";
+        // The refusal of the click, not the one the switch set to off above met (the folder is as unusable).
+        ASSERT_TRUE(pollUntil([&] {
+            return model().launchAtLoginError() && model().launchAtLoginError()->endsWith(remedy) && complete->errorLabel()->isVisible();
+        })) << "no refusal shown";
         settle();
         EXPECT_FALSE(complete->launchSwitch()->isOn()) << "nothing starts at login, as the words say";
 

@@ -1,5 +1,6 @@
-// A refused login item on a real X screen: the popup's Settings page says the whole refusal under the
-// switch, what to remove and which folder to make included, wrapped inside the popup, every line shown.
+// A refused login item on a real X screen: the popup's Settings page says from the start that the entry
+// cannot be read, and after a click the whole refusal under the switch, what to remove and which folder to
+// make included, wrapped inside the popup, every line shown.
 
 #include "PopoverTestRig.h"
 #include "Platform/Session/AutostartLoginItem.h"
@@ -78,6 +79,16 @@ TEST_F(LoginItemRefusalX11, TheSettingsPageSaysTheWholeRefusalWrappedInsideThePo
         QCoreApplication::processEvents();
     };
 
+    // Before any click: the entry cannot be read, and the switch says so from the start.
+    auto* said = qobject_cast<ZeriText*>(settings->rowWidget(SettingsRow::launchAtLoginError));
+    ASSERT_TRUE(said);
+    ASSERT_TRUE(test::pollUntil([&] { return said->isVisible(); })) << "nothing said at start";
+    EXPECT_TRUE(said->text().startsWith(QStringLiteral("Launch at login cannot be checked: The login item %1/com.kestrune.tavirel.desktop "
+                                                       "cannot be read: ")
+                                            .arg(autostart())))
+        << said->text().toStdString();
+    EXPECT_TRUE(said->text().endsWith(QStringLiteral("\nthen turn the switch on if Tavirel is to start at login."))) << said->text().toStdString();
+
     // The switch clicked on the screen.
     QWidget* switchRow = settings->rowWidget(SettingsRow::launchAtLoginSwitch);
     auto* toggle = switchRow->findChild<ZeriSwitch*>();
@@ -85,13 +96,14 @@ TEST_F(LoginItemRefusalX11, TheSettingsPageSaysTheWholeRefusalWrappedInsideThePo
     scrollTo(switchRow);
     const QPoint at = toggle->mapToGlobal(toggle->rect().center());
     ASSERT_TRUE(test::xdotool({ "mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1" }));
-    auto* said = qobject_cast<ZeriText*>(settings->rowWidget(SettingsRow::launchAtLoginError));
-    ASSERT_TRUE(said);
-    ASSERT_TRUE(test::pollUntil([&] { return model().launchAtLoginError() && said->isVisible(); })) << "no refusal shown";
+    ASSERT_TRUE(test::pollUntil([&] {
+        return model().launchAtLoginError() && model().launchAtLoginError()->startsWith(QStringLiteral("Launch at login could not be updated: "))
+            && said->isVisible() && said->text() == *model().launchAtLoginError();
+    })) << "no refusal shown";
 
     EXPECT_EQ(said->text().toStdString(), model().launchAtLoginError()->toStdString()) << "the whole sentence";
     EXPECT_TRUE(said->text().endsWith(QStringLiteral("its folder %1 is a link that belongs to user ID 60002, not to you. To mend it, "
-                                                     "remove that link and make a folder of your own in its place: rm %1 && mkdir %1, "
+                                                     "remove that link and make a folder of your own in its place:\nrm %1 && mkdir %1\n"
                                                      "then turn the switch on again.")
                                           .arg(autostart())))
         << said->text().toStdString();

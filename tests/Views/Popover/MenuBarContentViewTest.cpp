@@ -334,7 +334,7 @@ TEST_F(PopoverTest, NotSavedNamesItsCommandAndItsTextCanBeSelectedAndCopied)
 {
     rig.defaults.problem = Defaults::WriteProblem { "/home/u/.config/tavirel/com.kestrune.tavirel.json",
         "its folder /home/u/.config/tavirel has mode 0777, which lets every user write into it", true,
-        "To use it, run chmod go-w /home/u/.config/tavirel, or start Tavirel with XDG_CONFIG_HOME set to a folder of your own." };
+        "To use it, run:\nchmod go-w /home/u/.config/tavirel\nor start Tavirel with XDG_CONFIG_HOME set to a folder of your own." };
     auto view = makeView();
     MenuBarMainPage* page = view->mainPage();
     ASSERT_TRUE(page->storageCard()->isVisible());
@@ -352,9 +352,23 @@ TEST_F(PopoverTest, NotSavedNamesItsCommandAndItsTextCanBeSelectedAndCopied)
     QTest::mouseClick(text, Qt::LeftButton, Qt::NoModifier, word);
     EXPECT_EQ(QApplication::focusWidget(), text) << "a click gives it the keyboard";
     QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
-    EXPECT_EQ(text->selectedText(), text->text());
+    // A selection names its line ends as paragraph separators.
+    EXPECT_EQ(text->selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n')), text->text());
     QTest::keyClick(text, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), text->text()) << "copied whole, the command and its path with it";
+
+    // The command stands on a line of its own: a triple click on it takes the command and its line's
+    // end, and nothing of the sentence around it (no comma of the sentence glued to the path).
+    const QString command = QStringLiteral("chmod go-w /home/u/.config/tavirel");
+    QString tripled;
+    for (int y = 1; y < text->height() && !tripled.startsWith(command); y += 2) {
+        QTest::mouseDClick(text, Qt::LeftButton, Qt::NoModifier, QPoint(8, y));
+        QTest::mouseClick(text, Qt::LeftButton, Qt::NoModifier, QPoint(8, y));
+        tripled = text->selectedText();
+    }
+    EXPECT_EQ(tripled.toStdString(), (command + QChar(QChar::ParagraphSeparator)).toStdString());
+    QTest::keyClick(text, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), (command + QLatin1Char('\n')).toStdString());
 }
 
 // Statistics kept aside take the same card under their own title.
@@ -459,11 +473,10 @@ TEST_F(PopoverTest, NotSavedNearTheBoundNamesTheDamagedStatisticsAndTheWayOut)
     ASSERT_TRUE(page->storageCard()->isVisible());
     EXPECT_EQ(page->storageCard()->title(), "Not Saved");
     EXPECT_EQ(page->storageText()->text().toStdString(),
-        QStringLiteral("Tavirel cannot save its settings and statistics to %1 (the settings would take more than 1 MB, more "
+        QStringLiteral("Tavirel could not save its settings and statistics to %1 (the settings would take more than 1 MB, more "
                        "than Tavirel reads back at start; most of it is the damaged statistics (1024 KB), which Delete All "
-                       "Statistics\u2026 in the settings removes). Your changes and the finished tour are kept only until "
-                       "Tavirel quits (Launch at login excepted: its autostart entry is kept apart), and the tour does "
-                       "not open at start while this lasts.")
+                       "Statistics\u2026 in the settings removes). What changed is kept while Tavirel runs, and the next write "
+                       "that succeeds saves it: at the next change, or when Tavirel quits.")
             .arg(path)
             .toStdString());
 }
