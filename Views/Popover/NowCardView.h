@@ -29,9 +29,10 @@ class NowCardView final : public QWidget {
 public:
     explicit NowCardView(TavirelModel& model, QWidget* parent = nullptr);
 
-    // The level shown, and where the slider writes to.
+    // The level shown, and where the slider writes to: a key's step goes only its own way from the
+    // volume as it stands, which may lie off the whole percent shown.
     int currentPercent() const;
-    void setCurrentPercent(int percent);
+    void setCurrentPercent(int percent, BoundedMove::Direction direction = BoundedMove::Direction::either);
 
     ZeriText* headingLabel() const { return heading_; }
     ZeriText* levelLabel() const { return level_; }
