@@ -30,4 +30,19 @@ T towards(T from, T to, T lower, T upper)
     return std::clamp(to, std::min(lower, from), std::max(upper, from));
 }
 
+// Which way a move may go. A key's step has a direction of its own, and the value it starts from may lie
+// off the step's grid (another mixer's 150.40 %): a step up to the grid value below it would lower it. A
+// pointer sets the value under it, whichever way that lies.
+enum class Direction { either, up, down };
+
+// A move to `to` as `towards` makes it, where an `up` or `down` that `to` does not lie in leaves `from`
+// as it is.
+template<typename T>
+T along(Direction direction, T from, T to, T lower, T upper)
+{
+    if ((direction == Direction::up && to <= from) || (direction == Direction::down && to >= from))
+        return from;
+    return towards(from, to, lower, upper);
+}
+
 } // namespace tavirel::BoundedMove

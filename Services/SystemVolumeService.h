@@ -29,9 +29,11 @@ public:
     // that can be read.
     float currentVolume();
     // Writes through the device's write plan a level kept within 0…1: Tavirel raises the output to
-    // 100 % at most. A level that stands above 100 % (another mixer put it there), given as `from`, is
-    // never raised further nor pulled down by a move up: the level written then lies within 0…`from`.
-    void setVolume(float level, float from = 0);
+    // 100 % at most. `from` is the level the move starts from, as it stands: one above 100 % (another
+    // mixer put it there) is never raised further nor pulled down by a move up, and the level written
+    // then lies within 0…`from`. It has no default, so that no caller caps such a level at 100 % by
+    // leaving it out.
+    void setVolume(float level, float from);
     // False when the mute state cannot be read.
     bool isMuted();
     // Does nothing when the device has no settable mute.

@@ -915,7 +915,7 @@ void TavirelModel::toggleMute()
     showOverlayIfNeeded(ControlTarget::volume, 0);
 }
 
-void TavirelModel::setVolumePercent(int percent)
+void TavirelModel::setVolumePercent(int percent, BoundedMove::Direction direction)
 {
     if (mutedOrNot(*volumeService_)) {
         try {
@@ -926,13 +926,19 @@ void TavirelModel::setVolumePercent(int percent)
     }
     // The level as it stands: one that another mixer put above 100 % is lowered from, never raised.
     float from = 0;
+    bool fromRead = true;
     try {
         from = volumeService_->currentVolume();
     } catch (const SystemVolumeServiceError&) {
         // Unknown: the write keeps to 0…100 %, and says what went wrong if the output is gone.
+        fromRead = false;
     }
+    // A move that leaves the level where it stands (a step up from 150.40 %) writes nothing: the
+    // output keeps its level, and its channels their balance.
+    const float level = BoundedMove::along(direction, from, float(percent) / 100.0f, 0.0f, 1.0f);
     try {
-        volumeService_->setVolume(float(percent) / 100.0f, from);
+        if (level != from || !fromRead)
+            volumeService_->setVolume(level, from);
     } catch (const SystemVolumeServiceError& error) {
         volumeWriteFailed(QStringLiteral("Tavirel manual volume update failed: ") + error.description());
         return;

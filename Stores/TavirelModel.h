@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/BoundedMove.h"
 #include "Core/ControlTarget.h"
 #include "Core/GestureSettingDefaults.h"
 #include "Core/KeyControlNeed.h"
@@ -305,7 +306,10 @@ public:
 
     // The level card's commands.
     void toggleMute();
-    void setVolumePercent(int percent);
+    // Sets the volume to `percent` from the level that holds now: a pointer's move either way, a key's
+    // step only in its own direction (from a level off the whole percent, such as another mixer's
+    // 150.40 %, a step up to the shown 150 % leaves it and a step down lowers it).
+    void setVolumePercent(int percent, BoundedMove::Direction direction = BoundedMove::Direction::either);
     void setBrightnessPercent(int percent);
     // A key's step of the brightness from the level shown to `percent`: a backlight of few levels
     // moves at least one of its own levels that way, where setBrightnessPercent's nearest level may be

@@ -86,7 +86,8 @@ void BM_GestureFrameToPulseAck(benchmark::State& state)
         GestureMonitorHarness h({ fixture("rotate-clockwise-slow.evemu") }, audio);
         h.monitor->start();
         // The service finds the device and how to write it once per process; the figure is the road's.
-        h.volume->setVolume(0.5f);
+        // Each round starts at 50 %, whatever the sink held.
+        h.volume->setVolume(0.5f, 0.5f);
         state.ResumeTiming();
         for (;;) {
             const size_t before = h.snapshots.size();

@@ -57,7 +57,7 @@ float levelOf(int step)
 
 void setVolumeStep(benchmark::State& state)
 {
-    timeSteps(state, "setVolume", [](int step) { service->setVolume(levelOf(step)); });
+    timeSteps(state, "setVolume", [](int step) { service->setVolume(levelOf(step), levelOf(step - 1)); });
 }
 
 void pactlStep(benchmark::State& state)
@@ -104,7 +104,8 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
 
     try {
-        service->setVolume(original);
+        // As it was, above 100 % too.
+        service->setVolume(original, original);
     } catch (const SystemVolumeServiceError& error) {
         std::fprintf(stderr, "Could not put the volume back to %.2f: %s\n", double(original), error.what());
     }

@@ -50,6 +50,15 @@ double valueForPointer(double x, double width, bool hovering, double lower, doub
     return std::min(std::max(snapped, lower), upper);
 }
 
+bool onThumb(double x, double width, bool hovering, double value, double lower, double upper, double* fromCentre)
+{
+    const ZeriSliderGeometry g = geometry(width, thumbDiameter(hovering), value, lower, upper);
+    const double distance = x - (g.thumbOffset + g.thumbDiameter / 2);
+    if (fromCentre)
+        *fromCentre = distance;
+    return std::abs(distance) <= g.thumbDiameter / 2;
+}
+
 QString accessibilityLabel()
 {
     return QStringLiteral("Level");
@@ -87,6 +96,24 @@ std::optional<double> valueForKey(int key, double value, double lower, double up
         return BoundedMove::down(value, lower, lower);
     case Qt::Key_End:
         return BoundedMove::up(value, upper, upper);
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<BoundedMove::Direction> keyDirection(int key)
+{
+    switch (key) {
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_PageUp:
+    case Qt::Key_End:
+        return BoundedMove::Direction::up;
+    case Qt::Key_Left:
+    case Qt::Key_Down:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+        return BoundedMove::Direction::down;
     default:
         return std::nullopt;
     }
@@ -180,7 +207,7 @@ void ZeriSlider::setValue(double value)
     QAccessible::updateAccessibility(&event);
 }
 
-void ZeriSlider::write(double value)
+void ZeriSlider::write(double value, BoundedMove::Direction direction)
 {
     const bool changed = value != value_;
     value_ = value;
@@ -189,7 +216,7 @@ void ZeriSlider::write(double value)
         QAccessibleValueChangeEvent event(this, value_);
         QAccessible::updateAccessibility(&event);
     }
-    emit valueEdited(value);
+    emit valueEdited(value, direction);
 }
 
 ZeriSliderGeometry ZeriSlider::shownGeometry() const
@@ -199,12 +226,12 @@ ZeriSliderGeometry ZeriSlider::shownGeometry() const
 
 void ZeriSlider::accessibilityIncrement()
 {
-    write(ZeriSliderModel::increment(value_, step_, upper_));
+    write(ZeriSliderModel::increment(value_, step_, upper_), BoundedMove::Direction::up);
 }
 
 void ZeriSlider::accessibilityDecrement()
 {
-    write(ZeriSliderModel::decrement(value_, step_, lower_));
+    write(ZeriSliderModel::decrement(value_, step_, lower_), BoundedMove::Direction::down);
 }
 
 QSize ZeriSlider::sizeHint() const
@@ -232,8 +259,17 @@ bool ZeriSlider::event(QEvent* event)
 
 void ZeriSlider::dragTo(double x)
 {
-    // The drag uses the diameter of the current state (19 while hovering), not the animated one.
-    write(ZeriSliderModel::valueForPointer(x, width(), hovering_, lower_, upper_, step_));
+    // The drag uses the diameter of the current state (19 while hovering), not the animated one. A
+    // grabbed thumb keeps the pointer where it took it, and moves nothing until the pointer has moved
+    // it to another value: a hand that rests on it, or pushes it past the track's end where it already
+    // stands, changes nothing.
+    const double value = ZeriSliderModel::valueForPointer(x - grabFromCentre_.value_or(0), width(), hovering_, lower_, upper_, step_);
+    if (grabbedValue_) {
+        if (value == *grabbedValue_)
+            return;
+        grabbedValue_.reset();
+    }
+    write(value, BoundedMove::Direction::either);
 }
 
 void ZeriSlider::keyPressEvent(QKeyEvent* event)
@@ -247,7 +283,7 @@ void ZeriSlider::keyPressEvent(QKeyEvent* event)
         return;
     }
     event->accept();
-    write(*value);
+    write(*value, ZeriSliderModel::keyDirection(event->key()).value_or(BoundedMove::Direction::either));
 }
 
 void ZeriSlider::mousePressEvent(QMouseEvent* event)
@@ -257,7 +293,18 @@ void ZeriSlider::mousePressEvent(QMouseEvent* event)
         return;
     }
     dragging_ = true;
-    dragTo(event->position().x());
+    // A press on the thumb takes hold of it, as a person who touches it to drag it means; one on the
+    // track sets the value under the pointer.
+    const double x = event->position().x();
+    double fromCentre = 0;
+    grabFromCentre_.reset();
+    grabbedValue_.reset();
+    if (ZeriSliderModel::onThumb(x, width(), hovering_, value_, lower_, upper_, &fromCentre)) {
+        grabFromCentre_ = fromCentre;
+        grabbedValue_ = ZeriSliderModel::valueForPointer(x - fromCentre, width(), hovering_, lower_, upper_, step_);
+        return;
+    }
+    dragTo(x);
 }
 
 void ZeriSlider::mouseMoveEvent(QMouseEvent* event)
@@ -271,8 +318,11 @@ void ZeriSlider::mouseMoveEvent(QMouseEvent* event)
 void ZeriSlider::mouseReleaseEvent(QMouseEvent* event)
 {
     // The drag has no end handler: releasing writes nothing.
-    if (event->button() == Qt::LeftButton)
+    if (event->button() == Qt::LeftButton) {
         dragging_ = false;
+        grabFromCentre_.reset();
+        grabbedValue_.reset();
+    }
     QWidget::mouseReleaseEvent(event);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/BoundedMove.h"
 #include "Views/Kit/ZeriAnimation.h"
 
 #include <QString>
@@ -42,6 +43,9 @@ ZeriSliderGeometry geometry(double width, double thumbDiameter, double value, do
 // The value a press or drag at `x` writes: the pointer's place on the track, clamped to the track,
 // snapped to the multiples of `step` (halves away from zero) and clamped to the range.
 double valueForPointer(double x, double width, bool hovering, double lower, double upper, double step);
+// Whether a press at `x` lands on the thumb as it lies for `value` (the whole height of the slider
+// counts, as for the track); the signed distance from the thumb's centre in `fromCentre`.
+bool onThumb(double x, double width, bool hovering, double value, double lower, double upper, double* fromCentre = nullptr);
 
 // Accessibility: one element named "Level" whose value reads "<whole number> percent".
 QString accessibilityLabel();
@@ -56,16 +60,21 @@ double decrement(double value, double step, double lower);
 // towards it leaves the value); none for any other key.
 inline constexpr int pageSteps = 10;
 std::optional<double> valueForKey(int key, double value, double lower, double upper, double step);
+// The way a key steps (up for Right, Up, Page Up and End); none for a key that does not step.
+std::optional<BoundedMove::Direction> keyDirection(int key);
 
 } // namespace ZeriSliderModel
 
 // The kit's horizontal slider: a thin track, an accent fill ending under the thumb, and a white
 // thumb that grows while the pointer is over the slider. The value belongs to the caller: set it
 // with setValue(), also outside the range (the level card's volume above 100 %), where it is drawn at
-// the track's end and no key moves it further out. Every write the slider makes (each press and drag
-// event, each key, each accessibility increment or decrement) is stored and announced with
-// valueEdited(), also when it is unchanged. It takes the focus from Tab and from a click; the kit's
-// focus ring shows it. It has no size of its own; the caller sets its height (the level card gives it 22).
+// the track's end and no key moves it further out. Every write the slider makes (each press on the
+// track and each drag event, each key, each accessibility increment or decrement) is stored and
+// announced with valueEdited(), also when it is unchanged, with the way it went: a key's (and an
+// increment's) up or down, a pointer's either way. A press on the thumb writes nothing: it grabs the
+// thumb, which then follows the pointer by as much as it moves, from the first move that reaches
+// another value. It takes the focus from Tab and from a click; the kit's focus ring shows it. It has
+// no size of its own; the caller sets its height (the level card gives it 22).
 class ZeriSlider : public QWidget {
     Q_OBJECT
 
@@ -83,9 +92,6 @@ public:
     double opacity() const { return opacity_; }
 
     bool isHovering() const { return hovering_; }
-    // While a press of the pointer drags the thumb: its writes are places on the track; any other write
-    // (a key, an accessibility action) is a step.
-    bool isDragging() const { return dragging_; }
     // The geometry as drawn now (the thumb diameter mid-animation included).
     ZeriSliderGeometry shownGeometry() const;
 
@@ -96,7 +102,9 @@ public:
     QSize sizeHint() const override;
 
 signals:
-    void valueEdited(double value);
+    // `direction`: the caller's own value may lie off the step grid (a level of 150.40 % set as 150),
+    // so a step up to the value written here may be a lowering that the step did not mean.
+    void valueEdited(double value, tavirel::BoundedMove::Direction direction);
 
 protected:
     bool event(QEvent* event) override;
@@ -107,7 +115,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void write(double value);
+    void write(double value, BoundedMove::Direction direction);
     void paintContents(QPainter& painter);
     void dragTo(double x);
 
@@ -118,6 +126,10 @@ private:
     double opacity_ = 1.0;
     bool hovering_ = false;
     bool dragging_ = false;
+    // A press on the thumb: how far from its centre the pointer took it, and the value the thumb
+    // stood for there until the drag reaches another.
+    std::optional<double> grabFromCentre_;
+    std::optional<double> grabbedValue_;
     ZeriAnimatedValue thumb_;
 };
 

@@ -15,12 +15,14 @@
 
 namespace tavirel {
 
-AboutView::Status AboutView::status(bool isEnabled, ControlTarget target, int volumePercent, int brightnessPercent)
+AboutView::Status AboutView::status(bool isEnabled, ControlTarget target, int volumePercent, int brightnessPercent, bool isMuted)
 {
-    const int level = target == ControlTarget::volume ? volumePercent : brightnessPercent;
+    const bool volume = target == ControlTarget::volume;
+    const int level = volume ? volumePercent : brightnessPercent;
     return { isEnabled ? QStringLiteral("Enabled") : QStringLiteral("Disabled"),
         isEnabled ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("pause.circle"),
-        textFromUtf8(title(target)) + QLatin1Char(' ') + QString::number(level) + QLatin1Char('%') };
+        textFromUtf8(title(target)) + QLatin1Char(' ') + QString::number(level) + QLatin1Char('%')
+            + (volume && isMuted ? QStringLiteral(" (muted)") : QString()) };
 }
 
 AboutView::AboutView(TavirelModel& model, const QString& marketingVersion, QWidget* parent)
@@ -67,7 +69,8 @@ AboutView::AboutView(TavirelModel& model, const QString& marketingVersion, QWidg
 
 void AboutView::refresh()
 {
-    const Status s = status(model_.isEnabled(), model_.controlTarget(), model_.volumePercent(), model_.brightnessPercent());
+    const Status s = status(model_.isEnabled(), model_.controlTarget(), model_.volumePercent(), model_.brightnessPercent(),
+        model_.isMuted());
     state_->setSymbol(s.symbol);
     state_->setText(s.title);
     level_->setText(s.levelText);
@@ -76,9 +79,16 @@ void AboutView::refresh()
 void AboutView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    // Levels read at this moment, not the last ones the model heard of.
-    model_.refreshVolume();
-    model_.refreshBrightness();
+    // Levels read at this moment, not the last ones the model heard of, and followed while the page
+    // shows: taking the hold reads both again.
+    if (!levelHold_)
+        levelHold_ = std::make_unique<TavirelModel::LevelHold>(model_);
+}
+
+void AboutView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    levelHold_.reset();
 }
 
 } // namespace tavirel

@@ -43,8 +43,8 @@ NowCardView::NowCardView(TavirelModel& model, QWidget* parent)
     column->addWidget(slider_);
     // The slider shows the model's level, not its own: after a write the model's re-read (or, when
     // the write failed, its unchanged level) is what stays on screen.
-    connect(slider_, &ZeriSlider::valueEdited, this, [this](double value) {
-        setCurrentPercent(NowCardModel::percentForSliderValue(value), !slider_->isDragging());
+    connect(slider_, &ZeriSlider::valueEdited, this, [this](double value, BoundedMove::Direction direction) {
+        setCurrentPercent(NowCardModel::percentForSliderValue(value), direction);
         refresh();
     });
 
@@ -76,14 +76,14 @@ int NowCardView::currentPercent() const
     return NowCardModel::currentPercent(model_.controlTarget(), model_.volumePercent(), model_.brightnessPercent());
 }
 
-void NowCardView::setCurrentPercent(int percent, bool stepped)
+void NowCardView::setCurrentPercent(int percent, BoundedMove::Direction direction)
 {
     switch (NowCardModel::levelCommand(model_.controlTarget())) {
     case NowCardLevelCommand::setVolume:
-        model_.setVolumePercent(percent);
+        model_.setVolumePercent(percent, direction);
         break;
     case NowCardLevelCommand::setBrightness:
-        if (stepped)
+        if (direction != BoundedMove::Direction::either)
             model_.stepBrightnessPercent(percent);
         else
             model_.setBrightnessPercent(percent);

@@ -29,10 +29,11 @@ class NowCardView final : public QWidget {
 public:
     explicit NowCardView(TavirelModel& model, QWidget* parent = nullptr);
 
-    // The level shown, and where the slider writes to: a place on the track, or (`stepped`) a step
-    // of a key from the level shown.
+    // The level shown, and where the slider writes to: a key's step goes only its own way from the
+    // level as it stands, which may lie off the whole percent shown, and moves a backlight of few
+    // levels at least one of them; a place on the track (`either`) is set as it is.
     int currentPercent() const;
-    void setCurrentPercent(int percent, bool stepped = false);
+    void setCurrentPercent(int percent, BoundedMove::Direction direction = BoundedMove::Direction::either);
 
     ZeriText* headingLabel() const { return heading_; }
     ZeriText* levelLabel() const { return level_; }

@@ -295,7 +295,7 @@ QWidget* SettingsPageView::makeRow(SettingsRow id)
     }
     case R::dataButtons: {
         auto* exportButton = smallButton(QStringLiteral("Export Statistics\u2026"), QStringLiteral("square.and.arrow.up"));
-        connect(exportButton, &QAbstractButton::clicked, this, [this] { dataActions_.exportStatistics(window()); });
+        connect(exportButton, &QAbstractButton::clicked, this, [this, exportButton] { dataActions_.exportStatistics(exportButton); });
         auto* share = smallButton(QStringLiteral("Copy Share Image"), QStringLiteral("photo.on.rectangle"));
         connect(share, &QAbstractButton::clicked, this, [this] { dataActions_.copyStatsImage(); });
         return row({ exportButton, share }, { });

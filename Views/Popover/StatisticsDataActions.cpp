@@ -78,17 +78,19 @@ void StatisticsDataActions::rememberExportFolderOf(const QString& chosenPath)
     lastExportFolder() = QFileInfo(chosenPath).absolutePath();
 }
 
-std::optional<QString> StatisticsDataActions::chooseExportPathWithDialog(QWidget* parent)
+std::optional<QString> StatisticsDataActions::chooseExportPathWithDialog(QWidget* opener)
 {
     // Once the dialog has gone, its window is active again with the focus on the control that opened
-    // it, ringed after a key: without a window manager nothing would hand the activation back.
-    const QPointer<QWidget> home = parent ? parent->window() : nullptr;
-    const QPointer<QWidget> opener = home ? home->focusWidget() : nullptr;
+    // it, ringed after a key: without a window manager nothing would hand the activation back. A button
+    // pressed by a click takes no focus, so the control is the one named, and only for a window the
+    // control that holds its focus.
+    const QPointer<QWidget> home = opener ? opener->window() : nullptr;
+    const QPointer<QWidget> control = opener && !opener->isWindow() ? opener : home ? home->focusWidget() : nullptr;
     const auto giveFocusBack = qScopeGuard([&] {
-        if (home && opener)
-            FocusReturn::start(home, opener, ZeriKeyboardRule::lastInputWasKey() ? Qt::ShortcutFocusReason : Qt::OtherFocusReason);
+        if (home && control)
+            FocusReturn::start(home, control, ZeriKeyboardRule::lastInputWasKey() ? Qt::ShortcutFocusReason : Qt::OtherFocusReason);
     });
-    const std::unique_ptr<QFileDialog> dialog = makeExportDialog(parent);
+    const std::unique_ptr<QFileDialog> dialog = makeExportDialog(home);
     if (dialog->exec() != QDialog::Accepted)
         return std::nullopt;
     const QStringList files = dialog->selectedFiles();
@@ -107,11 +109,11 @@ bool StatisticsDataActions::reportIfMissing(bool present)
     return !present;
 }
 
-void StatisticsDataActions::exportStatistics(QWidget* dialogParent)
+void StatisticsDataActions::exportStatistics(QWidget* opener)
 {
     if (reportIfMissing(operations_.chooseExportPath && operations_.exportData))
         return;
-    const std::optional<QString> path = operations_.chooseExportPath(dialogParent);
+    const std::optional<QString> path = operations_.chooseExportPath(opener);
     if (!path)
         return;
     QString encodingError;

@@ -30,10 +30,11 @@ public:
     // What the actions call. `exportData` gives the statistics record's JSON bytes, or nothing and
     // the reason when it cannot encode them; `copyShareImage` renders the current record's share
     // image onto the clipboard and answers whether the clipboard took it; `chooseExportPath` asks
-    // the user where to save and answers nothing when the user cancels. An action whose operation
-    // is missing runs nothing and reads "This action isn’t available here." on the status line.
+    // the user where to save, over the window of `opener` (the control that asked, or a window),
+    // and answers nothing when the user cancels. An action whose operation is missing runs nothing
+    // and reads "This action isn’t available here." on the status line.
     struct Operations {
-        std::function<std::optional<QString>(QWidget* dialogParent)> chooseExportPath;
+        std::function<std::optional<QString>(QWidget* opener)> chooseExportPath;
         std::function<std::optional<QByteArray>(QString* error)> exportData;
         std::function<bool()> copyShareImage;
         std::function<bool()> resetStatistics; // false: not yet removed from the disk
@@ -50,7 +51,9 @@ public:
 
     // Asks for a file, then writes the record there whole or not at all. A cancelled dialog changes
     // nothing; otherwise the status line reads "Statistics exported." or "Export failed: " and why.
-    void exportStatistics(QWidget* dialogParent = nullptr);
+    // `opener`: the control that asked (the focus goes back to it once the dialog has gone), or its
+    // window, whose focused control then takes the focus back.
+    void exportStatistics(QWidget* opener = nullptr);
     // "Share image copied to the clipboard." or "Couldn’t create the share image.".
     void copyStatsImage();
     // The delete button: only puts the confirmation up.
@@ -71,8 +74,9 @@ public:
     // The folder the save dialog opens in, and the note of the folder a chosen file lies in.
     static QString exportFolder();
     static void rememberExportFolderOf(const QString& chosenPath);
-    // Runs that dialog modally; the chosen path, or nothing when it was cancelled or gave no file.
-    static std::optional<QString> chooseExportPathWithDialog(QWidget* parent);
+    // Runs that dialog modally over the window of `opener`; the chosen path, or nothing when it was
+    // cancelled or gave no file.
+    static std::optional<QString> chooseExportPathWithDialog(QWidget* opener);
 
 signals:
     void dataStatusChanged(const QString& status);

@@ -45,4 +45,28 @@ TEST(BoundedMove, UpAndDownNeverGoAgainstTheirDirection)
     }
 }
 
+// A move with a way of its own (a key's step, from a level that may lie off the step's grid): one that
+// `to` lies against leaves `from`; otherwise it is the move `towards` makes.
+TEST(BoundedMove, AlongNeverGoesAgainstItsWay)
+{
+    using D = BoundedMove::Direction;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        D direction;
+        float from, to, expected;
+    };
+    const Case cases[] = {
+        { D::up, 1.504f, 1.5f, 1.504f }, { D::up, 1.504f, 1.51f, 1.504f }, { D::down, 1.504f, 1.49f, 1.49f },
+        { D::down, 1.504f, 1.51f, 1.504f }, { D::up, 1.004f, 1.0f, 1.004f }, { D::down, 1.004f, 0.99f, 0.99f },
+        { D::up, 0.996f, 1.0f, 1.0f }, { D::up, 0.98f, 1.03f, 1.0f }, { D::down, 0.004f, 0.0f, 0.0f },
+        { D::down, 0.02f, -0.03f, 0.0f }, { D::up, 0.42f, 0.41f, 0.42f }, { D::down, 0.42f, 0.42f, 0.42f },
+        { D::either, 1.504f, 1.5f, 1.5f }, { D::either, 0.42f, 0.43f, 0.43f }, { D::up, nan, 0.4f, 0.4f },
+        { D::down, nan, 1.7f, 1.0f },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BoundedMove::along(c.direction, c.from, c.to, 0.0f, 1.0f), c.expected)
+            << int(c.direction) << " from " << c.from << " to " << c.to;
+    EXPECT_TRUE(std::isnan(BoundedMove::along(D::up, 0.5f, nan, 0.0f, 1.0f)));
+}
+
 } // namespace

@@ -17,6 +17,10 @@ namespace C = AudioObjectConstants;
 
 namespace {
 
+// The level a write starts from where a test is about the device, its plan or its errors rather than
+// the bounds: one within 0…1, so that the level written is kept within 0…1.
+constexpr float fromWithin = 0.5f;
+
 int raw(float level)
 {
     return int(std::lround(double(level) * 65536.0));
@@ -96,11 +100,11 @@ TEST_F(SystemVolumeServicePulseTest, ReadsAndWritesTheDefaultSinkThroughItsWhole
     SystemVolumeService service(audio);
     EXPECT_FLOAT_EQ(service.currentVolume(), 1.0f);
     for (float level : { 0.37f, 0.0f, 0.8f }) {
-        service.setVolume(level);
+        service.setVolume(level, fromWithin);
         EXPECT_EQ(server.defaultSinkVolumes(), both(level)) << level;
         EXPECT_NEAR(service.currentVolume(), level, 1e-4) << level;
     }
-    service.setVolume(1.7f);
+    service.setVolume(1.7f, fromWithin);
     EXPECT_EQ(server.defaultSinkVolumes(), both(1.0f));
 
     // Another mixer's 150 % reads as it is; a move up from it leaves it, a move down starts from it.
@@ -117,7 +121,7 @@ TEST_F(SystemVolumeServicePulseTest, ChannelPlanWritesEachChannelOfTheRealSink)
     auto channelsOnly = std::make_shared<ChannelsOnlyAudioObjects>();
     SystemVolumeService service(channelsOnly);
     ASSERT_TRUE(server.pactl({ "set-sink-volume", "@DEFAULT_SINK@", "13107", "52428" }));
-    service.setVolume(0.6f);
+    service.setVolume(0.6f, fromWithin);
     EXPECT_EQ(channelsOnly->writtenElements, (std::vector<uint32_t> { 1, 2 }));
     EXPECT_EQ(server.defaultSinkVolumes(), both(0.6f));
     EXPECT_NEAR(service.currentVolume(), 0.6f, 1e-4);
@@ -138,7 +142,7 @@ TEST_F(SystemVolumeServicePulseTest, MutesAndUnmutes)
 TEST_F(SystemVolumeServicePulseTest, SeesChangesMadeByOtherPrograms)
 {
     SystemVolumeService service(audio);
-    service.setVolume(0.9f);
+    service.setVolume(0.9f, fromWithin);
     ASSERT_TRUE(server.pactl({ "set-sink-volume", "@DEFAULT_SINK@", "42%" }));
     EXPECT_NEAR(service.currentVolume(), 0.42f, 1e-4);
     ASSERT_TRUE(server.pactl({ "set-sink-mute", "@DEFAULT_SINK@", "1" }));
@@ -148,7 +152,7 @@ TEST_F(SystemVolumeServicePulseTest, SeesChangesMadeByOtherPrograms)
 TEST_F(SystemVolumeServicePulseTest, FollowsTheDefaultSinkToAnotherSinkAndBack)
 {
     SystemVolumeService service(audio);
-    service.setVolume(0.5f);
+    service.setVolume(0.5f, fromWithin);
     const auto module = server.pactl({ "load-module", "module-null-sink", "sink_name=tavirel_other" });
     ASSERT_TRUE(module);
     struct Unload {
@@ -161,7 +165,7 @@ TEST_F(SystemVolumeServicePulseTest, FollowsTheDefaultSinkToAnotherSinkAndBack)
 
     // The server's change event reaches the service on the main queue.
     EXPECT_TRUE(test::waitUntil([&] { return reads(service, 0.2f); }));
-    service.setVolume(0.55f);
+    service.setVolume(0.55f, fromWithin);
     EXPECT_EQ(server.defaultSinkVolumes(), both(0.55f));
     ASSERT_TRUE(server.pactl({ "set-default-sink", "null" }));
     EXPECT_EQ(server.defaultSinkVolumes(), both(0.5f)); // the first sink kept its level
@@ -170,7 +174,7 @@ TEST_F(SystemVolumeServicePulseTest, FollowsTheDefaultSinkToAnotherSinkAndBack)
     EXPECT_TRUE(test::waitUntil([&] { return reads(service, 0.55f); }));
     ASSERT_TRUE(server.pactl({ "unload-module", module->trimmed() })); // the default sink goes away
     EXPECT_TRUE(test::waitUntil([&] { return reads(service, 0.5f); }));
-    service.setVolume(0.3f);
+    service.setVolume(0.3f, fromWithin);
     EXPECT_EQ(server.defaultSinkVolumes(), both(0.3f));
 }
 
@@ -179,18 +183,18 @@ TEST_F(SystemVolumeServicePulseTest, FollowsTheDefaultSinkToAnotherSinkAndBack)
 TEST_F(SystemVolumeServicePulseTest, KeepsWorkingAcrossAServerRestart)
 {
     SystemVolumeService service(audio);
-    service.setVolume(0.3f);
+    service.setVolume(0.3f, fromWithin);
     EXPECT_NEAR(service.currentVolume(), 0.3f, 1e-4);
 
     ASSERT_TRUE(server.restart());
     // The next call, with no turn of the main loop in between.
-    EXPECT_NO_THROW(service.setVolume(0.45f));
+    EXPECT_NO_THROW(service.setVolume(0.45f, fromWithin));
     EXPECT_EQ(server.defaultSinkVolumes(), both(0.45f));
     EXPECT_NEAR(service.currentVolume(), 0.45f, 1e-4);
 
     ASSERT_TRUE(server.stop());
     const std::function<void()> calls[] = {
-        [&] { service.setVolume(0.6f); },
+        [&] { service.setVolume(0.6f, fromWithin); },
         [&] { service.currentVolume(); },
         [&] { service.isMuted(); },
         [&] { service.setMuted(true); },
@@ -208,7 +212,7 @@ TEST_F(SystemVolumeServicePulseTest, KeepsWorkingAcrossAServerRestart)
     ASSERT_TRUE(server.restart());
     EXPECT_NO_THROW(service.setMuted(true));
     EXPECT_TRUE(server.defaultSinkMuted());
-    EXPECT_NO_THROW(service.setVolume(0.65f));
+    EXPECT_NO_THROW(service.setVolume(0.65f, fromWithin));
     EXPECT_EQ(server.defaultSinkVolumes(), both(0.65f));
 }
 
@@ -218,7 +222,7 @@ TEST_F(SystemVolumeServicePulseTest, KeepsWorkingAcrossAServerRestart)
 TEST_F(SystemVolumeServicePulseTest, AfterARestartWritesTheNewDefaultSinkNotTheOldIndex)
 {
     SystemVolumeService service(audio);
-    service.setVolume(0.3f);
+    service.setVolume(0.3f, fromWithin);
     EXPECT_FALSE(service.isMuted());
 
     ASSERT_TRUE(server.restart({ "--load=module-null-sink sink_name=tavirel_early" }));
@@ -226,7 +230,7 @@ TEST_F(SystemVolumeServicePulseTest, AfterARestartWritesTheNewDefaultSinkNotTheO
     ASSERT_TRUE(server.pactl({ "set-default-sink", "tavirel_late" }));
     ASSERT_TRUE(server.pactl({ "set-sink-mute", "tavirel_late", "1" }));
 
-    EXPECT_NO_THROW(service.setVolume(0.45f));
+    EXPECT_NO_THROW(service.setVolume(0.45f, fromWithin));
     EXPECT_EQ(server.sinkVolumes("tavirel_late"), both(0.45f));
     EXPECT_EQ(server.sinkVolumes("tavirel_early"), both(1.0f));
     EXPECT_EQ(server.sinkVolumes("null"), both(1.0f));

@@ -24,6 +24,10 @@ using Record = MemoryAudioObjects::CallRecord;
 
 namespace {
 
+// The level a write starts from where a test is about the device, its plan or its errors rather than
+// the bounds: one within 0…1, so that the level written is kept within 0…1.
+constexpr float fromWithin = 0.5f;
+
 AudioObjectPropertyAddress volume(uint32_t element)
 {
     return SystemVolumeService::propertyAddress(C::volumeScalar, element);
@@ -100,7 +104,7 @@ TEST_F(SystemVolumeServiceTest, FirstCallInstallsTheListenerThenResolvesAndCache
     SystemVolumeService service(audio);
     EXPECT_TRUE(audio->calls().empty()); // construction touches nothing
 
-    service.setVolume(0.3f);
+    service.setVolume(0.3f, fromWithin);
     const std::vector<Record> first = audio->calls();
     ASSERT_GE(first.size(), 3u);
     EXPECT_EQ(first[0], (Record { Call::addPropertyListener, C::systemObject, dOut }));
@@ -108,7 +112,7 @@ TEST_F(SystemVolumeServiceTest, FirstCallInstallsTheListenerThenResolvesAndCache
     EXPECT_EQ(first.back(), (Record { Call::setPropertyData, device, volume(0) }));
 
     audio->clearCalls();
-    service.setVolume(0.4f);
+    service.setVolume(0.4f, fromWithin);
     EXPECT_EQ(audio->calls(), (std::vector<Record> { { Call::setPropertyData, device, volume(0) } }));
     audio->clearCalls();
     EXPECT_FLOAT_EQ(service.currentVolume(), 0.4f);
@@ -123,7 +127,7 @@ TEST_F(SystemVolumeServiceTest, NoDefaultDeviceFailsEveryCallAndCachesNothing)
     SystemVolumeService service(audio);
     const std::function<void()> calls[] = {
         [&] { service.currentVolume(); },
-        [&] { service.setVolume(0.5f); },
+        [&] { service.setVolume(0.5f, fromWithin); },
         [&] { service.isMuted(); },
         [&] { service.setMuted(true); },
     };
@@ -158,11 +162,11 @@ TEST_F(SystemVolumeServiceTest, FailedListenerRegistrationIsRetriedAtTheNextReso
 
     audio->failListenerRegistration(0);
     audio->failWrites(device, volume(0), -10); // empties the caches (below)
-    errorOf([&] { service.setVolume(0.2f); });
+    errorOf([&] { service.setVolume(0.2f, fromWithin); });
     service.currentVolume();
     EXPECT_EQ(count(Call::addPropertyListener), 2u);
     EXPECT_EQ(audio->listenerCount(), 1u);
-    errorOf([&] { service.setVolume(0.2f); }); // the write still fails: caches emptied again
+    errorOf([&] { service.setVolume(0.2f, fromWithin); }); // the write still fails: caches emptied again
     service.currentVolume();
     EXPECT_EQ(count(Call::addPropertyListener), 2u);
 }
@@ -268,7 +272,7 @@ TEST_F(SystemVolumeServiceTest, WritePlanFollowsTheSettableElements)
         SystemVolumeService service(audio);
         for (int round = 0; round < 2; ++round) { // the second round runs on the cached plan
             audio->clearCalls();
-            const auto error = errorOf([&] { service.setVolume(0.8f); });
+            const auto error = errorOf([&] { service.setVolume(0.8f, fromWithin); });
             std::vector<uint32_t> written;
             for (const Record& record : audio->calls())
                 if (record.call == Call::setPropertyData)
@@ -292,7 +296,7 @@ TEST_F(SystemVolumeServiceTest, ChannelWriteStopsAtTheFirstFailure)
     audio->setFloat(device, volume(0), 0.5f, false);
     audio->failWrites(device, volume(1), -20);
     SystemVolumeService service(audio);
-    EXPECT_EQ(errorOf([&] { service.setVolume(0.9f); }), SystemVolumeServiceError::audioHardwareError(-20));
+    EXPECT_EQ(errorOf([&] { service.setVolume(0.9f, fromWithin); }), SystemVolumeServiceError::audioHardwareError(-20));
     EXPECT_EQ(audio->floatValue(device, volume(2)), 0.5f);
     EXPECT_EQ(count(Call::setPropertyData, volume(2)), 0u);
 }
@@ -344,7 +348,7 @@ TEST_F(SystemVolumeServiceTest, MissingOrLockedMuteIsQuiet)
 TEST_F(SystemVolumeServiceTest, DefaultDeviceChangeEmptiesBothCaches)
 {
     SystemVolumeService service(audio);
-    service.setVolume(0.3f);
+    service.setVolume(0.3f, fromWithin);
     const AudioObjectID other = audio->addOutputDevice(0.7f);
     audio->setFloat(other, volume(0), 0.7f, false); // the new device is written per channel
     audio->setDefaultOutputDevice(other);
@@ -355,7 +359,7 @@ TEST_F(SystemVolumeServiceTest, DefaultDeviceChangeEmptiesBothCaches)
     EXPECT_FLOAT_EQ(service.currentVolume(), 0.7f);
     EXPECT_EQ(count(Call::getPropertyData, dOut), 1u);
     EXPECT_EQ(count(Call::addPropertyListener), 0u); // stays registered
-    service.setVolume(0.1f);
+    service.setVolume(0.1f, fromWithin);
     EXPECT_EQ(audio->floatValue(device, volume(0)), 0.3f);
     EXPECT_EQ(audio->floatValue(other, volume(1)), 0.1f);
     EXPECT_EQ(audio->floatValue(other, volume(2)), 0.1f);
@@ -389,7 +393,7 @@ TEST_F(SystemVolumeServiceTest, PlatformStatusOnTheDeviceMakesTheNextCallResolve
     };
     const auto failed = SystemVolumeServiceError::audioHardwareError(AudioObjectStatus::operationFailed);
     const Case cases[] = {
-        { "setVolume", [](SystemVolumeService& s) { s.setVolume(0.5f); }, failed },
+        { "setVolume", [](SystemVolumeService& s) { s.setVolume(0.5f, fromWithin); }, failed },
         { "currentVolume", [](SystemVolumeService& s) { s.currentVolume(); },
             SystemVolumeServiceError::propertyUnavailable() },
         { "isMuted", [](SystemVolumeService& s) { EXPECT_FALSE(s.isMuted()); }, std::nullopt },
@@ -398,12 +402,12 @@ TEST_F(SystemVolumeServiceTest, PlatformStatusOnTheDeviceMakesTheNextCallResolve
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SystemVolumeService service(startOver());
-        service.setVolume(0.2f); // device and plan cached
+        service.setVolume(0.2f, fromWithin); // device and plan cached
 
         const AudioObjectID replacement = replaceSilently(*audio, device, AudioObjectStatus::operationFailed);
         EXPECT_EQ(errorOf([&] { c.failingCall(service); }), c.error);
 
-        service.setVolume(0.9f);
+        service.setVolume(0.9f, fromWithin);
         EXPECT_EQ(audio->floatValue(replacement, volume(0)), 0.9f);
         EXPECT_FLOAT_EQ(service.currentVolume(), 0.9f);
     }
@@ -421,7 +425,7 @@ TEST_F(SystemVolumeServiceTest, GoneCachedDeviceIsResolvedAgainWithinTheSameCall
         uint32_t replacementMute;
     };
     const Case cases[] = {
-        { "setVolume", [](SystemVolumeService& s) { s.setVolume(0.45f); }, 0.45f, 1 },
+        { "setVolume", [](SystemVolumeService& s) { s.setVolume(0.45f, fromWithin); }, 0.45f, 1 },
         { "currentVolume", [](SystemVolumeService& s) { EXPECT_FLOAT_EQ(s.currentVolume(), 0.6f); }, 0.6f, 1 },
         { "isMuted", [](SystemVolumeService& s) { EXPECT_TRUE(s.isMuted()); }, 0.6f, 1 },
         { "setMuted", [](SystemVolumeService& s) { s.setMuted(false); }, 0.6f, 0 },
@@ -429,7 +433,7 @@ TEST_F(SystemVolumeServiceTest, GoneCachedDeviceIsResolvedAgainWithinTheSameCall
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SystemVolumeService service(startOver());
-        service.setVolume(0.2f); // device and plan cached
+        service.setVolume(0.2f, fromWithin); // device and plan cached
 
         const AudioObjectID replacement = replaceSilently(*audio, device, AudioObjectStatus::badObject);
         audio->setFloat(replacement, volume(0), 0.6f, false);
@@ -448,7 +452,7 @@ TEST_F(SystemVolumeServiceTest, GoneCachedDeviceIsResolvedAgainWithinTheSameCall
     audio->setDefaultOutputDeviceSilently(device);
     SystemVolumeService service(audio);
     audio->clearCalls();
-    EXPECT_EQ(errorOf([&] { service.setVolume(0.3f); }),
+    EXPECT_EQ(errorOf([&] { service.setVolume(0.3f, fromWithin); }),
         SystemVolumeServiceError::audioHardwareError(AudioObjectStatus::badObject));
     EXPECT_EQ(count(Call::getPropertyData, dOut), 1u);
 }
@@ -458,12 +462,12 @@ TEST_F(SystemVolumeServiceTest, PropertyUnavailableKeepsTheCachedPlanUntilTheDev
     for (uint32_t element : { 0u, 1u, 2u })
         audio->setFloat(device, volume(element), 0.5f, false);
     SystemVolumeService service(audio);
-    EXPECT_EQ(errorOf([&] { service.setVolume(0.5f); }), SystemVolumeServiceError::propertyUnavailable());
+    EXPECT_EQ(errorOf([&] { service.setVolume(0.5f, fromWithin); }), SystemVolumeServiceError::propertyUnavailable());
     audio->setFloat(device, volume(0), 0.5f, true);
-    EXPECT_EQ(errorOf([&] { service.setVolume(0.5f); }), SystemVolumeServiceError::propertyUnavailable());
+    EXPECT_EQ(errorOf([&] { service.setVolume(0.5f, fromWithin); }), SystemVolumeServiceError::propertyUnavailable());
     audio->setDefaultOutputDevice(device);
     deliverMainQueue();
-    EXPECT_FALSE(errorOf([&] { service.setVolume(0.6f); }));
+    EXPECT_FALSE(errorOf([&] { service.setVolume(0.6f, fromWithin); }));
     EXPECT_EQ(audio->floatValue(device, volume(0)), 0.6f);
 }
 
@@ -497,7 +501,7 @@ TEST_F(SystemVolumeServiceTest, CallsFromSeveralThreadsStayConsistent)
     auto worker = [&](float level) {
         for (int i = 0; i < 300; ++i) {
             try {
-                service.setVolume(level);
+                service.setVolume(level, fromWithin);
                 const float read = service.currentVolume();
                 if (read < 0.0f || read > 1.0f)
                     ++failures;

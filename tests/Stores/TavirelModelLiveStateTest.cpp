@@ -5,6 +5,7 @@
 #include "support/ModelRig.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <cmath>
 #include <QRegularExpression>
 
@@ -105,6 +106,43 @@ TEST(TavirelModelLiveState, AVolumeAboveFullIsPublishedAsItIsAndTheSliderOnlyLow
         EXPECT_EQ(model.volumePercent(), int(std::lround(w.level * 100))) << w.percent;
         ASSERT_EQ(rig.hud->calls.back().kind, Kind::show);
         EXPECT_EQ(rig.hud->calls.back().snapshot.percentage(), model.volumePercent()) << w.percent;
+    }
+}
+
+// A key's step has a way of its own: from a level off the whole percent (another mixer's 150.40 % or
+// 100.40 %, published as 150 and 100) a step up to the percent shown leaves the output as it is,
+// writing nothing, and a step down lowers it; a pointer's move goes either way. Each shows the HUD.
+TEST(TavirelModelLiveState, AStepGoesOnlyItsOwnWayFromTheLevelThatHolds)
+{
+    using D = BoundedMove::Direction;
+    const struct {
+        float level;
+        int percent;
+        D direction;
+        float expected;
+    } cases[] = {
+        { 1.504f, 150, D::up, 1.504f }, { 1.504f, 151, D::up, 1.504f }, { 1.504f, 149, D::down, 1.49f },
+        { 1.504f, 150, D::either, 1.50f }, { 1.004f, 100, D::up, 1.004f }, { 1.004f, 99, D::down, 0.99f },
+        { 0.996f, 100, D::up, 1.0f }, { 0.004f, 0, D::down, 0.0f }, { 0.42f, 41, D::up, 0.42f },
+        { 0.42f, 43, D::down, 0.42f }, { 0.42f, 43, D::up, 0.43f },
+    };
+    for (const auto& c : cases) {
+        const std::string name = std::to_string(c.level) + " to " + std::to_string(c.percent) + " "
+            + (c.direction == D::up ? "up" : c.direction == D::down ? "down" : "either way");
+        ModelRig rig;
+        rig.setSpeaker(c.level, false);
+        TavirelModel& model = rig.make();
+        rig.audio->clearCalls();
+        model.setVolumePercent(c.percent, c.direction);
+        EXPECT_FLOAT_EQ(rig.speakerVolume(), c.expected) << name;
+        const auto calls = rig.audio->calls();
+        const bool wrote = std::any_of(calls.begin(), calls.end(), [](const MemoryAudioObjects::CallRecord& r) {
+            return r.call == MemoryAudioObjects::Call::setPropertyData && r.address.selector == AudioObjectConstants::volumeScalar;
+        });
+        EXPECT_EQ(wrote, c.expected != c.level) << name;
+        EXPECT_EQ(model.volumePercent(), int(std::lround(c.expected * 100))) << name;
+        ASSERT_FALSE(rig.hud->calls.empty()) << name;
+        EXPECT_EQ(rig.hud->calls.back().kind, Kind::show) << name;
     }
 }
 

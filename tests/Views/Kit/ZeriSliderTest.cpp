@@ -57,6 +57,30 @@ TEST(ZeriSliderModel, GeometryOfTrackFillAndThumb)
     EXPECT_EQ(geometry(217, 17, -20, 0, 100), geometry(217, 17, 0, 0, 100));
 }
 
+// The thumb spans its diameter across the whole height; off it the track begins.
+TEST(ZeriSliderModel, APressOnTheThumbIsOneWithinItsDiameter)
+{
+    struct Case {
+        double x;
+        bool hovering;
+        double value;
+        bool onThumb;
+        double fromCentre;
+    };
+    // Width 217: the thumb's centre at 8.5 + 2·value at rest, at 9.5 + 1.98·value while hovering.
+    const Case cases[] = {
+        { 0, false, 0, true, -8.5 }, { 17, false, 0, true, 8.5 }, { 17.25, false, 0, false, 8.75 },
+        { 118, true, 50, true, 9.5 }, { 118.25, true, 50, false, 9.75 }, { 98.75, true, 50, false, -9.75 },
+        { 208.5, false, 150, true, 0 }, { 199.75, false, 150, false, -8.75 }, { 0, false, -20, true, -8.5 },
+    };
+    for (const Case& c : cases) {
+        double fromCentre = 0;
+        EXPECT_EQ(ZeriSliderModel::onThumb(c.x, 217, c.hovering, c.value, 0, 100, &fromCentre), c.onThumb)
+            << c.x << " at " << c.value << (c.hovering ? ", hovering" : "");
+        EXPECT_EQ(fromCentre, c.fromCentre) << c.x << " at " << c.value;
+    }
+}
+
 TEST(ZeriSliderModel, AdjustmentsAndValueText)
 {
     EXPECT_EQ(ZeriSliderModel::increment(100, 1, 100), 100);
@@ -77,7 +101,10 @@ protected:
         KitTest::SetUp();
         slider = std::make_unique<ZeriSlider>(0, 100, 1);
         slider->resize(217, 22);
-        QObject::connect(slider.get(), &ZeriSlider::valueEdited, [this](double v) { writes.push_back(v); });
+        QObject::connect(slider.get(), &ZeriSlider::valueEdited, [this](double v, BoundedMove::Direction d) {
+            writes.push_back(v);
+            directions.push_back(d);
+        });
     }
     void TearDown() override
     {
@@ -86,10 +113,12 @@ protected:
     }
     std::unique_ptr<ZeriSlider> slider;
     std::vector<double> writes;
+    std::vector<BoundedMove::Direction> directions;
 };
 
 TEST_F(ZeriSliderTest, EveryDragEventWritesAndReleaseWritesNothing)
 {
+    slider->setValue(80); // the thumb away from the press: a press on the track
     mouse(slider.get(), QEvent::MouseButtonPress, { 9.5, 11 });
     mouse(slider.get(), QEvent::MouseMove, { 9.7, 11 });  // same step: written again
     mouse(slider.get(), QEvent::MouseMove, { 109.5, 30 }); // anywhere vertically
@@ -97,6 +126,30 @@ TEST_F(ZeriSliderTest, EveryDragEventWritesAndReleaseWritesNothing)
     mouse(slider.get(), QEvent::MouseMove, { 150, 11 }); // no button: nothing
     EXPECT_EQ(writes, (std::vector<double> { 1, 1, 51 }));
     EXPECT_EQ(slider->value(), 51);
+    EXPECT_EQ(directions, std::vector<BoundedMove::Direction>(3, BoundedMove::Direction::either)) << "the pointer's way";
+}
+
+// A press on the thumb grabs it and writes nothing; the drag then moves it by as much as the pointer
+// moves, from the first move that reaches another value. At the track's end, with the caller's value
+// beyond it, a push further out writes nothing either.
+TEST_F(ZeriSliderTest, APressOnTheThumbGrabsItAndTheDragMovesItFromWhereItWasTaken)
+{
+    slider->setValue(42); // the thumb's centre at 92.5
+    mouse(slider.get(), QEvent::MouseButtonPress, { 98.5, 11 });
+    mouse(slider.get(), QEvent::MouseMove, { 98.7, 3 });
+    EXPECT_TRUE(writes.empty()) << writes.front();
+    mouse(slider.get(), QEvent::MouseMove, { 118.5, 11 });
+    mouse(slider.get(), QEvent::MouseMove, { 98.5, 11 });
+    mouse(slider.get(), QEvent::MouseButtonRelease, { 98.5, 11 });
+    EXPECT_EQ(writes, (std::vector<double> { 52, 42 }));
+
+    slider->setValue(150);
+    writes.clear();
+    mouse(slider.get(), QEvent::MouseButtonPress, { 205, 11 });
+    mouse(slider.get(), QEvent::MouseMove, { 260, 11 });
+    mouse(slider.get(), QEvent::MouseButtonRelease, { 260, 11 });
+    EXPECT_TRUE(writes.empty()) << writes.front();
+    EXPECT_EQ(slider->value(), 150);
 }
 
 TEST_F(ZeriSliderTest, HoveringGrowsTheThumbAndTheDragFollowsIt)
@@ -106,6 +159,7 @@ TEST_F(ZeriSliderTest, HoveringGrowsTheThumbAndTheDragFollowsIt)
     EXPECT_GT(slider->shownGeometry().thumbDiameter, 17);
     EXPECT_LT(slider->shownGeometry().thumbDiameter, 19);
     // The drag already uses the hover diameter, mid-animation or not.
+    slider->setValue(60);
     mouse(slider.get(), QEvent::MouseButtonPress, { 9.5, 11 });
     EXPECT_EQ(writes.back(), 0);
     scheduler.advance(0.07);
@@ -177,22 +231,34 @@ TEST_F(ZeriSliderTest, KeysStepPageAndJumpToTheEndsAfterAClick)
     test::pressKey(slider.get(), Qt::Key_A);
     EXPECT_EQ(writes, (std::vector<double> { 32.5 }));
 
-    // A caller's value above the range (a volume at 150 %): no key moves it against the key's direction.
-    const Case fromAbove[] = {
-        { Qt::Key_Right, 150 }, { Qt::Key_Up, 150 }, { Qt::Key_PageUp, 150 }, { Qt::Key_End, 150 },
-        { Qt::Key_Left, 149 }, { Qt::Key_Down, 149 }, { Qt::Key_PageDown, 140 }, { Qt::Key_Home, 0 },
+    // A caller's value above the range (a volume at 150 %): no key moves it against the key's direction,
+    // and each write says the key's way, so that the caller need not take an unchanged 150 for a move
+    // to 150 (its own value may be 150.40).
+    using D = BoundedMove::Direction;
+    const struct {
+        Qt::Key key;
+        double expected;
+        D direction;
+    } fromAbove[] = {
+        { Qt::Key_Right, 150, D::up }, { Qt::Key_Up, 150, D::up }, { Qt::Key_PageUp, 150, D::up },
+        { Qt::Key_End, 150, D::up }, { Qt::Key_Left, 149, D::down }, { Qt::Key_Down, 149, D::down },
+        { Qt::Key_PageDown, 140, D::down }, { Qt::Key_Home, 0, D::down },
     };
-    for (const Case& c : fromAbove) {
+    for (const auto& c : fromAbove) {
         slider->setValue(150);
         writes.clear();
+        directions.clear();
         test::pressKey(slider.get(), c.key);
         EXPECT_EQ(writes, (std::vector<double> { c.expected })) << "from 150: " << QKeySequence(c.key).toString().toStdString();
+        EXPECT_EQ(directions, (std::vector<D> { c.direction })) << "from 150: " << QKeySequence(c.key).toString().toStdString();
     }
     slider->setValue(150);
     writes.clear();
+    directions.clear();
     slider->accessibilityIncrement();
     slider->accessibilityDecrement();
     EXPECT_EQ(writes, (std::vector<double> { 150, 149 }));
+    EXPECT_EQ(directions, (std::vector<D> { D::up, D::down }));
 }
 
 TEST_F(ZeriSliderTest, RendersFillTrackAndThumb)

@@ -1,5 +1,7 @@
 #include "PopoverTestRig.h"
 
+#include "Services/SystemDisplayMonitor.h"
+
 #include "Views/Kit/ZeriLabel.h"
 #include "Views/Kit/ZeriText.h"
 #include "Views/Popover/AboutView.h"
@@ -25,10 +27,14 @@ TEST(AppMetadata, VersionReadsOnlyAText)
 TEST(AboutView, StatusLineTable)
 {
     using S = AboutView::Status;
-    EXPECT_EQ(AboutView::status(true, ControlTarget::volume, 35, 80), (S { "Enabled", "checkmark.circle.fill", "Volume 35%" }));
-    EXPECT_EQ(AboutView::status(false, ControlTarget::brightness, 35, 80), (S { "Disabled", "pause.circle", "Brightness 80%" }));
-    EXPECT_EQ(AboutView::status(true, ControlTarget::actions, 20, 80).levelText, "Actions 80%");
-    EXPECT_EQ(AboutView::status(true, ControlTarget::volume, 1000, 0).levelText, "Volume 1000%") << "no grouping";
+    EXPECT_EQ(AboutView::status(true, ControlTarget::volume, 35, 80, false), (S { "Enabled", "checkmark.circle.fill", "Volume 35%" }));
+    EXPECT_EQ(AboutView::status(false, ControlTarget::brightness, 35, 80, false), (S { "Disabled", "pause.circle", "Brightness 80%" }));
+    EXPECT_EQ(AboutView::status(true, ControlTarget::actions, 20, 80, false).levelText, "Actions 80%");
+    EXPECT_EQ(AboutView::status(true, ControlTarget::volume, 1000, 0, false).levelText, "Volume 1000%") << "no grouping";
+    // A muted output is said with the volume only: the other targets' levels do not sound.
+    EXPECT_EQ(AboutView::status(true, ControlTarget::volume, 35, 80, true).levelText, "Volume 35% (muted)");
+    EXPECT_EQ(AboutView::status(true, ControlTarget::brightness, 35, 80, true).levelText, "Brightness 80%");
+    EXPECT_EQ(AboutView::status(true, ControlTarget::actions, 35, 80, true).levelText, "Actions 80%");
 }
 
 TEST_F(PopoverTest, ShowingThePageReadsTheLevelsAgain)
@@ -43,4 +49,24 @@ TEST_F(PopoverTest, ShowingThePageReadsTheLevelsAgain)
     model().setIsEnabled(false);
     EXPECT_EQ(about.stateLabel()->text(), "Disabled");
     EXPECT_EQ(about.stateLabel()->symbol(), "pause.circle");
+}
+
+// While the page shows, a level changed elsewhere (the switch for outside changes off, as by default)
+// shows after one poll, for the brightness target too; hidden, the page keeps no watch running.
+TEST_F(PopoverTest, ThePageFollowsTheLevelsWhileItShows)
+{
+    ASSERT_FALSE(model().showSystemControlOverlays());
+    AboutView about(model(), "1.4.2");
+    about.show();
+    rig.setSpeaker(0.42f, true);
+    rig.scheduler.advance(SystemDisplayMonitor::defaultInterval);
+    EXPECT_EQ(about.levelLabel()->text(), "Volume 42% (muted)");
+
+    model().setControlTarget(ControlTarget::brightness);
+    rig.backlight->levels["eDP-1"] = 0.64f;
+    rig.scheduler.advance(SystemDisplayMonitor::defaultInterval);
+    EXPECT_EQ(about.levelLabel()->text(), "Brightness 64%");
+
+    about.hide();
+    EXPECT_FALSE(model().systemDisplayMonitor()->isRunning());
 }

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
+#include <vector>
 
 using namespace tavirel;
 using namespace tavirel::test;
@@ -137,9 +139,11 @@ TEST_F(NowCardPopoverPulse, OutsideChangesShowAndTheKeysStepFromThem)
     server.resetDefaultSink();
 }
 
-// pactl raises the sink to 150 % (as the desktop's mixers can, up to 153 %) with the popup open: the
-// card says 150 % and keeps its slider's thumb at the end; a key up leaves the sink there and a key
-// down lowers it from there. Before, the card said 100 %, one Right set 100 % and one Left 99 %.
+// pactl raises the sink to 150 % (as the desktop's mixers can, up to 153 %), or to 150.40 % (raw 98566,
+// which another mixer sets as readily as a whole percent), with the popup open: the card says 150 % and
+// keeps its slider's thumb at the end; a key up and a press on the thumb leave the sink as it is, and a
+// key down lowers it from there. Before, the card said 100 %, one Right set 100 % and one Left 99 %;
+// then, from 150.40 %, one Right set 150 % and a press on the thumb 100 %.
 TEST_F(NowCardPopoverPulse, AVolumeAboveFullShowsAsItIsAndNoKeyMovesItTheOtherWay)
 {
     PulseTestServer server;
@@ -148,11 +152,13 @@ TEST_F(NowCardPopoverPulse, AVolumeAboveFullShowsAsItIsAndNoKeyMovesItTheOtherWa
     ASSERT_TRUE(server.pactl({ "set-sink-mute", "@DEFAULT_SINK@", "0" }));
     rig.useSessionSoundServer();
     const struct {
-        Qt::Key key;
-        int expected;
+        const char* what;
+        Qt::Key key; // Qt::Key_unknown: a click on the thumb instead
+        std::optional<int> lowered; // the sink's percent after it; none: the sink as it was
     } cases[] = {
-        { Qt::Key_Right, 150 }, { Qt::Key_Up, 150 }, { Qt::Key_End, 150 }, { Qt::Key_PageUp, 150 },
-        { Qt::Key_Left, 149 }, { Qt::Key_Down, 149 }, { Qt::Key_PageDown, 140 },
+        { "Right", Qt::Key_Right, { } }, { "Up", Qt::Key_Up, { } }, { "End", Qt::Key_End, { } },
+        { "Page Up", Qt::Key_PageUp, { } }, { "a click on the thumb", Qt::Key_unknown, { } },
+        { "Left", Qt::Key_Left, 149 }, { "Down", Qt::Key_Down, 149 }, { "Page Down", Qt::Key_PageDown, 140 },
     };
     ASSERT_TRUE(server.pactl({ "set-sink-volume", "@DEFAULT_SINK@", "50%" }));
     model().refreshVolume();
@@ -160,21 +166,31 @@ TEST_F(NowCardPopoverPulse, AVolumeAboveFullShowsAsItIsAndNoKeyMovesItTheOtherWa
     auto* card = view->findChild<NowCardView*>();
     ASSERT_NE(card, nullptr);
     ASSERT_TRUE(card->isVisible());
-    for (const auto& c : cases) {
-        const std::string name = QKeySequence(c.key).toString().toStdString();
-        ASSERT_TRUE(server.pactl({ "set-sink-volume", "@DEFAULT_SINK@", "150%" }));
-        EXPECT_TRUE(waitUntil([&] {
-            rig.scheduler.advance(SystemDisplayMonitor::defaultInterval);
-            return card->levelLabel()->text() == "150%";
-        })) << name << ": shows " << card->levelLabel()->text().toStdString();
-        EXPECT_EQ(card->slider()->shownGeometry(), ZeriSliderModel::geometry(card->slider()->width(),
-            card->slider()->shownGeometry().thumbDiameter, 100, 0, 100)) << name << ": the thumb at the end";
+    ZeriSlider* slider = card->slider();
+    for (const int raised : { 98304, 98566 }) {
+        for (const auto& c : cases) {
+            const std::string name = std::to_string(raised) + ", " + c.what;
+            ASSERT_TRUE(server.pactl({ "set-sink-volume", "@DEFAULT_SINK@", QString::number(raised) }));
+            EXPECT_TRUE(waitUntil([&] {
+                rig.scheduler.advance(SystemDisplayMonitor::defaultInterval);
+                return card->levelLabel()->text() == "150%";
+            })) << name << ": shows " << card->levelLabel()->text().toStdString();
+            const ZeriSliderGeometry shown = slider->shownGeometry();
+            EXPECT_EQ(shown, ZeriSliderModel::geometry(slider->width(), shown.thumbDiameter, 100, 0, 100))
+                << name << ": the thumb at the end";
 
-        view->activateWindow();
-        card->slider()->setFocus(Qt::TabFocusReason);
-        test::pressKey(view.get(), c.key);
-        EXPECT_EQ(sinkPercent(server), c.expected) << name;
-        EXPECT_EQ(card->levelLabel()->text(), QString::number(c.expected) + QLatin1Char('%')) << name;
+            view->activateWindow();
+            slider->setFocus(Qt::TabFocusReason);
+            if (c.key == Qt::Key_unknown)
+                click(slider, QPointF(shown.thumbOffset + shown.thumbDiameter / 2, slider->height() / 2.0));
+            else
+                test::pressKey(view.get(), c.key);
+            if (c.lowered)
+                EXPECT_EQ(sinkPercent(server), *c.lowered) << name;
+            else
+                EXPECT_EQ(server.defaultSinkVolumes(), std::vector<int>(2, raised)) << name;
+            EXPECT_EQ(card->levelLabel()->text(), QString::number(c.lowered.value_or(150)) + QLatin1Char('%')) << name;
+        }
     }
     server.resetDefaultSink();
 }

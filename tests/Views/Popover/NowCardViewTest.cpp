@@ -165,6 +165,79 @@ TEST_F(NowCardViewTest, TheCardFollowsOutsideChangesAndAKeyStepsFromTheLevelThat
     }
 }
 
+// A level off the whole percent (another mixer's 150.40 % or 100.40 %, shown as 150 % and 100 %): a
+// key up leaves it and a key down lowers it, never the other way round. Before, one Right set the
+// shown 150 % or 100 %, a lowering.
+TEST_F(NowCardViewTest, AKeyStepsFromALevelOffTheWholePercentOnlyInItsOwnDirection)
+{
+    struct Case {
+        float level;
+        Qt::Key key;
+        float expected;
+    };
+    const Case cases[] = {
+        { 1.504f, Qt::Key_Right, 1.504f }, { 1.504f, Qt::Key_Up, 1.504f }, { 1.504f, Qt::Key_PageUp, 1.504f },
+        { 1.504f, Qt::Key_End, 1.504f }, { 1.504f, Qt::Key_Left, 1.49f }, { 1.504f, Qt::Key_PageDown, 1.40f },
+        { 1.004f, Qt::Key_Right, 1.004f }, { 1.004f, Qt::Key_End, 1.004f }, { 1.004f, Qt::Key_Down, 0.99f },
+        { 0.996f, Qt::Key_Right, 1.0f }, { 0.004f, Qt::Key_Left, 0.0f }, { 0.004f, Qt::Key_Home, 0.0f },
+        { 0.424f, Qt::Key_Right, 0.43f }, { 0.426f, Qt::Key_Left, 0.42f },
+    };
+    const auto view = card();
+    view->activateWindow();
+    view->slider()->setFocus(Qt::TabFocusReason);
+    for (const Case& c : cases) {
+        const std::string name = std::to_string(c.level) + " " + QKeySequence(c.key).toString().toStdString();
+        rig.setSpeaker(c.level, false);
+        test::pressKey(view.get(), c.key);
+        EXPECT_FLOAT_EQ(rig.speakerVolume(), c.expected) << name;
+        EXPECT_EQ(view->levelLabel()->text(), QString::number(std::lround(c.expected * 100)) + QLatin1Char('%')) << name;
+    }
+}
+
+// A press on the thumb without a drag leaves the level, wherever on the thumb it lands; a drag from
+// there moves the thumb by as much as the pointer moved, and a press on the track still sets the level
+// under the pointer. Before, a press on the thumb at 150 % set 100 %, and one 6 points right of the
+// thumb's centre at 42 % set 43 %.
+TEST_F(NowCardViewTest, APressOnTheThumbMovesNothingAndADragFromItMovesTheLevel)
+{
+    const auto view = card();
+    ZeriSlider* slider = view->slider();
+    const auto thumbCentre = [slider] {
+        const ZeriSliderGeometry g = slider->shownGeometry();
+        return g.thumbOffset + g.thumbDiameter / 2;
+    };
+    const double y = slider->height() / 2.0;
+    const double pointsPerPercent = slider->shownGeometry().usableWidth / 100;
+    struct Case {
+        const char* what;
+        float level;
+        double pressFromCentre; // points
+        std::vector<double> dragBy; // points from the press, one move each
+        float expected;
+    };
+    const Case cases[] = {
+        { "a press on the thumb's centre above 100 %", 1.504f, 0, { }, 1.504f },
+        { "a press on the thumb's edge above 100 %", 1.504f, -8, { }, 1.504f },
+        { "a press on the thumb's edge", 0.42f, 6, { }, 0.42f },
+        { "a move up and down within the press", 0.42f, 6, { 0.2, 0 }, 0.42f },
+        { "a drag beyond the track's end above 100 %", 1.504f, 0, { 3, 40 }, 1.504f },
+        { "a drag from the thumb", 0.42f, 6, { 10 * pointsPerPercent }, 0.52f },
+        { "a drag back from above 100 %", 1.504f, 0, { -10 * pointsPerPercent }, 0.90f },
+        { "a press on the track", 0.42f, 30 * pointsPerPercent, { }, 0.72f },
+        { "a press on the track above 100 %", 1.504f, -50 * pointsPerPercent, { }, 0.50f },
+    };
+    for (const Case& c : cases) {
+        rig.setSpeaker(c.level, false);
+        rig.model->refreshVolume();
+        const double x = thumbCentre() + c.pressFromCentre;
+        mouse(slider, QEvent::MouseButtonPress, QPointF(x, y));
+        for (double by : c.dragBy)
+            mouse(slider, QEvent::MouseMove, QPointF(x + by, y));
+        mouse(slider, QEvent::MouseButtonRelease, QPointF(x + (c.dragBy.empty() ? 0 : c.dragBy.back()), y));
+        EXPECT_FLOAT_EQ(rig.speakerVolume(), c.expected) << c.what;
+    }
+}
+
 // A write the output refuses while it still answers: the slider rests where the output still is and
 // the card stays usable. An output that answers nothing either: the card says so where the person
 // looks, and shows the level again once reads answer.

@@ -21,8 +21,10 @@
 #include "support/RingPixels.h"
 #include "support/Xdotool.h"
 
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -194,12 +196,27 @@ TEST_F(PopoverFocusRingX11Test, TheFirstTabOfAPageOpenedByAClickRingsItsFirstCon
     }
 }
 
-// The save dialog opened from "Export Statistics…" by a key and confirmed with Return, through the X
-// server: once it has closed, the ring is back on Export, and Tab goes on from there.
-TEST_F(PopoverFocusRingX11Test, AnExportConfirmedWithReturnGivesTheRingBackToExport)
+// The save dialog opened from "Export Statistics…" by keys or by a click and closed by Return, Escape
+// or a click on Cancel, all played through the X server as a person does: once it has gone, the focus
+// is back on Export, ringed when a key closed the dialog, and the next Tab rings the control after
+// Export. Before, a dialog opened by a click gave the focus back to whatever held it before the click.
+TEST_F(PopoverFocusRingX11Test, AClosedExportDialogGivesTheFocusBackToExport)
 {
-    QTemporaryDir folder;
-    StatisticsDataActions::rememberExportFolderOf(folder.filePath("earlier.json"));
+    enum class Close { returnKey, escapeKey, cancelClick };
+    const struct {
+        const char* what;
+        bool openedByClick;
+        Close close;
+    } cases[] = {
+        { "opened by keys, confirmed with Return", false, Close::returnKey },
+        { "opened by a click, confirmed with Return", true, Close::returnKey },
+        { "opened by a click, cancelled with Escape", true, Close::escapeKey },
+        { "opened by a click, cancelled by a click", true, Close::cancelClick },
+    };
+    const auto click = [](QWidget* control) {
+        const QPoint at = control->mapToGlobal(control->rect().center());
+        return test::xdotool({ "mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1" });
+    };
     MenuBarNavigationState navigation(MenuBarPage::settings);
     auto content = makeContent(&navigation);
     MenuBarContentView* view = content.get();
@@ -213,36 +230,63 @@ TEST_F(PopoverFocusRingX11Test, AnExportConfirmedWithReturnGivesTheRingBackToExp
     QWidget* exportButton = settings->rowWidget(SettingsRow::dataButtons)->findChild<QAbstractButton*>();
     ASSERT_NE(exportButton, nullptr);
     const QList<QWidget*> chain = ZeriReadingOrder::chain(view->pageWidget(MenuBarPage::settings));
-    for (qsizetype i = 0; i < chain.size() && ZeriKeyboardRule::ringedWidget() != exportButton; ++i) {
-        QWidget* before = QApplication::focusWidget();
-        ASSERT_TRUE(test::xdotool({ "key", "Tab" }));
-        ASSERT_TRUE(test::pollUntil([&] { return QApplication::focusWidget() != before; }));
-    }
-    ASSERT_EQ(ZeriKeyboardRule::ringedWidget(), exportButton);
-
-    // Return, once the dialog is up and has the keyboard (it runs in a loop of its own).
-    QTimer confirm;
-    confirm.setInterval(100);
-    QObject::connect(&confirm, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isActiveWindow())
-            return;
-        confirm.stop();
-        test::xdotool({ "key", "Return" });
-    });
-    confirm.start();
-    ASSERT_TRUE(test::xdotool({ "key", "space" }));
-    ASSERT_TRUE(test::pollUntil([&] { return view->dataActions().dataStatus() == QStringLiteral("Statistics exported."); }, 20))
-        << "the dialog was confirmed";
-    EXPECT_TRUE(QFileInfo::exists(folder.filePath(StatisticsDataActions::proposedFileName())));
-    EXPECT_TRUE(test::pollUntil([&] { return ZeriKeyboardRule::ringedWidget() == exportButton; }, 5))
-        << "the ring is on " << test::controlName(ZeriKeyboardRule::ringedWidget()) << ", the focus on "
-        << test::controlName(QApplication::focusWidget());
-    EXPECT_TRUE(test::pollUntil([&] { return ringPixelsAround(exportButton) > 40; }, 2)) << "its ring on screen";
     const QWidget* after = chain.value((chain.indexOf(exportButton) + 1) % chain.size());
-    ASSERT_TRUE(test::xdotool({ "key", "Tab" }));
-    EXPECT_TRUE(test::pollUntil([&] { return ZeriKeyboardRule::ringedWidget() == after; }))
-        << "Tab went to " << test::controlName(ZeriKeyboardRule::ringedWidget());
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir folder;
+        StatisticsDataActions::rememberExportFolderOf(folder.filePath("earlier.json"));
+        // The dialog closed once it is up and has the keyboard (it runs in a loop of its own).
+        bool closed = false;
+        QTimer closer;
+        closer.setInterval(100);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isActiveWindow())
+                return;
+            closer.stop();
+            switch (c.close) {
+            case Close::returnKey:
+                closed = test::xdotool({ "key", "Return" });
+                break;
+            case Close::escapeKey:
+                closed = test::xdotool({ "key", "Escape" });
+                break;
+            case Close::cancelClick:
+                auto* buttons = dialog->findChild<QDialogButtonBox*>();
+                closed = buttons && click(buttons->button(QDialogButtonBox::Cancel));
+                break;
+            }
+        });
+        closer.start();
+
+        if (c.openedByClick) {
+            ASSERT_TRUE(click(exportButton));
+        } else {
+            for (qsizetype i = 0; i < chain.size() && ZeriKeyboardRule::ringedWidget() != exportButton; ++i) {
+                QWidget* before = QApplication::focusWidget();
+                ASSERT_TRUE(test::xdotool({ "key", "Tab" }));
+                ASSERT_TRUE(test::pollUntil([&] { return QApplication::focusWidget() != before; }));
+            }
+            ASSERT_EQ(ZeriKeyboardRule::ringedWidget(), exportButton);
+            ASSERT_TRUE(test::xdotool({ "key", "space" }));
+        }
+        ASSERT_TRUE(test::pollUntil([&] { return closed && !QApplication::activeModalWidget(); }, 20))
+            << "the dialog came up and went";
+        EXPECT_EQ(QFileInfo::exists(folder.filePath(StatisticsDataActions::proposedFileName())), c.close == Close::returnKey);
+        EXPECT_TRUE(test::pollUntil([&] { return QApplication::focusWidget() == exportButton; }, 5))
+            << "the focus is on " << test::controlName(QApplication::focusWidget());
+        if (c.close == Close::cancelClick) {
+            EXPECT_EQ(ZeriKeyboardRule::ringedWidget(), nullptr) << "a click closed it";
+        } else {
+            EXPECT_TRUE(test::pollUntil([&] { return ZeriKeyboardRule::ringedWidget() == exportButton; }, 5))
+                << "the ring is on " << test::controlName(ZeriKeyboardRule::ringedWidget());
+            EXPECT_TRUE(test::pollUntil([&] { return ringPixelsAround(exportButton) > 40; }, 2)) << "its ring on screen";
+        }
+        ASSERT_TRUE(test::xdotool({ "key", "Tab" }));
+        EXPECT_TRUE(test::pollUntil([&] { return ZeriKeyboardRule::ringedWidget() == after; }))
+            << "Tab went to " << test::controlName(ZeriKeyboardRule::ringedWidget());
+    }
 }
 
 } // namespace
