@@ -244,7 +244,8 @@ void AppDelegate::presentStatusPopoverIfAllowed()
     model().refreshStorageProblem();
 
     StatusPopover* popover = makeStatusPopover();
-    const QRect anchor = StatusPopoverPlacement::anchor(statusItem_->geometry(), platform_.screens->cursorPosition());
+    const std::optional<QRect> icon = statusItem_->geometry();
+    const QRect anchor = StatusPopoverPlacement::anchor(icon, platform_.screens->cursorPosition());
     std::vector<QRect> frames;
     std::vector<QRect> areas;
     for (const ScreenFrames& screen : platform_.screens->screens()) {
@@ -256,6 +257,10 @@ void AppDelegate::presentStatusPopoverIfAllowed()
         Log::console(QStringLiteral("Tavirel cannot open its popup: there is no screen to show it on."));
         return;
     }
+    // A screen with less free height than the popup's gets a shorter popup, its page body scrolling,
+    // so that the footer stays on the screen.
+    popover->fitHeight(StatusPopoverPlacement::fittedHeight(anchor, icon && !icon->isEmpty(),
+        popover->preferredSize().height(), popover->minimumHeight(), *area));
     popover->presentAt(StatusPopoverPlacement::topLeft(anchor, popover->size(), *area));
 
     popoverMonitor_.reset();

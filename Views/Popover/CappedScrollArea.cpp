@@ -41,7 +41,7 @@ QSize CappedScrollArea::sizeHint() const
 
 QSize CappedScrollArea::minimumSizeHint() const
 {
-    return { 0, std::min(sizeHint().height(), maximumHeight()) };
+    return { 0, std::min({ sizeHint().height(), maximumHeight(), minimumBodyHeight }) };
 }
 
 bool CappedScrollArea::eventFilter(QObject* watched, QEvent* event)

@@ -224,6 +224,14 @@ void MenuBarContentView::buildPages()
         QStringLiteral("chart.bar.fill"), stats, back, openInWindow, this);
 }
 
+QSize MenuBarContentView::minimumSizeHint() const
+{
+    int height = 0;
+    for (const auto& [page, widget] : pages_)
+        height = std::max(height, widget->minimumSizeHint().height());
+    return { popoverContentWidth, std::min(height, popoverContentHeight) };
+}
+
 QWidget* MenuBarContentView::headerOf(Page page) const
 {
     if (page == Page::main)

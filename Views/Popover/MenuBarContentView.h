@@ -27,11 +27,13 @@ class SubPageFrame;
 class TavirelModel;
 class UpdaterService;
 
-// The root of the status item's popover: one fixed 460 × 716 view that shows exactly one page at a
-// time and switches pages in place with a short spring, the main page entering from the leading edge
-// and the others from the trailing edge. The current page lives in a MenuBarNavigationState, which
-// may belong to someone else (the shell keeps its own so the page survives closing the popover). The
-// root also decides once for its whole tree whether the glass or the solid look is drawn.
+// The root of the status item's popover: one fixed 460 × 716 view (shorter on a screen with less free
+// height: the popup window then sets its height, and each page's body scrolls between its header and
+// its footer) that shows exactly one page at a time and switches pages in place with a short spring,
+// the main page entering from the leading edge and the others from the trailing edge. The current page
+// lives in a MenuBarNavigationState, which may belong to someone else (the shell keeps its own so the
+// page survives closing the popover). The root also decides once for its whole tree whether the glass
+// or the solid look is drawn.
 class MenuBarContentView final : public QWidget {
     Q_OBJECT
 
@@ -88,6 +90,8 @@ public:
     void setAnimatesWhileHidden(bool animates) { animatesWhileHidden_ = animates; }
 
     QSize sizeHint() const override { return popoverContentSize(); }
+    // The least height at which every page still shows its header, its footer and some of its body.
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -13,6 +13,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace tavirel {
 
 StatusPopover::StatusPopover(QWidget* content, QWidget* parent)
@@ -24,7 +26,22 @@ StatusPopover::StatusPopover(QWidget* content, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(content);
-    setFixedSize(content->sizeHint().expandedTo(content->minimumSize()));
+    preferredSize_ = content->sizeHint().expandedTo(content->minimumSize());
+    setFixedSize(preferredSize_);
+}
+
+int StatusPopover::minimumHeight() const
+{
+    return std::clamp(content_->minimumSizeHint().height(), 0, preferredSize_.height());
+}
+
+void StatusPopover::fitHeight(int height)
+{
+    const QSize size(preferredSize_.width(), std::clamp(height, 1, preferredSize_.height()));
+    if (size == this->size())
+        return;
+    content_->setFixedSize(size);
+    setFixedSize(size);
 }
 
 void StatusPopover::presentAt(const QPoint& topLeft)

@@ -23,6 +23,13 @@ public:
 
     QWidget* content() const { return content_; }
     bool isShown() const { return isVisible(); }
+    // The content's own size, which the window takes wherever the screen has room for it.
+    QSize preferredSize() const { return preferredSize_; }
+    // The least height the content serves at (its body scrolling), 0 where it names none.
+    int minimumHeight() const;
+    // Makes the window and its content `height` tall (the preferred height at most), as a short screen
+    // needs: the content's body scrolls rather than running off the screen.
+    void fitHeight(int height);
     // Shows the window at `topLeft` and asks for the activation.
     void presentAt(const QPoint& topLeft);
     // Makes it the active window again.
@@ -55,6 +62,7 @@ private:
     void checkActivation();
 
     QWidget* content_;
+    QSize preferredSize_;
     bool awaitingFirstPaint_ = false;
     std::function<void()> firstPaintObserver_;
 };

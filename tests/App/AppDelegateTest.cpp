@@ -278,6 +278,38 @@ TEST_F(AppDelegateTest, TheIconTogglesThePopupWhichOpensUnderItWithFreshReadings
     EXPECT_TRUE(popoverShown());
 }
 
+// Each opening fits the popup to the screen it opens on: shorter, inside the free area, on a short
+// screen, and its own height again on a tall one.
+TEST_F(AppDelegateTest, ThePopupFitsTheScreenItOpensOn)
+{
+    launch();
+    struct Row {
+        const char* what;
+        ScreenFrames screen;
+        std::optional<QRect> icon;
+        QRect frame;
+    };
+    const Row rows[] = {
+        { "1024 × 600, no strut: under the icon", { QRect(0, 0, 1024, 600), QRect(0, 0, 1024, 600) }, QRect(990, 0, 22, 22),
+            QRect(564, 26, 460, 574) },
+        { "1280 × 720 under a 32-point bar", { QRect(0, 0, 1280, 720), QRect(0, 32, 1280, 688) }, QRect(1240, 5, 22, 22),
+            QRect(820, 32, 460, 688) },
+        { "no icon frame: at the pointer, as tall as the screen", { QRect(0, 0, 1024, 600), QRect(0, 0, 1024, 600) },
+            std::nullopt, QRect(470, 0, 460, 600) },
+        { "a tall screen again", { QRect(0, 0, 1440, 900), QRect(0, 24, 1440, 876) }, QRect(1400, 0, 22, 22),
+            QRect(980, 26, 460, 716) },
+    };
+    for (const Row& row : rows) {
+        screens.setScreens({ row.screen });
+        item->frame = row.icon;
+        item->click();
+        ASSERT_TRUE(popoverShown()) << row.what;
+        EXPECT_EQ(delegate->statusPopover()->geometry(), row.frame) << row.what;
+        item->click();
+        ASSERT_FALSE(popoverShown()) << row.what;
+    }
+}
+
 TEST_F(AppDelegateTest, TheTourKeepsThePopupClosed)
 {
     launch();

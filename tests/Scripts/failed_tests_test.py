@@ -1,72 +1,96 @@
 """The end of the test command's log names every test that failed, with the phase it failed in, after
-whatever the later phases print; a list left by an earlier run names nothing."""
+whatever the later phases print; a list left by an earlier run names nothing.
+
+The test command itself runs here, with the sanitizer phase, on two tiny build trees of its own
+(TAVIREL_BUILD_DIR, TAVIREL_SANITIZE_BUILD_DIR) that the real ctest runs; stand-ins for cmake (nothing to
+configure or build) and dpkg-query (every package there, so nothing is installed) come first on PATH, and
+fuzzing is off. So each phase's list is checked where the command makes it."""
 import os
+import stat
 import subprocess
 import tempfile
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
-FAILED_TESTS_SH = os.path.join(ROOT, "scripts", "lib", "failed-tests.sh")
-
-# Two ctest runs as scripts/test makes them, each in a folder of its own, then more output, as the
-# fuzzing prints it; the script's own exit prints the names.
-SCRIPT = r"""
-set -euo pipefail
-source "$1"
-trap print_failed_tests EXIT
-status=0
-forget_failed_tests "$2"
-(cd "$2" && ctest --output-on-failure) || status=$?
-note_failed_tests tests "$2"
-forget_failed_tests "$3"
-(cd "$3" && ctest --output-on-failure) || status=$?
-note_failed_tests "sanitizer tests" "$3"
-echo "later output"
-exit $status
-"""
+TEST_COMMAND = os.path.join(ROOT, "scripts", "test")
 
 
-def ctest_folder(parent, name, tests):
-    """A folder ctest runs `tests` in: each (name, passes) a test that passes or fails."""
+def tool(folder, name, body):
+    path = os.path.join(folder, name)
+    with open(path, "w") as f:
+        f.write("#!/bin/sh\n" + body + "\n")
+    os.chmod(path, stat.S_IRWXU)
+
+
+def build_tree(parent, name, tests, stale=None):
+    """A configured build tree as far as ctest and the file-scope name check read it: each of `tests`
+    (name, passes) a unit test that passes or fails; `stale` a failed-tests list an earlier run left."""
     folder = os.path.join(parent, name)
-    os.makedirs(folder)
+    os.makedirs(os.path.join(folder, "Testing", "Temporary"))
+    with open(os.path.join(folder, "compile_commands.json"), "w") as f:
+        f.write("[]\n")
     with open(os.path.join(folder, "CTestTestfile.cmake"), "w") as f:
         for test, passes in tests:
             f.write('add_test(%s "%s")\n' % (test, "true" if passes else "false"))
+            f.write("set_tests_properties(%s PROPERTIES LABELS unit)\n" % test)
+    if stale is not None:
+        with open(os.path.join(folder, "Testing", "Temporary", "LastTestsFailed.log"), "w") as f:
+            f.write(stale)
     return folder
 
 
 class FailedTests(unittest.TestCase):
-    def run_script(self, first, second):
-        return subprocess.run(["/bin/bash", "-c", SCRIPT, "-", FAILED_TESTS_SH, first, second],
-                              stdin=subprocess.DEVNULL, capture_output=True, text=True)
+    def run_test_command(self, tests, sanitized):
+        """scripts/test --sanitize on the two trees; returns its result and what the stand-ins were asked."""
+        with tempfile.TemporaryDirectory() as tools:
+            calls = os.path.join(tools, "calls")
+            tool(tools, "cmake", 'echo "cmake $*" >> %s' % calls)
+            tool(tools, "dpkg-query", 'echo "install ok installed"')
+            tool(tools, "apt-get", 'echo "apt-get $*" >> %s; exit 1' % calls)
+            environment = dict(os.environ)
+            environment.update({
+                "PATH": tools + os.pathsep + os.environ.get("PATH", "/usr/bin:/bin"),
+                "TAVIREL_BUILD_DIR": tests,
+                "TAVIREL_SANITIZE_BUILD_DIR": sanitized,
+                "TAVIREL_FUZZ_SECONDS": "0",
+            })
+            run = subprocess.run([TEST_COMMAND, "--sanitize"], env=environment, stdin=subprocess.DEVNULL,
+                                 capture_output=True, text=True, timeout=120)
+            asked = []
+            if os.path.exists(calls):
+                with open(calls) as f:
+                    asked = f.read().splitlines()
+            return run, asked
 
     def test_the_log_ends_with_each_failed_test_and_its_phase(self):
         with tempfile.TemporaryDirectory() as parent:
-            tests = ctest_folder(parent, "build", [("Dial.Passes", True), ("Beam.Fails", False), ("Keycap.Fails", False)])
-            sanitized = ctest_folder(parent, "build-sanitize", [("Parser.Passes", True), ("Parser.Fails", False)])
-            run = self.run_script(tests, sanitized)
-            self.assertEqual(run.returncode, 8, run.stderr)
-            self.assertEqual(run.stdout.splitlines()[-5:], [
-                "later output",
+            tests = build_tree(parent, "build", [("Dial.Passes", True), ("Beam.Fails", False), ("Keycap.Fails", False)])
+            sanitized = build_tree(parent, "build-sanitize", [("Parser.Passes", True), ("Parser.Fails", False)])
+            run, asked = self.run_test_command(tests, sanitized)
+            self.assertEqual(run.returncode, 8, run.stdout + run.stderr)
+            lines = run.stdout.splitlines()
+            self.assertEqual(lines[-4:], [
                 "Failed tests (3):",
                 "  tests: Beam.Fails",
                 "  tests: Keycap.Fails",
                 "  sanitizer tests: Parser.Fails",
-            ])
+            ], run.stdout)
+            # After everything the later phases print: the fuzzing's line and the phases' times.
+            self.assertLess(lines.index("Fuzzing skipped (TAVIREL_FUZZ_SECONDS=0)"), lines.index("Failed tests (3):"))
+            self.assertLess(max(i for i, line in enumerate(lines) if line.startswith("  sanitizer tests ")),
+                            lines.index("Failed tests (3):"))
+            # Both trees were configured and built through the stand-in, and nothing was installed.
+            self.assertEqual([call.split()[:2] for call in asked],
+                             [["cmake", "-S"], ["cmake", "--build"], ["cmake", "-S"], ["cmake", "--build"]], asked)
 
     def test_a_list_from_an_earlier_run_names_nothing(self):
         with tempfile.TemporaryDirectory() as parent:
-            tests = ctest_folder(parent, "build", [("Beam.Fails", False)])
-            sanitized = ctest_folder(parent, "build-sanitize", [("Parser.Passes", True)])
-            self.assertEqual(self.run_script(tests, sanitized).returncode, 8)
-            # The failing test mended: its folder still holds the list of the run before.
-            with open(os.path.join(tests, "CTestTestfile.cmake"), "w") as f:
-                f.write('add_test(Beam.Fails "true")\n')
-            run = self.run_script(tests, sanitized)
-            self.assertEqual(run.returncode, 0, run.stdout)
-            self.assertEqual(run.stdout.splitlines()[-1], "later output")
+            # Both lists name a test that failed in an earlier run and has since been mended.
+            tests = build_tree(parent, "build", [("Beam.Fails", True)], stale="2:Beam.Fails\n")
+            sanitized = build_tree(parent, "build-sanitize", [("Parser.Fails", True)], stale="1:Parser.Fails\n")
+            run, _ = self.run_test_command(tests, sanitized)
+            self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
             self.assertNotIn("Failed tests", run.stdout)
 
 

@@ -20,8 +20,10 @@
 #include "Platform/Settings/FileDefaults.h"
 #include "Views/Kit/ZeriGlassButton.h"
 #include "Views/Kit/ZeriHoverButton.h"
+#include "Views/Kit/ZeriFocusRing.h"
 #include "Views/Kit/ZeriKeyboardRule.h"
 #include "Views/Kit/ZeriReadingOrder.h"
+#include "Views/Popover/CappedScrollArea.h"
 #include "Views/Popover/ChoiceMenu.h"
 #include "Views/Popover/StatusPopover.h"
 
@@ -602,6 +604,71 @@ TEST_F(PopoverTest, EscapeClosesAnOpenMenuFirstThenThePopup)
     EXPECT_EQ(closes, 1);
     popover.layout()->removeWidget(view.get());
     view->setParent(nullptr);
+}
+
+// On a short screen the popup is shorter: every page keeps its header (and the main page its footer)
+// whole in the window, its body scrolling between them, and each Tab brings the control it reaches
+// wholly into view, the footer's More among them, so that Space and Return may press it.
+TEST_F(PopoverTest, AShortPopupKeepsEachPagesHeaderAndFooterInSightAndTabScrollsItsBody)
+{
+    model().setThreeFingerAction(ThreeFingerAction::customShortcut);
+    auto view = makeContent();
+    StatusPopover popover(view.get());
+    const auto release = qScopeGuard([&] {
+        popover.layout()->removeWidget(view.get());
+        view->setParent(nullptr);
+    });
+    const int least = popover.minimumHeight();
+    EXPECT_GT(least, 200);
+    EXPECT_LT(least, 400);
+    popover.show();
+    popover.activateWindow();
+    QCoreApplication::processEvents();
+    const auto whole = [](QWidget* w) { return ZeriFocusRing::visiblePart(w) == QRegion(w->rect()); };
+    const auto describe = [](QWidget* w) {
+        return std::string(w->metaObject()->className()) + " " + w->accessibleName().toStdString();
+    };
+    for (const int height : { least, 574 }) {
+        popover.fitHeight(height);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(view->height(), height);
+        for (const P page : { P::main, P::settings, P::about, P::stats, P::shortcuts }) {
+            view->setPage(page);
+            settle();
+            QWidget* root = view->pageWidget(page);
+            layOut(root);
+            const std::string where = std::string(storedName(page)) + " at " + std::to_string(height);
+            EXPECT_TRUE(whole(view->headerOf(page))) << where;
+            auto* body = root->findChild<QScrollArea*>();
+            ASSERT_NE(body, nullptr) << where;
+            EXPECT_GE(body->viewport()->height(), std::min(body->widget()->height(), CappedScrollArea::minimumBodyHeight))
+                << where;
+            if (page == P::main) {
+                auto* footer = root->findChild<PopoverFooterView*>();
+                ASSERT_NE(footer, nullptr);
+                EXPECT_TRUE(whole(footer)) << where;
+                EXPECT_GE(footer->mapTo(root, QPoint(0, 0)).y(), body->mapTo(root, QPoint(0, body->height())).y()) << where;
+                EXPECT_GT(body->widget()->height(), body->viewport()->height()) << where << ": the cards scroll";
+            }
+            // Tab from the page's start through every stop.
+            view->setFocus(Qt::OtherFocusReason);
+            const QList<QWidget*> chain = ZeriReadingOrder::chain(root);
+            ASSERT_FALSE(chain.isEmpty()) << where;
+            for (int i = 0; i < chain.size(); ++i) {
+                pressKey(view.get(), Qt::Key_Tab);
+                QWidget* focused = QApplication::focusWidget();
+                ASSERT_EQ(focused, chain[i]) << where << " " << i;
+                EXPECT_TRUE(whole(focused)) << where << ": Tab leaves " << describe(focused) << " partly out of sight";
+            }
+            // And back from the start to the end: on the main page the footer's More.
+            view->setFocus(Qt::OtherFocusReason);
+            pressKey(view.get(), Qt::Key_Backtab, Qt::ShiftModifier);
+            ASSERT_EQ(QApplication::focusWidget(), chain.back()) << where;
+            EXPECT_TRUE(whole(chain.back())) << where;
+        }
+        view->setPage(P::main);
+        settle();
+    }
 }
 
 namespace {

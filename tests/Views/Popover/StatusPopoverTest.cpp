@@ -39,3 +39,26 @@ TEST(StatusPopover, ItsOwnDialogsAreItsOwnAndOtherWindowsAreNot)
     EXPECT_EQ(closes, 1);
     EXPECT_FALSE(popover.ownsPoint(QPoint(300, 300))) << "closed";
 }
+
+// On a short screen the window and its content take the height they are given, never more than the
+// content's own; a later opening on a taller screen gives the content its own height back.
+TEST(StatusPopover, FitsItsHeightAndGivesItBack)
+{
+    auto* content = new QWidget;
+    content->setFixedSize(460, 716);
+    StatusPopover popover(content);
+    EXPECT_EQ(popover.preferredSize(), QSize(460, 716));
+    EXPECT_EQ(popover.minimumHeight(), 0) << "a content that names no least height";
+
+    popover.fitHeight(574);
+    EXPECT_EQ(popover.size(), QSize(460, 574));
+    EXPECT_EQ(content->size(), QSize(460, 574));
+    EXPECT_EQ(popover.preferredSize(), QSize(460, 716));
+    popover.presentAt(QPoint(0, 26));
+    EXPECT_EQ(popover.geometry(), QRect(0, 26, 460, 574));
+    popover.close();
+
+    popover.fitHeight(900);
+    EXPECT_EQ(popover.size(), QSize(460, 716));
+    EXPECT_EQ(content->size(), QSize(460, 716));
+}
