@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 namespace tavirel {
 
@@ -79,21 +80,13 @@ std::vector<UsageDayEntry> UsageStats::lastDays(int count, const Clock& calendar
     return lastDays(count, calendar.now(), calendar);
 }
 
-void UsageStats::prune(int keepingDays, double asOf, const Clock& calendar)
+void UsageStats::prune(int keepingDays)
 {
-    const auto today = LocalCalendar::dayNumber(asOf, calendar);
-    if (!today)
-        return;
-    const auto cutoffDay = LocalCalendar::addingDays(*today, 1 - static_cast<int64_t>(keepingDays));
-    if (!cutoffDay)
-        return;
-    const std::string cutoffKey = dayKey(LocalCalendar::startOfDay(*cutoffDay, calendar), calendar);
-    days.erase(days.begin(), days.lower_bound(cutoffKey));
-}
-
-void UsageStats::prune(const Clock& calendar)
-{
-    prune(defaultKeepingDays, calendar.now(), calendar);
+    // An all-zero day holds nothing to keep and would only take the place of one that does.
+    std::erase_if(days, [](const auto& entry) { return entry.second.isEmpty(); });
+    const size_t keep = size_t(std::max(keepingDays, 0));
+    if (days.size() > keep)
+        days.erase(days.begin(), std::next(days.begin(), std::ptrdiff_t(days.size() - keep)));
 }
 
 std::optional<nlohmann::json> UsageStats::toJSON(std::string* error) const

@@ -46,10 +46,11 @@ struct UsageStats {
     std::vector<UsageDayEntry> lastDays(int count, double endingAt, const Clock& calendar) const;
     std::vector<UsageDayEntry> lastDays(int count, const Clock& calendar) const;
 
-    // Keeps the day of `asOf` and the `keepingDays` − 1 days before it, and every later key: drops
-    // the keys that sort before the cutoff day's key in plain character order.
-    void prune(int keepingDays, double asOf, const Clock& calendar);
-    void prune(const Clock& calendar);
+    // Keeps the `keepingDays` newest days that hold a count (by key, in plain character order) and
+    // drops the rest, empty days first: none for a count below 1. Today's date plays no part, so a
+    // clock that is years wrong at one start costs no recorded day; days it recorded under a date
+    // ahead stay among the newest until they make way as any other day does.
+    void prune(int keepingDays = defaultKeepingDays);
 
     bool operator==(const UsageStats&) const = default;
 

@@ -51,7 +51,7 @@ UsageStats UsageStatsStore::load(Defaults& defaults, const Clock& clock, std::op
             std::string error;
             if (auto decoded = UsageStats::decode(std::string_view(bytes.constData(), size_t(bytes.size())), &error)) {
                 stats = std::move(*decoded);
-                stats.prune(clock);
+                stats.prune();
             } else {
                 why = QString::fromStdString(error);
             }

@@ -20,10 +20,11 @@ namespace tavirel {
 class Defaults;
 
 // The usage statistics of the running process. Loads the record from the settings store when made
-// (dropping days older than 90), counts every adjustment, play/pause and action, reports each milestone
-// a count crosses, publishes a copy of the record to the views at most every half second and writes it
-// back a few seconds after use stops, at once on saveNow(), or removes it on reset(). A record call only
-// touches memory: the gesture makes one on every step. Main thread only.
+// (keeping its 90 newest days that hold a count, whatever the clock says today), counts every
+// adjustment, play/pause and action, reports each milestone a count crosses, publishes a copy of the
+// record to the views at most every half second and writes it back a few seconds after use stops, at
+// once on saveNow(), or removes it on reset(). A record call only touches memory: the gesture makes one
+// on every step. Main thread only.
 class UsageStatsStore final : public QObject {
     Q_OBJECT
 

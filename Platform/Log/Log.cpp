@@ -22,6 +22,7 @@ struct CaptureState {
     // Captures alive at once; the handler is installed by the first and removed by the last, so a
     // nested capture never installs the capture handler as its own predecessor.
     int depth = 0;
+    int quiet = 0; // quiet captures alive: while there is one, nothing is passed on
     bool active = false;
     QStringList lines;
     QtMessageHandler previous = nullptr;
@@ -42,7 +43,7 @@ void captureHandler(QtMsgType type, const QMessageLogContext& context, const QSt
         const QString category = context.category ? QString::fromUtf8(context.category) : QString();
         state.lines << (category.isEmpty() || category == QLatin1String("default") ? message
                                                                                    : category + QStringLiteral(": ") + message);
-        previous = state.previous;
+        previous = state.quiet > 0 ? nullptr : state.previous;
     }
     if (previous)
         previous(type, context, message);
@@ -94,17 +95,22 @@ void console(const QString& line)
         QMutexLocker lock(&mutex());
         if (captureState().active)
             captureState().lines << line;
+        if (captureState().quiet > 0)
+            return;
     }
     const QByteArray bytes = line.toUtf8();
     std::fprintf(stderr, "%s\n", bytes.constData());
     std::fflush(stderr);
 }
 
-Capture::Capture()
+Capture::Capture(Passing passing)
+    : passing_(passing)
 {
     QMutexLocker lock(&mutex());
     auto& state = captureState();
     state.active = true;
+    if (passing_ == Passing::quiet)
+        ++state.quiet;
     state.lines.clear();
     if (state.depth++ > 0)
         return;
@@ -118,6 +124,8 @@ Capture::~Capture()
 {
     QMutexLocker lock(&mutex());
     auto& state = captureState();
+    if (passing_ == Passing::quiet)
+        --state.quiet;
     if (--state.depth > 0)
         return;
     state.active = false;

@@ -20,10 +20,14 @@ void error(const char* categoryName, const QString& message);
 // The text is written as it stands, never used as a format.
 void console(const QString& line);
 
-// Collects every category message and console line while it lives; for tests.
+// Collects every category message and console line while it lives; for tests and fuzz targets. What
+// it collects is passed on as well (to the message handler installed before it, console lines to
+// standard error), unless a quiet capture lives: then lines are only collected, so that a program that
+// logs on every run (a fuzz target) does not print hundreds of thousands of lines.
 class Capture {
 public:
-    Capture();
+    enum class Passing { on, quiet };
+    explicit Capture(Passing passing = Passing::on);
     ~Capture();
     Capture(const Capture&) = delete;
     Capture& operator=(const Capture&) = delete;
@@ -32,6 +36,9 @@ public:
     QStringList lines() const;
     bool contains(const QString& fragment) const;
     void clear();
+
+private:
+    Passing passing_;
 };
 
 } // namespace tavirel::Log

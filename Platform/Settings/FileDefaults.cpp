@@ -277,6 +277,55 @@ std::vector<QByteArray> entryTexts(const QByteArray& json)
     return texts;
 }
 
+// JSON text less the spaces between its tokens; the spaces within strings stay.
+QByteArray withoutSpaces(QByteArrayView json)
+{
+    QByteArray out;
+    out.reserve(json.size());
+    bool inString = false;
+    for (qsizetype i = 0; i < json.size(); ++i) {
+        const char c = json[i];
+        if (inString) {
+            out += c;
+            if (c == '\\' && i + 1 < json.size())
+                out += json[++i];
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+            out += c;
+        } else if (!isJsonSpace(c)) {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// Whether `texts` are the entries the reader found in `json`, so that a write can put each back as it
+// stands: as many; each read alone as one entry, of the same key and value; and together, joined by
+// commas as a write joins them, the object the file holds, less its spaces. Anything else (a text cut
+// short, two entries in one, a number cut within its digits) would be written back as other settings
+// than were read, or no JSON at all.
+bool entriesAgree(const QByteArray& json, const std::vector<QByteArray>& texts, const std::vector<FileEntry>& entries)
+{
+    if (texts.size() != entries.size())
+        return false;
+    QByteArray joined = "{";
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const QByteArray alone = '{' + texts[i] + '}';
+        SettingsReader reader(alone);
+        Json::sax_parse(alone.begin(), alone.end(), &reader, nlohmann::detail::input_format_t::json, true);
+        if (reader.damage || !reader.isObject || reader.entries.size() != 1 || reader.entries[0].key != entries[i].key
+            || reader.entries[0].value != entries[i].value)
+            return false;
+        if (i > 0)
+            joined += ',';
+        joined += texts[i];
+    }
+    joined += '}';
+    return withoutSpaces(joined) == withoutSpaces(QByteArrayView(json).sliced(json.indexOf('{')));
+}
+
 // A settings file's entries, or why its text is no JSON object. A NUL byte is refused first: the
 // reader takes one for the end of its input, so a document followed by one and anything at all would
 // read as the document alone.
@@ -290,8 +339,16 @@ std::variant<std::vector<FileEntry>, QString> readEntries(const QByteArray& byte
         return *reader.damage;
     if (!reader.isObject)
         return QStringLiteral("not a JSON object");
+    // Each entry is written back as its text stands, so the texts must be the entries read: where the
+    // splitter and the reader disagree, the file is treated as damaged (kept aside whole, and said),
+    // never read past the entries found nor written back as something else.
     const std::vector<QByteArray> texts = entryTexts(bytes);
-    Q_ASSERT(texts.size() == reader.entries.size());
+    if (!entriesAgree(bytes, texts, reader.entries)) {
+        Log::error("Defaults", QStringLiteral("The settings file's %1 entries were split into %2 texts that are not those entries")
+                                   .arg(reader.entries.size())
+                                   .arg(texts.size()));
+        return QStringLiteral("this version could not tell its entries apart to write them back as they stand");
+    }
     for (size_t i = 0; i < reader.entries.size(); ++i)
         reader.entries[i].text = texts[i];
     return std::move(reader.entries);
@@ -324,6 +381,13 @@ QString someOf(const QStringList& firstKeys, qsizetype count)
 }
 
 } // namespace
+
+bool FileDefaults::entriesAgree(const QByteArray& json, const std::vector<QByteArray>& texts)
+{
+    SettingsReader reader(json);
+    Json::sax_parse(json.begin(), json.end(), &reader, nlohmann::detail::input_format_t::json, true);
+    return !json.contains('\0') && !reader.damage && reader.isObject && tavirel::entriesAgree(json, texts, reader.entries);
+}
 
 QString FileDefaults::configFolder()
 {

@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <variant>
+#include <vector>
 
 namespace tavirel {
 
@@ -82,6 +83,12 @@ public:
     // Far above any file this program writes: the largest, ninety days of statistics with every counter
     // at its widest, is some tens of kilobytes.
     static constexpr qint64 largestFileRead = 1024 * 1024;
+    // Whether `texts` are the entries of the JSON object `json`, each as a write puts it back ("key":value):
+    // as many as the reader finds, each read alone as one entry of the same key and value, and together,
+    // joined by commas, the object less its spaces. Every file read is cut into its entries by a splitter
+    // of this class's own, whose texts are kept only where they pass this; a file whose texts do not is
+    // treated as damaged. False for text that is no JSON object.
+    static bool entriesAgree(const QByteArray& json, const std::vector<QByteArray>& texts);
     // "$XDG_CONFIG_HOME/tavirel" (else "$HOME/.config/tavirel"), named by the variable's bytes as they
     // are, UTF-8 or not (PathName).
     static QString configFolder();

@@ -60,7 +60,7 @@ public:
 
     void celebrate(int64_t milestone) override;
     // The texts and confetti for a milestone: the four thresholds have their own; any other number
-    // gets the general row with the number in the current locale's format.
+    // gets the general row with the number grouped as English writes it (groupedInteger).
     static Celebration celebration(int64_t milestone);
     // Confetti shows only when asked for and reduced motion is off.
     void present(const Celebration& celebration, bool showsConfetti);

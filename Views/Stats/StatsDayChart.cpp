@@ -46,8 +46,10 @@ StatsDayChart::StatsDayChart(QWidget* parent)
     c->addAxis(dayAxis_, Qt::AlignBottom);
     series_->attachAxis(dayAxis_);
 
-    // Whole counts; "%d" would cut a count past the 32-bit range to its low bits.
-    countAxis_->setLabelFormat(QStringLiteral("%.0f"));
+    // Whole counts, grouped as the tiles and rows write them ("30,000"): the chart formats them as printf
+    // does in the "C" locale, never in the system's. "%d" would cut a count past the 32-bit range to its
+    // low bits.
+    countAxis_->setLabelFormat(QStringLiteral("%'.0f"));
     countAxis_->setLabelsFont(zeriFont(ZeriTextStyle::caption));
     countAxis_->setTickType(QValueAxis::TicksDynamic);
     countAxis_->setTickAnchor(0);

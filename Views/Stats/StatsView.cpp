@@ -88,9 +88,7 @@ void StatsView::setStats(const UsageStats& stats)
 {
     stats_ = stats;
     const UsageDay totals = stats_.totals();
-    const QLocale locale;
-
-    const auto tiles = StatsViewModel::headlineTiles(totals, locale);
+    const auto tiles = StatsViewModel::headlineTiles(totals);
     for (size_t i = 0; i < tiles.size(); ++i) {
         tiles_[i].value->setText(tiles[i].value);
         fitTileValue(tiles_[i].value);
@@ -102,7 +100,7 @@ void StatsView::setStats(const UsageStats& stats)
     const auto points = StatsViewModel::chartPoints(stats_, calendar_.now(), calendar_);
     chart_->setPoints(points, StatsViewModel::chartMarks(points, calendar_));
 
-    const auto rows = StatsViewModel::breakdownRows(totals, locale);
+    const auto rows = StatsViewModel::breakdownRows(totals);
     for (size_t i = 0; i < rows.size() && i < rows_.size(); ++i) {
         rows_[i].detail->setText(rows[i].detail);
         rows_[i].equivalent->setVisible(rows[i].equivalent.has_value());

@@ -5,6 +5,8 @@
 #include "Core/UsageEstimator.h"
 #include "Platform/Locale/GroupedInteger.h"
 
+#include <QLocale>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -17,15 +19,15 @@ namespace {
 // 1 January 2001, 00:00 UTC, in Unix seconds: the epoch of the chart points' ids.
 constexpr double idEpoch = 978307200;
 
-QString presses(int64_t count, const QLocale& locale)
+QString presses(int64_t count)
 {
-    return QStringLiteral("\u2248 ") + groupedInteger(count, locale) + QStringLiteral(" presses saved");
+    return QStringLiteral("\u2248 ") + groupedInteger(count) + QStringLiteral(" presses saved");
 }
 
-QString sessionsDetail(int64_t sessions, double percent, const QLocale& locale)
+QString sessionsDetail(int64_t sessions, double percent)
 {
-    return groupedInteger(sessions, locale) + QStringLiteral(" adjustments \u00b7 ")
-        + StatsViewModel::wholePercent(percent, locale) + QStringLiteral("% moved");
+    return groupedInteger(sessions) + QStringLiteral(" adjustments \u00b7 ")
+        + StatsViewModel::wholePercent(percent) + QStringLiteral("% moved");
 }
 
 } // namespace
@@ -62,14 +64,14 @@ ZeriColor StatsViewModel::tertiaryText()
     return ZeriColor::tertiary();
 }
 
-std::array<StatsTile, 3> StatsViewModel::headlineTiles(const UsageDay& totals, const QLocale& locale)
+std::array<StatsTile, 3> StatsViewModel::headlineTiles(const UsageDay& totals)
 {
     return { {
-        { QStringLiteral("~") + groupedInteger(UsageEstimator::keyPressesSaved(totals), locale),
+        { QStringLiteral("~") + groupedInteger(UsageEstimator::keyPressesSaved(totals)),
           QStringLiteral("key presses saved"), QStringLiteral("keyboard.badge.ellipsis") },
-        { groupedInteger(totals.adjustmentSessions(), locale), QStringLiteral("zeri adjustments"),
+        { groupedInteger(totals.adjustmentSessions()), QStringLiteral("zeri adjustments"),
           QStringLiteral("dial.medium.fill") },
-        { groupedInteger(totals.playPauseCount, locale), QStringLiteral("play / pause"),
+        { groupedInteger(totals.playPauseCount), QStringLiteral("play / pause"),
           QStringLiteral("playpause.fill") },
     } };
 }
@@ -164,33 +166,33 @@ StatsChartScale StatsViewModel::chartScale(const std::vector<StatsChartPoint>& p
     return { maximum, step };
 }
 
-std::vector<StatsBreakdownRow> StatsViewModel::breakdownRows(const UsageDay& totals, const QLocale& locale)
+std::vector<StatsBreakdownRow> StatsViewModel::breakdownRows(const UsageDay& totals)
 {
     return {
         { QStringLiteral("speaker.wave.2.fill"), QStringLiteral("Volume"),
-          sessionsDetail(totals.volumeSessions, totals.volumeDeltaPercent, locale),
-          presses(UsageEstimator::keyPresses(totals.volumeDeltaPercent), locale) },
+          sessionsDetail(totals.volumeSessions, totals.volumeDeltaPercent),
+          presses(UsageEstimator::keyPresses(totals.volumeDeltaPercent)) },
         { QStringLiteral("sun.max.fill"), QStringLiteral("Brightness"),
-          sessionsDetail(totals.brightnessSessions, totals.brightnessDeltaPercent, locale),
-          presses(UsageEstimator::keyPresses(totals.brightnessDeltaPercent), locale) },
+          sessionsDetail(totals.brightnessSessions, totals.brightnessDeltaPercent),
+          presses(UsageEstimator::keyPresses(totals.brightnessDeltaPercent)) },
         { QStringLiteral("playpause.fill"), QStringLiteral("Play / Pause"),
-          groupedInteger(totals.playPauseCount, locale) + QStringLiteral(" three-finger gestures"),
-          presses(totals.playPauseCount, locale) },
+          groupedInteger(totals.playPauseCount) + QStringLiteral(" three-finger gestures"),
+          presses(totals.playPauseCount) },
         { QStringLiteral("keyboard.fill"), QStringLiteral("Custom actions"),
-          groupedInteger(totals.actionCount, locale) + QStringLiteral(" triggered"),
-          presses(totals.actionCount, locale) },
+          groupedInteger(totals.actionCount) + QStringLiteral(" triggered"),
+          presses(totals.actionCount) },
         { QStringLiteral("option"), QStringLiteral("Secondary control"),
-          groupedInteger(totals.secondarySessions, locale) + QStringLiteral(" adjustments with the modifier held"),
+          groupedInteger(totals.secondarySessions) + QStringLiteral(" adjustments with the modifier held"),
           std::nullopt },
     };
 }
 
-QString StatsViewModel::wholePercent(double percent, const QLocale& locale)
+QString StatsViewModel::wholePercent(double percent)
 {
     // Sums far beyond any real use still print as the largest count rather than overflowing.
     constexpr double limit = 9.2e18;
     const double whole = std::trunc(std::clamp(std::isnan(percent) ? 0.0 : percent, -limit, limit));
-    return groupedInteger(static_cast<int64_t>(whole), locale);
+    return groupedInteger(static_cast<int64_t>(whole));
 }
 
 } // namespace tavirel

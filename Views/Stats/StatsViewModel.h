@@ -5,7 +5,6 @@
 #include "Core/UsageStats.h"
 #include "Views/Kit/ZeriColor.h"
 
-#include <QLocale>
 #include <QPalette>
 #include <QString>
 
@@ -69,8 +68,9 @@ struct StatsBreakdownRow {
     bool operator==(const StatsBreakdownRow&) const = default;
 };
 
-// Every decision of the statistics view as plain functions of the record, the time and the locale,
-// so they are tested without drawing. Counts are formatted with the locale's group separators.
+// Every decision of the statistics view as plain functions of the record and the time, so they are
+// tested without drawing. Counts are written as the English texts around them write numbers, with
+// group separators (groupedInteger), whatever the system's locale.
 class StatsViewModel {
 public:
     StatsViewModel() = delete;
@@ -97,7 +97,7 @@ public:
     static ZeriColor tertiaryText();
 
     // Key presses saved ("~" first), zeri adjustments, play / pause.
-    static std::array<StatsTile, 3> headlineTiles(const UsageDay& totals, const QLocale& locale = QLocale());
+    static std::array<StatsTile, 3> headlineTiles(const UsageDay& totals);
 
     // The empty-state text shows only while the record holds no activity at all, however old.
     static std::optional<QString> emptyState(const UsageDay& totals);
@@ -111,10 +111,10 @@ public:
     static StatsChartScale chartScale(const std::vector<StatsChartPoint>& points);
 
     // Volume, Brightness, Play / Pause, Custom actions, Secondary control.
-    static std::vector<StatsBreakdownRow> breakdownRows(const UsageDay& totals, const QLocale& locale = QLocale());
+    static std::vector<StatsBreakdownRow> breakdownRows(const UsageDay& totals);
 
     // A percent sum with its fraction dropped (toward zero), formatted: 9.99 gives "9".
-    static QString wholePercent(double percent, const QLocale& locale = QLocale());
+    static QString wholePercent(double percent);
 };
 
 } // namespace tavirel

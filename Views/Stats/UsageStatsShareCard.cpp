@@ -81,9 +81,9 @@ UsageStatsShareCard::Layout UsageStatsShareCard::layout()
     return out;
 }
 
-std::array<StatsTile, 3> UsageStatsShareCard::metrics(const UsageStats& stats, const QLocale& locale)
+std::array<StatsTile, 3> UsageStatsShareCard::metrics(const UsageStats& stats)
 {
-    return StatsViewModel::headlineTiles(stats.totals(), locale);
+    return StatsViewModel::headlineTiles(stats.totals());
 }
 
 void UsageStatsShareCard::paint(QPainter& painter, const UsageStats& stats)

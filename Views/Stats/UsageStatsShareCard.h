@@ -4,7 +4,6 @@
 #include "Views/Stats/StatsViewModel.h"
 
 #include <QColor>
-#include <QLocale>
 #include <QRectF>
 #include <QSize>
 #include <QWidget>
@@ -56,8 +55,8 @@ public:
     };
     static Layout layout();
 
-    // The three panels' value and label texts, numbers in the locale's integer format.
-    static std::array<StatsTile, 3> metrics(const UsageStats& stats, const QLocale& locale = QLocale());
+    // The three panels' value and label texts, numbers in the English form of the texts around them.
+    static std::array<StatsTile, 3> metrics(const UsageStats& stats);
 
     // Paints the card into (0, 0, 1200, 630) of `painter`'s device.
     static void paint(QPainter& painter, const UsageStats& stats);

@@ -8,6 +8,7 @@
 #
 # TAVIREL_FUZZ_SECONDS: how long each target runs (default 30 when CI=true, else 5; 0 skips fuzzing).
 # TAVIREL_FUZZ_BUILD_DIR: the build folder (default build-fuzz beside the sources).
+# TAVIREL_FUZZ_LOG=1: the settings target prints the suite's log lines too (replaying one input).
 
 # fuzz_seconds: how long each target runs.
 fuzz_seconds() {

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 using namespace tavirel;
@@ -96,33 +98,38 @@ TEST(UsageStats, LastDaysAcrossAZoneChangeStartEachLocalDay)
     EXPECT_EQ(days[1].date, localInstant(2025, 3, 31, 0, 0, 0, 7200));
 }
 
-TEST(UsageStats, PruneKeepsTheLastNinetyDaysByKeyOrder)
+// The bound counts the days that hold something, newest by key; today's date plays no part, so no
+// clock, however wrong, makes a recorded day look old.
+TEST(UsageStats, PruneKeepsTheNewestDaysThatHoldACount)
 {
-    UsageStats stats;
-    for (const char* key : { "2024-12-31", "2025-01-01", "2025-03-31", "2025-04-02", "1999", "garbage", "" })
-        stats.days[key].actionCount = 1;
+    UsageStats mixed;
+    for (const char* key : { "", "1999", "2024-12-31", "2025-01-01", "2025-03-31", "2038-01-19", "garbage" })
+        mixed.days[key].actionCount = 1;
+    mixed.days["2025-03-30"] = {}; // holds nothing, and takes no place
 
-    UsageStats pruned = stats;
-    pruned.prune(90, localInstant(2025, 3, 31, 18), utc);
-    std::vector<std::string> kept;
-    for (const auto& entry : pruned.days)
-        kept.push_back(entry.first);
-    EXPECT_EQ(kept, (std::vector<std::string> { "2025-01-01", "2025-03-31", "2025-04-02", "garbage" }));
+    const auto keysAfter = [](UsageStats stats, int keeping) {
+        stats.prune(keeping);
+        std::vector<std::string> keys;
+        for (const auto& entry : stats.days)
+            keys.push_back(entry.first);
+        return keys;
+    };
+    EXPECT_EQ(keysAfter(mixed, 4), (std::vector<std::string> { "2025-01-01", "2025-03-31", "2038-01-19", "garbage" }));
+    EXPECT_EQ(keysAfter(mixed, 90).size(), 7u) << "within the bound only the empty day goes";
+    EXPECT_TRUE(keysAfter(mixed, 0).empty());
+    EXPECT_TRUE(keysAfter(mixed, std::numeric_limits<int>::min()).empty());
 
-    UsageStats viaNow = stats;
-    viaNow.prune(FixedClock(localInstant(2025, 3, 31, 18)));
-    EXPECT_EQ(viaNow, pruned);
-
-    UsageStats unchanged = stats;
-    unchanged.prune(90, std::nan(""), utc);
-    unchanged.prune(std::numeric_limits<int>::min(), localInstant(2025, 3, 31), utc);
-    EXPECT_EQ(unchanged, stats);
-
-    // Keeping one day keeps today only.
-    UsageStats today = stats;
-    today.prune(1, localInstant(2025, 3, 31, 18), utc);
-    EXPECT_EQ(today.days.count("2025-03-31"), 1u);
-    EXPECT_EQ(today.days.count("2025-01-01"), 0u);
+    // Days in a row, from 1 March 2025 on: the bound and the counts just inside and outside it.
+    for (const int recorded : { 89, 90, 91, 200 }) {
+        UsageStats days;
+        for (int i = 0; i < recorded; ++i)
+            days.days[UsageStats::dayKey(localInstant(2025, 3, 1, 12) + i * 86400.0, utc)].volumeSessions = 1;
+        UsageStats pruned = days;
+        pruned.prune();
+        ASSERT_EQ(pruned.days.size(), size_t(std::min(recorded, 90))) << recorded;
+        EXPECT_EQ(pruned.days.rbegin()->first, days.days.rbegin()->first) << recorded;
+        EXPECT_EQ(pruned.days.begin()->first, std::next(days.days.begin(), std::max(0, recorded - 90))->first) << recorded;
+    }
 }
 
 TEST(UsageStatsJSON, RoundTripIsExact)

@@ -178,19 +178,61 @@ TEST_F(StoreFixture, SaveNowWithNothingPendingStillPublishesAndWrites)
     EXPECT_EQ(storedRecord(defaults.values), stored);
 }
 
-TEST_F(StoreFixture, DaysOlderThanNinetyAreDroppedInMemoryButStayStoredUntilTheNextSave)
+TEST_F(StoreFixture, BeyondTheNinetyNewestDaysTheOldestGoInMemoryButStayStoredUntilTheNextSave)
 {
     UsageStats stored;
-    stored.days["2024-12-31"].actionCount = 5;
-    stored.days["2025-01-01"].actionCount = 7;
+    for (int i = 0; i < 91; ++i)
+        stored.days[UsageStats::dayKey(clock.now() - i * 86400.0, clock)].actionCount = 1;
+    stored.days["2025-03-20"].actionCount = 0; // holds nothing: not among the ninety
+    const std::string oldest = stored.days.begin()->first;
     defaults.values.setData(key, recordBytes(stored));
     auto store = makeStore();
-    EXPECT_EQ(store->stats().days.size(), 1u);
-    EXPECT_EQ(store->stats().days.count("2025-01-01"), 1u);
+    EXPECT_EQ(store->stats().days.size(), 90u);
+    EXPECT_EQ(store->stats().days.count(oldest), 1u) << "the day that held nothing made way, not the oldest";
+    EXPECT_EQ(store->stats().days.count("2025-03-20"), 0u);
     EXPECT_EQ(storedRecord(defaults.values), stored);
     EXPECT_TRUE(defaults.writes.isEmpty()) << "nothing is written at creation";
     store->saveNow();
-    EXPECT_EQ(storedRecord(defaults.values)->days.size(), 1u);
+    EXPECT_EQ(storedRecord(defaults.values)->days.size(), 90u);
+}
+
+// A dead clock battery or a bad time source at boot: one start under a clock years ahead or behind,
+// then a start with the right clock. Every recorded day stays, the day of the wrong clock's counts
+// included, and the running total (what milestones measure) is the whole record's.
+TEST_F(StoreFixture, AStartUnderAClockYearsWrongCostsNoRecordedDay)
+{
+    UsageStats sixtyDays;
+    for (int i = 0; i < 60; ++i)
+        sixtyDays.days[UsageStats::dayKey(clock.now() - i * 86400.0, clock)].actionCount = i == 0 ? 40 : 1;
+    ASSERT_EQ(sixtyDays.totalInteractions(), 99);
+
+    for (const double wrong : { localInstant(2038, 1, 19, 3), localInstant(2001, 1, 1, 0, 0, 30) }) {
+        SCOPED_TRACE(UsageStats::dayKey(wrong, clock));
+        RecordingDefaults settings;
+        settings.values.setData(key, recordBytes(sixtyDays));
+        {
+            const FixedClock wrongClock(wrong);
+            UsageStatsStore store(settings, scheduler, wrongClock);
+            EXPECT_EQ(store.stats(), sixtyDays);
+            std::vector<int64_t> milestones;
+            store.onMilestone = [&](int64_t m) { milestones.push_back(m); };
+            store.recordAction();
+            EXPECT_EQ(milestones, std::vector<int64_t> { 100 }) << "the hundredth count of the whole record";
+            store.saveNow();
+        }
+        UsageStats expected = sixtyDays;
+        expected.days[UsageStats::dayKey(wrong, clock)].actionCount = 1;
+        EXPECT_EQ(storedRecord(settings.values), expected);
+
+        UsageStatsStore rightClock(settings, scheduler, clock);
+        EXPECT_EQ(rightClock.stats(), expected);
+        rightClock.saveNow();
+        EXPECT_EQ(storedRecord(settings.values), expected);
+        // The chart's fortnight is today's: a day the wrong clock dated far off is not on it.
+        const auto fortnight = rightClock.stats().lastDays(14, clock);
+        EXPECT_EQ(fortnight.back().day.actionCount, 40);
+        EXPECT_EQ(fortnight.front().date, localInstant(2025, 3, 18));
+    }
 }
 
 TEST_F(StoreFixture, AnActionsAdjustmentCountsNothingButStillSchedulesAPublish)

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -532,6 +534,86 @@ TEST(FileDefaultsJson, EntriesGoBackAsTheFileSpelledThem)
     EXPECT_FALSE(reopened.keptAside());
     EXPECT_EQ(reopened.doubleValue("wide"), 0.5);
     EXPECT_EQ(reopened.stringValue("sensitivity"), "low");
+}
+
+// A file edited on another system has CRLF line ends, or lone CRs, and any mix of JSON's four spaces
+// between and around its entries: it is read whole, each entry's value keeps its own spelling (a CRLF
+// within it too), and a write puts the entries back compact, which the next start reads the same.
+TEST(FileDefaultsJson, CrLfAndEveryOtherSpaceAroundEntriesIsReadAndWrittenBackCompact)
+{
+    const QByteArray entries[] = { R"("isEnabled")", R"({"bool": false})", R"("big")", "[1,\r\n 2]", R"("k\u0065y")",
+        R"({"string": "a\r\nb"})" };
+    const auto spaced = [&](const QByteArray& lineEnd, const QByteArray& aroundColon) {
+        QByteArray file = "{" + lineEnd;
+        for (size_t i = 0; i < std::size(entries); i += 2)
+            file += "  " + entries[i] + aroundColon + ":" + aroundColon + entries[i + 1] + (i + 2 < std::size(entries) ? "," : "") + lineEnd;
+        return file + "}" + lineEnd;
+    };
+    const struct {
+        const char* what;
+        QByteArray file;
+    } cases[] = {
+        { "CRLF line ends", spaced("\r\n", "") },
+        { "lone CRs", spaced("\r", "") },
+        { "CRLF around the colons too", spaced("\r\n", "\r\n") },
+        { "tabs and CRs, a byte-order mark first", "\xEF\xBB\xBF" + spaced("\t\r", "\r\t ") },
+        { "no spaces at all", "{" + entries[0] + ":" + entries[1] + "," + entries[2] + ":" + entries[3] + "," + entries[4] + ":" + entries[5] + "}" },
+    };
+    const QByteArray written = R"({"big":[1,)" "\r\n" R"( 2],"isEnabled":{"bool": false},"k\u0065y":{"string": "a\r\nb"},"sensitivity":{"string":"low"}})";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("suite.json");
+        put(path, c.file);
+        {
+            FileDefaults suite("suite", writesClock, dir.path());
+            ASSERT_FALSE(suite.keptAside()) << suite.keptAside()->reason.toStdString();
+            EXPECT_EQ(suite.boolValue("isEnabled"), false);
+            EXPECT_EQ(suite.stringValue("key"), "a\r\nb");
+            EXPECT_EQ(suite.storedText("big"), "[1,\r\n 2]");
+            EXPECT_EQ(bytesOf(path), c.file) << "loading changes nothing";
+            suite.setString("sensitivity", "low");
+        }
+        EXPECT_EQ(bytesOf(path), written);
+        const FileDefaults reopened("suite", writesClock, dir.path());
+        EXPECT_FALSE(reopened.keptAside());
+        EXPECT_EQ(reopened.boolValue("isEnabled"), false);
+        EXPECT_EQ(reopened.stringValue("key"), "a\r\nb");
+    }
+}
+
+// Each entry goes back into the file as its text stands, so the texts the file is cut into are checked
+// against what the JSON reader read, in the built program: only the very entries agree. Anything else
+// (texts that stop early, as a splitter that took CR for no space would leave them; a text cut within a
+// value; two entries in one) makes the file count as damaged rather than be read past its last text
+// or written back as other settings.
+TEST(FileDefaultsJson, TheTextsAFileIsCutIntoAreCheckedAgainstTheReader)
+{
+    const QByteArray json = "{\r\n \"a\" :\r\n{\"bool\":true},\r\n\"b\":[1, 2],\"c\":12345,\"d\":{\"x\":1,\"b\":2}}\r\n";
+    const QByteArray a = R"("a":{"bool":true})";
+    const QByteArray b = R"("b":[1, 2])";
+    const QByteArray c = R"("c":12345)";
+    const QByteArray d = R"("d":{"x":1,"b":2})";
+    const struct {
+        const char* what;
+        std::vector<QByteArray> texts;
+        bool agree;
+    } cases[] = {
+        { "the entries", { a, b, c, d }, true },
+        { "none found", {}, false },
+        { "the last one missing", { a, b, c }, false },
+        { "one more", { a, b, c, d, d }, false },
+        { "a number cut within its digits", { a, b, R"("c":123)", d }, false },
+        { "another value under the key", { R"("a":{"bool":false})", b, c, d }, false },
+        { "cut at a comma within a value", { a, R"("b":[1)", R"(2],"c":12345)", d }, false },
+        { "cut within a value where a key of its own follows", { a, b, R"("c":12345,"d":{"x":1)", R"("b":2})" }, false },
+        { "two entries in one, an empty one after", { a, b + "," + c, "", d }, false },
+    };
+    for (const auto& cut : cases)
+        EXPECT_EQ(FileDefaults::entriesAgree(json, cut.texts), cut.agree) << cut.what;
+    EXPECT_FALSE(FileDefaults::entriesAgree("[1]", {}));
+    EXPECT_FALSE(FileDefaults::entriesAgree("{\"a\":1", { R"("a":1)" })) << "no JSON";
+    EXPECT_TRUE(FileDefaults::entriesAgree("{}", {}));
 }
 
 // Whatever text a setting holds is written as JSON the next start reads: control characters, NUL,

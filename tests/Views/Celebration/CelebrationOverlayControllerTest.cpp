@@ -72,17 +72,17 @@ TEST_F(CelebrationTexts, EveryMilestoneHasItsTextsAndIntensity)
     }
 }
 
-TEST_F(CelebrationTexts, AGeneralMilestoneIsNotedOnceAndFollowsTheLocale)
+TEST_F(CelebrationTexts, AGeneralMilestoneIsNotedOnceAndGroupedInEnglishWhateverTheLocale)
 {
     Log::Capture capture;
     CelebrationOverlayController::celebration(123456);
     CelebrationOverlayController::celebration(123456);
     EXPECT_EQ(capture.lines().filter(QStringLiteral("123456")).size(), 1);
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    EXPECT_EQ(CelebrationOverlayController::celebration(2500).title, QStringLiteral("2.500 zeri turns!"));
-    QLocale::setDefault(QLocale::c());
-    EXPECT_EQ(CelebrationOverlayController::celebration(2500).title, QStringLiteral("2,500 zeri turns!"))
-        << "the bare \"C\" locale still groups";
+    for (const QLocale& locale : { QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::Arabic, QLocale::Egypt), QLocale::c() }) {
+        QLocale::setDefault(locale);
+        EXPECT_EQ(CelebrationOverlayController::celebration(2500).title, QStringLiteral("2,500 zeri turns!"))
+            << locale.name().toStdString();
+    }
 }
 
 TEST(CelebrationConfettiTest, CellsScaleWithIntensityAndBirthsStopWithTheBurst)

@@ -1,10 +1,11 @@
 // The statistics view's decisions, without drawing: tiles, the empty state, the 14 chart days and
-// the all-time rows, with counts grouped the way the locale writes them.
+// the all-time rows, with counts grouped as English writes them, whatever the system's locale.
 
 #include "Views/Stats/StatsViewModel.h"
 
 #include "support/LocalTime.h"
 
+#include <QLocale>
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -18,8 +19,6 @@ namespace {
 // Friday 7 March 2025, noon, in a zone one hour east of UTC.
 constexpr int64_t zone = 3600;
 const double today = localInstant(2025, 3, 7, 12, 0, 0, zone);
-const QLocale us(QLocale::English, QLocale::UnitedStates);
-const QLocale german(QLocale::German, QLocale::Germany);
 
 UsageStats recordWith(const std::map<std::string, UsageDay>& days)
 {
@@ -39,7 +38,7 @@ TEST(StatsViewModelTest, EmptyRecordShowsZerosTheEmptyStateAndFourteenFlatDays)
     const UsageStats empty;
     const UsageDay totals = empty.totals();
 
-    EXPECT_EQ(values(StatsViewModel::headlineTiles(totals, us)), (std::vector<QString> { "~0", "0", "0" }));
+    EXPECT_EQ(values(StatsViewModel::headlineTiles(totals)), (std::vector<QString> { "~0", "0", "0" }));
     EXPECT_EQ(StatsViewModel::emptyState(totals), StatsViewModel::emptyText);
 
     const auto points = StatsViewModel::chartPoints(empty, calendar.now(), calendar);
@@ -55,7 +54,7 @@ TEST(StatsViewModelTest, EmptyRecordShowsZerosTheEmptyStateAndFourteenFlatDays)
     EXPECT_EQ(ids.size(), 56u);
     EXPECT_EQ(StatsViewModel::chartScale(points), (StatsChartScale { 1, 1 }));
 
-    const auto rows = StatsViewModel::breakdownRows(totals, us);
+    const auto rows = StatsViewModel::breakdownRows(totals);
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[0].detail, QStringLiteral("0 adjustments \u00b7 0% moved"));
     EXPECT_EQ(rows[0].equivalent, QStringLiteral("\u2248 0 presses saved"));
@@ -77,7 +76,7 @@ TEST(StatsViewModelTest, ActivityOlderThanFourteenDaysCountsInTotalsButDrawsNoBa
     ASSERT_EQ(points.size(), 56u);
     for (const StatsChartPoint& point : points)
         EXPECT_EQ(point.count, 0) << point.id().toStdString();
-    EXPECT_EQ(values(StatsViewModel::headlineTiles(stats.totals(), us)), (std::vector<QString> { "~11", "6", "1" }));
+    EXPECT_EQ(values(StatsViewModel::headlineTiles(stats.totals())), (std::vector<QString> { "~11", "6", "1" }));
 }
 
 TEST(StatsViewModelTest, ChartStacksFourFeaturesPerDayOldestFirstWithEverySecondDayMarked)
@@ -155,15 +154,18 @@ TEST(StatsViewModelTest, WholePercentDropsTheFractionWhileEquivalentsRoundEachRo
         totals.volumeSessions = 1;
         totals.volumeDeltaPercent = c.volume;
         totals.brightnessDeltaPercent = c.brightness;
-        const auto rows = StatsViewModel::breakdownRows(totals, us);
+        const auto rows = StatsViewModel::breakdownRows(totals);
         EXPECT_EQ(rows[0].detail, QString::fromUtf8(c.volumeDetail)) << c.volume;
         EXPECT_EQ(rows[0].equivalent, QString::fromUtf8(c.volumeEquivalent)) << c.volume;
         EXPECT_EQ(rows[1].equivalent, QString::fromUtf8(c.brightnessEquivalent)) << c.brightness;
-        EXPECT_EQ(StatsViewModel::headlineTiles(totals, us)[0].value, QString::fromUtf8(c.tile)) << c.volume;
+        EXPECT_EQ(StatsViewModel::headlineTiles(totals)[0].value, QString::fromUtf8(c.tile)) << c.volume;
     }
 }
 
-TEST(StatsViewModelTest, LargeCountsCarryTheLocalesGroupSeparatorsEverywhere)
+// The numbers stand in English sentences: "62.500% moved" would read as 62.5 %, and Arabic-Indic digits
+// would stand beside the Latin ones of the chart. One English form, whatever locale the system runs in,
+// also one that groups by other sizes (Hindi) or with other spaces (French).
+TEST(StatsViewModelTest, LargeCountsAreGroupedInEnglishWhateverTheLocale)
 {
     UsageDay totals;
     totals.volumeSessions = 1'200'000;
@@ -173,40 +175,27 @@ TEST(StatsViewModelTest, LargeCountsCarryTheLocalesGroupSeparatorsEverywhere)
     totals.playPauseCount = 2'500;
     totals.actionCount = 1'000'001;
     totals.secondarySessions = 12'345;
+    const std::vector<QString> tiles { "~1,012,699", "1,234,567", "2,500" };
+    const std::vector<QString> details { "1,200,000 adjustments \u00b7 62,500% moved", "34,567 adjustments \u00b7 1,234% moved",
+        "2,500 three-finger gestures", "1,000,001 triggered", "12,345 adjustments with the modifier held" };
+    const std::vector<std::optional<QString>> equivalents { "\u2248 10,000 presses saved", "\u2248 198 presses saved",
+        "\u2248 2,500 presses saved", "\u2248 1,000,001 presses saved", std::nullopt };
 
-    struct Case {
-        QLocale locale;
-        std::vector<QString> tiles;
-        std::vector<QString> details;
-        std::vector<std::optional<QString>> equivalents;
-    };
-    const Case cases[] = {
-        { us,
-          { "~1,012,699", "1,234,567", "2,500" },
-          { "1,200,000 adjustments \u00b7 62,500% moved", "34,567 adjustments \u00b7 1,234% moved",
-            "2,500 three-finger gestures", "1,000,001 triggered", "12,345 adjustments with the modifier held" },
-          { "\u2248 10,000 presses saved", "\u2248 198 presses saved", "\u2248 2,500 presses saved",
-            "\u2248 1,000,001 presses saved", std::nullopt } },
-        { german,
-          { "~1.012.699", "1.234.567", "2.500" },
-          { "1.200.000 adjustments \u00b7 62.500% moved", "34.567 adjustments \u00b7 1.234% moved",
-            "2.500 three-finger gestures", "1.000.001 triggered", "12.345 adjustments with the modifier held" },
-          { "\u2248 10.000 presses saved", "\u2248 198 presses saved", "\u2248 2.500 presses saved",
-            "\u2248 1.000.001 presses saved", std::nullopt } },
-        // The bare "C" locale of a session without a language still groups.
-        { QLocale::c(), { "~1,012,699", "1,234,567", "2,500" }, {}, {} },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.locale.name().toStdString());
-        EXPECT_EQ(values(StatsViewModel::headlineTiles(totals, c.locale)), c.tiles);
-        if (c.details.empty())
-            continue;
-        const auto rows = StatsViewModel::breakdownRows(totals, c.locale);
+    for (const QLocale& locale : { QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German, QLocale::Germany),
+             QLocale(QLocale::Arabic, QLocale::Egypt), QLocale(QLocale::Hindi, QLocale::India),
+             QLocale(QLocale::French, QLocale::France), QLocale::c() }) {
+        SCOPED_TRACE(locale.name().toStdString());
+        QLocale::setDefault(locale);
+        EXPECT_EQ(values(StatsViewModel::headlineTiles(totals)), tiles);
+        const auto rows = StatsViewModel::breakdownRows(totals);
+        ASSERT_EQ(rows.size(), details.size());
         for (size_t i = 0; i < rows.size(); ++i) {
-            EXPECT_EQ(rows[i].detail, c.details[i]);
-            EXPECT_EQ(rows[i].equivalent, c.equivalents[i]);
+            EXPECT_EQ(rows[i].detail, details[i]);
+            EXPECT_EQ(rows[i].equivalent, equivalents[i]);
         }
+        EXPECT_EQ(StatsViewModel::wholePercent(-1234.9), "-1,234");
     }
+    QLocale::setDefault(QLocale::system());
 }
 
 TEST(StatsViewModelTest, ChartScaleHoldsTheTallestStackInWholeSteps)

@@ -15,6 +15,9 @@
 #include "support/LocalTime.h"
 
 #include <QBarSet>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
+#include <QLabel>
 #include <QCategoryAxis>
 #include <QLayout>
 #include <QStackedBarSeries>
@@ -178,6 +181,44 @@ TEST_F(StatsViewTest, RendersTheWindowAndThePage)
     const QRect plot = page.chart()->chart()->plotArea().toAlignedRect();
     const QRect pageChart(page.chart()->mapTo(&page, plot.topLeft()), plot.size());
     EXPECT_EQ(pixelsNear(pageImage, pageChart, ZeriColor::orange().resolve(page.palette())), 0);
+}
+
+// Every text the window shows, the chart's drawn labels (axes and legend) included, in reading order.
+QStringList shownTexts(StatsView& view)
+{
+    QStringList texts;
+    for (const QLabel* label : view.findChildren<QLabel*>())
+        texts << label->text();
+    QList<QGraphicsItem*> items = view.chart()->scene()->items(Qt::AscendingOrder);
+    for (const QGraphicsItem* item : items) {
+        if (const auto* label = dynamic_cast<const QGraphicsTextItem*>(item); label && label->isVisible())
+            texts << label->toPlainText();
+    }
+    return texts;
+}
+
+// The numbers stand in English sentences beside the chart's: whatever locale the system runs in, the
+// window shows exactly what it shows in English, its counts grouped as English groups them.
+TEST_F(StatsViewTest, EveryNumberShownIsTheEnglishOneWhateverTheLocale)
+{
+    UsageStats stats = busyRecord();
+    stats.days["2025-03-06"] = UsageDay { 12000, 600, 3604.2, 1234567.9, 250, 0, 4321 };
+    const auto shownUnder = [&](const QLocale& locale) {
+        QLocale::setDefault(locale);
+        StatsView view(calendar, true);
+        view.setStats(stats);
+        view.resize(520, view.heightForWidth(520) > 0 ? view.heightForWidth(520) : view.sizeHint().height());
+        renderOver(&view, QColor(40, 40, 44));
+        return shownTexts(view);
+    };
+    const QStringList english = shownUnder(QLocale(QLocale::English, QLocale::UnitedStates));
+    for (const char* text : { "13,509 adjustments \u00b7 12,779% moved", "~199,851", "5,000", "15,000", "4,323 adjustments with the modifier held" })
+        EXPECT_TRUE(english.contains(QString::fromUtf8(text))) << text << "\n" << english.join('|').toStdString();
+    for (const QLocale& locale : { QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::Arabic, QLocale::Egypt),
+             QLocale(QLocale::Hindi, QLocale::India), QLocale::c() }) {
+        SCOPED_TRACE(locale.name().toStdString());
+        EXPECT_EQ(shownUnder(locale), english);
+    }
 }
 
 // A damaged or hand-edited record whose day adds up past the 64-bit range still draws that day's

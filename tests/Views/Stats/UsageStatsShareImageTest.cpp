@@ -8,6 +8,7 @@
 #include "Views/Stats/UsageStatsShareCard.h"
 
 #include <QGuiApplication>
+#include <QLocale>
 
 using namespace tavirel;
 using tavirel::test::KitTest;
@@ -35,7 +36,7 @@ int colourDistance(const QColor& a, const QColor& b)
 
 using UsageStatsShareImageTest = KitTest;
 
-TEST_F(UsageStatsShareImageTest, MetricsSumEveryStoredDayInTheLocalesFormat)
+TEST_F(UsageStatsShareImageTest, MetricsSumEveryStoredDayGroupedInEnglishWhateverTheLocale)
 {
     UsageStats sevenSessions;
     sevenSessions.days["2025-01-02"] = UsageDay { 4, 1, 12, 0, 0, 0, 0 };
@@ -50,13 +51,18 @@ TEST_F(UsageStatsShareImageTest, MetricsSumEveryStoredDayInTheLocalesFormat)
     };
     const Case cases[] = {
         { UsageStats {}, QLocale(QLocale::English, QLocale::UnitedStates), { "~0", "0", "0" } },
+        { UsageStats {}, QLocale(QLocale::Arabic, QLocale::Egypt), { "~0", "0", "0" } },
         // 20 points in all: 3.2 presses, rounded to 3.
         { sevenSessions, QLocale(QLocale::English, QLocale::UnitedStates), { "~3", "7", "0" } },
         { large, QLocale(QLocale::English, QLocale::UnitedStates), { "~56,789", "1,234", "56,789" } },
-        { large, QLocale(QLocale::German, QLocale::Germany), { "~56.789", "1.234", "56.789" } },
+        { large, QLocale(QLocale::German, QLocale::Germany), { "~56,789", "1,234", "56,789" } },
+        { large, QLocale(QLocale::Arabic, QLocale::Egypt), { "~56,789", "1,234", "56,789" } },
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(texts(UsageStatsShareCard::metrics(c.stats, c.locale), true), c.values);
+    for (const Case& c : cases) {
+        QLocale::setDefault(c.locale);
+        EXPECT_EQ(texts(UsageStatsShareCard::metrics(c.stats), true), c.values) << c.locale.name().toStdString();
+    }
+    QLocale::setDefault(QLocale::system());
     EXPECT_EQ(texts(UsageStatsShareCard::metrics(UsageStats {}), false),
               (std::vector<QString> { "key presses saved", "zeri adjustments", "play / pause" }));
 }
