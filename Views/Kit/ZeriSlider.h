@@ -43,7 +43,8 @@ ZeriSliderGeometry geometry(double width, double thumbDiameter, double value, do
 // snapped to the multiples of `step` (halves away from zero) and clamped to the range.
 double valueForPointer(double x, double width, bool hovering, double lower, double upper, double step);
 
-// Accessibility: one element named "Level" whose value reads "<whole number> percent".
+// Accessibility: one element named "Level" whose value reads "<whole number> percent" (its description
+// too, where clients read the words).
 QString accessibilityLabel();
 QString accessibilityValue(double value);
 // One step up or down, kept within the range, not snapped to the step grid. A caller's value outside
@@ -105,6 +106,8 @@ protected:
 
 private:
     void write(double value);
+    // Tells assistive technology of a new value: the value, its words where they changed.
+    void announceChange(double before);
     void paintContents(QPainter& painter);
     void dragTo(double x);
 
