@@ -3,6 +3,7 @@
 #include "Core/UILabConfiguration.h"
 #include "Platform/Appearance/SymbolCatalog.h"
 #include "Views/Kit/GlassSurfaceLook.h"
+#include "Views/Kit/ZeriAccessible.h"
 #include "Views/Kit/ZeriGlassEnvironment.h"
 #include "Views/Kit/ZeriGround.h"
 #include "Views/Kit/ZeriTextStyle.h"
@@ -222,7 +223,7 @@ void ZeriOverlayView::setContent(const OverlaySnapshot& snapshot, HUDAppearanceM
     nativeGlassAvailable_ = nativeGlassAvailable(compositing_ && compositing_());
     usesNativeClearLiquidGlass_ = usesNativeClearLiquidGlass.value_or(nativeGlassAvailable_);
     background_ = HUDViewModel::background(appearance_, usesNativeClearLiquidGlass_, nativeGlassAvailable_);
-    setAccessibleName(accessibilityLabel());
+    ZeriAccessible::setName(this, accessibilityLabel());
 
     // From one dial to the next on the same look only the ring and the centre change.
     const bool sameBase = wasDial && snapshot_.isDial() && previousAppearance == appearance_

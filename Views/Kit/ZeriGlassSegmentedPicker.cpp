@@ -7,6 +7,8 @@
 #include "Views/Kit/ZeriTextStyle.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -16,6 +18,13 @@
 
 namespace tavirel {
 
+namespace {
+
+// Set on each option from its start: whether it is the chosen one (also how its accessible finds it).
+constexpr const char* segmentChosenProperty = "_tavirel_segment_chosen";
+
+} // namespace
+
 // One option. In the glass form it draws only its caption (the picker draws track and pill) and
 // counts clicks anywhere in its capsule; in the fallback form it is a checkable push button.
 class ZeriGlassSegmentedPicker::SegmentButton final : public QAbstractButton {
@@ -23,6 +32,7 @@ public:
     SegmentButton(ZeriGlassSegmentedPicker* picker, int index)
         : QAbstractButton(picker), picker_(picker), index_(index)
     {
+        setProperty(segmentChosenProperty, false);
         // The caption is kept out of QAbstractButton::text so that "&" never turns into a shortcut.
         setAccessibleName(picker->segments_[size_t(index)].title);
         setFocusPolicy(Qt::TabFocus);
@@ -104,6 +114,56 @@ private:
     int index_;
 };
 
+namespace {
+
+// The picker is read as a group named by its title (the owner names it), and each option as a radio
+// button named by its caption that says whether it is the chosen one: a segmented control that tells
+// its choice to a screen reader, in both forms, whatever the drawing shows.
+class SegmentedPickerAccessible final : public QAccessibleWidget {
+public:
+    explicit SegmentedPickerAccessible(QWidget* picker) : QAccessibleWidget(picker, QAccessible::Grouping) { }
+};
+
+class SegmentAccessible final : public QAccessibleWidget {
+public:
+    explicit SegmentAccessible(QAbstractButton* segment) : QAccessibleWidget(segment, QAccessible::RadioButton) { }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.checkable = true;
+        s.checked = widget()->property(segmentChosenProperty).toBool();
+        return s;
+    }
+
+    QStringList actionNames() const override
+    {
+        if (!widget()->isEnabled())
+            return { };
+        return { QAccessibleActionInterface::toggleAction() };
+    }
+
+    void doAction(const QString& name) override
+    {
+        if (name == QAccessibleActionInterface::toggleAction() && widget()->isEnabled())
+            static_cast<QAbstractButton*>(widget())->click();
+    }
+};
+
+QAccessibleInterface* segmentedPickerAccessibleFactory(const QString& className, QObject* object)
+{
+    if (!object || !object->isWidgetType())
+        return nullptr;
+    if (className == QLatin1String("tavirel::ZeriGlassSegmentedPicker"))
+        return new SegmentedPickerAccessible(static_cast<QWidget*>(object));
+    // The options have no meta-object of their own: they are found by their mark.
+    if (className == QLatin1String("QAbstractButton") && object->property(segmentChosenProperty).isValid())
+        return new SegmentAccessible(static_cast<QAbstractButton*>(object));
+    return nullptr;
+}
+
+} // namespace
+
 ZeriGlassSegmentedPicker::Form ZeriGlassSegmentedPicker::chooseForm(bool isSnapshot, bool liquidGlassEnabled,
                                                                     bool compositorRunning)
 {
@@ -130,7 +190,12 @@ ZeriGlassSegmentedPicker::ZeriGlassSegmentedPicker(const QVariant& selection, st
     , layout_(new QHBoxLayout(this))
     , slide_(1.0, zeriUpdateOnFrame(this))
 {
-    // The fallback control has an empty, hidden title; each glass option is named by its caption.
+    static const bool installed = [] {
+        QAccessible::installFactory(segmentedPickerAccessibleFactory);
+        return true;
+    }();
+    (void)installed;
+    // Named by its owner with the picker's title; each option is named by its caption.
     setAccessibleName(QString());
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     for (size_t i = 0; i < segments_.size(); ++i) {
@@ -138,6 +203,7 @@ ZeriGlassSegmentedPicker::ZeriGlassSegmentedPicker(const QVariant& selection, st
         buttons_.push_back(button);
         layout_->addWidget(button, 1);
     }
+    markChosen(false);
     connect(&AccessibilityOptions::shared(), &AccessibilityOptions::changed, this, &ZeriGlassSegmentedPicker::refreshForm);
     refreshForm();
 }
@@ -189,6 +255,25 @@ void ZeriGlassSegmentedPicker::setSelection(const QVariant& selection)
     update();
     for (auto* b : buttons_)
         b->update();
+    markChosen(true);
+}
+
+void ZeriGlassSegmentedPicker::markChosen(bool announce)
+{
+    // Each option whose choice changed tells assistive technology so.
+    const std::optional<int> chosen = selectedIndex(segments_, selection_);
+    for (size_t i = 0; i < buttons_.size(); ++i) {
+        const bool now = chosen == int(i);
+        if (buttons_[i]->property(segmentChosenProperty).toBool() == now)
+            continue;
+        buttons_[i]->setProperty(segmentChosenProperty, now);
+        if (announce) {
+            QAccessible::State changed;
+            changed.checked = true;
+            QAccessibleStateChangeEvent event(buttons_[i], changed);
+            QAccessible::updateAccessibility(&event);
+        }
+    }
 }
 
 void ZeriGlassSegmentedPicker::pick(int index)
@@ -209,6 +294,7 @@ void ZeriGlassSegmentedPicker::pick(int index)
     update();
     for (auto* b : buttons_)
         b->update();
+    markChosen(true);
     // Written every time, also for the option already chosen.
     emit selectionWritten(value);
 }

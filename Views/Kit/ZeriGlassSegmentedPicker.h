@@ -22,6 +22,10 @@ namespace tavirel {
 // The value belongs to the caller: setSelection() shows it without announcing anything; a click on
 // an option stores its value and announces it with selectionWritten(), also when it was already the
 // chosen one. Values are QVariants compared with ==, and must be distinct within one picker.
+//
+// To assistive technology it is a group named by its accessible name (the owner gives it the
+// picker's title) holding one radio button per option, checked on the chosen one; every change of
+// the choice, by a click or by setSelection(), is told as such.
 class ZeriGlassSegmentedPicker : public QWidget {
     Q_OBJECT
 
@@ -79,6 +83,7 @@ private:
     friend class SegmentButton;
 
     void pick(int index);
+    void markChosen(bool announce);
     std::optional<QRectF> targetPillRect() const;
 
     QVariant selection_;

@@ -1,7 +1,10 @@
 #include "Views/Kit/ZeriLabel.h"
 
 #include "Platform/Appearance/SymbolCatalog.h"
+#include "Views/Kit/ZeriAccessible.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -52,9 +55,51 @@ void paintZeriLabel(QPainter& p, const QRectF& rect, const QString& symbol, cons
     p.restore();
 }
 
+namespace {
+
+// A label with a text is read as a label, and a symbol alone that its owner names (the check mark that
+// says "Granted") as an image, both by the accessible name; an unnamed symbol only decorates what stands
+// beside it, and assistive technology passes over it.
+class ZeriLabelAccessible final : public QAccessibleWidget {
+public:
+    explicit ZeriLabelAccessible(ZeriLabel* label) : QAccessibleWidget(label) { }
+
+    QAccessible::Role role() const override
+    {
+        if (!label()->text().isEmpty())
+            return QAccessible::StaticText;
+        return label()->accessibleName().isEmpty() ? QAccessible::NoRole : QAccessible::Graphic;
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        if (role() == QAccessible::NoRole)
+            s.invisible = true;
+        return s;
+    }
+
+private:
+    ZeriLabel* label() const { return static_cast<ZeriLabel*>(widget()); }
+};
+
+QAccessibleInterface* zeriLabelAccessibleFactory(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("tavirel::ZeriLabel") && object && object->isWidgetType())
+        return new ZeriLabelAccessible(static_cast<ZeriLabel*>(object));
+    return nullptr;
+}
+
+} // namespace
+
 ZeriLabel::ZeriLabel(const QString& symbol, const QString& text, const QFont& font, QWidget* parent)
     : QWidget(parent), symbol_(symbol), text_(text), font_(font)
 {
+    static const bool installed = [] {
+        QAccessible::installFactory(zeriLabelAccessibleFactory);
+        return true;
+    }();
+    (void)installed;
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setAccessibleName(text);
 }
@@ -69,7 +114,7 @@ void ZeriLabel::setSymbol(const QString& symbol)
 void ZeriLabel::setText(const QString& text)
 {
     text_ = text;
-    setAccessibleName(text);
+    ZeriAccessible::setName(this, text);
     updateGeometry();
     update();
 }

@@ -1,6 +1,7 @@
 #include "Views/Kit/ZeriSlider.h"
 
 #include "Core/BoundedMove.h"
+#include "Platform/Appearance/AtspiEvents.h"
 
 #include "Views/Kit/GlassSurfaceLook.h"
 #include "Views/Kit/ZeriColor.h"
@@ -124,7 +125,8 @@ std::optional<BoundedMove::Direction> keyDirection(int key)
 namespace {
 
 // Assistive technology sees one adjustable element, "Level", read as "<n> percent"; only the
-// increase and decrease actions change it.
+// increase and decrease actions change it. The toolkit's bridge carries no value text on the bus (only
+// the number), so the words go where a client reads them then: the description, kept with the value.
 class ZeriSliderAccessible final : public QAccessibleWidget, public QAccessibleValueInterface {
 public:
     explicit ZeriSliderAccessible(ZeriSlider* slider) : QAccessibleWidget(slider, QAccessible::Slider) { }
@@ -137,6 +139,7 @@ public:
         case QAccessible::Name:
             return ZeriSliderModel::accessibilityLabel();
         case QAccessible::Value:
+        case QAccessible::Description:
             return ZeriSliderModel::accessibilityValue(slider()->value());
         default:
             return QAccessibleWidget::text(t);
@@ -201,22 +204,33 @@ void ZeriSlider::setValue(double value)
 {
     if (value == value_)
         return;
+    const double before = value_;
     value_ = value;
     update();
-    QAccessibleValueChangeEvent event(this, value_);
-    QAccessible::updateAccessibility(&event);
+    announceChange(before);
 }
 
 void ZeriSlider::write(double value, BoundedMove::Direction direction)
 {
-    const bool changed = value != value_;
+    const double before = value_;
     value_ = value;
-    if (changed) {
+    if (value != before) {
         update();
-        QAccessibleValueChangeEvent event(this, value_);
-        QAccessible::updateAccessibility(&event);
+        announceChange(before);
     }
     emit valueEdited(value, direction);
+}
+
+void ZeriSlider::announceChange(double before)
+{
+    QAccessibleValueChangeEvent event(this, value_);
+    QAccessible::updateAccessibility(&event);
+    // What a screen reader speaks a new value on, which the toolkit does not send itself.
+    AtspiEvents::valueChanged(this, value_);
+    if (ZeriSliderModel::accessibilityValue(before) != ZeriSliderModel::accessibilityValue(value_)) {
+        QAccessibleEvent words(this, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&words);
+    }
 }
 
 ZeriSliderGeometry ZeriSlider::shownGeometry() const

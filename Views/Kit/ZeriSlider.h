@@ -47,7 +47,8 @@ double valueForPointer(double x, double width, bool hovering, double lower, doub
 // counts, as for the track); the signed distance from the thumb's centre in `fromCentre`.
 bool onThumb(double x, double width, bool hovering, double value, double lower, double upper, double* fromCentre = nullptr);
 
-// Accessibility: one element named "Level" whose value reads "<whole number> percent".
+// Accessibility: one element named "Level" whose value reads "<whole number> percent" (its description
+// too, where clients read the words).
 QString accessibilityLabel();
 QString accessibilityValue(double value);
 // One step up or down, kept within the range, not snapped to the step grid. A caller's value outside
@@ -116,6 +117,8 @@ protected:
 
 private:
     void write(double value, BoundedMove::Direction direction);
+    // Tells assistive technology of a new value: the value, its words where they changed.
+    void announceChange(double before);
     void paintContents(QPainter& painter);
     void dragTo(double x);
 

@@ -11,6 +11,7 @@
 #include <QGraphicsView>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QScreen>
 #include <QStyleOptionViewItem>
 
@@ -38,6 +39,53 @@ constexpr qreal liftedListZ = 1e6;
 ZeriSymbolMenu::ZeriSymbolMenu(QWidget* parent) : QComboBox(parent)
 {
     setItemDelegate(new ZeriSymbolListDelegate(this, [this](int row) { return symbols_.value(row); }));
+}
+
+ZeriSymbolMenu::~ZeriSymbolMenu()
+{
+    delete ownLabel_;
+}
+
+void ZeriSymbolMenu::setLabel(const QString& text, QLabel* shown)
+{
+    label_ = text;
+    // Read in the program itself and on platforms whose clients take a combo box's own name.
+    setAccessibleName(text);
+    delete ownLabel_;
+    labelShown_ = shown != nullptr;
+    if (shown)
+        shown->setBuddy(this);
+    else
+        placeOwnLabel();
+}
+
+void ZeriSymbolMenu::placeOwnLabel()
+{
+    if (labelShown_ || label_.isEmpty())
+        return;
+    QWidget* parent = parentWidget();
+    if (!parent) {
+        // Made once the menu has a place: a label without a parent would be a window of its own.
+        delete ownLabel_;
+        return;
+    }
+    if (!ownLabel_) {
+        ownLabel_ = new QLabel(parent);
+        ownLabel_->setTextFormat(Qt::PlainText);
+        ownLabel_->setText(label_);
+        ownLabel_->setBuddy(this);
+    } else if (ownLabel_->parentWidget() != parent) {
+        ownLabel_->setParent(parent);
+    }
+    ownLabel_->hide();
+}
+
+bool ZeriSymbolMenu::event(QEvent* event)
+{
+    const bool handled = QComboBox::event(event);
+    if (event->type() == QEvent::ParentChange)
+        placeOwnLabel();
+    return handled;
 }
 
 void ZeriSymbolMenu::addSymbolItem(const QString& text, const QString& symbol, const QVariant& data)

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 class QGraphicsObject;
+class QLabel;
 
 namespace tavirel {
 
@@ -18,6 +19,14 @@ class ZeriSymbolMenu : public QComboBox {
 
 public:
     explicit ZeriSymbolMenu(QWidget* parent = nullptr);
+    ~ZeriSymbolMenu() override;
+
+    // Says what the menu chooses the way a Linux client reads it of a combo box: the toolkit names a
+    // combo box by its current item, its value, and a client finds the choice's label through the
+    // labelled-by relation to a label beside it. `shown` is that label where one is on screen, a
+    // sibling of the menu; otherwise the menu keeps a label of its own beside it, out of sight.
+    void setLabel(const QString& text, QLabel* shown = nullptr);
+    QString label() const { return label_; }
 
     // An item with `symbol` (empty: text only) and `data` as its item data.
     void addSymbolItem(const QString& text, const QString& symbol, const QVariant& data = { });
@@ -30,6 +39,7 @@ public:
     void hidePopup() override;
 
 protected:
+    bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -39,8 +49,13 @@ private:
     void widenList();
     void liftList();
     void lowerList();
+    void placeOwnLabel();
 
     QStringList symbols_;
+    QString label_;
+    // The label out of sight, kept beside the menu (the relation is found among its siblings).
+    QPointer<QLabel> ownLabel_;
+    bool labelShown_ = false;
     // The ring was around the box when its list opened.
     bool ringedWhenOpened_ = false;
     // While the list is lifted to the top of its scene: its proxy, and the item it was embedded under.

@@ -105,7 +105,7 @@ ThreeFingerOnboardingStep::ThreeFingerOnboardingStep(TavirelModel& model, bool c
 
     auto* actionMenu = new ZeriSymbolMenu;
     actionPicker_ = actionMenu;
-    actionPicker_->setAccessibleName(QStringLiteral("Action"));
+    actionMenu->setLabel(QStringLiteral("Action"));
     actionPicker_->setFixedWidth(340);
     actionPicker_->setPalette(OnboardingPalette::palette());
     for (ThreeFingerAction action : allCases<ThreeFingerAction>())

@@ -9,7 +9,7 @@ namespace tavirel {
 ChoiceMenu::ChoiceMenu(const QString& label, std::vector<Item> items, std::function<void(int)> onChoose, QWidget* parent)
     : ZeriSymbolMenu(parent)
 {
-    setAccessibleName(label);
+    setLabel(label);
     setFont(zeriFont(ZeriTextStyle::subheadline));
     setSizeAdjustPolicy(QComboBox::AdjustToContents);
     setFocusPolicy(Qt::TabFocus);

@@ -8,7 +8,8 @@
 namespace tavirel {
 
 // A pop-up menu over the cases of one enumeration, in the mapping card's small size. Its label is not
-// shown: it names the control for assistive technology. The value belongs to the caller: setIndex()
+// shown: it names the control for assistive technology (ZeriSymbolMenu::setLabel; a row that shows
+// the label beside the menu passes it there). The value belongs to the caller: setIndex()
 // shows it without announcing anything; a choice by the user calls `onChoose` with the item's index.
 class ChoiceMenu final : public ZeriSymbolMenu {
     Q_OBJECT

@@ -4,6 +4,7 @@
 #include "Services/UpdaterService.h"
 #include "Views/Kit/ZeriColor.h"
 #include "Views/Kit/ZeriLabel.h"
+#include "Views/Kit/ZeriMenuButton.h"
 #include "Views/Kit/ZeriTextStyle.h"
 #include "Views/Popover/PopoverDivider.h"
 #include "Views/Popover/PopoverUpdateButton.h"
@@ -43,8 +44,8 @@ PopoverFooterView::PopoverFooterView(UpdaterService& updater, PopoverFooterComma
     , settings_(pageButton(QStringLiteral("Settings"), QStringLiteral("gearshape")))
     , updateDivider_(divider())
     , update_(new PopoverUpdateButton)
-    , more_(new ZeriHoverButton({ }, QStringLiteral("ellipsis")))
-    , menu_(new QMenu(this))
+    , more_(new ZeriMenuButton({ }, QStringLiteral("ellipsis")))
+    , menu_(more_->menu())
 {
     setFixedHeight(rowHeight);
     layout_->setContentsMargins(0, 0, 0, 0);
@@ -75,8 +76,6 @@ PopoverFooterView::PopoverFooterView(UpdaterService& updater, PopoverFooterComma
             if (commands_.quit)
                 commands_.quit();
         });
-    connect(more_, &QAbstractButton::clicked, this,
-        [this] { menu_->popup(more_->mapToGlobal(QPoint(0, more_->height()))); });
 
     connect(stats_, &QAbstractButton::clicked, this, [this] {
         if (commands_.showStats)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Views/Kit/ZeriMenuButton.h"
 #include "Views/Popover/PopoverFooterModel.h"
 
 #include <QWidget>
@@ -39,7 +40,7 @@ public:
     ZeriHoverButton* statsButton() const { return stats_; }
     ZeriHoverButton* settingsButton() const { return settings_; }
     PopoverUpdateButton* updateButton() const { return update_; }
-    ZeriHoverButton* moreButton() const { return more_; }
+    ZeriMenuButton* moreButton() const { return more_; }
     QMenu* moreMenu() const { return menu_; }
 
     static constexpr int rowHeight = 36;
@@ -56,7 +57,7 @@ private:
     ZeriHoverButton* settings_;
     PopoverDivider* updateDivider_;
     PopoverUpdateButton* update_;
-    ZeriHoverButton* more_;
+    ZeriMenuButton* more_;
     QMenu* menu_;
 };
 

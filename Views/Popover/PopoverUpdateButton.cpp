@@ -1,5 +1,6 @@
 #include "Views/Popover/PopoverUpdateButton.h"
 
+#include "Views/Kit/ZeriAccessible.h"
 #include "Views/Kit/ZeriColor.h"
 #include "Views/Kit/ZeriLabel.h"
 #include "Views/Kit/ZeriTextStyle.h"
@@ -65,7 +66,7 @@ void PopoverUpdateButton::setLook(const PopoverUpdateItemLook& look)
     setSymbol(look.systemImage);
     setEnabled(look.clickable);
     setToolTip(look.tooltip);
-    setAccessibleName(look.title);
+    ZeriAccessible::setName(this, look.title);
     update();
 }
 

@@ -230,7 +230,6 @@ QWidget* SettingsPageView::makeRow(SettingsRow id)
     case R::screenPositionPicker: {
         auto* picker = new ZeriSymbolMenu;
         positionPicker_ = picker;
-        positionPicker_->setAccessibleName(QStringLiteral("Screen position"));
         positionPicker_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         for (OverlayPosition position : allCases<OverlayPosition>()) {
             picker->addSymbolItem(textFromUtf8(title(position)), textFromUtf8(systemImageName(position)), static_cast<int>(position));
@@ -238,7 +237,11 @@ QWidget* SettingsPageView::makeRow(SettingsRow id)
         connect(positionPicker_, &QComboBox::activated, this, [this](int index) {
             model_.setOverlayPosition(allCases<OverlayPosition>()[size_t(index)]);
         });
-        return row({ subheadline(QStringLiteral("Screen position"), QFont::Medium) }, { positionPicker_ });
+        const QString positionTitle = QStringLiteral("Screen position");
+        ZeriText* label = subheadline(positionTitle, QFont::Medium);
+        QWidget* line = row({ label }, { positionPicker_ });
+        picker->setLabel(positionTitle, label);
+        return line;
     }
     case R::permissionsGranted: {
         auto* check = new ZeriLabel(QStringLiteral("checkmark.circle.fill"), { }, zeriSystemFont(11));
@@ -271,13 +274,16 @@ QWidget* SettingsPageView::makeRow(SettingsRow id)
         for (UpdateChannel channel : allCases<UpdateChannel>())
             segments.push_back({ static_cast<int>(channel), textFromUtf8(title(channel)), std::nullopt });
         channelPicker_ = new ZeriGlassSegmentedPicker(static_cast<int>(updater_.channel()), std::move(segments));
-        channelPicker_->setAccessibleName(QStringLiteral("Update channel"));
+        const QString channelTitle = QStringLiteral("Update channel");
+        channelPicker_->setAccessibleName(channelTitle);
         // The platform's segmented look, not the glass capsule, whatever the popover's glass flag.
         ZeriGlass::setEnabled(channelPicker_, false);
         connect(channelPicker_, &ZeriGlassSegmentedPicker::selectionWritten, this, [this](const QVariant& value) {
             updater_.setChannel(static_cast<UpdateChannel>(value.toInt()));
         });
-        return row({ subheadline(QStringLiteral("Update channel")) }, { channelPicker_ });
+        ZeriText* label = subheadline(channelTitle);
+        label->setBuddy(channelPicker_);
+        return row({ label }, { channelPicker_ });
     }
     case R::checkForUpdatesButton: {
         auto* check = smallButton(QStringLiteral("Check for Updates\u2026"), QStringLiteral("arrow.triangle.2.circlepath"));

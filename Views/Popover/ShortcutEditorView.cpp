@@ -61,7 +61,12 @@ ShortcutEditorView::ShortcutEditorView(std::vector<ShortcutEditorBinding> rows, 
         title->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
         auto* field = new ShortcutTextField(placeholderText());
         field->showStored(binding.read());
+        // Each field and each Record button told apart by its row, read as the row's title shows it.
+        field->setAccessibleName(binding.title);
+        title->setBuddy(field);
         auto* recorder = new ShortcutRecorderButton;
+        recorder->setSubject(binding.title);
+        recorder->setCurrentShortcut(binding.read());
         line->addWidget(title, 0, Qt::AlignVCenter);
         line->addWidget(field, 1, Qt::AlignVCenter);
         line->addWidget(recorder, 0, Qt::AlignVCenter);
@@ -99,8 +104,10 @@ QString ShortcutEditorView::placeholderText()
 
 void ShortcutEditorView::refresh()
 {
-    for (const Row& row : rows_)
+    for (const Row& row : rows_) {
         row.field->showStored(row.binding.read());
+        row.recorder->setCurrentShortcut(row.binding.read());
+    }
 }
 
 } // namespace tavirel

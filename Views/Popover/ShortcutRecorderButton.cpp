@@ -1,5 +1,6 @@
 #include "Views/Popover/ShortcutRecorderButton.h"
 
+#include "Views/Kit/ZeriAccessible.h"
 #include "Views/Popover/ShortcutRecorderText.h"
 
 #include <QCoreApplication>
@@ -85,6 +86,34 @@ QString ShortcutRecorderButton::recordingTitle()
     return QStringLiteral("Press keys");
 }
 
+QString ShortcutRecorderButton::idleName(const QString& subject)
+{
+    return subject.isEmpty() ? idleTitle() : idleTitle() + QLatin1Char(' ') + subject;
+}
+
+QString ShortcutRecorderButton::recordingName(const QString& subject)
+{
+    return subject.isEmpty() ? recordingTitle() : recordingTitle() + QStringLiteral(" for ") + subject;
+}
+
+void ShortcutRecorderButton::setSubject(const QString& subject)
+{
+    subject_ = subject;
+    nameForState();
+}
+
+void ShortcutRecorderButton::setCurrentShortcut(const QString& shortcut)
+{
+    ZeriAccessible::setDescription(this, shortcut);
+}
+
+void ShortcutRecorderButton::nameForState()
+{
+    if (subject_.isEmpty())
+        return;
+    ZeriAccessible::setName(this, isRecording_ ? recordingName(subject_) : idleName(subject_));
+}
+
 int ShortcutRecorderButton::installedMonitorCount()
 {
     return monitorCount;
@@ -95,6 +124,7 @@ void ShortcutRecorderButton::startRecording()
     stopRecording();
     isRecording_ = true;
     setText(recordingTitle());
+    nameForState();
     updateGeometry();
     if (QCoreApplication::instance())
         monitor_ = std::make_unique<KeyDownMonitor>([this](const QKeyEvent& event) { keyPressed(event); }, this);
@@ -110,6 +140,7 @@ void ShortcutRecorderButton::stopRecording()
     }
     isRecording_ = false;
     setText(idleTitle());
+    nameForState();
     updateGeometry();
 }
 

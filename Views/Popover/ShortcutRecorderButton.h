@@ -26,6 +26,17 @@ public:
     static QString idleTitle();
     static QString recordingTitle();
 
+    // What the button records ("Zeri left"): it is named by it for assistive technology, "Record Zeri
+    // left", or "Press keys for Zeri left" while it records, so that the buttons of a page are told
+    // apart, and the end of a recording is heard as a change of the focused button's name.
+    void setSubject(const QString& subject);
+    // The shortcut its field holds now, told as the button's description (heard when a recording
+    // changes it, though the focus stays on the button).
+    void setCurrentShortcut(const QString& shortcut);
+    // The accessible names of either state, for `subject`.
+    static QString idleName(const QString& subject);
+    static QString recordingName(const QString& subject);
+
     bool isRecording() const { return isRecording_; }
     // Whether this button's key monitor is installed now.
     bool hasMonitor() const { return monitor_ != nullptr; }
@@ -47,7 +58,9 @@ private:
     void startRecording();
     void stopRecording();
     void keyPressed(const QKeyEvent& event);
+    void nameForState();
 
+    QString subject_;
     bool isRecording_ = false;
     std::unique_ptr<KeyDownMonitor> monitor_;
 };

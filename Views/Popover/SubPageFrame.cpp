@@ -16,12 +16,14 @@ namespace tavirel {
 
 namespace {
 
-// A one-line text cut with an ellipsis where the width runs out.
+// A one-line text cut with an ellipsis where the width runs out. A screen reader reads it whole, and
+// hears of no change when only the cut moves.
 class ElidedText final : public ZeriText {
 public:
     ElidedText(const QString& text, const QFont& font, const ZeriColor& colour, QWidget* parent)
         : ZeriText(text, font, colour, parent), full_(text)
     {
+        setAccessibleName(text);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         setMaximumLines(1);
         setProperty("elidesText", true); // cut on purpose where the header runs out of room

@@ -5,6 +5,7 @@
 #include "Core/ThreeFingerActivation.h"
 #include "Platform/Locale/TextFromUtf8.h"
 #include "Stores/TavirelModel.h"
+#include "Views/Kit/ZeriAccessible.h"
 #include "Views/Kit/ZeriGlassButton.h"
 #include "Views/Kit/ZeriGlassSegmentedPicker.h"
 #include "Views/Kit/ZeriSwitch.h"
@@ -145,13 +146,18 @@ ZeriMappingCard::ZeriMappingCard(TavirelModel& model, std::function<void()> onEd
     shortcutColumn->setSpacing(4);
     auto* shortcutLine = new QHBoxLayout;
     shortcutLine->setSpacing(8);
-    shortcutLine->addWidget(new ZeriText(QStringLiteral("Keyboard shortcut"), zeriFont(ZeriTextStyle::subheadline)));
+    const QString shortcutTitle = QStringLiteral("Keyboard shortcut");
+    auto* shortcutText = new ZeriText(shortcutTitle, zeriFont(ZeriTextStyle::subheadline));
+    shortcutLine->addWidget(shortcutText);
     shortcutLine->addStretch(1);
     shortcutField_ = new ShortcutTextField(QStringLiteral("ctrl+space"));
     shortcutField_->setFixedWidth(124);
+    shortcutField_->setAccessibleName(shortcutTitle);
+    shortcutText->setBuddy(shortcutField_);
     connect(shortcutField_, &ShortcutTextField::shortcutEdited, this, [this](const QString& t) { model_.setThreeFingerCustomShortcut(t); });
     shortcutLine->addWidget(shortcutField_);
     recorder_ = new ShortcutRecorderButton;
+    recorder_->setSubject(shortcutTitle);
     connect(recorder_, &ShortcutRecorderButton::shortcutRecorded, this, [this](const QString& t) {
         model_.setThreeFingerCustomShortcut(t);
         shortcutField_->resetTo(model_.threeFingerCustomShortcut());
@@ -166,13 +172,18 @@ ZeriMappingCard::ZeriMappingCard(TavirelModel& model, std::function<void()> onEd
     auto* sensitivityRow = new QWidget;
     auto* sensitivityLine = new QHBoxLayout(sensitivityRow);
     sensitivityLine->setContentsMargins(10, 13, 10, 13);
-    sensitivityLine->addWidget(new ZeriText(QStringLiteral("Sensitivity"), zeriFont(ZeriTextStyle::subheadline, QFont::Medium)));
+    const QString sensitivityTitle = QStringLiteral("Sensitivity");
+    auto* sensitivityText = new ZeriText(sensitivityTitle, zeriFont(ZeriTextStyle::subheadline, QFont::Medium));
+    sensitivityLine->addWidget(sensitivityText);
     sensitivityLine->addStretch(1);
     std::vector<ZeriGlassSegmentedPicker::Segment> segments;
     for (SensitivityLevel level : allCases<SensitivityLevel>())
         segments.push_back({ QVariant::fromValue(int(level)), textFromUtf8(tavirel::title(level)), std::nullopt });
     sensitivity_ = new ZeriGlassSegmentedPicker(QVariant::fromValue(int(model_.sensitivity())), segments);
     sensitivity_->setFixedWidth(210);
+    // The segments' group is named by the row's title, and labelled by the title shown beside it.
+    sensitivity_->setAccessibleName(sensitivityTitle);
+    sensitivityText->setBuddy(sensitivity_);
     connect(sensitivity_, &ZeriGlassSegmentedPicker::selectionWritten, this,
         [this](const QVariant& v) { model_.setSensitivity(static_cast<SensitivityLevel>(v.toInt())); });
     sensitivityLine->addWidget(sensitivity_);
@@ -277,12 +288,14 @@ QWidget* ZeriMappingCard::makeActionRow(const QString& title, ChoiceMenu*& picke
     auto* row = new QWidget;
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
-    line->addWidget(new ZeriText(title, zeriFont(ZeriTextStyle::subheadline), ZeriColor::primary(), row));
+    auto* titleText = new ZeriText(title, zeriFont(ZeriTextStyle::subheadline), ZeriColor::primary(), row);
+    line->addWidget(titleText);
     line->addStretch(1);
     std::vector<ChoiceMenu::Item> items;
     for (ZeriAction action : allCases<ZeriAction>())
         items.push_back({ textFromUtf8(tavirel::title(action)), textFromUtf8(systemImageName(action)) });
     picker = new ChoiceMenu(title, items, std::move(write), row);
+    picker->setLabel(title, titleText);
     picker->setMinimumWidth(180);
     picker->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     line->addWidget(picker);
@@ -348,12 +361,13 @@ void ZeriMappingCard::refresh()
     modifierSwitch_->setOn(model_.modifierEnabled());
     modifierText_->setColor(model_.modifierEnabled() ? ZeriColor::primary() : ZeriColor::secondary());
     threeFingerSwitch_->setOn(model_.playPauseEnabled());
-    threeFingerSwitch_->setAccessibleName(ZeriMappingLayout::threeFingerGestureText(model_.threeFingerActivation()));
+    ZeriAccessible::setName(threeFingerSwitch_, ZeriMappingLayout::threeFingerGestureText(model_.threeFingerActivation()));
     activationMenu_->setIndex(indexOf(model_.threeFingerActivation()));
     clickActionMenu_->setIndex(indexOf(model_.threeFingerAction()));
     refreshActionBlock(primaryActions_, false);
     refreshActionBlock(modifierActions_, true);
     shortcutField_->showStored(model_.threeFingerCustomShortcut());
+    recorder_->setCurrentShortcut(model_.threeFingerCustomShortcut());
     sensitivity_->setSelection(QVariant::fromValue(int(model_.sensitivity())));
 }
 

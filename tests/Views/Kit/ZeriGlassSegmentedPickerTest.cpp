@@ -166,15 +166,45 @@ TEST_F(ZeriGlassSegmentedPickerTest, FallsBackWithoutTheFlagOrInASnapshotKeeping
     picker->setParent(nullptr);
 }
 
-TEST_F(ZeriGlassSegmentedPickerTest, EachOptionIsAButtonNamedByItsCaption)
+// A screen reader learns the choice: the picker is a group named by its title, each option a radio
+// button named by its caption and checked while it is the chosen one, in both forms, whether the
+// choice came from a click or from elsewhere; with no option chosen, none is checked.
+TEST_F(ZeriGlassSegmentedPickerTest, TheChosenOptionIsToldInAGroupNamedByTheTitle)
 {
-    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(picker.get());
-    ASSERT_NE(a, nullptr);
-    EXPECT_TRUE(a->text(QAccessible::Name).isEmpty());
-    ASSERT_EQ(a->childCount(), 3);
-    EXPECT_EQ(a->child(0)->role(), QAccessible::Button);
-    EXPECT_EQ(a->child(0)->text(QAccessible::Name), "Low");
-    EXPECT_EQ(a->child(2)->text(QAccessible::Name), "High");
+    picker->setAccessibleName("Sensitivity");
+    QAccessibleInterface* group = QAccessible::queryAccessibleInterface(picker.get());
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->role(), QAccessible::Grouping);
+    EXPECT_EQ(group->text(QAccessible::Name), "Sensitivity");
+    ASSERT_EQ(group->childCount(), 3);
+    const auto checkedNames = [&] {
+        QStringList names;
+        for (int i = 0; i < group->childCount(); ++i) {
+            QAccessibleInterface* option = group->child(i);
+            EXPECT_EQ(option->role(), QAccessible::RadioButton) << i;
+            EXPECT_TRUE(option->state().checkable) << i;
+            if (option->state().checked)
+                names << option->text(QAccessible::Name);
+        }
+        return names;
+    };
+    for (const Picker::Form form : { Picker::Form::glass, Picker::Form::fallback }) {
+        SCOPED_TRACE(form == Picker::Form::glass ? "glass" : "fallback");
+        ZeriGlass::setEnabled(picker.get(), form == Picker::Form::glass);
+        ASSERT_EQ(picker->form(), form);
+        picker->setSelection("medium");
+        EXPECT_EQ(checkedNames(), QStringList { "Medium" });
+        click(picker->segmentButton(2), centreOf(2));
+        EXPECT_EQ(checkedNames(), QStringList { "High" });
+        picker->setSelection("low");
+        EXPECT_EQ(checkedNames(), QStringList { "Low" });
+        picker->setSelection("extreme");
+        EXPECT_EQ(checkedNames(), QStringList());
+    }
+    // A radio button is chosen by its action as by a click.
+    group->child(1)->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(picker->selection().toString(), "medium");
+    EXPECT_EQ(checkedNames(), QStringList { "Medium" });
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "support/ScopedEnvironment.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -111,6 +112,20 @@ TEST_F(SettingsPageViewTest, ShownRowsFollowTheDecisions)
             }
         }
     }
+}
+
+// While every permission is held, the row's check mark is what a screen reader reads there: an image
+// named "Granted", not a nameless filler.
+TEST_F(SettingsPageViewTest, TheGrantedMarkReadsAsAnImageNamedGranted)
+{
+    grant(true);
+    ASSERT_TRUE(page->state().permissionsSatisfied);
+    auto* mark = inRow<ZeriLabel>(R::permissionsGranted);
+    ASSERT_NE(mark, nullptr);
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(mark);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->role(), QAccessible::Graphic);
+    EXPECT_EQ(a->text(QAccessible::Name), "Granted");
 }
 
 TEST_F(SettingsPageViewTest, ControlsWriteIntoTheirOwners)

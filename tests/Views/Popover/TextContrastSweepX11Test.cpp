@@ -363,8 +363,8 @@ bool showsNoText(const std::string& kind)
         "ZeriGlassSegmentedPicker", "ZeriFocusRing::Ring",
         // Symbols and dots: marks that carry no words.
         "GlassCircleSymbol", "OnboardingCloseButton", "AccentDot", "StatusDot",
-        // A quiet button without a caption: its symbol alone (the footer's "More").
-        "ZeriHoverButton",
+        // A quiet button without a caption: its symbol alone (the footer's "More", a menu button).
+        "ZeriHoverButton", "ZeriMenuButton",
         // The tour's stage: pictures (the hero, the dial, the keycap, the hint tile), and one unpainted
         // element per layer for assistive technology.
         "OnboardingStage", "StageLayerElement", "OnboardingHeroImage",
