@@ -352,15 +352,15 @@ void MenuBarContentView::finishTransition()
     // Only while nothing else took the focus meanwhile.
     const QPointer<QWidget> target = std::exchange(pendingFocusTarget_, nullptr);
     if (const auto reason = std::exchange(pendingFocus_, std::nullopt); reason && window()->focusWidget() == this) {
-        // A page opened by a click, the main page included, leaves the focus with this view, as a page the
-        // popup opens on does: put unseen on a control of the page, it would have the first Tab go on past
-        // that control rather than ring the page's first.
-        if (*reason != Qt::OtherFocusReason) {
-            if (target && target->isVisibleTo(coming) && target->isEnabled())
-                target->setFocus(*reason);
-            else
-                ZeriKeyboardRule::focusFirst(coming, *reason);
-        }
+        // A page opened by a click, the main page included, puts the focus on its first control without
+        // a ring, as the page the popup opens on does: a screen reader names that control, and the first
+        // Tab rings it where it is rather than go on past it.
+        if (*reason == Qt::OtherFocusReason)
+            placeFocus();
+        else if (target && target->isVisibleTo(coming) && target->isEnabled())
+            target->setFocus(*reason);
+        else
+            ZeriKeyboardRule::focusFirst(coming, *reason);
     }
 }
 
@@ -382,9 +382,15 @@ void MenuBarContentView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     // A window made active with no focus of its own gives it, silently, to the first control in the
-    // order the widgets were made, or it keeps the control that held it when the popup last closed;
-    // the first Tab would then go on from there, not from the top of the page.
+    // order the widgets were made, or it keeps the control that held it when the popup last closed.
+    // The popup opens with the focus on its page's first control instead, unringed.
     if (!event->spontaneous())
+        placeFocus();
+}
+
+void MenuBarContentView::placeFocus()
+{
+    if (!ZeriKeyboardRule::placeFocus(pages_.at(shownPage_)))
         setFocus(Qt::OtherFocusReason);
 }
 

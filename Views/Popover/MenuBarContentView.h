@@ -113,6 +113,8 @@ private:
     void openFromMain(Page page, QWidget* opener);
     void applyTransitionFrame();
     void finishTransition();
+    // The shown page's first control takes the focus without a ring (ZeriKeyboardRule::placeFocus).
+    void placeFocus();
     void layOutPages();
 
     TavirelModel& model_;
