@@ -10,6 +10,7 @@ TAVIREL_TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils xcompmgr trayer xdotool imagemagick openbox
   pulseaudio pulseaudio-utils dbus-daemon python3 openssl minisign acl
+  at-spi2-core python3-pyatspi
 )
 # Peers for the side-by-side benchmarks (bench/idle).
 TAVIREL_BENCH_PACKAGES=(

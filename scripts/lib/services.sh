@@ -45,6 +45,30 @@ start_dbus() {
   _wait_for test -S "$TAVIREL_SERVICE_DIR/system_bus_socket"
 }
 
+# The accessibility bus a screen reader reads (the atspi label): a session bus of its own on which
+# at-spi-bus-launcher serves org.a11y.Bus, as in a desktop session. Its address is exported as
+# TAVIREL_ATSPI_BUS, not as DBUS_SESSION_BUS_ADDRESS: only what a test points at it meets it (the
+# program through ProgramRun::useAccessibilityBus, the client of tests/support/AtspiClient.h). The
+# launcher runs without DISPLAY, so it puts no AT_SPI_BUS property on the test display, through which
+# every Qt program there would turn its accessibility on; its home and runtime folders are ours.
+start_atspi() {
+  _service_dir
+  local dir="$TAVIREL_SERVICE_DIR/atspi"
+  mkdir -p "$dir/home" "$dir/runtime"
+  chmod 700 "$dir/runtime"
+  dbus-daemon --session --nofork --nopidfile --address="unix:path=$dir/session_bus_socket" \
+    >"$dir/dbus.log" 2>&1 &
+  TAVIREL_SERVICE_PIDS+=($!)
+  _wait_for test -S "$dir/session_bus_socket"
+  export TAVIREL_ATSPI_BUS="unix:path=$dir/session_bus_socket"
+  env -u DISPLAY HOME="$dir/home" XDG_RUNTIME_DIR="$dir/runtime" XDG_CACHE_HOME="$dir/home/cache" \
+    XDG_CONFIG_HOME="$dir/home/config" GSETTINGS_BACKEND=memory DBUS_SESSION_BUS_ADDRESS="$TAVIREL_ATSPI_BUS" \
+    /usr/libexec/at-spi-bus-launcher --launch-immediately >"$dir/launcher.log" 2>&1 &
+  TAVIREL_SERVICE_PIDS+=($!)
+  _wait_for env DBUS_SESSION_BUS_ADDRESS="$TAVIREL_ATSPI_BUS" dbus-send --session --print-reply \
+    --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress
+}
+
 start_pulse() {
   _service_dir
   mkdir -p "$TAVIREL_SERVICE_DIR/home" "$TAVIREL_SERVICE_DIR/runtime"
@@ -89,6 +113,7 @@ start_services_for() {
       x11) start_x11 ;;
       dbus) start_dbus ;;
       pulse) start_pulse ;;
+      atspi) start_atspi ;;
     esac
   done
 }

@@ -38,6 +38,14 @@ public:
     QProcessEnvironment& environment() { return environment_; }
     // Draws on the test's own X display.
     void useDisplay() { environment_.insert("DISPLAY", qEnvironmentVariable("DISPLAY")); }
+    // Joins the accessibility bus of the atspi label (through its session bus, as in a desktop session),
+    // with Qt's accessibility on as a screen reader turns it on, so that tests/support/AtspiClient.h
+    // reads it. Another program started on that bus hands over to this one, as a second start does.
+    void useAccessibilityBus()
+    {
+        environment_.insert("DBUS_SESSION_BUS_ADDRESS", qEnvironmentVariable("TAVIREL_ATSPI_BUS"));
+        environment_.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    }
     QString homePath() const { return home_.path(); }
     QString settingsPath() const { return home_.filePath("config/tavirel/com.kestrune.tavirel.json"); }
     // Marks the tour as done, so that a start opens nothing by itself.
