@@ -213,9 +213,12 @@ bool AtspiClient::waitForApplication(qint64 pid, double seconds)
     return ask({ { "op", "app" }, { "pid", pid }, { "seconds", seconds } }, seconds + 10).has_value();
 }
 
-std::optional<AtspiNode> AtspiClient::tree(bool showingOnly)
+std::optional<AtspiNode> AtspiClient::tree(bool showingOnly, const QString& path)
 {
-    const auto answer = ask({ { "op", "tree" }, { "pid", pid_ }, { "showing", showingOnly } });
+    QJsonObject command { { "op", "tree" }, { "pid", pid_ }, { "showing", showingOnly } };
+    if (!path.isEmpty())
+        command.insert("path", path);
+    const auto answer = ask(command, 120);
     if (!answer)
         return std::nullopt;
     return AtspiNode::fromJson(answer->value("tree").toObject());

@@ -102,8 +102,9 @@ public:
 
     // Waits until the application of process `pid` is on the bus; later calls read that application.
     bool waitForApplication(qint64 pid, double seconds = 30);
-    // The application's tree; `showingOnly` leaves out the children of objects not on screen.
-    std::optional<AtspiNode> tree(bool showingOnly = false);
+    // The application's tree, or the object at `path` with what lies under it; `showingOnly` leaves out
+    // the children of objects not on screen (a whole tree with its hidden pages takes a while to read).
+    std::optional<AtspiNode> tree(bool showingOnly = false, const QString& path = { });
     // Records events of these kinds from now on ("object:state-changed" names all its sub-kinds).
     bool listen(const QStringList& kinds);
     // The application's events not yet taken, oldest first.

@@ -15,9 +15,9 @@ Commands (every answer carries "ok"; a failure carries "error" instead):
 
   {"op": "app", "pid": N, "seconds": S}
       waits up to S seconds until the application of process N is on the bus; answers its "name"
-  {"op": "tree", "pid": N, "showing": true}
-      the application's whole tree as "tree" (see ``describe``); with "showing", the children of an
-      object that is not showing are left out
+  {"op": "tree", "pid": N, "showing": true, "path": P}
+      the application's whole tree as "tree" (see ``describe``), or only the object at path P and what
+      lies under it; with "showing", the children of an object that is not showing are left out
   {"op": "listen", "events": ["object:state-changed", ...]}
       records the events of these kinds (a kind names all its sub-kinds, as pyatspi takes them)
   {"op": "events"}
@@ -89,9 +89,11 @@ def _value(acc):
     return value
 
 
-def describe(acc, showing_only=False, depth=0):
-    """One object and everything under it, as a client reads them."""
+def describe(acc, showing_only=False, depth=0, index=None):
+    """One object and everything under it, as a client reads them; `index` collects them by path."""
     node = _reference(acc)
+    if index is not None:
+        index[node["path"]] = acc
     node["description"] = _safe(acc.get_description, "")
     state_set = _safe(acc.get_state_set)
     states = sorted(s.value_nick for s in state_set.get_states()) if state_set else []
@@ -114,7 +116,7 @@ def describe(acc, showing_only=False, depth=0):
         for i in range(_safe(acc.get_child_count, 0)):
             child = _safe(lambda i=i: acc.get_child_at_index(i))
             if child is not None:
-                children.append(describe(child, showing_only, depth + 1))
+                children.append(describe(child, showing_only, depth + 1, index))
     node["children"] = children
     return node
 
@@ -134,6 +136,7 @@ class AtspiSession:
         self._events = []
         self._listener = None
         self._apps = {}
+        self._objects = {}  # path -> object, of every tree read
 
     def pump(self, seconds=0.0):
         """Lets the bus deliver what it holds, for at least `seconds`."""
@@ -154,20 +157,23 @@ class AtspiSession:
             for i in range(_safe(desktop.get_child_count, 0)):
                 app = _safe(lambda i=i: desktop.get_child_at_index(i))
                 if app is not None and _safe(app.get_process_id) == pid:
-                    # Every property read afresh: a client's cache may lag behind events not yet taken.
-                    _safe(lambda: app.set_cache_mask(Atspi.Cache.NONE))
                     self._apps[pid] = app
                     return app
             if time.monotonic() >= end:
                 return None
             self.pump(0.1)
 
-    def tree(self, pid, showing_only=False):
+    def tree(self, pid, showing_only=False, path=None):
+        """The application's tree, or the subtree at `path`; None when either is not there."""
         app = self._apps.get(pid) or self.application(pid, 0)
         if app is None:
             return None
         self.pump()
-        return describe(app, showing_only)
+        # Read afresh: what libatspi keeps may lag behind events not yet taken (and reading every
+        # property of every object over the bus instead takes far longer).
+        _safe(app.clear_cache)
+        root = app if path is None else self.find(pid, path)
+        return describe(root, showing_only, 0, self._objects) if root is not None else None
 
     def listen(self, kinds):
         if self._listener is None:
@@ -177,6 +183,7 @@ class AtspiSession:
         self.pump()
 
     def _record(self, event):
+        _safe(event.source.clear_cache)
         self._events.append({
             "type": event.type,
             "detail1": event.detail1,
@@ -202,7 +209,11 @@ class AtspiSession:
         return events
 
     def find(self, pid, path):
-        """The object at `path` in the application of `pid`."""
+        """The object at `path` in the application of `pid` (found at once where a tree read showed it)."""
+        known = self._objects.get(path)
+        if known is not None and _safe(known.get_process_id) == pid:
+            return known
+
         def walk(acc, depth=0):
             if _safe(lambda: acc.path) == path:
                 return acc
@@ -235,9 +246,10 @@ def _answer(session, command):
             return {"ok": False, "error": "no application of process %s on the bus" % command["pid"]}
         return {"ok": True, "name": _safe(app.get_name, "")}
     if op == "tree":
-        tree = session.tree(int(command["pid"]), bool(command.get("showing", False)))
+        tree = session.tree(int(command["pid"]), bool(command.get("showing", False)), command.get("path"))
         if tree is None:
-            return {"ok": False, "error": "no application of process %s on the bus" % command["pid"]}
+            return {"ok": False, "error": "no application of process %s, or no object at %s, on the bus"
+                    % (command["pid"], command.get("path"))}
         return {"ok": True, "tree": tree}
     if op == "listen":
         session.listen(command.get("events", []))
