@@ -1,6 +1,6 @@
 #include "Views/Onboarding/OnboardingWindow.h"
 
-#include "Platform/Session/WindowRole.h"
+#include "Platform/Session/AccessibleRole.h"
 #include "Views/Kit/ZeriSymbolMenu.h"
 
 #include <QApplication>
@@ -12,7 +12,7 @@ namespace tavirel {
 
 OnboardingWindow::OnboardingWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
 {
-    WindowRole::set(this, QAccessible::Window);
+    AccessibleRole::set(this, QAccessible::Window);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::StrongFocus);

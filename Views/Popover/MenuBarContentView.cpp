@@ -1,5 +1,6 @@
 #include "Views/Popover/MenuBarContentView.h"
 
+#include "Platform/Session/AccessibleRole.h"
 #include "Services/AppearancePreferences.h"
 #include "Stores/TavirelModel.h"
 #include "Views/Kit/ZeriKeyboardRule.h"
@@ -149,6 +150,9 @@ MenuBarContentView::MenuBarContentView(TavirelModel& model, AppearancePreference
     })
 {
     setFixedSize(popoverContentSize());
+    // While the pages switch, the view holds the focus: a screen reader hears the page it goes to.
+    AccessibleRole::set(this, QAccessible::Grouping);
+    setAccessibleName(pageTitle(shownPage_));
     ZeriKeyboardRule::install();
     buildPages();
     outgoing_ = new OutgoingLayer(this);
@@ -192,7 +196,7 @@ void MenuBarContentView::buildPages()
     mainPage_->setNowCardRows(new NowCardView(model_));
     pages_[Page::main] = mainPage_;
 
-    pages_[Page::settings] = new SubPageFrame(QStringLiteral("Settings"), QStringLiteral("Overlay and app preferences"),
+    pages_[Page::settings] = new SubPageFrame(pageTitle(Page::settings), QStringLiteral("Overlay and app preferences"),
         QStringLiteral("gearshape.fill"),
         new SettingsPageView(model_, appearance_, updater_, *dataActions_, [this] {
             if (environment_.replayOnboarding)
@@ -200,7 +204,7 @@ void MenuBarContentView::buildPages()
         }),
         back, nullptr, this);
 
-    pages_[Page::about] = new SubPageFrame(QStringLiteral("About"), std::nullopt, QStringLiteral("info.circle.fill"),
+    pages_[Page::about] = new SubPageFrame(pageTitle(Page::about), std::nullopt, QStringLiteral("info.circle.fill"),
         new AboutView(model_, environment_.marketingVersion), back, nullptr, this);
 
     auto* editorBox = new QWidget;
@@ -208,7 +212,7 @@ void MenuBarContentView::buildPages()
     editorPadding->setContentsMargins(4, 4, 4, 4);
     auto* editor = new ShortcutEditorView(model_);
     editorPadding->addWidget(editor);
-    pages_[Page::shortcuts] = new SubPageFrame(QStringLiteral("Custom Shortcuts"), QStringLiteral("Record a key combination"),
+    pages_[Page::shortcuts] = new SubPageFrame(pageTitle(Page::shortcuts), QStringLiteral("Record a key combination"),
         QStringLiteral("command"), editorBox, back, nullptr, this);
 
     auto* openInWindow = new OpenInWindowButton;
@@ -218,8 +222,25 @@ void MenuBarContentView::buildPages()
     });
     QWidget* stats = environment_.calendar ? static_cast<QWidget*>(new StatsView(model_.statsStore(), *environment_.calendar, false))
                                            : new QWidget;
-    pages_[Page::stats] = new SubPageFrame(QStringLiteral("Stats"), QStringLiteral("Counted and stored on this computer"),
+    pages_[Page::stats] = new SubPageFrame(pageTitle(Page::stats), QStringLiteral("Counted and stored on this computer"),
         QStringLiteral("chart.bar.fill"), stats, back, openInWindow, this);
+}
+
+QString MenuBarContentView::pageTitle(Page page)
+{
+    switch (page) {
+    case Page::main:
+        return QStringLiteral("Tavirel");
+    case Page::settings:
+        return QStringLiteral("Settings");
+    case Page::about:
+        return QStringLiteral("About");
+    case Page::shortcuts:
+        return QStringLiteral("Custom Shortcuts");
+    case Page::stats:
+        return QStringLiteral("Stats");
+    }
+    return { };
 }
 
 QWidget* MenuBarContentView::headerOf(Page page) const
@@ -273,6 +294,7 @@ void MenuBarContentView::switchTo(Page page)
         opener_ = nullptr;
     fromPage_ = shownPage_;
     shownPage_ = page;
+    setAccessibleName(pageTitle(page));
     if (!isVisible() && !animatesWhileHidden_) {
         coming->show();
         leaving->hide(); // a focus inside moves to the coming page (focusNextPrevChild)

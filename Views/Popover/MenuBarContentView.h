@@ -40,6 +40,9 @@ public:
     static constexpr int popoverContentWidth = 460;
     static constexpr int popoverContentHeight = 716;
     static QSize popoverContentSize() { return { popoverContentWidth, popoverContentHeight }; }
+    // A page's title: its header's, and what a screen reader calls the view while it shows the page
+    // ("Tavirel" for the main page).
+    static QString pageTitle(Page page);
 
     // What the pages act through besides the model, the glass preference and the update service.
     struct Environment {

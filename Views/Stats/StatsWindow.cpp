@@ -1,6 +1,6 @@
 #include "Views/Stats/StatsWindow.h"
 
-#include "Platform/Session/WindowRole.h"
+#include "Platform/Session/AccessibleRole.h"
 #include "Views/Kit/ZeriGlassEnvironment.h"
 #include "Views/Kit/ZeriScrollBar.h"
 #include "Views/Stats/StatsView.h"
@@ -40,7 +40,7 @@ StatsWindow::StatsWindow(const UsageStatsStore& store, const Clock& calendar, Ap
     , scroll_(new QScrollArea(this))
     , view_(new StatsView(store, calendar, true))
 {
-    WindowRole::set(this, QAccessible::Window);
+    AccessibleRole::set(this, QAccessible::Window);
     setWindowTitle(title());
     setFixedSize(fixedWidth, fixedHeight);
     auto* closeKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this);
