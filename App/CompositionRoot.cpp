@@ -184,6 +184,12 @@ CompositionRoot::~CompositionRoot()
     delegate_.reset();
 }
 
+void CompositionRoot::endSoftwareDimming()
+{
+    if (brightness_)
+        brightness_->endSoftwareDimming();
+}
+
 TavirelModel& CompositionRoot::makeModel(bool uiLab)
 {
     Scheduler& scheduler = QtScheduler::shared();
@@ -195,7 +201,8 @@ TavirelModel& CompositionRoot::makeModel(bool uiLab)
     TavirelModel::Dependencies d;
     d.defaults = &defaults;
     d.volumeService = std::make_shared<SystemVolumeService>(AudioObjects::system());
-    d.brightnessService = std::make_shared<BrightnessService>(defaults, BrightnessService::Layers::system());
+    brightness_ = std::make_shared<BrightnessService>(defaults, BrightnessService::Layers::system());
+    d.brightnessService = brightness_;
     d.overlayController = std::make_shared<OverlayWindowController>(scheduler, Screens::system(), &AccessibilityOptions::shared());
     d.celebrationController = std::make_shared<CelebrationOverlayController>(scheduler, Screens::system());
     // The process-wide store, so that every reader of the statistics sees one record.

@@ -10,6 +10,7 @@ class QApplication;
 
 namespace tavirel {
 
+class BrightnessService;
 class Clipboard;
 class HapticFeedbackPerforming;
 class LinuxPrivacyGuide;
@@ -37,6 +38,9 @@ public:
     // runs from a versioned install.
     static QString launcherPath();
 
+    // At the end of the program, whatever ended it: the screens dimmed through gamma come back.
+    void endSoftwareDimming();
+
 private:
     TavirelModel& makeModel(bool uiLab);
     void installUpdaterFactory();
@@ -49,6 +53,7 @@ private:
     std::unique_ptr<HapticFeedbackPerforming> tourHaptics_;
     std::unique_ptr<Clipboard> clipboard_;
     std::unique_ptr<TavirelModel> model_;
+    std::shared_ptr<BrightnessService> brightness_;
     std::unique_ptr<AppDelegate> delegate_;
     std::unique_ptr<TerminationSignals> signals_;
 };

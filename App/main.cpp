@@ -119,5 +119,6 @@ int main(int argc, char** argv)
     // has been written on the way out.
     if (X11Connection::applicationDisplayLost())
         ::_exit(result);
+    root.endSoftwareDimming();
     return result;
 }

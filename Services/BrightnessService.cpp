@@ -113,12 +113,29 @@ float BrightnessService::currentSystemLevel()
     return currentLevel();
 }
 
+bool BrightnessService::drivesBacklight(const DisplayID& display)
+{
+    return isBuiltin(display) && layers_.displayServices && backlightLevel(display);
+}
+
 void BrightnessService::setLevel(float level)
 {
     const DisplayID display = activeDisplayID();
     const float clamped = clampLevel(level);
-    if (isBuiltin(display) && layers_.displayServices && backlightLevel(display)) {
+    if (drivesBacklight(display)) {
         layers_.displayServices->setBrightness(display, clamped);
+        return;
+    }
+    setGammaBrightness(clamped, display);
+}
+
+void BrightnessService::stepLevel(float from, float to)
+{
+    const DisplayID display = activeDisplayID();
+    const float clamped = clampLevel(to);
+    if (drivesBacklight(display)) {
+        const int direction = to > from ? 1 : to < from ? -1 : 0;
+        layers_.displayServices->stepBrightness(display, clamped, direction);
         return;
     }
     setGammaBrightness(clamped, display);
@@ -164,6 +181,12 @@ float BrightnessService::apply(float delta)
 void BrightnessService::endGesture()
 {
     gestureCache_.reset();
+}
+
+void BrightnessService::endSoftwareDimming()
+{
+    if (layers_.gamma)
+        layers_.gamma->restoreChangedTables();
 }
 
 } // namespace tavirel

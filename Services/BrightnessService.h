@@ -43,10 +43,18 @@ public:
     float currentSystemLevel();
     // Writes a level (clamped to 0…1) to the display under the pointer.
     void setLevel(float level);
+    // A step of a key from the level shown, `from`, to `to` (clamped to 0…1), on the display under the
+    // pointer. A backlight holds only whole levels of its own, as few as two: it goes to the one
+    // nearest `to` where that moves it the step's way, else to the next one that way, so that every
+    // step moves it and none moves it back. Through gamma, as setLevel.
+    void stepLevel(float from, float to);
     // Adds delta × gain to the gesture's running level, writes it and returns it.
     float apply(float delta);
     // Forgets the gesture's display, path and level.
     void endGesture();
+    // Called as the program ends: the dimming done through gamma tables ends with it. Each table
+    // changed is put back as it was before, so the next start reads the level that holds then.
+    void endSoftwareDimming();
 
     // The display under the pointer, else the main display.
     DisplayID activeDisplayID() const;
@@ -62,6 +70,8 @@ private:
 
     bool isBuiltin(const DisplayID& display) const;
     std::optional<float> backlightLevel(const DisplayID& display);
+    // A built-in panel whose backlight can be read: written through the backlight, not gamma.
+    bool drivesBacklight(const DisplayID& display);
     float gammaLevel(const DisplayID& display);
     void setGammaBrightness(float value, const DisplayID& display);
     GestureCache& beginGestureCache();

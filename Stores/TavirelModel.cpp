@@ -920,6 +920,13 @@ void TavirelModel::setBrightnessPercent(int percent)
     showOverlayIfNeeded(ControlTarget::brightness, 0);
 }
 
+void TavirelModel::stepBrightnessPercent(int percent)
+{
+    brightnessService_->stepLevel(float(brightnessPercent()) / 100.0f, float(percent) / 100.0f);
+    refreshBrightness();
+    showOverlayIfNeeded(ControlTarget::brightness, 0);
+}
+
 void TavirelModel::requestAccessibilityPermission()
 {
     PermissionService::requestAccessibilityPermission(*privacyAccess_);

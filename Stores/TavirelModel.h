@@ -298,6 +298,10 @@ public:
     void toggleMute();
     void setVolumePercent(int percent);
     void setBrightnessPercent(int percent);
+    // A key's step of the brightness from the level shown to `percent`: a backlight of few levels
+    // moves at least one of its own levels that way, where setBrightnessPercent's nearest level may be
+    // the one it holds.
+    void stepBrightnessPercent(int percent);
     // Permission commands.
     void requestAccessibilityPermission();
     void requestInputMonitoringPermission();

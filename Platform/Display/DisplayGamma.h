@@ -14,6 +14,7 @@ struct GammaRamp {
     std::vector<uint16_t> red, green, blue;
 
     size_t size() const { return red.size(); }
+    bool operator==(const GammaRamp&) const = default;
     // The brightest output of any channel, as 0…1; 0 for an empty ramp.
     float maximum() const;
 
@@ -41,6 +42,11 @@ public:
         GammaRamp::Formula green, GammaRamp::Formula blue) = 0;
     // The table the display shows now; empty when it cannot be read.
     virtual std::optional<GammaRamp> transferTable(const DisplayID& display) = 0;
+    // The X server keeps a table after the program that loaded it has ended, so a dimming would outlive
+    // the program. This puts back every table changed here as it was before its first change, and
+    // forgets them; a table that no longer shows what was last written here (another program, or the
+    // person, loaded one since) is left as it is.
+    virtual void restoreChangedTables() = 0;
 };
 
 } // namespace tavirel

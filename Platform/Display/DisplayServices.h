@@ -20,6 +20,11 @@ public:
     // Writes the level into `level` on success and leaves it alone otherwise.
     virtual int32_t getBrightness(const DisplayID& display, float* level) = 0;
     virtual int32_t setBrightness(const DisplayID& display, float level) = 0;
+    // A step towards `level` in `direction` (1 up, -1 down, 0 none: as setBrightness). A backlight has
+    // levels of its own, which a step of the caller's may fall between: it goes to its level nearest
+    // `level` where that lies the step's way from where it stands, else to its next level that way
+    // (none past its ends), so a step always moves it and never back.
+    virtual int32_t stepBrightness(const DisplayID& display, float level, int direction) = 0;
 };
 
 } // namespace tavirel

@@ -1,5 +1,6 @@
 #include "Platform/Display/LinuxDisplayGamma.h"
 
+#include "Platform/Log/Log.h"
 #include "Platform/X11/X11Connection.h"
 
 #include <QMutex>
@@ -114,36 +115,36 @@ int32_t LinuxDisplayGamma::setTransferByFormula(const DisplayID& id, GammaRamp::
     const int size = crtcGammaSize(crtc, id);
     if (size <= 0)
         return noGamma;
+    // What the table was is read before the first change: a table that could not be put back at the end
+    // is not changed at all.
+    std::optional<GammaRamp> before;
+    if (!changed_.count(crtc)) {
+        before = crtcTable(crtc);
+        if (!before || before->size() != size_t(size)) {
+            problems_.warning(QStringLiteral("The gamma ramp of \"%1\" cannot be read: it is left as it is").arg(id));
+            return failed;
+        }
+    }
     const GammaRamp ramp = GammaRamp::fromFormula(size_t(size), red, green, blue);
-    XRRCrtcGamma* gamma = XRRAllocGamma(size);
-    if (!gamma)
-        return failed;
-    std::memcpy(gamma->red, ramp.red.data(), ramp.red.size() * sizeof(uint16_t));
-    std::memcpy(gamma->green, ramp.green.data(), ramp.green.size() * sizeof(uint16_t));
-    std::memcpy(gamma->blue, ramp.blue.data(), ramp.blue.size() * sizeof(uint16_t));
-    XRRSetCrtcGamma(display_, crtc, gamma);
-    XRRFreeGamma(gamma);
-    // The request has no reply: a round trip makes any error it caused arrive now.
-    XSync(display_, False);
-    if (x11_->takeError()) {
+    if (!writeCrtcTable(crtc, ramp)) {
         problems_.warning(QStringLiteral("The X server refused the gamma ramp of \"%1\"").arg(id));
         return failed;
     }
+    if (before)
+        changed_[crtc] = { std::move(*before), ramp, id };
+    else
+        changed_[crtc].written = ramp;
     problems_.clear();
     return success;
 }
 
-std::optional<GammaRamp> LinuxDisplayGamma::transferTable(const DisplayID& id)
+std::optional<GammaRamp> LinuxDisplayGamma::crtcTable(unsigned long crtc)
 {
-    const RRCrtc crtc = crtcFor(id);
-    if (!crtc)
-        return std::nullopt;
     XRRCrtcGamma* gamma = XRRGetCrtcGamma(display_, crtc);
     const bool failedRead = x11_->takeError();
     if (!gamma || failedRead || gamma->size <= 0) {
         if (gamma)
             XRRFreeGamma(gamma);
-        problems_.warning(QStringLiteral("X output \"%1\" exposes no gamma ramp").arg(id));
         return std::nullopt;
     }
     GammaRamp ramp;
@@ -151,8 +152,55 @@ std::optional<GammaRamp> LinuxDisplayGamma::transferTable(const DisplayID& id)
     ramp.green.assign(gamma->green, gamma->green + gamma->size);
     ramp.blue.assign(gamma->blue, gamma->blue + gamma->size);
     XRRFreeGamma(gamma);
+    return ramp;
+}
+
+bool LinuxDisplayGamma::writeCrtcTable(unsigned long crtc, const GammaRamp& ramp)
+{
+    XRRCrtcGamma* gamma = XRRAllocGamma(int(ramp.size()));
+    if (!gamma)
+        return false;
+    std::memcpy(gamma->red, ramp.red.data(), ramp.red.size() * sizeof(uint16_t));
+    std::memcpy(gamma->green, ramp.green.data(), ramp.green.size() * sizeof(uint16_t));
+    std::memcpy(gamma->blue, ramp.blue.data(), ramp.blue.size() * sizeof(uint16_t));
+    XRRSetCrtcGamma(display_, crtc, gamma);
+    XRRFreeGamma(gamma);
+    // The request has no reply: a round trip makes any error it caused arrive now.
+    XSync(display_, False);
+    return !x11_->takeError();
+}
+
+std::optional<GammaRamp> LinuxDisplayGamma::transferTable(const DisplayID& id)
+{
+    const RRCrtc crtc = crtcFor(id);
+    if (!crtc)
+        return std::nullopt;
+    auto ramp = crtcTable(crtc);
+    if (!ramp) {
+        problems_.warning(QStringLiteral("X output \"%1\" exposes no gamma ramp").arg(id));
+        return std::nullopt;
+    }
     problems_.clear();
     return ramp;
+}
+
+void LinuxDisplayGamma::restoreChangedTables()
+{
+    for (const auto& [crtc, table] : changed_) {
+        // A CRTC that went took its table along; one that shows another table now (loaded by another
+        // program or the person, or made anew at another size) is theirs.
+        const auto shown = crtcTable(crtc);
+        if (!shown)
+            continue;
+        if (*shown != table.written || shown->size() != table.before.size()) {
+            Log::info("DisplayGamma",
+                QStringLiteral("The gamma ramp of \"%1\" was changed since Tavirel set it: it stays").arg(table.display));
+            continue;
+        }
+        if (!writeCrtcTable(crtc, table.before))
+            problems_.warning(QStringLiteral("The X server refused the gamma ramp of \"%1\"").arg(table.display));
+    }
+    changed_.clear();
 }
 
 } // namespace tavirel

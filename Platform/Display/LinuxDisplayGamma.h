@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <map>
 #include <memory>
 
 // Xlib's types stay out of this header: its macros (None, Bool, Status…) clash with other code.
@@ -32,6 +33,7 @@ public:
     int32_t setTransferByFormula(const DisplayID& display, GammaRamp::Formula red, GammaRamp::Formula green,
         GammaRamp::Formula blue) override;
     std::optional<GammaRamp> transferTable(const DisplayID& display) override;
+    void restoreChangedTables() override;
 
     // The number of entries of the display's table; 0 when it has none or cannot be reached.
     int gammaSize(const DisplayID& display);
@@ -40,12 +42,23 @@ private:
     _XDisplay* connection();
     unsigned long crtcFor(const DisplayID& display);
     int crtcGammaSize(unsigned long crtc, const DisplayID& display);
+    std::optional<GammaRamp> crtcTable(unsigned long crtc);
+    bool writeCrtcTable(unsigned long crtc, const GammaRamp& ramp);
+
+    // A CRTC's table as it was before the first change made here, and the one last written, by CRTC:
+    // the CRTC holds the table, whichever of its outputs (or monitor) names it.
+    struct ChangedTable {
+        GammaRamp before;
+        GammaRamp written;
+        DisplayID display;
+    };
 
     QByteArray displayName_;
     std::unique_ptr<X11Connection> x11_;
     _XDisplay* display_ = nullptr;
     bool openAttempted_ = false;
     bool hasMonitors_ = false; // RandR 1.5: outputs may also be found through monitor names
+    std::map<unsigned long, ChangedTable> changed_;
     ProblemLog problems_ { "DisplayGamma" };
 };
 

@@ -91,13 +91,35 @@ int32_t LinuxDisplayServices::setBrightness(const DisplayID&, float level)
     const Reading reading = read(writeProblems_);
     if (reading.status != success)
         return reading.status;
-    const double clamped = std::clamp(double(level), 0.0, 1.0);
-    const uint value = uint(std::llround(clamped * double(reading.maximum)));
+    return write(reading, nearestRawLevel(level, reading.maximum));
+}
 
+int32_t LinuxDisplayServices::stepBrightness(const DisplayID&, float level, int direction)
+{
+    const Reading reading = read(writeProblems_);
+    if (reading.status != success)
+        return reading.status;
+    const qint64 nearest = nearestRawLevel(level, reading.maximum);
+    const qint64 current = std::clamp(reading.brightness, qint64(0), reading.maximum);
+    qint64 value = nearest;
+    if (direction > 0 && nearest <= current)
+        value = std::min(current + 1, reading.maximum);
+    else if (direction < 0 && nearest >= current)
+        value = std::max(current - 1, qint64(0));
+    return write(reading, value);
+}
+
+qint64 LinuxDisplayServices::nearestRawLevel(float level, qint64 maximum)
+{
+    return std::llround(std::clamp(double(level), 0.0, 1.0) * double(maximum));
+}
+
+int32_t LinuxDisplayServices::write(const Reading& reading, qint64 value)
+{
     QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.login1"),
         QStringLiteral("/org/freedesktop/login1/session/auto"), QStringLiteral("org.freedesktop.login1.Session"),
         QStringLiteral("SetBrightness"));
-    call << QStringLiteral("backlight") << reading.name << value;
+    call << QStringLiteral("backlight") << reading.name << uint(value);
     const QDBusMessage reply = QDBusConnection::systemBus().call(call, QDBus::Block, timeoutMs_);
     if (reply.type() != QDBusMessage::ReplyMessage) {
         // The value stays out of the line, so a gesture's steps that all fail log it once.

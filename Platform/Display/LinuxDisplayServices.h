@@ -24,6 +24,7 @@ public:
 
     int32_t getBrightness(const DisplayID& display, float* level) override;
     int32_t setBrightness(const DisplayID& display, float level) override;
+    int32_t stepBrightness(const DisplayID& display, float level, int direction) override;
 
     struct Backlight {
         QString name; // the device's folder name, e.g. "intel_backlight"
@@ -43,6 +44,9 @@ private:
     // Finds the device and reads it; a failure goes to `problems`. A missing device is logged as
     // news (a desktop computer has none), an unreadable one as a fault.
     Reading read(ProblemLog& problems);
+    static qint64 nearestRawLevel(float level, qint64 maximum);
+    // Sets the device's raw level through logind.
+    int32_t write(const Reading& reading, qint64 value);
 
     QString root_;
     int timeoutMs_;

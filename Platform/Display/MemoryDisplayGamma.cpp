@@ -17,7 +17,9 @@ int32_t MemoryDisplayGamma::setTransferByFormula(const DisplayID& display, Gamma
         return noDisplay;
     if (it->second.size() == 0)
         return noGamma;
-    it->second = GammaRamp::fromFormula(it->second.size(), red, green, blue);
+    const GammaRamp written = GammaRamp::fromFormula(it->second.size(), red, green, blue);
+    changed.try_emplace(display, it->second, written).first->second.second = written;
+    it->second = written;
     return success;
 }
 
@@ -27,6 +29,16 @@ std::optional<GammaRamp> MemoryDisplayGamma::transferTable(const DisplayID& disp
     if (it == tables.end() || it->second.size() == 0)
         return std::nullopt;
     return it->second;
+}
+
+void MemoryDisplayGamma::restoreChangedTables()
+{
+    for (const auto& [display, table] : changed) {
+        auto it = tables.find(display);
+        if (it != tables.end() && it->second == table.second)
+            it->second = table.first;
+    }
+    changed.clear();
 }
 
 } // namespace tavirel

@@ -7,6 +7,7 @@
 namespace tavirel {
 
 // Transfer tables kept in memory per display; a display not added has none (like a missing output).
+// It puts back what it changed as the X server's layer does, by display.
 class MemoryDisplayGamma final : public DisplayGamma {
 public:
     struct FormulaCall {
@@ -20,8 +21,11 @@ public:
     int32_t setTransferByFormula(const DisplayID& display, GammaRamp::Formula red, GammaRamp::Formula green,
         GammaRamp::Formula blue) override;
     std::optional<GammaRamp> transferTable(const DisplayID& display) override;
+    void restoreChangedTables() override;
 
     std::map<DisplayID, GammaRamp> tables;
+    // Per display changed here: the table before the first change, and the one last written.
+    std::map<DisplayID, std::pair<GammaRamp, GammaRamp>> changed;
     std::vector<FormulaCall> formulaCalls;
 };
 

@@ -26,4 +26,9 @@ int32_t MemoryDisplayServices::setBrightness(const DisplayID& display, float lev
     return success;
 }
 
+int32_t MemoryDisplayServices::stepBrightness(const DisplayID& display, float level, int)
+{
+    return setBrightness(display, level);
+}
+
 } // namespace tavirel

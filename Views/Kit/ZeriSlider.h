@@ -83,6 +83,9 @@ public:
     double opacity() const { return opacity_; }
 
     bool isHovering() const { return hovering_; }
+    // While a press of the pointer drags the thumb: its writes are places on the track; any other write
+    // (a key, an accessibility action) is a step.
+    bool isDragging() const { return dragging_; }
     // The geometry as drawn now (the thumb diameter mid-animation included).
     ZeriSliderGeometry shownGeometry() const;
 

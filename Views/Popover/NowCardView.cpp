@@ -44,7 +44,7 @@ NowCardView::NowCardView(TavirelModel& model, QWidget* parent)
     // The slider shows the model's level, not its own: after a write the model's re-read (or, when
     // the write failed, its unchanged level) is what stays on screen.
     connect(slider_, &ZeriSlider::valueEdited, this, [this](double value) {
-        setCurrentPercent(NowCardModel::percentForSliderValue(value));
+        setCurrentPercent(NowCardModel::percentForSliderValue(value), !slider_->isDragging());
         refresh();
     });
 
@@ -76,14 +76,17 @@ int NowCardView::currentPercent() const
     return NowCardModel::currentPercent(model_.controlTarget(), model_.volumePercent(), model_.brightnessPercent());
 }
 
-void NowCardView::setCurrentPercent(int percent)
+void NowCardView::setCurrentPercent(int percent, bool stepped)
 {
     switch (NowCardModel::levelCommand(model_.controlTarget())) {
     case NowCardLevelCommand::setVolume:
         model_.setVolumePercent(percent);
         break;
     case NowCardLevelCommand::setBrightness:
-        model_.setBrightnessPercent(percent);
+        if (stepped)
+            model_.stepBrightnessPercent(percent);
+        else
+            model_.setBrightnessPercent(percent);
         break;
     case NowCardLevelCommand::none:
         break;

@@ -29,9 +29,10 @@ class NowCardView final : public QWidget {
 public:
     explicit NowCardView(TavirelModel& model, QWidget* parent = nullptr);
 
-    // The level shown, and where the slider writes to.
+    // The level shown, and where the slider writes to: a place on the track, or (`stepped`) a step
+    // of a key from the level shown.
     int currentPercent() const;
-    void setCurrentPercent(int percent);
+    void setCurrentPercent(int percent, bool stepped = false);
 
     ZeriText* headingLabel() const { return heading_; }
     ZeriText* levelLabel() const { return level_; }

@@ -4,6 +4,7 @@
 #include <QDBusContext>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QFile>
 #include <QMetaObject>
 #include <QMutexLocker>
 
@@ -39,6 +40,11 @@ public slots:
             return;
         }
         state_->brightness.push_back({ subsystem, name, value });
+        if (subsystem == QLatin1String("backlight") && !state_->sysfsRoot.isEmpty()) {
+            QFile file(state_->sysfsRoot + QLatin1Char('/') + name + QStringLiteral("/brightness"));
+            if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                file.write(QByteArray::number(value));
+        }
     }
 
 private:
@@ -116,6 +122,12 @@ void FakeLogin1::setFailing(bool lockFails, bool brightnessFails)
     QMutexLocker lock(&state_->mutex);
     state_->failLock = lockFails;
     state_->failBrightness = brightnessFails;
+}
+
+void FakeLogin1::writeBacklightsUnder(const QString& sysfsRoot)
+{
+    QMutexLocker lock(&state_->mutex);
+    state_->sysfsRoot = sysfsRoot;
 }
 
 void FakeLogin1::emitPrepareForSleep(bool goingToSleep)

@@ -36,6 +36,9 @@ public:
     std::vector<BrightnessCall> brightnessCalls() const;
     // Makes the next calls of that method answer with a D-Bus error.
     void setFailing(bool lock, bool setBrightness);
+    // From now on SetBrightness("backlight", name, value) also writes the value into
+    // `<sysfsRoot>/<name>/brightness`, as the kernel would, before it answers.
+    void writeBacklightsUnder(const QString& sysfsRoot);
 
     // Emits Manager.PrepareForSleep(going) and Session PropertiesChanged for Active.
     void emitPrepareForSleep(bool goingToSleep);
@@ -50,6 +53,7 @@ public:
         bool failLock = false;
         bool failBrightness = false;
         bool active = true;
+        QString sysfsRoot;
     };
 
 private:

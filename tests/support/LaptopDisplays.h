@@ -22,11 +22,16 @@ struct LaptopDisplays {
         gamma->addDisplay("HDMI-1");
     }
 
-    BrightnessService::Layers layers() const { return { displays, backlight, gamma }; }
+    BrightnessService::Layers layers() const
+    {
+        return { displays, backlightLayer ? backlightLayer : std::shared_ptr<DisplayServices>(backlight), gamma };
+    }
 
     std::shared_ptr<MemoryDisplays> displays = std::make_shared<MemoryDisplays>();
     std::shared_ptr<MemoryDisplayServices> backlight = std::make_shared<MemoryDisplayServices>();
     std::shared_ptr<MemoryDisplayGamma> gamma = std::make_shared<MemoryDisplayGamma>();
+    // Where set, the panel's backlight layer in place of `backlight` (the real one over a test sysfs).
+    std::shared_ptr<DisplayServices> backlightLayer;
 };
 
 } // namespace tavirel::test

@@ -81,6 +81,39 @@ TEST_F(LinuxDisplayGammaX11Test, ServiceDimsTheScreenUnderThePointerAndReadsWhat
     EXPECT_FLOAT_EQ(restarted.currentLevel(), 1.0f);
 }
 
+// The X server keeps a table after its client ends. What was changed here goes back as it was before
+// the first change, exactly (a colour profile's curve, not a plain ramp), however often it was changed
+// since; a table loaded by someone else after the last change is theirs and stays.
+TEST_F(LinuxDisplayGammaX11Test, ChangedTablesGoBackAsTheyWereUnlessAnotherWasLoadedSince)
+{
+    LinuxDisplayGamma other;
+    const GammaRamp::Formula curve { 0.02f, 0.97f, 2.2f }, warm { 0.0f, 0.8f, 1.8f };
+    ASSERT_EQ(other.setTransferByFormula(output, curve, curve, warm), DisplayGamma::success);
+    const GammaRamp profile = *other.transferTable(output);
+
+    const GammaRamp::Formula dim { 0.0f, 0.4f, 1.0f }, dimmer { 0.0f, 0.2f, 1.0f };
+    ASSERT_EQ(gamma->setTransferByFormula(output, dim, dim, dim), DisplayGamma::success);
+    ASSERT_EQ(gamma->setTransferByFormula(output, dimmer, dimmer, dimmer), DisplayGamma::success);
+    ASSERT_FALSE(*other.transferTable(output) == profile);
+    gamma->restoreChangedTables();
+    EXPECT_TRUE(*other.transferTable(output) == profile) << "the top stays at " << other.transferTable(output)->maximum();
+
+    // Once put back, nothing is left to put back: a later change of someone else's stays too.
+    ASSERT_EQ(other.setTransferByFormula(output, warm, warm, warm), DisplayGamma::success);
+    const GammaRamp warmTable = *other.transferTable(output);
+    gamma->restoreChangedTables();
+    EXPECT_TRUE(*other.transferTable(output) == warmTable) << "the top went to " << other.transferTable(output)->maximum();
+
+    ASSERT_EQ(gamma->setTransferByFormula(output, dim, dim, dim), DisplayGamma::success);
+    ASSERT_EQ(other.setTransferByFormula(output, curve, curve, curve), DisplayGamma::success);
+    const GammaRamp loadedSince = *other.transferTable(output);
+    Log::Capture capture;
+    gamma->restoreChangedTables();
+    EXPECT_TRUE(*other.transferTable(output) == loadedSince) << "the top went to " << other.transferTable(output)->maximum();
+    EXPECT_EQ(capture.lines().filter("was changed since Tavirel set it: it stays").size(), 1)
+        << capture.lines().join('|').toStdString();
+}
+
 TEST_F(LinuxDisplayGammaX11Test, UnknownOutputFailsAndLogsOnce)
 {
     Log::Capture capture;
