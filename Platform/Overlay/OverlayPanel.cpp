@@ -1,5 +1,6 @@
 #include "Platform/Overlay/OverlayPanel.h"
 
+#include "Platform/Session/AccessibleRole.h"
 #include "Platform/X11/X11Stacking.h"
 
 #include <QPainter>
@@ -19,6 +20,8 @@ OverlayPanel::OverlayPanel(const QSize& size, std::function<bool()> compositing)
                   | Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput | Qt::NoDropShadowWindowHint)
     , compositing_(std::move(compositing))
 {
+    // Named by its owner after what it shows (the HUD's level, a celebration's title).
+    AccessibleRole::set(this, QAccessible::Window);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TransparentForMouseEvents);

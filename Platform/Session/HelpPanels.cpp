@@ -1,6 +1,7 @@
 #include "Platform/Session/HelpPanels.h"
 
 #include "Platform/Session/FocusReturn.h"
+#include "Platform/Session/AccessibleRole.h"
 
 #include "Platform/Log/Log.h"
 
@@ -146,6 +147,7 @@ QWidget* makePanel(PrivacyPane pane)
     auto* window = new QWidget(nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setProperty(helpPanelProperty, true);
+    AccessibleRole::set(window, QAccessible::Dialog);
     window->setWindowTitle(QStringLiteral("Tavirel — %1").arg(PrivacyAccess::title(pane)));
     auto* layout = new QVBoxLayout(window);
     auto* text = new QLabel(window);

@@ -130,6 +130,7 @@ void CelebrationOverlayController::present(const Celebration& celebration, bool 
     const bool hasConfetti = static_cast<bool>(confetti);
     auto* burst = new CelebrationBurstView(banner, std::move(confetti), reduceMotion);
     panel->setContent(burst, circleInPanel());
+    panel->setWindowTitle(celebration.title); // the window reads as its banner
     burst_ = burst;
 
     panel->present(topLeft);

@@ -82,6 +82,8 @@ void OverlayWindowController::show(const OverlaySnapshot& snapshot)
     VisualKey key(snapshot);
     if (wasHidden || !lastVisualKey_ || !(*lastVisualKey_ == key)) {
         hostingView_->setContent(snapshot, effectiveAppearance());
+        // The window reads as what the HUD says.
+        panel_->setWindowTitle(hostingView_->accessibilityLabel());
         ++renderCount_;
         lastVisualKey_ = std::move(key);
     }

@@ -22,6 +22,8 @@
 #include <QTextEdit>
 #include <QWindow>
 
+#include <utility>
+
 namespace tavirel {
 
 namespace {
@@ -231,6 +233,24 @@ bool ZeriKeyboardRule::focusFirst(QWidget* root, Qt::FocusReason reason)
     return true;
 }
 
+bool ZeriKeyboardRule::placeFocus(QWidget* root)
+{
+    QWidget* target = root ? ZeriReadingOrder::firstStop(root) : nullptr;
+    if (!target)
+        return false;
+    if (ruleInstance) {
+        ruleInstance->ring_.drop();
+        ruleInstance->placed_ = target;
+    }
+    focus(target, Qt::OtherFocusReason);
+    return true;
+}
+
+QWidget* ZeriKeyboardRule::placedFocus()
+{
+    return ruleInstance ? ruleInstance->placed_.data() : nullptr;
+}
+
 bool ZeriKeyboardRule::focusNext(QWidget* root, bool next, Qt::FocusReason reason)
 {
     QWidget* target = ZeriReadingOrder::nextStop(root, next);
@@ -290,6 +310,21 @@ QAbstractButton* ZeriKeyboardRule::defaultButtonFor(QWidget* widget)
     return nullptr;
 }
 
+bool ZeriKeyboardRule::takeTabOnPlacedFocus(QObject* watched, const QKeyEvent* key)
+{
+    if (!placed_ || key->key() != Qt::Key_Tab || key->modifiers() != Qt::NoModifier || !watched->isWidgetType())
+        return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    const QWidget* arrival = widget->window()->focusWidget();
+    if ((arrival ? widget != arrival : !widget->isWindow()) || embeddedFocus(widget) != placed_)
+        return false;
+    QWidget* placed = std::exchange(placed_, nullptr);
+    if (!placed->isVisible() || !placed->isEnabled() || !placed->hasFocus())
+        return false;
+    focus(placed, Qt::TabFocusReason);
+    return true;
+}
+
 bool ZeriKeyboardRule::takeKey(QObject* watched, const QKeyEvent* key) const
 {
     const bool space = isSpaceKey(key);
@@ -304,6 +339,12 @@ bool ZeriKeyboardRule::takeKey(QObject* watched, const QKeyEvent* key) const
     QWidget* target = embeddedFocus(widget);
     if (keepsReturn(target))
         return false;
+    // A focus the program placed, not the person: as where no control has the focus.
+    if (target == placed_ && !ring_.shown()) {
+        if (!space)
+            takeReturnWithoutControl(target, key);
+        return true;
+    }
     if (!isReturnControl(target))
         return !space && takeReturnWithoutControl(target, key);
     // Space presses the focused control as the toolkit does, ringed or not, while the person sees it;
@@ -345,7 +386,7 @@ bool ZeriKeyboardRule::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::KeyPress:
         lastInputWasKey_ = true;
-        if (takeKey(watched, static_cast<QKeyEvent*>(event))) {
+        if (takeTabOnPlacedFocus(watched, static_cast<QKeyEvent*>(event)) || takeKey(watched, static_cast<QKeyEvent*>(event))) {
             event->accept();
             return true;
         }
@@ -366,6 +407,7 @@ bool ZeriKeyboardRule::eventFilter(QObject* watched, QEvent* event)
     case QEvent::TabletPress:
         lastInputWasKey_ = false;
         ring_.drop();
+        placed_ = nullptr;
         break;
     // A scroll view of widgets shows no focus of its own (its controls do): it is no Tab stop. A
     // graphics view stays one, as the scene it shows takes the keys.
@@ -378,8 +420,13 @@ bool ZeriKeyboardRule::eventFilter(QObject* watched, QEvent* event)
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         const bool fromKeyboard = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
             || reason == Qt::ShortcutFocusReason;
-        if (widget && fromKeyboard && ZeriReadingOrder::takesKeyboardFocus(widget))
+        if (widget && widget == placed_) {
+            // Placed, not moved to: no ring, whatever input came last (the window that shows it may be
+            // made active only now).
+        } else if (widget && fromKeyboard && ZeriReadingOrder::takesKeyboardFocus(widget)) {
+            placed_ = nullptr;
             ring_.follow(widget);
+        }
         // Back from its own drop-down list, or in a window that a key made active again (a help
         // panel closed): the control keeps showing that it has the focus.
         else if (widget && lastInputWasKey_ && !widget->isWindow() && ZeriReadingOrder::takesKeyboardFocus(widget)
@@ -392,6 +439,10 @@ bool ZeriKeyboardRule::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     case QEvent::FocusOut:
+        // A placed focus moved on is the person's from then on (a window losing the activation keeps it).
+        if (watched == placed_ && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason
+            && static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason)
+            placed_ = nullptr;
         // A control's own drop-down list takes the focus only while it is open, and a window keeps its
         // focused control while another one is active (a help panel opened from it): the ring waits.
         if (watched == ring_.focused()

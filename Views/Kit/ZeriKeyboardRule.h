@@ -3,6 +3,7 @@
 #include "Views/Kit/ZeriFocusRing.h"
 
 #include <QObject>
+#include <QPointer>
 
 class QAbstractButton;
 class QKeyEvent;
@@ -58,6 +59,14 @@ public:
     static void focus(QWidget* widget, Qt::FocusReason reason);
     // Puts the focus on `root`'s first stop (ZeriReadingOrder::firstStop); false when it has none.
     static bool focusFirst(QWidget* root, Qt::FocusReason reason);
+    // Where a window or a page opens by other means than a key: puts the focus on `root`'s first stop
+    // without a ring, so that a screen reader names that control rather than an empty surface. The
+    // person did not move there: until the focus moves on or a click comes, the first Tab rings that
+    // control where it is (it does not go on past it), Space presses nothing and Return goes to the
+    // window's default button, as where no control has the focus. False when `root` has no stop.
+    static bool placeFocus(QWidget* root);
+    // The control placeFocus() put the focus on, while that still holds; null otherwise.
+    static QWidget* placedFocus();
     // Moves the focus to the next (or previous) stop of `root`'s reading order; false when there is
     // none to go to.
     static bool focusNext(QWidget* root, bool next, Qt::FocusReason reason);
@@ -89,7 +98,11 @@ private:
     void ringFocused(QWidget* widget);
     static void passOnHiddenFocus(QWidget* hidden);
 
+    // Tab arriving at `watched` where the placed focus is: rings it where it is.
+    bool takeTabOnPlacedFocus(QObject* watched, const QKeyEvent* key);
+
     ZeriFocusRing ring_;
+    QPointer<QWidget> placed_;
     bool lastInputWasKey_ = false;
     // A drop-down list closed on the key still down (its Return, passed on to the box once the list
     // has gone, does not open it again).

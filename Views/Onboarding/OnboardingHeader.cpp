@@ -2,6 +2,7 @@
 
 #include "Platform/Appearance/SymbolCatalog.h"
 #include "Views/Kit/GlassSurfaceLook.h"
+#include "Views/Onboarding/OnboardingAccessible.h"
 #include "Views/Onboarding/OnboardingCloseButton.h"
 #include "Views/Onboarding/OnboardingPalette.h"
 #include "Views/Onboarding/OnboardingShadow.h"
@@ -64,6 +65,11 @@ QString OnboardingHeader::counterText(OnboardingStep step)
     return QStringLiteral("%1 of %2").arg(rawValue(step)).arg(onboardingStepCount);
 }
 
+QString OnboardingHeader::spokenCounterText(OnboardingStep step)
+{
+    return QStringLiteral("Step %1").arg(counterText(step));
+}
+
 std::array<OnboardingHeader::Dot, onboardingStepCount> OnboardingHeader::dots(OnboardingStep step)
 {
     std::array<Dot, onboardingStepCount> out {};
@@ -79,6 +85,7 @@ void OnboardingHeader::setStep(OnboardingStep step, std::optional<ZeriTransition
     if (step == step_)
         return;
     step_ = step;
+    OnboardingAccessible::counterChanged(this);
     for (OnboardingStep each : allCases<OnboardingStep>()) {
         ZeriAnimatedValue& value = *highlight_[static_cast<size_t>(rawValue(each) - 1)];
         const double target = each == step ? 1.0 : 0.0;
@@ -113,6 +120,27 @@ QRectF OnboardingHeader::dotRect(int index) const
     return QRectF(x, centreY - d / 2, d, d);
 }
 
+QRectF OnboardingHeader::markArea() const
+{
+    return QRectF(OnboardingCloseButton::side, stackTop(), markSide + rowSpacing + markSpacing + 120,
+                  OnboardingCloseButton::side);
+}
+
+QRectF OnboardingHeader::nameRect() const
+{
+    const QRectF area = markArea();
+    const QFontMetricsF metrics(nameFont());
+    return QRectF(area.left() + rowSpacing + markSide + markSpacing, area.center().y() - metrics.height() / 2,
+                  metrics.horizontalAdvance(QStringLiteral("Tavirel")), metrics.height());
+}
+
+QRectF OnboardingHeader::counterRect() const
+{
+    const QFontMetricsF metrics(counterFont());
+    const double advance = metrics.horizontalAdvance(counterText(step_));
+    return QRectF(width() / 2.0 - advance / 2, stackTop() + currentDiameter + columnSpacing, advance, metrics.height());
+}
+
 QRectF OnboardingHeader::dotsArea() const
 {
     // The row at its widest, with room for the current dot's glow.
@@ -135,8 +163,7 @@ void OnboardingHeader::paintEvent(QPaintEvent*)
     const double top = stackTop();
 
     // The program's mark beside the close button, drawn once per pixel density.
-    const QRectF markArea(OnboardingCloseButton::side, top, markSide + rowSpacing + markSpacing + 120,
-                          OnboardingCloseButton::side);
+    const QRectF markArea = this->markArea();
     const QImage& mark = markCache_.image(markArea.size(), OnboardingPaintCache::pixelRatio(painter),
                                           [](QPainter& p, const QRectF& rect) {
                                               const double rowCentre = rect.height() / 2;
@@ -189,12 +216,9 @@ void OnboardingHeader::paintEvent(QPaintEvent*)
 
     // The counter under the dots.
     const QFontMetricsF counterMetrics(counterFont());
-    const QString counter = counterText(step_);
     painter.setFont(counterFont());
     painter.setPen(OnboardingPalette::secondary());
-    painter.drawText(QPointF(width() / 2.0 - counterMetrics.horizontalAdvance(counter) / 2,
-                             top + currentDiameter + columnSpacing + counterMetrics.ascent()),
-                     counter);
+    painter.drawText(counterRect().topLeft() + QPointF(0, counterMetrics.ascent()), counterText(step_));
 }
 
 } // namespace tavirel

@@ -32,6 +32,8 @@ public:
 
     // "1 of 5" … "5 of 5".
     static QString counterText(OnboardingStep step);
+    // The counter as a screen reader says it: "Step 1 of 5".
+    static QString spokenCounterText(OnboardingStep step);
     // Each dot's diameter and whether it is the current one's highlighted look, for a step.
     struct Dot {
         double diameter;
@@ -42,6 +44,9 @@ public:
     OnboardingCloseButton* closeButton() const { return close_; }
     // Where each dot is drawn, centre and diameter, at rest.
     QRectF dotRect(int index) const;
+    // Where the counter and the program's name are drawn, for a screen reader's reading of them.
+    QRectF counterRect() const;
+    QRectF nameRect() const;
 
     static constexpr QSize frame { 1100, 72 };
     static constexpr int topPadding = 18;
@@ -55,6 +60,7 @@ protected:
 private:
     double stackTop() const;
     QRectF dotsArea() const;
+    QRectF markArea() const;
 
     OnboardingStep step_;
     OnboardingCloseButton* close_;

@@ -5,6 +5,7 @@
 #include "Services/OnboardingNotifications.h"
 #include "Stores/TavirelModel.h"
 #include "Views/Onboarding/CompleteOnboardingStep.h"
+#include "Views/Onboarding/OnboardingAccessible.h"
 #include "Views/Onboarding/ModifierOnboardingStep.h"
 #include "Views/Onboarding/OnboardingBackground.h"
 #include "Views/Onboarding/OnboardingButton.h"
@@ -80,6 +81,7 @@ OnboardingView::OnboardingView(TavirelModel& model, OnboardingPresentationState&
     , seenModifierTarget_(model.modifierTarget())
     , seenActivation_(model.threeFingerActivation())
 {
+    OnboardingAccessible::install();
     const OnboardingTourState::Start start = OnboardingTourState::Start::fromEnvironment(model.onboardingStep());
     demo_ = start.demo;
     tour_ = std::make_unique<OnboardingTourState>(
@@ -335,6 +337,8 @@ void OnboardingView::showStep(OnboardingStep step, double direction, bool animat
 
     OnboardingPage* page = makePage(step);
     page->setFixedSize(pageSize.toSize());
+    // A screen reader names the group of the step's controls by the step, heard as the focus enters it.
+    page->setAccessibleName(OnboardingHeader::spokenCounterText(step));
     current_ = { embed(page, canvas_, QPointF(horizontalPadding, headerHeight)), page };
     if (auto* practice = qobject_cast<OnboardingPracticePage*>(page))
         practice->appear();
@@ -399,20 +403,37 @@ void OnboardingView::finishTransition()
         current_.proxy->setOpacity(1);
         current_.proxy->setVisible(true);
     }
-    if (const auto reason = std::exchange(pendingFocus_, std::nullopt); reason && current_.page) {
-        OnboardingPage* page = current_.page;
-        if (*reason != Qt::TabFocusReason) {
-            if (!ZeriKeyboardRule::focusFirst(page, *reason))
-                page->setFocus(Qt::OtherFocusReason);
-        } else if (QAbstractButton* primary = ZeriKeyboardRule::defaultButtonFor(page)) {
+    if (const auto reason = std::exchange(pendingFocus_, std::nullopt))
+        focusStep(*reason);
+}
+
+void OnboardingView::focusStep(Qt::FocusReason reason)
+{
+    OnboardingPage* page = current_.page;
+    if (!page)
+        return;
+    if (reason == Qt::TabFocusReason) {
+        if (QAbstractButton* primary = ZeriKeyboardRule::defaultButtonFor(page)) {
             // Also where the page put the focus there itself as it showed (the welcome page does).
             ZeriKeyboardRule::focus(primary, Qt::TabFocusReason);
-        } else {
-            // The primary button waits for the practice: no control is ringed until Tab, and Return
-            // does nothing until the button is enabled.
-            page->setFocus(Qt::OtherFocusReason);
+            return;
         }
     }
+    // After a click, or while the primary button waits for the practice: the first control holds the
+    // focus without a ring, so that a screen reader names it; the first Tab rings it, and Return does
+    // nothing until the primary button is enabled.
+    if (!ZeriKeyboardRule::placeFocus(page))
+        page->setFocus(Qt::OtherFocusReason);
+}
+
+void OnboardingView::focusInEvent(QFocusEvent* event)
+{
+    QGraphicsView::focusInEvent(event);
+    // After the toolkit has told of the view's own focus, which it does once this event is handled.
+    QMetaObject::invokeMethod(this, [weak = QPointer<OnboardingView>(this)] {
+        if (weak && weak->hasFocus())
+            OnboardingAccessible::focusShown(weak);
+    }, Qt::QueuedConnection);
 }
 
 OnboardingPracticePage* OnboardingView::pageOf(OnboardingTourState::Practice practice) const

@@ -100,6 +100,11 @@ public:
     std::optional<PagePlacement> placementOf(const OnboardingPage* page) const;
     bool isTransitioning() const { return transition_.isAnimating(); }
 
+    // Gives the focus to the step shown: on its primary button, ringed, for the keyboard's reason where
+    // that button is enabled; otherwise on its first control without a ring
+    // (ZeriKeyboardRule::placeFocus), as when the tour opens.
+    void focusStep(Qt::FocusReason reason);
+
     // The window's own corner radius, drawn as the black backing's corners.
     void setWindowCornerRadius(double radius);
     double windowCornerRadius() const { return windowCornerRadius_; }
@@ -112,6 +117,8 @@ protected:
     // Tab and Shift+Tab walk the current page in reading order (the scene's own walk follows the
     // order the widgets were made in).
     bool event(QEvent* event) override;
+    // A screen reader hears the control inside that holds the focus, not the view.
+    void focusInEvent(QFocusEvent* event) override;
     void drawBackground(QPainter* painter, const QRectF& rect) override;
 
 private:

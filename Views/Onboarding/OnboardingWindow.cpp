@@ -1,5 +1,6 @@
 #include "Views/Onboarding/OnboardingWindow.h"
 
+#include "Platform/Session/AccessibleRole.h"
 #include "Views/Kit/ZeriSymbolMenu.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@ namespace tavirel {
 
 OnboardingWindow::OnboardingWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
 {
+    AccessibleRole::set(this, QAccessible::Window);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::StrongFocus);

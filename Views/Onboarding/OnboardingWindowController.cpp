@@ -178,6 +178,8 @@ void OnboardingWindowController::present()
     window->raise();
     window->activateWindow();
     view->setFocus(Qt::ActiveWindowFocusReason);
+    // The tour opens by itself, not by a key: its step's first control, without a ring.
+    view->focusStep(Qt::OtherFocusReason);
 
     window_ = window;
     view_ = view;

@@ -2,6 +2,7 @@
 
 #include "Platform/Locale/TextFromUtf8.h"
 #include "Platform/Log/Log.h"
+#include "Platform/Session/AccessibleRole.h"
 #include "Services/AppearancePreferences.h"
 #include "Stores/TavirelModel.h"
 #include "Views/Kit/ZeriKeyboardRule.h"
@@ -151,6 +152,9 @@ MenuBarContentView::MenuBarContentView(TavirelModel& model, AppearancePreference
     })
 {
     setFixedSize(popoverContentSize());
+    // While the pages switch, the view holds the focus: a screen reader hears the page it goes to.
+    AccessibleRole::set(this, QAccessible::Grouping);
+    setAccessibleName(pageTitle(shownPage_));
     ZeriKeyboardRule::install();
     buildPages();
     outgoing_ = new OutgoingLayer(this);
@@ -194,7 +198,7 @@ void MenuBarContentView::buildPages()
     mainPage_->setNowCardRows(new NowCardView(model_));
     pages_[Page::main] = mainPage_;
 
-    pages_[Page::settings] = new SubPageFrame(QStringLiteral("Settings"), QStringLiteral("Overlay and app preferences"),
+    pages_[Page::settings] = new SubPageFrame(pageTitle(Page::settings), QStringLiteral("Overlay and app preferences"),
         QStringLiteral("gearshape.fill"),
         new SettingsPageView(model_, appearance_, updater_, *dataActions_, [this] {
             if (environment_.replayOnboarding)
@@ -202,7 +206,7 @@ void MenuBarContentView::buildPages()
         }),
         back, nullptr, this);
 
-    pages_[Page::about] = new SubPageFrame(QStringLiteral("About"), std::nullopt, QStringLiteral("info.circle.fill"),
+    pages_[Page::about] = new SubPageFrame(pageTitle(Page::about), std::nullopt, QStringLiteral("info.circle.fill"),
         new AboutView(model_, environment_.marketingVersion), back, nullptr, this);
 
     auto* editorBox = new QWidget;
@@ -210,7 +214,7 @@ void MenuBarContentView::buildPages()
     editorPadding->setContentsMargins(4, 4, 4, 4);
     auto* editor = new ShortcutEditorView(model_);
     editorPadding->addWidget(editor);
-    pages_[Page::shortcuts] = new SubPageFrame(QStringLiteral("Custom Shortcuts"), QStringLiteral("Record a key combination"),
+    pages_[Page::shortcuts] = new SubPageFrame(pageTitle(Page::shortcuts), QStringLiteral("Record a key combination"),
         QStringLiteral("command"), editorBox, back, nullptr, this);
 
     auto* openInWindow = new OpenInWindowButton;
@@ -220,7 +224,7 @@ void MenuBarContentView::buildPages()
     });
     QWidget* stats = environment_.calendar ? static_cast<QWidget*>(new StatsView(model_.statsStore(), *environment_.calendar, false))
                                            : new QWidget;
-    pages_[Page::stats] = new SubPageFrame(QStringLiteral("Stats"), QStringLiteral("Counted and stored on this computer"),
+    pages_[Page::stats] = new SubPageFrame(pageTitle(Page::stats), QStringLiteral("Counted and stored on this computer"),
         QStringLiteral("chart.bar.fill"), stats, back, openInWindow, this);
 }
 
@@ -230,6 +234,23 @@ QSize MenuBarContentView::minimumSizeHint() const
     for (const auto& [page, widget] : pages_)
         height = std::max(height, widget->minimumSizeHint().height());
     return { popoverContentWidth, std::min(height, popoverContentHeight) };
+}
+
+QString MenuBarContentView::pageTitle(Page page)
+{
+    switch (page) {
+    case Page::main:
+        return QStringLiteral("Tavirel");
+    case Page::settings:
+        return QStringLiteral("Settings");
+    case Page::about:
+        return QStringLiteral("About");
+    case Page::shortcuts:
+        return QStringLiteral("Custom Shortcuts");
+    case Page::stats:
+        return QStringLiteral("Stats");
+    }
+    return { };
 }
 
 QWidget* MenuBarContentView::headerOf(Page page) const
@@ -283,6 +304,7 @@ void MenuBarContentView::switchTo(Page page)
         opener_ = nullptr;
     fromPage_ = shownPage_;
     shownPage_ = page;
+    setAccessibleName(pageTitle(page));
     if (!isVisible() && !animatesWhileHidden_) {
         coming->show();
         leaving->hide(); // a focus inside moves to the coming page (focusNextPrevChild)
@@ -365,15 +387,15 @@ void MenuBarContentView::finishTransition()
     // Only while nothing else took the focus meanwhile.
     const QPointer<QWidget> target = std::exchange(pendingFocusTarget_, nullptr);
     if (const auto reason = std::exchange(pendingFocus_, std::nullopt); reason && window()->focusWidget() == this) {
-        // A page opened by a click, the main page included, leaves the focus with this view, as a page the
-        // popup opens on does: put unseen on a control of the page, it would have the first Tab go on past
-        // that control rather than ring the page's first.
-        if (*reason != Qt::OtherFocusReason) {
-            if (target && target->isVisibleTo(coming) && target->isEnabled())
-                target->setFocus(*reason);
-            else
-                ZeriKeyboardRule::focusFirst(coming, *reason);
-        }
+        // A page opened by a click, the main page included, puts the focus on its first control without
+        // a ring, as the page the popup opens on does: a screen reader names that control, and the first
+        // Tab rings it where it is rather than go on past it.
+        if (*reason == Qt::OtherFocusReason)
+            placeFocus();
+        else if (target && target->isVisibleTo(coming) && target->isEnabled())
+            target->setFocus(*reason);
+        else
+            ZeriKeyboardRule::focusFirst(coming, *reason);
     }
 }
 
@@ -395,9 +417,15 @@ void MenuBarContentView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     // A window made active with no focus of its own gives it, silently, to the first control in the
-    // order the widgets were made, or it keeps the control that held it when the popup last closed;
-    // the first Tab would then go on from there, not from the top of the page.
+    // order the widgets were made, or it keeps the control that held it when the popup last closed.
+    // The popup opens with the focus on its page's first control instead, unringed.
     if (!event->spontaneous())
+        placeFocus();
+}
+
+void MenuBarContentView::placeFocus()
+{
+    if (!ZeriKeyboardRule::placeFocus(pages_.at(shownPage_)))
         setFocus(Qt::OtherFocusReason);
 }
 

@@ -42,6 +42,9 @@ public:
     static constexpr int popoverContentWidth = 460;
     static constexpr int popoverContentHeight = 716;
     static QSize popoverContentSize() { return { popoverContentWidth, popoverContentHeight }; }
+    // A page's title: its header's, and what a screen reader calls the view while it shows the page
+    // ("Tavirel" for the main page).
+    static QString pageTitle(Page page);
 
     // What the pages act through besides the model, the glass preference and the update service.
     struct Environment {
@@ -117,6 +120,8 @@ private:
     void openFromMain(Page page, QWidget* opener);
     void applyTransitionFrame();
     void finishTransition();
+    // The shown page's first control takes the focus without a ring (ZeriKeyboardRule::placeFocus).
+    void placeFocus();
     void layOutPages();
 
     TavirelModel& model_;

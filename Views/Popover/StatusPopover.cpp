@@ -1,6 +1,7 @@
 #include "Views/Popover/StatusPopover.h"
 
 #include "Platform/Appearance/AccessibilityOptions.h"
+#include "Platform/Session/AccessibleRole.h"
 #include "Views/Kit/GlassSurfaceLook.h"
 #include "Views/Kit/ZeriGlassEnvironment.h"
 #include "Views/Kit/ZeriSymbolMenu.h"
@@ -21,6 +22,7 @@ StatusPopover::StatusPopover(QWidget* content, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
     , content_(content)
 {
+    AccessibleRole::set(this, QAccessible::Window);
     setAttribute(Qt::WA_TranslucentBackground);
     setWindowTitle(QStringLiteral("Tavirel"));
     auto* layout = new QVBoxLayout(this);

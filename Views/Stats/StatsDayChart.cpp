@@ -2,6 +2,7 @@
 
 #include "Views/Kit/ZeriTextStyle.h"
 
+#include <QAccessibleWidget>
 #include <QBarSet>
 #include <QCategoryAxis>
 #include <QChart>
@@ -15,12 +16,47 @@
 
 namespace tavirel {
 
+namespace {
+
+// One picture with its words: no children (the drawing surface and the empty scroll bars say nothing),
+// no focus of its own.
+class DayChartAccessible final : public QAccessibleWidget {
+public:
+    explicit DayChartAccessible(QWidget* chart) : QAccessibleWidget(chart, QAccessible::Chart) { }
+
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.focusable = false;
+        s.readOnly = true;
+        return s;
+    }
+};
+
+QAccessibleInterface* dayChartAccessibleFactory(const QString& className, QObject* object)
+{
+    return className == QLatin1String("tavirel::StatsDayChart") ? new DayChartAccessible(static_cast<QWidget*>(object))
+                                                                 : nullptr;
+}
+
+} // namespace
+
 StatsDayChart::StatsDayChart(QWidget* parent)
     : QChartView(new QChart, parent)
     , series_(new QStackedBarSeries)
     , dayAxis_(new QCategoryAxis)
     , countAxis_(new QValueAxis)
 {
+    static const bool accessibleInstalled = [] {
+        QAccessible::installFactory(dayChartAccessibleFactory);
+        return true;
+    }();
+    (void)accessibleInstalled;
     // A picture with no keys of its own: it shows no focus, so it takes no Tab stop.
     setFocusPolicy(Qt::NoFocus);
     QChart* c = chart();
@@ -100,6 +136,13 @@ void StatsDayChart::setPoints(const std::vector<StatsChartPoint>& points, const 
     const StatsChartScale scale = StatsViewModel::chartScale(points);
     countAxis_->setRange(0, qreal(scale.maximum));
     countAxis_->setTickInterval(qreal(scale.step));
+}
+
+void StatsDayChart::setReading(const StatsChartReading& reading)
+{
+    // Each tells a screen reader of a change, and only of one.
+    setAccessibleName(reading.name);
+    setAccessibleDescription(reading.description);
 }
 
 void StatsDayChart::changeEvent(QEvent* event)

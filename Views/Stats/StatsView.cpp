@@ -99,6 +99,7 @@ void StatsView::setStats(const UsageStats& stats)
     emptyState_->setText(empty.value_or(QString()));
     const auto points = StatsViewModel::chartPoints(stats_, calendar_.now(), calendar_);
     chart_->setPoints(points, StatsViewModel::chartMarks(points, calendar_));
+    chart_->setReading(StatsViewModel::chartReading(points, calendar_));
 
     const auto rows = StatsViewModel::breakdownRows(totals);
     for (size_t i = 0; i < rows.size() && i < rows_.size(); ++i) {

@@ -6,8 +6,10 @@
 #include "Platform/Locale/GroupedInteger.h"
 
 #include <QLocale>
+#include <QStringList>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -28,6 +30,23 @@ QString sessionsDetail(int64_t sessions, double percent)
 {
     return groupedInteger(sessions) + QStringLiteral(" adjustments \u00b7 ")
         + StatsViewModel::wholePercent(percent) + QStringLiteral("% moved");
+}
+
+// A local day as a sentence names it: "16 December". The month's name is English, as every text is.
+QString dayName(double instant, const Clock& calendar)
+{
+    static const std::array<const char*, 12> months { "January", "February", "March", "April", "May", "June", "July",
+                                                      "August", "September", "October", "November", "December" };
+    const auto day = LocalCalendar::dayNumber(instant, calendar);
+    if (!day)
+        return QStringLiteral("an unknown day");
+    const LocalDate date = LocalCalendar::date(*day);
+    return QStringLiteral("%1 %2").arg(date.day).arg(QLatin1String(months.at(size_t(std::clamp(date.month, 1, 12) - 1))));
+}
+
+QString uses(int64_t count)
+{
+    return groupedInteger(count) + (count == 1 ? QStringLiteral(" use") : QStringLiteral(" uses"));
 }
 
 } // namespace
@@ -133,6 +152,42 @@ std::vector<StatsChartMark> StatsViewModel::chartMarks(const std::vector<StatsCh
         marks.push_back({ index, day ? QString::number(LocalCalendar::date(*day).day) : QString() });
     }
     return marks;
+}
+
+StatsChartReading StatsViewModel::chartReading(const std::vector<StatsChartPoint>& points, const Clock& calendar)
+{
+    // The days in the chart's order, each with its counts as the bars stack them.
+    struct Day {
+        double date;
+        int64_t total = 0;
+        QStringList parts;
+    };
+    std::vector<Day> days;
+    for (const StatsChartPoint& point : points) {
+        if (days.empty() || days.back().date != point.date)
+            days.push_back({ point.date, 0, { } });
+        const int64_t count = std::max<int64_t>(0, point.count);
+        days.back().total = saturatingAdd(days.back().total, count);
+        if (count > 0)
+            days.back().parts.push_back(groupedInteger(count) + QLatin1Char(' ') + point.feature);
+    }
+    int64_t total = 0;
+    const Day* busiest = nullptr;
+    QStringList lines;
+    for (const Day& day : days) {
+        total = saturatingAdd(total, day.total);
+        if (day.total > 0 && (!busiest || day.total > busiest->total))
+            busiest = &day;
+        lines.push_back(dayName(day.date, calendar) + QStringLiteral(": ")
+                        + (day.parts.isEmpty() ? QStringLiteral("none") : day.parts.join(QStringLiteral(", "))) + QLatin1Char('.'));
+    }
+    QString name = chartTitle + QStringLiteral(": ");
+    if (!busiest)
+        name += QStringLiteral("no uses.");
+    else
+        name += QStringLiteral("%1, most on %2 (%3).")
+                    .arg(uses(total), dayName(busiest->date, calendar), groupedInteger(busiest->total));
+    return { name, lines.join(QLatin1Char(' ')) };
 }
 
 StatsChartScale StatsViewModel::chartScale(const std::vector<StatsChartPoint>& points)

@@ -59,6 +59,13 @@ struct StatsChartScale {
     bool operator==(const StatsChartScale&) const = default;
 };
 
+// The day chart as a screen reader reads it: a short summary as its name, its days as text.
+struct StatsChartReading {
+    QString name;        // "Last 14 days: 23 uses, most on 16 December (9)."
+    QString description; // "3 December: none. 4 December: 2 Volume, 1 Play/Pause. …"
+    bool operator==(const StatsChartReading&) const = default;
+};
+
 // One line of the "All time" card.
 struct StatsBreakdownRow {
     QString systemImage;
@@ -109,6 +116,9 @@ public:
     static std::vector<StatsChartMark> chartMarks(const std::vector<StatsChartPoint>& points, const Clock& calendar);
     // A whole-number scale that holds the tallest day's stack.
     static StatsChartScale chartScale(const std::vector<StatsChartPoint>& points);
+    // What the chart shows, in words: the uses of the days together and the busiest day (the first
+    // of equals), then each day, oldest first, with its features' counts.
+    static StatsChartReading chartReading(const std::vector<StatsChartPoint>& points, const Clock& calendar);
 
     // Volume, Brightness, Play / Pause, Custom actions, Secondary control.
     static std::vector<StatsBreakdownRow> breakdownRows(const UsageDay& totals);

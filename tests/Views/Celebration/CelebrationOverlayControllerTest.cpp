@@ -11,6 +11,8 @@
 #include <QLocale>
 #include <QPainter>
 
+#include <QAccessible>
+
 #include <gtest/gtest.h>
 #include "Platform/Display/MemoryScreens.h"
 #include "Platform/Time/VirtualScheduler.h"
@@ -197,11 +199,17 @@ TEST(CelebrationOverlayControllerTest, ReducedMotionFadesWithoutConfettiAndStill
 TEST(CelebrationOverlayControllerTest, ANewCelebrationReplacesTheRunningOneAndMovesTheClose)
 {
     Fixture f;
+    // A screen reader reads the panel as a window named by the banner it shows.
+    const auto window = [&f] { return QAccessible::queryAccessibleInterface(f.controller.panel()); };
     f.controller.celebrate(100);
+    ASSERT_NE(window(), nullptr);
+    EXPECT_EQ(window()->role(), QAccessible::Window);
+    EXPECT_EQ(window()->text(QAccessible::Name), QStringLiteral("100 zeri turns!"));
     f.scheduler.advance(1.0);
     f.controller.celebrate(1000);
     EXPECT_EQ(f.controller.generation(), 2);
     EXPECT_EQ(f.controller.burstView()->banner()->title(), QStringLiteral("1,000 turns!"));
+    EXPECT_EQ(window()->text(QAccessible::Name), QStringLiteral("1,000 turns!"));
     f.scheduler.advance(1.25 + 0.5);
     EXPECT_TRUE(f.controller.isShowing()) << "the first celebration's close is gone";
     f.scheduler.advance(0.5);

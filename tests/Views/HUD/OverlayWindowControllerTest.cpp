@@ -2,6 +2,7 @@
 
 #include "Platform/Log/Log.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>
@@ -116,6 +117,12 @@ TEST(OverlayWindowControllerTest, OnlyVisibleChangesRedrawAndNoneReanimates)
         f.controller.show(c.next);
         EXPECT_EQ(f.controller.renderCount() - renders, c.redraws ? 1 : 0) << c.name;
         EXPECT_EQ(f.controller.appearCount(), appears) << c.name;
+        // A screen reader reads the panel as a window named by what the HUD says.
+        const QAccessibleInterface* window = QAccessible::queryAccessibleInterface(f.controller.panel());
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->role(), QAccessible::Window);
+        EXPECT_EQ(window->text(QAccessible::Name), HUDViewModel::accessibilityLabel(f.controller.hostingView()->snapshot()))
+            << c.name;
         if (c.redraws) {
             EXPECT_EQ(f.controller.hostingView()->snapshot(), c.next) << c.name;
         }

@@ -508,6 +508,21 @@ TEST_F(KeyboardTableX11, EachKeySequenceLeavesWhatAPersonExpectsOnScreen)
     const TableStart popupMain { TableSurface::popup, MenuBarPage::main };
     const std::vector<TableRow> rows = {
         // The popup.
+        { "the popup opens with its first control focused, unringed: Space turns nothing, and the first Tab rings it there",
+          popupMain, { },
+          [](T& t) {
+              QWidget* first = ZeriReadingOrder::firstStop(t.content_->pageWidget(MenuBarPage::main));
+              ASSERT_NE(first, nullptr);
+              EXPECT_EQ(t.focused(), first) << "the focus is on " << describe(t.focused());
+              t.expectNoRingOnFocus();
+              const bool enabled = t.model().isEnabled();
+              t.press(Qt::Key_Space, Qt::NoModifier);
+              EXPECT_EQ(t.model().isEnabled(), enabled) << "Space turned a switch the person did not move to";
+              t.press(Qt::Key_Tab, Qt::NoModifier);
+              t.expectRingAround(first);
+              t.press(Qt::Key_Space, Qt::NoModifier);
+              EXPECT_NE(t.model().isEnabled(), enabled) << "Space on the ringed switch turns it";
+          } },
         { "Tab rings the popup's next control", popupMain, { keyPress(Qt::Key_Tab) },
           [](T& t) { t.expectRingAround(t.focused()); } },
         { "Return presses the focused footer button", popupMain,
@@ -812,6 +827,20 @@ TEST_F(KeyboardTableX11, EachKeySequenceLeavesWhatAPersonExpectsOnScreen)
               t.press(Qt::Key_Return, Qt::NoModifier);
               EXPECT_EQ(t.tour->step(), OnboardingStep::volume);
           } },
+        { "a step opened by a click holds its first control unringed, and the first Tab rings it there",
+          { TableSurface::tour, MenuBarPage::main, OnboardingStep::volume },
+          { clickOnControl([](T& t) -> QWidget* { return t.tourPage<VolumeOnboardingStep>()->skipButton(); }),
+            clickOnControl([](T& t) -> QWidget* { return t.tourPage<VolumeOnboardingStep>()->navigation()->primaryButton(); }) },
+          [](T& t) {
+              auto* step = t.tourPage<ModifierOnboardingStep>();
+              ASSERT_NE(step, nullptr);
+              QWidget* first = ZeriReadingOrder::firstStop(step);
+              ASSERT_NE(first, nullptr);
+              EXPECT_EQ(t.focused(), first) << "the focus is on " << describe(t.focused());
+              t.expectNoRingOnFocus();
+              t.press(Qt::Key_Tab, Qt::NoModifier);
+              t.expectRingAround(first);
+          } },
         { "a click-left focus does not take Return in the tour", { TableSurface::tour, MenuBarPage::main, OnboardingStep::threeFinger },
           { clickOnControl([](T& t) -> QWidget* { return t.tourPage<ThreeFingerOnboardingStep>()->actionPicker(); }),
             clickOnControl([](T& t) -> QWidget* { return t.tourPage<ThreeFingerOnboardingStep>()->actionPicker(); }),
@@ -979,7 +1008,8 @@ TEST_F(KeyboardTableX11, EachKeySequenceLeavesWhatAPersonExpectsOnScreen)
             case TableInput::tabTo: {
                 QWidget* target = input.control(*this);
                 EXPECT_NE(target, nullptr);
-                for (int i = 0; target && i < 40 && focused() != target; ++i)
+                // Until the keyboard has it: a control the focus was only placed on is rung by a Tab too.
+                for (int i = 0; target && i < 40 && (focused() != target || ZeriKeyboardRule::ringedWidget() != target); ++i)
                     press(Qt::Key_Tab, Qt::NoModifier);
                 EXPECT_EQ(focused(), target) << "Tab never reached " << describe(target);
                 break;

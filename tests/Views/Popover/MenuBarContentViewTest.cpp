@@ -769,11 +769,16 @@ TEST_F(PopoverTest, OnlyTheKeyboardBringsUpTheFocusRing)
     clickOn(static_cast<SubPageFrame*>(view->pageWidget(P::settings))->backButton());
     ASSERT_EQ(view->shownPage(), P::main);
     EXPECT_EQ(ZeriKeyboardRule::shownRing(), nullptr) << ringedName();
-    EXPECT_EQ(QApplication::focusWidget(), view.get()) << "the main page opened by a click starts its reading order afresh";
+    // The main page opened by a click starts its reading order afresh: the focus on its first control,
+    // unringed, where the first Tab rings it.
+    const QList<QWidget*> chain = ZeriReadingOrder::chain(view->pageWidget(P::main));
+    ASSERT_FALSE(chain.isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), chain.constFirst());
+    EXPECT_EQ(ZeriKeyboardRule::placedFocus(), chain.constFirst());
+    pressKey(view.get(), Qt::Key_Tab);
+    EXPECT_EQ(ZeriKeyboardRule::ringedWidget(), chain.constFirst()) << ringedName();
 
     // Tab around to Settings and press Space: the focus starts on the settings page, ringed.
-    const QList<QWidget*> chain = ZeriReadingOrder::chain(view->pageWidget(P::main));
-    pressKey(view.get(), Qt::Key_Tab);
     for (int i = 0; i < chain.size() && QApplication::focusWidget() != footer->settingsButton(); ++i)
         pressKey(view.get(), Qt::Key_Tab);
     ASSERT_EQ(ZeriKeyboardRule::ringedWidget(), footer->settingsButton());

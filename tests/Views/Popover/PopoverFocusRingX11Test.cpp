@@ -157,9 +157,10 @@ TEST_F(PopoverFocusRingX11Test, TheFirstTabOfAPageOpenedByAClickRingsItsFirstCon
             << "needs the Xvfb display that scripts/test starts";
         settle();
         for (int i = 0; i < c.tabsBefore; ++i) {
-            QWidget* before = QApplication::focusWidget();
+            // The popup opens with its first control focused, unringed: the first Tab rings it there.
+            QWidget* before = ZeriKeyboardRule::ringedWidget();
             ASSERT_TRUE(test::xdotool({ "key", "Tab" }));
-            ASSERT_TRUE(test::pollUntil([&] { return ZeriKeyboardRule::ringedWidget() && QApplication::focusWidget() != before; }));
+            ASSERT_TRUE(test::pollUntil([&] { return ZeriKeyboardRule::ringedWidget() && ZeriKeyboardRule::ringedWidget() != before; }));
         }
         QWidget* opener = c.page == MenuBarPage::stats ? footer->statsButton() : footer->settingsButton();
         ASSERT_TRUE(click(opener));
@@ -264,9 +265,10 @@ TEST_F(PopoverFocusRingX11Test, AClosedExportDialogGivesTheFocusBackToExport)
             ASSERT_TRUE(click(exportButton));
         } else {
             for (qsizetype i = 0; i < chain.size() && ZeriKeyboardRule::ringedWidget() != exportButton; ++i) {
-                QWidget* before = QApplication::focusWidget();
+                // The first Tab rings the control that has the focus, where it is; each further one moves on.
+                QWidget* before = ZeriKeyboardRule::ringedWidget();
                 ASSERT_TRUE(test::xdotool({ "key", "Tab" }));
-                ASSERT_TRUE(test::pollUntil([&] { return QApplication::focusWidget() != before; }));
+                ASSERT_TRUE(test::pollUntil([&] { return ZeriKeyboardRule::ringedWidget() != before; }));
             }
             ASSERT_EQ(ZeriKeyboardRule::ringedWidget(), exportButton);
             ASSERT_TRUE(test::xdotool({ "key", "space" }));

@@ -111,6 +111,40 @@ TEST(StatsViewModelTest, ChartStacksFourFeaturesPerDayOldestFirstWithEverySecond
                   { 0, "22" }, { 2, "24" }, { 4, "26" }, { 6, "28" }, { 8, "2" }, { 10, "4" }, { 12, "6" } }));
 }
 
+// What a screen reader reads for the chart: the 14 days' uses together and the busiest day (the first
+// of equals) as its name, every day as text, oldest first; nothing older than the chart's days counts.
+TEST(StatsViewModelTest, ChartReadsAsASummaryAndEachDayAsText)
+{
+    const FixedClock calendar(today, zone);
+    const struct {
+        std::map<std::string, UsageDay> days;
+        QLocale locale;
+        QString name;
+        QString firstDay; // 22 February, the oldest of the chart
+        QString lastDays; // 6 and 7 March
+    } rows[] = {
+        { { }, us, "Last 14 days: no uses.", "22 February: none.", "6 March: none. 7 March: none." },
+        { { { "2025-01-10", UsageDay { 40, 0, 0, 0, 0, 0, 0 } }, { "2025-03-07", UsageDay { 1, 0, 0, 0, 0, 0, 0 } } }, us,
+          "Last 14 days: 1 use, most on 7 March (1).", "22 February: none.", "6 March: none. 7 March: 1 Volume." },
+        { { { "2025-02-22", UsageDay { 1, 0, 0, 0, 5, 0, 0 } }, { "2025-03-06", UsageDay { 3, 2, 0, 0, 0, 1, 9 } },
+            { "2025-03-07", UsageDay { 6, 0, 0, 0, 0, 0, 0 } } },
+          us, "Last 14 days: 18 uses, most on 22 February (6).", "22 February: 1 Volume, 5 Play/Pause.",
+          "6 March: 3 Volume, 2 Brightness, 1 Actions. 7 March: 6 Volume." },
+        { { { "2025-03-07", UsageDay { 1234, 0, 0, 0, 0, 0, 0 } } }, german,
+          "Last 14 days: 1,234 uses, most on 7 March (1,234).", "22 February: none.", "6 March: none. 7 March: 1,234 Volume." },
+    };
+    for (const auto& row : rows) {
+        const auto points = StatsViewModel::chartPoints(recordWith(row.days), calendar.now(), calendar);
+        QLocale::setDefault(row.locale); // English numbers whatever the system's locale
+        const StatsChartReading reading = StatsViewModel::chartReading(points, calendar);
+        EXPECT_EQ(reading.name, row.name);
+        EXPECT_TRUE(reading.description.startsWith(row.firstDay + ' ')) << reading.description.toStdString();
+        EXPECT_TRUE(reading.description.endsWith(' ' + row.lastDays)) << reading.description.toStdString();
+        EXPECT_EQ(reading.description.count(QStringLiteral(": ")), StatsViewModel::chartDayCount) << row.name.toStdString();
+    }
+    QLocale::setDefault(QLocale::system());
+}
+
 // A damaged or hand-edited record whose day adds up past the 64-bit range: the stack stops at the
 // limit instead of wrapping to a negative height (which gave a 0-1 axis), and every step fits.
 TEST(StatsViewModelTest, ScaleOfADayPastTheSixtyFourBitRangeSaturates)
