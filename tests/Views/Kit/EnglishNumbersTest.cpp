@@ -47,7 +47,7 @@ TEST(EnglishNumbers, EverySurfaceWritesItsNumbersAlikeWhateverTheLocale)
         { "level slider", [] { return ZeriSliderModel::accessibilityValue(1234.4); } },
         { "update progress", [] { return PopoverFooterModel::accessibilityValue(12.345); } },
         { "now card", [] { return NowCardModel::levelText(ControlTarget::volume, 1234, true); } },
-        { "About page", [] { return AboutView::status(true, ControlTarget::volume, 1234, 0).levelText; } },
+        { "About page", [] { return AboutView::status(true, ControlTarget::volume, 1234, 0, false).levelText; } },
         { "celebration", [] { return CelebrationOverlayController::celebration(123456).title; } },
         { "stats tiles", [&] { return StatsViewModel::headlineTiles(large)[0].value; } },
         { "stats rows", [&] { return StatsViewModel::breakdownRows(large)[0].detail + StatsViewModel::breakdownRows(large)[3].equivalent.value_or(""); } },

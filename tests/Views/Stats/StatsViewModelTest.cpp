@@ -19,6 +19,8 @@ namespace {
 // Friday 7 March 2025, noon, in a zone one hour east of UTC.
 constexpr int64_t zone = 3600;
 const double today = localInstant(2025, 3, 7, 12, 0, 0, zone);
+const QLocale us(QLocale::English, QLocale::UnitedStates);
+const QLocale german(QLocale::German, QLocale::Germany);
 
 UsageStats recordWith(const std::map<std::string, UsageDay>& days)
 {
