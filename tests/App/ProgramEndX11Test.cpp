@@ -140,7 +140,8 @@ bool openSettingsPage(ProgramRun& run, QProcess& program)
 
 } // namespace
 
-// The first start's tour, one Tab (the ring goes to Skip Tour), then the session's end or Ctrl+C.
+// The first start's tour, one Tab (the ring comes to Get Started, which the step's opening focused),
+// then the session's end or Ctrl+C.
 TEST(ProgramEnd, TheTourWithItsRingEndsWithStatusZeroOnEachSignal)
 {
     for (const int signalNumber : { SIGTERM, SIGHUP, SIGINT }) {
@@ -148,7 +149,7 @@ TEST(ProgramEnd, TheTourWithItsRingEndsWithStatusZeroOnEachSignal)
         ProgramRun run;
         QProcess& program = startOnDisplay(run);
         ASSERT_TRUE(waitForFocusIn("Tavirel", screenSize)) << "the tour did not open\n" << run.errors(program).toStdString();
-        ASSERT_EQ(pressForRing(run, program, "Tab"), "Skip Tour") << run.errors(program).toStdString();
+        ASSERT_EQ(pressForRing(run, program, "Tab"), "Get Started") << run.errors(program).toStdString();
         EXPECT_TRUE(endsWithZero(run, program, signalNumber));
     }
 }
@@ -248,7 +249,7 @@ TEST(ProgramEnd, AFurtherSignalDuringTheEndIsIgnored)
         ProgramRun run;
         QProcess& program = startOnDisplay(run);
         ASSERT_TRUE(waitForFocusIn("Tavirel", screenSize)) << "the tour did not open\n" << run.errors(program).toStdString();
-        ASSERT_EQ(pressForRing(run, program, "Tab"), "Skip Tour") << run.errors(program).toStdString();
+        ASSERT_EQ(pressForRing(run, program, "Tab"), "Get Started") << run.errors(program).toStdString();
         EXPECT_TRUE(endsWithZero(run, program, c.first, c.further));
         EXPECT_TRUE(run.settings().contains("usageStats.v1")) << "the end ran whole";
     }

@@ -102,6 +102,7 @@ TEST(ProgramPopupHeard, EveryControlIsHeardAsItIsSeen)
     // A sound output to move, a second target of actions with a custom shortcut (its row's "Edit…"
     // leads to the shortcut editor) and a three-finger custom shortcut (the card's own field).
     run.environment().insert("PULSE_SERVER", "unix:" + qEnvironmentVariable("PULSE_RUNTIME_PATH") + "/native");
+    run.environment().insert("QT_LOGGING_RULES", "com.kestrune.tavirel.FocusRing.debug=true");
     QDir().mkpath(QFileInfo(run.settingsPath()).path());
     {
         QFile file(run.settingsPath());
@@ -192,6 +193,10 @@ TEST(ProgramPopupHeard, EveryControlIsHeardAsItIsSeen)
 
     {
         SCOPED_TRACE("the slider by keys");
+        // The popup opened with the focus on its first control, unringed: the first Tab rings it where it
+        // is and moves no focus, so it is not one that focusByKey waits on.
+        ASSERT_TRUE(xdotool({ "key", "Tab" }));
+        ASSERT_TRUE(run.waitForError(program, "The focus ring shows around Enable Tavirel")) << run.errors(program).toStdString();
         ASSERT_TRUE(focusByKey(client, "Tab", is("slider", "Level")));
         client.clearSeen();
         const auto changed = pressAndHear(client, "Left", [](const AtspiEvent& e) {
