@@ -124,8 +124,8 @@ public:
     void handleTerminationSignal(int signalNumber);
     // The one end of the program, whatever asked for it (Quit, a relaunch, an update, a signal, the
     // session's end): the statistics are saved, then the main loop ends with `exitStatus`, and from then
-    // on a further signal is ignored. Whatever the program must put back before it goes belongs here.
-    // The windows go once the main loop has ended (see CompositionRoot), never here: this may run
+    // on a further signal is ignored. The windows go, and the screens' gamma tables are put back, once
+    // the main loop has ended (see CompositionRoot and main), never here: this may run
     // inside a window's own event or a dialog's loop. Runs once; later calls do nothing.
     void endProgram(int exitStatus);
     // The session manager's end of session: the statistics are saved, the end is never cancelled, and

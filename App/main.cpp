@@ -119,6 +119,8 @@ int main(int argc, char** argv)
     // has been written on the way out.
     if (X11Connection::applicationDisplayLost())
         ::_exit(result);
+    // Every end that returns from the loop passes here, Quit and each signal alike: a screen dimmed
+    // through its gamma table is given back as it was.
     root.endSoftwareDimming();
     return result;
 }
