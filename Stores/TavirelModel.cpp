@@ -934,8 +934,10 @@ void TavirelModel::setVolumePercent(int percent, BoundedMove::Direction directio
         fromRead = false;
     }
     // A move that leaves the level where it stands (a step up from 150.40 %) writes nothing: the
-    // output keeps its level, and its channels their balance.
-    const float level = BoundedMove::along(direction, from, float(percent) / 100.0f, 0.0f, 1.0f);
+    // output keeps its level, and its channels their balance. A level that could not be read is no
+    // level to step from: the one asked is written (a step down from an unknown 0 would silence it).
+    const float asked = float(percent) / 100.0f;
+    const float level = fromRead ? BoundedMove::along(direction, from, asked, 0.0f, 1.0f) : asked;
     try {
         if (level != from || !fromRead)
             volumeService_->setVolume(level, from);

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -143,6 +144,21 @@ TEST(TavirelModelLiveState, AStepGoesOnlyItsOwnWayFromTheLevelThatHolds)
         EXPECT_EQ(model.volumePercent(), int(std::lround(c.expected * 100))) << name;
         ASSERT_FALSE(rig.hud->calls.empty()) << name;
         EXPECT_EQ(rig.hud->calls.back().kind, Kind::show) << name;
+    }
+}
+
+// A level that cannot be read is no level to step from: a key's step down writes the percent asked
+// (the card's 41 % below its 42 %), never the 0 an unread level stands for; up the same.
+TEST(TavirelModelLiveState, AStepFromALevelThatCannotBeReadWritesThePercentAsked)
+{
+    using D = BoundedMove::Direction;
+    for (const auto& [percent, direction] : { std::pair { 41, D::down }, std::pair { 43, D::up } }) {
+        ModelRig rig;
+        rig.setSpeaker(0.42f, false);
+        TavirelModel& model = rig.make();
+        rig.failVolumeReads(AudioObjectStatus::operationFailed);
+        model.setVolumePercent(percent, direction);
+        EXPECT_FLOAT_EQ(rig.speakerVolume(), float(percent) / 100.0f) << percent;
     }
 }
 
