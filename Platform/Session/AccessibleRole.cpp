@@ -17,9 +17,9 @@ public:
 
 QAccessibleInterface* roledWidgetFactory(const QString& className, QObject* object)
 {
-    // Asked for each class of the object from the most derived up: the plain widget's turn comes only
-    // where no class of ours or of the toolkit's has a reading of its own.
-    if (className != QLatin1String("QWidget") || !object || !object->isWidgetType())
+    // Asked for each class of the object from the most derived up: a marked widget is read with its
+    // mark at its own class, before any reading of a class it derives from (a scroll view's included).
+    if (!object || !object->isWidgetType() || className != QLatin1String(object->metaObject()->className()))
         return nullptr;
     const QVariant role = object->property(accessibleRoleProperty);
     if (!role.isValid())

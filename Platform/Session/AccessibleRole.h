@@ -11,13 +11,15 @@ namespace tavirel {
 // as it opens, and the focused control has no window above it), and a container holding the focus
 // reads as nothing. Marked here, a window reads as a window (the bus calls it a "frame") or a dialog, a
 // container as a panel, each named by its accessible name or, for a window, its title. Set it before
-// the widget first shows. Only widgets whose most derived class of the toolkit is QWidget itself take
-// it (the toolkit's own controls keep their roles). Main thread only.
+// the widget first shows. A marked widget takes the mark over the reading of the classes it derives
+// from (a scroll view holding the focus reads as a panel), so mark no control whose own reading tells
+// more. Main thread only.
 class AccessibleRole final {
 public:
     AccessibleRole() = delete;
 
-    // `role` is QAccessible::Window, QAccessible::Dialog or, for a container, QAccessible::Grouping.
+    // `role` is QAccessible::Window, QAccessible::Dialog or, for a container, QAccessible::Grouping or
+    // QAccessible::Pane.
     static void set(QWidget* widget, QAccessible::Role role);
 };
 

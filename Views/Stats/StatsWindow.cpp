@@ -4,35 +4,13 @@
 #include "Views/Kit/ZeriGlassEnvironment.h"
 #include "Views/Kit/ZeriScrollBar.h"
 #include "Views/Stats/StatsView.h"
-
 #include "Views/Stats/StatsViewModel.h"
 
-#include <QAccessibleWidget>
 #include <QKeySequence>
 #include <QScrollArea>
 #include <QShortcut>
 
 namespace tavirel {
-
-namespace {
-
-constexpr const char* statsScrollProperty = "tavirelStatsScroll";
-
-// The scroll view holding the window's focus reads as the panel of the statistics, named as their
-// header is: a screen reader hears that, not an unnamed surface, when the window opens.
-class StatsScrollAccessible final : public QAccessibleWidget {
-public:
-    explicit StatsScrollAccessible(QWidget* scroll) : QAccessibleWidget(scroll, QAccessible::Pane) { }
-};
-
-QAccessibleInterface* statsScrollAccessibleFactory(const QString& className, QObject* object)
-{
-    if (className != QLatin1String("QScrollArea") || !object->property(statsScrollProperty).toBool())
-        return nullptr;
-    return new StatsScrollAccessible(static_cast<QWidget*>(object));
-}
-
-} // namespace
 
 StatsWindow::StatsWindow(const UsageStatsStore& store, const Clock& calendar, AppearancePreferences& appearance,
                          QWidget* parent)
@@ -45,12 +23,9 @@ StatsWindow::StatsWindow(const UsageStatsStore& store, const Clock& calendar, Ap
     setFixedSize(fixedWidth, fixedHeight);
     auto* closeKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this);
     connect(closeKey, &QShortcut::activated, this, &QWidget::close);
-    static const bool accessibleInstalled = [] {
-        QAccessible::installFactory(statsScrollAccessibleFactory);
-        return true;
-    }();
-    (void)accessibleInstalled;
-    scroll_->setProperty(statsScrollProperty, true);
+    // The scroll view holding the window's focus reads as the panel of the statistics, named as their
+    // header is: a screen reader hears that, not an unnamed surface, when the window opens.
+    AccessibleRole::set(scroll_, QAccessible::Pane);
     scroll_->setAccessibleName(StatsViewModel::headerTitle);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
