@@ -6,6 +6,7 @@
 #include "Views/Kit/ZeriLabel.h"
 #include "Views/Kit/ZeriText.h"
 #include "Views/Kit/ZeriTextStyle.h"
+#include "Views/Popover/NowCardModel.h"
 #include "Views/Popover/ObserveEveryChange.h"
 #include "Views/Popover/PopoverDivider.h"
 
@@ -15,14 +16,15 @@
 
 namespace tavirel {
 
-AboutView::Status AboutView::status(bool isEnabled, ControlTarget target, int volumePercent, int brightnessPercent, bool isMuted)
+AboutView::Status AboutView::status(bool isEnabled, ControlTarget target, std::optional<int> volumePercent,
+    int brightnessPercent, bool isMuted)
 {
     const bool volume = target == ControlTarget::volume;
-    const int level = volume ? volumePercent : brightnessPercent;
+    const QString levelText = volume && !volumePercent ? NowCardModel::noSoundOutputText
+        : textFromUtf8(title(target)) + QLatin1Char(' ') + QString::number(volume ? *volumePercent : brightnessPercent)
+            + QLatin1Char('%') + (volume && isMuted ? QStringLiteral(" (muted)") : QString());
     return { isEnabled ? QStringLiteral("Enabled") : QStringLiteral("Disabled"),
-        isEnabled ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("pause.circle"),
-        textFromUtf8(title(target)) + QLatin1Char(' ') + QString::number(level) + QLatin1Char('%')
-            + (volume && isMuted ? QStringLiteral(" (muted)") : QString()) };
+        isEnabled ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("pause.circle"), levelText };
 }
 
 AboutView::AboutView(TavirelModel& model, const QString& marketingVersion, QWidget* parent)
@@ -69,7 +71,8 @@ AboutView::AboutView(TavirelModel& model, const QString& marketingVersion, QWidg
 
 void AboutView::refresh()
 {
-    const Status s = status(model_.isEnabled(), model_.controlTarget(), model_.volumePercent(), model_.brightnessPercent(),
+    const Status s = status(model_.isEnabled(), model_.controlTarget(),
+        model_.soundOutputAvailable() ? std::optional<int>(model_.volumePercent()) : std::nullopt, model_.brightnessPercent(),
         model_.isMuted());
     state_->setSymbol(s.symbol);
     state_->setText(s.title);

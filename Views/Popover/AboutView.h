@@ -6,6 +6,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <optional>
+
 #include <memory>
 
 namespace tavirel {
@@ -29,7 +31,9 @@ public:
     };
     // The level is the volume's for the volume target and the brightness's for every other. A muted
     // output says so after the volume, which alone would read as a level that sounds.
-    static Status status(bool isEnabled, ControlTarget target, int volumePercent, int brightnessPercent, bool isMuted);
+    // `volumePercent` is absent while no sound output answers: the line says so, as the level card does.
+    static Status status(bool isEnabled, ControlTarget target, std::optional<int> volumePercent, int brightnessPercent,
+        bool isMuted);
     static QString versionText(const QString& marketingVersion) { return QStringLiteral("Version ") + marketingVersion; }
     static inline const QString tagline = QStringLiteral("Turn your touchpad into a precision volume zeri.");
 

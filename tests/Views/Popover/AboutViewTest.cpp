@@ -35,6 +35,9 @@ TEST(AboutView, StatusLineTable)
     EXPECT_EQ(AboutView::status(true, ControlTarget::volume, 35, 80, true).levelText, "Volume 35% (muted)");
     EXPECT_EQ(AboutView::status(true, ControlTarget::brightness, 35, 80, true).levelText, "Brightness 80%");
     EXPECT_EQ(AboutView::status(true, ControlTarget::actions, 35, 80, true).levelText, "Actions 80%");
+    // No sound output answers: said as the level card says it, not as a volume of 0 %.
+    EXPECT_EQ(AboutView::status(true, ControlTarget::volume, std::nullopt, 80, false).levelText, "No sound output");
+    EXPECT_EQ(AboutView::status(true, ControlTarget::brightness, std::nullopt, 80, false).levelText, "Brightness 80%");
 }
 
 TEST_F(PopoverTest, ShowingThePageReadsTheLevelsAgain)
