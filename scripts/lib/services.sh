@@ -79,6 +79,7 @@ start_pulse() {
   export PULSE_RUNTIME_PATH="$XDG_RUNTIME_DIR/pulse"
   _launch_pulse
   TAVIREL_SERVICE_PIDS+=($!)
+  TAVIREL_PULSE_OURS=1 # not exported: a test command run inside the tests inherits the server, not its end
   _wait_for env HOME="$TAVIREL_PULSE_HOME" pactl info
 }
 
@@ -120,10 +121,11 @@ start_services_for() {
 
 stop_services() {
   local pid
-  # The server may have been restarted by a test, so it is stopped by its pid file, not only by pid.
-  if [ -n "${TAVIREL_PULSE_HOME:-}" ]; then
+  # The server may have been restarted by a test, so it is stopped by its pid file, not only by pid;
+  # only the one this shell started, never one whose variables it inherited.
+  if [ -n "${TAVIREL_PULSE_OURS:-}" ] && [ -n "${TAVIREL_PULSE_HOME:-}" ]; then
     HOME="$TAVIREL_PULSE_HOME" pulseaudio --kill 2>/dev/null && { _wait_for _pulse_stopped || true; }
-    unset TAVIREL_PULSE_HOME TAVIREL_PULSE_LOG
+    unset TAVIREL_PULSE_HOME TAVIREL_PULSE_LOG TAVIREL_PULSE_OURS
   fi
   for pid in "${TAVIREL_SERVICE_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in "${TAVIREL_SERVICE_PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done

@@ -48,8 +48,11 @@ class FailedTests(unittest.TestCase):
             tool(tools, "cmake", 'echo "cmake $*" >> %s' % calls)
             tool(tools, "dpkg-query", 'echo "install ok installed"')
             tool(tools, "apt-get", 'echo "apt-get $*" >> %s; exit 1' % calls)
+            # The sound server of the test command this test runs under: the one run here leaves it alone.
+            tool(tools, "pulseaudio", 'echo "pulseaudio $*" >> %s' % calls)
             environment = dict(os.environ)
             environment.update({
+                "TAVIREL_PULSE_HOME": os.path.join(tools, "outer-pulse-home"),
                 "PATH": tools + os.pathsep + os.environ.get("PATH", "/usr/bin:/bin"),
                 "TAVIREL_BUILD_DIR": tests,
                 "TAVIREL_SANITIZE_BUILD_DIR": sanitized,
@@ -80,7 +83,8 @@ class FailedTests(unittest.TestCase):
             self.assertLess(lines.index("Fuzzing skipped (TAVIREL_FUZZ_SECONDS=0)"), lines.index("Failed tests (3):"))
             self.assertLess(max(i for i, line in enumerate(lines) if line.startswith("  sanitizer tests ")),
                             lines.index("Failed tests (3):"))
-            # Both trees were configured and built through the stand-in, and nothing was installed.
+            # Both trees were configured and built through the stand-in, nothing was installed, and no
+            # sound server was stopped.
             self.assertEqual([call.split()[:2] for call in asked],
                              [["cmake", "-S"], ["cmake", "--build"], ["cmake", "-S"], ["cmake", "--build"]], asked)
 
