@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -54,6 +56,9 @@ PulseTestServer::PulseTestServer()
     }
     if (!pactl({ QStringLiteral("info") })) {
         why_ = QStringLiteral("the test PulseAudio server does not answer");
+        // The test command started it and it is gone: a test that skipped here would pass while
+        // testing nothing, so it fails, whatever it does next.
+        ADD_FAILURE() << why_.toStdString();
         return;
     }
     available_ = true;

@@ -13,7 +13,8 @@ namespace tavirel::test {
 // (scripts/lib/services.sh). Tests that use it hold a PulseTestServer for their whole length: it
 // takes a lock shared by every test process, so tests that change the volume or restart the server
 // never overlap. Only that private server is ever touched: without it (no TAVIREL_PULSE_HOME),
-// isAvailable() is false and tests skip, so the user's own sound server is left alone.
+// isAvailable() is false and tests skip, so the user's own sound server is left alone; where the test
+// command started it and it does not answer, the test fails.
 class PulseTestServer {
 public:
     PulseTestServer();
